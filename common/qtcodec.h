@@ -1,0 +1,14 @@
+#pragma once
+// The one place where core byte strings meet QString. Latin-1 maps bytes 0-255 to the
+// first 256 code points and back, so every byte shows as one character and survives.
+
+#include <QString>
+#include <string>
+
+namespace cbx {
+
+QString toQt(const std::string &bytes);
+// Characters outside Latin-1 cannot be stored in a single byte; they become '?'.
+std::string fromQt(const QString &text);
+
+} // namespace cbx

@@ -1,0 +1,143 @@
+#include "editor/editor.h"
+
+#include "platform/dialogs.h"
+
+#include <cstdlib>
+
+namespace cbx {
+
+std::string idleLine(int count) {
+    std::string line;
+    for (int i = 1; i <= count; ++i) line += "/i";
+    return line;
+}
+
+std::string nameLine(const std::string &objectName) { return "@" + objectName; }
+
+Editor::Editor(SoundPlayer &sound, AppPaths paths) : sound_(&sound), paths_(std::move(paths)) {}
+
+void Editor::resetCurrentLine() {
+    currentLine_ = kFreshLine;
+    state.lineOctave = 3;
+}
+
+void Editor::pressKey(const Key &key) {
+    state.noteLetter = key.note;
+    state.keyOctave = static_cast<std::int16_t>(key.octave);
+    playnote(key.sound);
+}
+
+void Editor::playnote(const std::string &notename) {
+    // The sound comes first and blocks; the note is written once it has ended.
+    sound_->playSync(paths_.soundFile(notename).string());
+    if (state.recording != kTrue) return;
+    checkoctave();
+    writecode(state.noteLetter);
+    if (state.autoRests == kTrue) addrest();
+    verify();
+}
+
+void Editor::writecode(const std::string &currentnote) { currentLine_ += currentnote; }
+
+void Editor::addrest() {
+    for (int i = 0; i < state.tempo; ++i) currentLine_ += 'x';
+}
+
+void Editor::checkoctave() {
+    const int d = state.keyOctave - state.lineOctave;
+    currentLine_.append(static_cast<std::size_t>(std::abs(d)), d < 0 ? '-' : '+');
+    state.lineOctave = state.keyOctave;
+}
+
+namespace {
+// The idles box as a number: only digits count; anything else (empty, a letter) fails.
+bool parseIdles(const std::string &text, int &value) {
+    if (text.empty()) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+} // namespace
+
+void Editor::verify() {
+    if (currentLine_.size() <= kCommitAbove) return;
+    codeList.append(currentLine_);
+    int idles = 0;
+    if (parseIdles(idlesText_, idles)) {
+        codeList.append(idleLine(idles));
+    } else {
+        idlesText_ = "0";
+    }
+    resetCurrentLine();
+}
+
+void Editor::toggleRecord() {
+    if (state.recording == kTrue)
+        state.recording = kFalse;
+    else if (state.recording == kFalse)
+        state.recording = kTrue;
+}
+
+void Editor::tempoDown() {
+    if (--state.tempo < 0) state.tempo = 0;
+}
+
+void Editor::tempoUp() {
+    if (++state.tempo > 6) state.tempo = 6;
+}
+
+void Editor::duration(char letter) {
+    if (currentLine_.size() + 1 < kDurationBelow) currentLine_ += letter;
+}
+
+void Editor::rest() {
+    currentLine_ += 'x';
+    verify();
+}
+
+void Editor::discard() {
+    state.spareOctave = 3;
+    resetCurrentLine();
+}
+
+void Editor::manualCommit() {
+    codeList.append(currentLine_);
+    codeList.append(kManualIdleLine);
+    state.spareOctave = 3;
+    resetCurrentLine();
+}
+
+void Editor::finsert() {
+    const int at = codeList.selected();
+    if (at < 0) return;
+    codeList.insert(at, currentLine_);
+    codeList.insert(codeList.selected(), kManualIdleLine);
+    resetCurrentLine();
+}
+
+void Editor::fsuprime() {
+    const int at = codeList.selected();
+    if (at >= 0) codeList.remove(at);
+}
+
+void Editor::Fnew(Dialogs &dialogs) {
+    state.newProjectAnswer =
+        static_cast<std::int16_t>(dialogs.question("New project", "Delete previous project ?"));
+    if (state.newProjectAnswer != 1) return;
+    clearProject();
+}
+
+void Editor::clearProject() {
+    currentLine_ = kFreshLine;
+    codeList.clear();
+    appendNameLine();
+    state.lineOctave = 3;
+    state.spareOctave = 3;
+}
+
+void Editor::appendNameLine() { codeList.append(nameLine(state.objectName)); }
+
+} // namespace cbx

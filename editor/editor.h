@@ -1,0 +1,81 @@
+#pragma once
+// The composing core of the main window: the editor state, the current #PLAY line under
+// construction, the code list, and the procedures that build and commit lines.
+
+#include "editor/codelist.h"
+#include "editor/editorstate.h"
+#include "editor/keytable.h"
+#include "platform/apppaths.h"
+#include "platform/soundplayer.h"
+
+#include <string>
+
+namespace cbx {
+
+class Dialogs;
+
+inline constexpr const char *kFreshLine = "#PLAY ";
+inline constexpr const char *kManualIdleLine = "/i/i/i/i";
+inline constexpr std::size_t kCommitAbove = 35;    // a longer line is committed
+inline constexpr std::size_t kDurationBelow = 40;  // a duration needs length + 1 < 40
+
+std::string idleLine(int count);
+std::string nameLine(const std::string &objectName);
+
+class Editor {
+public:
+    Editor(SoundPlayer &sound, AppPaths paths);
+
+    EditorState state;
+    CodeList codeList;
+
+    const std::string &currentLine() const { return currentLine_; }
+    void setCurrentLine(std::string line) { currentLine_ = std::move(line); }
+    // Back to "#PLAY " at octave 3.
+    void resetCurrentLine();
+
+    // Text of the idles box ("4" at start-up); verify reads it and may correct it to "0".
+    const std::string &idlesText() const { return idlesText_; }
+    void setIdlesText(std::string text) { idlesText_ = std::move(text); }
+
+    // A piano key: note text and octave, then playnote with its sound.
+    void pressKey(const Key &key);
+
+    // Line builder.
+    void playnote(const std::string &notename);
+    void writecode(const std::string &currentnote);
+    void addrest();
+    void checkoctave();
+    void verify();
+
+    // Commands of the main window's controls.
+    void toggleRecord();
+    void tempoDown();
+    void tempoUp();
+    void duration(char letter);   // "32nd" .. "Whole": T S I Q H W
+    void rest();                  // "X"
+    void discard();               // "DEL"
+    void manualCommit();          // click on the current line
+
+    // Code list editing.
+    void finsert();
+    void fsuprime();
+    // Asks "Delete previous project ?"; keeps the answer in state.newProjectAnswer and
+    // clears the project on OK.
+    void Fnew(Dialogs &dialogs);
+    void clearProject();
+
+    // Start-up: editor defaults, then the name line is appended last by the load step.
+    void appendNameLine();
+
+    const AppPaths &paths() const { return paths_; }
+    SoundPlayer &sound() { return *sound_; }
+
+private:
+    SoundPlayer *sound_;
+    AppPaths paths_;
+    std::string currentLine_ = kFreshLine;
+    std::string idlesText_ = "4";
+};
+
+} // namespace cbx

@@ -1,0 +1,34 @@
+#pragma once
+// The one record of editor values that every window reads and writes.
+
+#include <cstdint>
+#include <string>
+
+namespace cbx {
+
+// Flags are 16-bit: true is -1 and false is 0. Readers test for exactly -1.
+constexpr std::int16_t kTrue = -1;
+constexpr std::int16_t kFalse = 0;
+inline bool isTrue(std::int16_t flag) { return flag == kTrue; }
+
+inline constexpr const char *kUntitledFileName = "untitled.cbx";
+
+struct EditorState {
+    std::int16_t tempo = 3;          // 0..6 rests after each note
+    std::int16_t lineOctave = 3;     // octave the current line has reached
+    std::int16_t keyOctave = 3;      // octave of the last key, 1..5
+    std::int16_t recording = kTrue;
+    std::string noteLetter;          // note text of the last key
+    std::int16_t autoRests = kTrue;
+    std::string currentFileName = kUntitledFileName;
+    std::string songTitle = "(Untitled)";
+    std::string songAuthor = "Unknown";
+    std::int16_t showSplash = kTrue;
+    std::string objectName = "Music";
+    std::string backgroundImage = "None";
+    std::int16_t musicLoop = kFalse;
+    std::int16_t spareOctave = 0;
+    std::int16_t newProjectAnswer = 0;  // 1 = OK, 2 = Cancel at the last New
+};
+
+} // namespace cbx

@@ -1,0 +1,28 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace cbx {
+
+struct FileDialogRequest {
+    std::string dialogName;         // which dialog ("CommonDialog1"); each keeps its last name
+    bool save = false;              // save dialog, else open dialog
+    std::string title;              // e.g. "Save as Cantobox file"
+    std::string filterDescription;  // e.g. "Cantobox files(*.cbx) "
+    std::string filterPattern;      // e.g. "*.cbx"
+    std::string initialName;        // preset file name; empty: whatever the dialog last held
+};
+
+// Message boxes and file dialogs. Texts are the program's single-byte strings.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // The chosen path, or nullopt on Cancel.
+    virtual std::optional<std::string> chooseFile(const FileDialogRequest &request) = 0;
+    // OK / Cancel question without icon: 1 for OK, 2 for Cancel or a closed box.
+    virtual int question(const std::string &title, const std::string &text) = 0;
+    // A message with one OK button.
+    virtual void message(const std::string &title, const std::string &text) = 0;
+};
+
+} // namespace cbx

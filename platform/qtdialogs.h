@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/dialogs.h"
+
+#include <map>
+
+class QWidget;
+
+namespace cbx {
+
+// Qt's own file dialog and message boxes, parented to the active window.
+class QtDialogs : public Dialogs {
+public:
+    std::optional<std::string> chooseFile(const FileDialogRequest &request) override;
+    int question(const std::string &title, const std::string &text) override;
+    void message(const std::string &title, const std::string &text) override;
+
+private:
+    std::map<std::string, std::string> lastNames_;
+};
+
+} // namespace cbx

@@ -1,0 +1,66 @@
+#include "platform/qtshell.h"
+
+#include "common/qtcodec.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+
+namespace cbx {
+
+namespace {
+QStringList toArgs(const std::vector<std::string> &args) {
+    QStringList list;
+    for (const auto &a : args) list << QString::fromLocal8Bit(a.c_str());
+    return list;
+}
+
+class QtProcess : public Process {
+public:
+    explicit QtProcess(std::unique_ptr<QProcess> p) : process_(std::move(p)) {}
+    ~QtProcess() override {
+        // The program goes on by itself; we only stop watching it.
+        if (process_->state() != QProcess::NotRunning) process_->waitForFinished(0);
+    }
+    bool waitForFinished(int msecs) override {
+        if (process_->state() == QProcess::NotRunning) return true;
+        return process_->waitForFinished(msecs);
+    }
+    int exitCode() const override {
+        if (process_->state() != QProcess::NotRunning) return -1;
+        if (process_->exitStatus() != QProcess::NormalExit) return -1;
+        return process_->exitCode();
+    }
+
+private:
+    std::unique_ptr<QProcess> process_;
+};
+} // namespace
+
+bool QtShell::open(const std::string &documentOrAddress) {
+    const QString target = QString::fromLocal8Bit(documentOrAddress.c_str());
+    const bool isAddress = target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:"));
+    const QUrl url = isAddress ? QUrl(target) : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+    return QDesktopServices::openUrl(url);
+}
+
+bool QtShell::startDetached(const std::string &program, const std::vector<std::string> &args,
+                            const std::string &workingDir) {
+    return QProcess::startDetached(QString::fromLocal8Bit(program.c_str()), toArgs(args),
+                                   QString::fromLocal8Bit(workingDir.c_str()));
+}
+
+std::unique_ptr<Process> QtShell::start(const std::string &program,
+                                        const std::vector<std::string> &args,
+                                        const std::string &workingDir) {
+    auto p = std::make_unique<QProcess>();
+    p->setWorkingDirectory(QString::fromLocal8Bit(workingDir.c_str()));
+    p->setProcessChannelMode(QProcess::ForwardedChannels);
+    p->start(QString::fromLocal8Bit(program.c_str()), toArgs(args));
+    if (!p->waitForStarted(5000)) return nullptr;
+    return std::make_unique<QtProcess>(std::move(p));
+}
+
+} // namespace cbx

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian packages), then configures and builds into build/.
+# Sourced by run.sh and test.sh; safe to run again: it skips what is already done.
+set -euo pipefail
+
+CBX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CBX_BUILD="${CBX_BUILD:-$CBX_ROOT/build}"
+
+packages=(cmake ninja-build g++ pkg-config libgtest-dev
+          qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+          libsdl2-dev xdg-utils
+          xvfb xauth xdotool imagemagick x11-utils)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -f "$CBX_BUILD/build.ninja" ]; then
+  cmake -S "$CBX_ROOT" -B "$CBX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$CBX_BUILD" --parallel "$(nproc)"
