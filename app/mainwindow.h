@@ -49,6 +49,10 @@ public:
     void finsert();
     void fsuprime();
 
+signals:
+    // A song file was loaded into the editor (title, author and loop may have changed).
+    void songLoaded();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
