@@ -55,10 +55,11 @@ std::array<Drum, 10> buildDrums() {
         d[6].frequency[k] = 880 + 880 * (i % 2) + 440 * (i % 3);
         d[7].frequency[k] = 700 - 12 * i;
     }
-    // The draws happen in this order: drum 4, drum 5 (even steps only), drum 8, drum 9.
+    // The draws happen in this order: drum 4 (14), drum 5 (8), drum 8 (14), drum 9 (14).
     for (int i = 1; i <= 14; ++i) d[4].frequency[static_cast<std::size_t>(i - 1)] = 500 + rnd.next(5000);
     for (int i = 1; i <= 14; ++i)
         d[5].frequency[static_cast<std::size_t>(i - 1)] = (i % 2) ? 1600 : 800 + rnd.next(1600);
+    rnd.next(1600);  // drum 5 draws an eighth value that no step uses
     for (int i = 1; i <= 14; ++i)
         d[8].frequency[static_cast<std::size_t>(i - 1)] = 1200 + 20 * i - rnd.next(40 * i);
     for (int i = 1; i <= 14; ++i) d[9].frequency[static_cast<std::size_t>(i - 1)] = 220 + rnd.next(440);

@@ -1,0 +1,85 @@
+#include "zzt/music/analysis.h"
+
+#include "zzt/music/pitch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+namespace cbx::music {
+
+SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options,
+                         std::int64_t maxTicks) {
+    options.stopAtRestart = true;
+    SongSimulator sim(lines, options);
+    while (!sim.finished() && sim.now() < maxTicks) sim.step();
+    SongAnalysis a;
+    a.notes = sim.notes();
+    a.drops = sim.drops();
+    a.gaps = sim.gaps();
+    a.cuts = sim.cuts();
+    a.restarts = sim.restarts();
+    a.stops = sim.stops();
+    a.loops = !a.restarts.empty();
+    a.capped = !sim.finished();
+    // finished() turns true on the tick the last sound ended; step() has moved past it.
+    a.endTick = a.capped ? sim.now() : std::max<std::int64_t>(sim.now() - 1, 0);
+    return a;
+}
+
+std::string describe(StopReason reason) {
+    switch (reason) {
+    case StopReason::EndCommand: return "#end";
+    case StopReason::EndOfProgram: return "end of program";
+    case StopReason::Error: return "error";
+    case StopReason::Gone: return "object gone";
+    case StopReason::GameOver: return "game over";
+    case StopReason::Halted: return "stopped";
+    }
+    return {};
+}
+
+namespace {
+std::string lineField(int line) { return "line " + std::to_string(line + 1); }
+std::string hz(double f) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f Hz", f);
+    return text;
+}
+} // namespace
+
+std::vector<std::string> reportLines(const SongAnalysis &a) {
+    // (tick, order within the tick, text)
+    std::vector<std::tuple<std::int64_t, int, std::size_t, std::string>> rows;
+    auto add = [&](std::int64_t tick, int order, std::string text) {
+        rows.emplace_back(tick, order, rows.size(), std::to_string(tick) + "\t" + std::move(text));
+    };
+    for (const NoteEvent &n : a.notes) {
+        std::string what;
+        if (n.note == kRestByte) what = "rest";
+        else if (isDrum(n.note)) what = "drum " + std::to_string(n.note - kDrumByte);
+        else if (noteFrequency(n.note) <= 0.0) what = "silent";
+        else what = hz(noteFrequency(n.note));
+        add(n.tick, 1, what + "\t" + std::to_string(n.ticks) + "\t" + lineField(n.line));
+    }
+    for (const DropEvent &d : a.drops)
+        add(d.tick, 2, "dropped\t-\t" + lineField(d.line) + "\t" + std::to_string(d.waiting) +
+                           " bytes waiting + " + std::to_string(d.needed) + " > 254");
+    for (const CutEvent &c : a.cuts) add(c.tick, 2, "cut\t-\t" + lineField(c.line) + "\tonly 127 notes kept");
+    for (const GapEvent &g : a.gaps)
+        add(g.tick, 0, "gap\t" + std::to_string(g.ticks) + "\t" + lineField(g.line) + "\tqueue ran dry");
+    for (const StopEvent &s : a.stops) {
+        if (s.reason == StopReason::EndOfProgram || s.reason == StopReason::EndCommand) continue;
+        add(s.tick, 3, describe(s.reason) + "\t-\t" + lineField(s.line) +
+                           (s.message.empty() ? "" : "\t" + s.message));
+    }
+    if (!a.restarts.empty()) add(a.restarts.front(), 3, "loop\t-\t#restart");
+    add(a.endTick, 4, a.capped ? "cut off\t-\tthe program was still running" : "end");
+    std::stable_sort(rows.begin(), rows.end());
+    std::vector<std::string> out;
+    out.reserve(rows.size());
+    for (auto &r : rows) out.push_back(std::move(std::get<3>(r)));
+    return out;
+}
+
+} // namespace cbx::music

@@ -1,0 +1,40 @@
+#pragma once
+// A whole song simulated at once: what the previewer reports and marks.
+
+#include "zzt/music/pitch.h"
+#include "zzt/music/simulator.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cbx::music {
+
+// Longest song simulated offline (a program may never end): 30 minutes.
+inline constexpr std::int64_t kMaxSongTicks = static_cast<std::int64_t>(30 * 60 * kTicksPerSecond);
+
+struct SongAnalysis {
+    std::vector<NoteEvent> notes;
+    std::vector<DropEvent> drops;
+    std::vector<GapEvent> gaps;
+    std::vector<CutEvent> cuts;
+    std::vector<std::int64_t> restarts;
+    std::vector<StopEvent> stops;
+    std::int64_t endTick = 0;  // the last sound has ended
+    bool loops = false;        // the program reached #restart
+    bool capped = false;       // stopped at the length limit, still running
+};
+
+// Runs the song to its end; a song that loops is taken for one pass (up to its first
+// #restart, then the queue plays out).
+SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options = {},
+                         std::int64_t maxTicks = kMaxSongTicks);
+
+// One line per event: tick, then what (a frequency in Hz, rest, silent, drum n, or a
+// dropped statement, a gap, a cut, the loop, an error, the end), length in ticks and the
+// code line (numbered from 1). Fields are separated by tabs.
+std::vector<std::string> reportLines(const SongAnalysis &analysis);
+
+std::string describe(StopReason reason);
+
+} // namespace cbx::music

@@ -1,0 +1,299 @@
+#include "zzt/music/objectrunner.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace cbx::music {
+
+namespace {
+
+constexpr std::size_t kWordLength = 20;  // ZZT compares no more of a word
+
+unsigned char upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+bool isWordChar(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
+}
+bool isLabelChar(unsigned char c) {
+    c = upper(c);
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+} // namespace
+
+ObjectRunner::ObjectRunner(const std::vector<std::string> &lines, int cycle)
+    : cycle_(cycle < 0 ? 0 : cycle) {
+    for (const std::string &line : lines) {
+        lineStarts_.push_back(static_cast<int>(text_.size()));
+        text_ += line;
+        text_ += '\r';
+    }
+    counters_ = {{"HEALTH", 100}, {"AMMO", 0}, {"GEMS", 0}, {"TORCHES", 0}, {"SCORE", 0}, {"TIME", 0}};
+    // The object's name: the word after '@' on the first line.
+    if (!text_.empty() && text_[0] == '@') {
+        pos_ = 1;
+        name_ = readWord();
+        pos_ = 0;
+    }
+}
+
+int ObjectRunner::lineAt(int position) const {
+    if (position < 0 || lineStarts_.empty()) return -1;
+    auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position);
+    return static_cast<int>(it - lineStarts_.begin()) - 1;
+}
+
+void ObjectRunner::readChar() {
+    if (pos_ >= 0 && pos_ < static_cast<int>(text_.size())) {
+        ch_ = static_cast<unsigned char>(text_[static_cast<std::size_t>(pos_)]);
+        ++pos_;
+    } else {
+        ch_ = 0;
+    }
+}
+
+std::string ObjectRunner::readWord() {
+    std::string word;
+    do readChar(); while (ch_ == ' ');
+    unsigned char c = upper(ch_);
+    if (c < '0' || c > '9') {
+        while (isWordChar(c)) {
+            if (word.size() < kWordLength) word += static_cast<char>(c);
+            readChar();
+            c = upper(ch_);
+        }
+    }
+    if (pos_ > 0) --pos_;
+    return word;
+}
+
+int ObjectRunner::readValue() {
+    std::string digits;
+    do readChar(); while (ch_ == ' ');
+    while (ch_ >= '0' && ch_ <= '9') {
+        if (digits.size() < 6) digits += static_cast<char>(ch_);
+        readChar();
+    }
+    if (pos_ > 0) --pos_;
+    return digits.empty() ? -1 : std::stoi(digits);
+}
+
+std::string ObjectRunner::readLineToEnd() {
+    std::string s;
+    readChar();
+    while (ch_ != 0 && ch_ != '\r') {
+        if (s.size() < 255) s += static_cast<char>(ch_);
+        readChar();
+    }
+    return s;
+}
+
+void ObjectRunner::skipLine() {
+    do readChar(); while (ch_ != 0 && ch_ != '\r');
+}
+
+bool ObjectRunner::parseDirection(const std::string &word) {
+    static const std::set<std::string> simple = {"N", "NORTH", "S", "SOUTH", "E", "EAST", "W",
+                                                 "WEST", "I", "IDLE", "SEEK", "FLOW", "RND",
+                                                 "RNDNS", "RNDNE"};
+    if (simple.count(word)) return true;
+    if (word == "CW" || word == "CCW" || word == "OPP" || word == "RNDP")
+        return parseDirection(readWord());
+    return false;
+}
+
+bool ObjectRunner::checkCondition(const std::string &word) {
+    if (word == "NOT") return !checkCondition(readWord());
+    if (word == "ALLIGNED" || word == "CONTACT" || word == "ENERGIZED") return false;
+    if (word == "BLOCKED") {
+        parseDirection(readWord());
+        return false;
+    }
+    if (word == "ANY") {
+        static const std::set<std::string> colours = {"BLUE", "GREEN", "CYAN", "RED",
+                                                      "PURPLE", "YELLOW", "WHITE"};
+        std::string kind = readWord();
+        if (colours.count(kind)) kind = readWord();
+        return kind == "PLAYER" || kind == "OBJECT";
+    }
+    return flags_.count(word) > 0;
+}
+
+int ObjectRunner::findText(const std::string &needle) const {
+    // Case-insensitive, and the match must not run on into a longer word.
+    const std::size_t n = needle.size();
+    for (std::size_t at = 0; at + n <= text_.size(); ++at) {
+        std::size_t i = 0;
+        while (i < n && upper(static_cast<unsigned char>(text_[at + i])) ==
+                            upper(static_cast<unsigned char>(needle[i])))
+            ++i;
+        if (i < n) continue;
+        if (at + n < text_.size() && isLabelChar(static_cast<unsigned char>(text_[at + n]))) continue;
+        return static_cast<int>(at);
+    }
+    return -1;
+}
+
+bool ObjectRunner::send(const std::string &target) {
+    std::string name, label = target;
+    if (auto colon = target.find(':'); colon != std::string::npos) {
+        name = target.substr(0, colon);
+        label = target.substr(colon + 1);
+    }
+    const bool toSelf = name.empty() || name == "SELF" || name == "ALL" || (!name_.empty() && name == name_);
+    if (!toSelf) return false;
+    if (label == "RESTART") {
+        pos_ = 0;
+        return true;
+    }
+    const int at = findText("\r:" + label);
+    if (at < 0) return false;
+    pos_ = at;
+    return true;
+}
+
+void ObjectRunner::error(RunnerListener &listener, const std::string &message, int line) {
+    pos_ = -1;
+    listener.stopped(StopReason::Error, line, message);
+}
+
+int ObjectRunner::runTurn(RunnerListener &listener) {
+    if (pos_ < 0) return 0;
+    int commands = 0;
+    bool stop = false, repeatNext = false, endOfProgram = false, gone = false;
+    int lastPos = pos_;
+    for (;;) {
+        bool lineFinished = true;
+        lastPos = pos_;
+        const int line = lineAt(pos_);
+        readChar();
+        bool command = false, jumpToInstruction = false;
+        switch (ch_) {
+        case ':': case '\'': case '@':
+            break;  // label, comment or name: the line is skipped
+        case '/': case '?': {
+            // A move; "/" retries next turn while blocked, but the board is open.
+            repeatNext = ch_ == '/';
+            if (!parseDirection(readWord())) {
+                repeatNext = false;
+                error(listener, "Bad direction", line);
+                lineFinished = false;
+                break;
+            }
+            repeatNext = false;
+            readChar();
+            if (ch_ != '\r') --pos_;
+            stop = true;
+            lineFinished = false;
+            break;
+        }
+        case '#':
+            command = true;
+            break;
+        case '\r':
+            lineFinished = false;
+            break;
+        case 0:
+            endOfProgram = true;
+            lineFinished = false;
+            break;
+        default:
+            readLineToEnd();  // text: shown by ZZT, no effect on the timing here
+            lineFinished = false;
+            break;
+        }
+        while (command) {
+            command = false;
+            std::string word = readWord();
+            if (word == "THEN") word = readWord();
+            if (word.empty()) {
+                // "#if x #play ..." : the '#' is read as a new instruction.
+                jumpToInstruction = true;
+                break;
+            }
+            ++commands;
+            if (word == "PLAY") {
+                const std::string argument = readLineToEnd();
+                listener.play(argument, line);
+                lineFinished = false;
+            } else if (word == "IDLE") {
+                stop = true;
+            } else if (word == "RESTART") {
+                pos_ = 0;
+                lineFinished = false;
+                listener.restarted(line);
+            } else if (word == "END") {
+                pos_ = -1;
+                ch_ = 0;
+                listener.stopped(StopReason::EndCommand, line, {});
+            } else if (word == "GO" || word == "TRY" || word == "SHOOT" || word == "THROWSTAR") {
+                // Moves succeed and shots are fired: the turn ends.
+                if (!parseDirection(readWord())) {
+                    error(listener, "Bad direction", line);
+                    lineFinished = false;
+                } else {
+                    stop = true;
+                }
+            } else if (word == "WALK") {
+                if (!parseDirection(readWord())) {
+                    error(listener, "Bad direction", line);
+                    lineFinished = false;
+                }
+            } else if (word == "SET") {
+                flags_.insert(readWord());
+            } else if (word == "CLEAR") {
+                flags_.erase(readWord());
+            } else if (word == "IF") {
+                if (checkCondition(readWord())) command = true;
+            } else if (word == "GIVE" || word == "TAKE") {
+                const std::string counter = readWord();
+                const int value = readValue();
+                auto it = counters_.find(counter);
+                if (it != counters_.end() && value > 0) {
+                    if (word == "GIVE") it->second += value;
+                    else if (it->second - value < 0) command = true;  // runs the rest of the line
+                    else it->second -= value;
+                }
+            } else if (word == "ENDGAME") {
+                pos_ = -1;
+                ch_ = 0;
+                listener.stopped(StopReason::GameOver, line, {});
+            } else if (word == "ZAP" || word == "RESTORE") {
+                std::string label = readWord();
+                if (auto colon = label.find(':'); colon != std::string::npos) label = label.substr(colon + 1);
+                if (word == "ZAP") {
+                    if (int at = findText("\r:" + label); at >= 0) text_[static_cast<std::size_t>(at) + 1] = '\'';
+                } else {
+                    for (int at; (at = findText("\r'" + label)) >= 0;) text_[static_cast<std::size_t>(at) + 1] = ':';
+                }
+            } else if (word == "SEND") {
+                if (send(readWord())) lineFinished = false;
+            } else if (word == "BECOME" || word == "DIE") {
+                gone = true;
+                pos_ = -1;
+                listener.stopped(StopReason::Gone, line, {});
+            } else if (word == "CYCLE") {
+                const int value = readValue();
+                if (value > 0) cycle_ = value;
+            } else if (word == "LOCK" || word == "UNLOCK" || word == "PUT" || word == "CHANGE" ||
+                       word == "CHAR" || word == "BIND") {
+                // No effect on the music.
+            } else if (send(word)) {
+                lineFinished = false;
+            } else if (word.find(':') == std::string::npos) {
+                error(listener, "Bad command " + word, line);
+                lineFinished = false;
+            }
+        }
+        if (jumpToInstruction) continue;
+        if (lineFinished) skipLine();
+        if (endOfProgram || stop || repeatNext || gone || commands >= kCommandsPerTurn || pos_ < 0) break;
+    }
+    if (repeatNext) pos_ = lastPos;
+    if (endOfProgram && pos_ >= 0) {
+        pos_ = -1;
+        listener.stopped(StopReason::EndOfProgram, lineAt(static_cast<int>(text_.size()) - 1), {});
+    }
+    return commands;
+}
+
+} // namespace cbx::music

@@ -1,0 +1,65 @@
+#pragma once
+// Runs a ZZT object's program the way ZZT's interpreter does, turn by turn, as far as it
+// matters for music: what is queued when, and when a turn ends. The board is taken to be
+// open: every move succeeds, conditions on the surroundings are false.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cbx::music {
+
+inline constexpr int kCommandsPerTurn = 33;
+
+enum class StopReason { EndCommand, EndOfProgram, Error, Gone, GameOver, Halted };
+
+class RunnerListener {
+public:
+    virtual ~RunnerListener() = default;
+    virtual void play(std::string_view /*argument*/, int /*line*/) {}
+    virtual void restarted(int /*line*/) {}
+    virtual void stopped(StopReason, int /*line*/, const std::string & /*message*/) {}
+};
+
+class ObjectRunner {
+public:
+    // The program's lines, without line ends; they are joined with CR as in a board.
+    // A cycle of 0 means the object never takes a turn.
+    explicit ObjectRunner(const std::vector<std::string> &lines, int cycle = 3);
+
+    // One turn: runs until the turn ends, at most 33 commands. Returns the commands run.
+    int runTurn(RunnerListener &listener);
+
+    bool halted() const { return pos_ < 0; }
+    void halt() { pos_ = -1; }
+    int cycle() const { return cycle_; }
+    int position() const { return pos_; }
+    int lineAt(int position) const;
+    const std::string &text() const { return text_; }
+
+private:
+    void readChar();
+    std::string readWord();
+    int readValue();
+    std::string readLineToEnd();
+    void skipLine();
+    bool parseDirection(const std::string &word);
+    bool checkCondition(const std::string &word);
+    bool send(const std::string &target);
+    int findText(const std::string &needle) const;
+    void error(RunnerListener &listener, const std::string &message, int line);
+
+    std::string text_;
+    std::vector<int> lineStarts_;
+    std::string name_;
+    int pos_ = 0;
+    unsigned char ch_ = 0;
+    int cycle_ = 3;
+    std::set<std::string> flags_;
+    std::map<std::string, int> counters_;
+};
+
+} // namespace cbx::music

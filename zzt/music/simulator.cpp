@@ -1,0 +1,73 @@
+#include "zzt/music/simulator.h"
+
+#include "zzt/music/pitch.h"
+
+namespace cbx::music {
+
+int NoteEvent::frequency() const { return isDrum(note) ? 0 : tableFrequency(note); }
+
+SongSimulator::SongSimulator(const std::vector<std::string> &lines, SimOptions options)
+    : options_(options), runner_(lines, options.cycle) {
+    if (options_.ticksPerGameTick < 1) options_.ticksPerGameTick = 1;
+    // ZZT's game-tick counter runs 1..420 and starts anywhere; start it where the object
+    // takes its first turn on the first game tick.
+    gameTick_ = options_.statIndex % 420;
+}
+
+TickSound SongSimulator::step() {
+    const std::int64_t tick = now_;
+    const MusicQueue::Started s = queue_.tick();
+    if (s.started) {
+        current_ = {true, true, s.note, s.origin};
+        notes_.push_back({tick, ticksOf(s.duration), s.note, s.origin});
+    } else if (!queue_.playing()) {
+        if (current_.on) dryTick_ = tick;
+        current_ = {};
+    } else {
+        current_.started = false;
+    }
+    const TickSound sound = current_;
+
+    if (tick % options_.ticksPerGameTick == 0) {
+        // The object acts on game ticks where tick mod cycle = its index mod cycle.
+        const int cycle = runner_.cycle();
+        const bool turn = cycle > 0 && gameTick_ % cycle == options_.statIndex % cycle;
+        if (turn && !runner_.halted()) runner_.runTurn(*this);
+        gameTick_ = gameTick_ >= 420 ? 1 : gameTick_ + 1;
+    }
+    ++now_;
+    return sound;
+}
+
+void SongSimulator::play(std::string_view argument, int line) {
+    const ParsedPlay parsed = parsePlay(argument);
+    if (parsed.bytes.empty()) return;  // nothing is queued, what plays goes on
+    if (parsed.cut) cuts_.push_back({now_, line});
+    const bool wasPlaying = queue_.playing();
+    const std::size_t waiting = queue_.waitingBytes();
+    switch (queue_.queue(kMusicPriority, parsed.bytes, line)) {
+    case MusicQueue::Outcome::Dropped:
+        drops_.push_back({now_, line, waiting, parsed.bytes.size(), passes_});
+        break;
+    case MusicQueue::Outcome::Replaced:
+        if (!wasPlaying && heardMusic_ && dryTick_ >= 0)
+            gaps_.push_back({dryTick_, now_ + 1 - dryTick_, line});
+        dryTick_ = -1;
+        heardMusic_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void SongSimulator::restarted(int /*line*/) {
+    restarts_.push_back(now_);
+    ++passes_;
+    if (options_.stopAtRestart) runner_.halt();
+}
+
+void SongSimulator::stopped(StopReason reason, int line, const std::string &message) {
+    stops_.push_back({now_, reason, line, message});
+}
+
+} // namespace cbx::music
