@@ -51,7 +51,7 @@ void SongSimulator::play(std::string_view argument, int line) {
         break;
     case MusicQueue::Outcome::Replaced:
         if (!wasPlaying && heardMusic_ && dryTick_ >= 0)
-            gaps_.push_back({dryTick_, now_ + 1 - dryTick_, line});
+            gaps_.push_back({dryTick_, now_ + 1 - dryTick_, line, passes_});
         dryTick_ = -1;
         heardMusic_ = true;
         break;

@@ -40,6 +40,7 @@ struct GapEvent {
     std::int64_t tick = 0;    // the queue ran dry here
     std::int64_t ticks = 0;   // silence until the next statement starts
     int line = -1;            // that statement
+    int pass = 0;
 };
 
 struct StopEvent {

@@ -1,0 +1,124 @@
+// The built previewer program, run as the composer runs it: from the folder holding the
+// preview file, with its relative name. The offline modes need no display and no sound.
+
+#include "measure.h"
+
+#include "zzt/music/pitch.h"
+#include "zzt/music/wav.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace cbx::music;
+
+namespace {
+
+class PreviewProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() / ("cbx-preview-" + std::to_string(rd()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    void writePreview(const std::vector<std::string> &lines, const std::string &name = "preview.tmp") {
+        std::ofstream out(dir_ / name, std::ios::binary);
+        out << lines.size() << "\r\n";
+        for (const std::string &l : lines) out << '"' << l << "\"\r\n";
+    }
+
+    // Runs the program without a display; returns its exit code, keeps its output.
+    int run(const std::string &arguments) {
+        const fs::path program = fs::path(CBX_APP_DIR) / "preview";
+        const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                                    program.string() + "' " + arguments + " >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        out_ = slurp(dir_ / "out.txt");
+        err_ = slurp(dir_ / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static std::string slurp(const fs::path &p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::vector<std::string> outLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(out_);
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty() && l[0] != '#') lines.push_back(l);
+        return lines;
+    }
+
+    fs::path dir_;
+    std::string out_, err_;
+};
+
+} // namespace
+
+TEST_F(PreviewProgram, ReportsEventsAndDroppedStatements) {
+    writePreview({"@Music", "#PLAY q c x", "#PLAY " + std::string(65, 'd'), "#PLAY " + std::string(65, 'e'),
+                  "/i/i/i/i/i/i/i/i/i/i/i/i", "#PLAY 0"});
+    ASSERT_EQ(run("--report preview.tmp"), 0) << err_;
+    const std::vector<std::string> lines = outLines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "0\tdropped\t-\tline 4\t134 bytes waiting + 130 > 254");
+    EXPECT_EQ(lines[1], "1\t256.05 Hz\t8\tline 2");
+    EXPECT_EQ(lines[2], "9\trest\t8\tline 2");
+    EXPECT_EQ(lines[3], "17\t287.03 Hz\t1\tline 3");
+    // 65 one-tick D's end at tick 82; the last line joins them at tick 72 (after 12 idle
+    // turns), in time.
+    EXPECT_EQ(lines[lines.size() - 2], "82\tdrum 0\t1\tline 6");
+    EXPECT_EQ(lines.back(), "83\tend");
+}
+
+TEST_F(PreviewProgram, WavHoldsTheNotesAtTheirPitchAndLength) {
+    writePreview({"@Music", "#PLAY q c x h +e x i -g", "#restart"});
+    ASSERT_EQ(run("--wav song.wav preview.tmp"), 0) << err_;
+    std::string error;
+    const auto wav = readWav(dir_ / "song.wav", error);
+    ASSERT_TRUE(wav) << error;
+    EXPECT_EQ(wav->sampleRate, 44100);
+    EXPECT_EQ(wav->channels, 1);
+    EXPECT_EQ(wav->bitsPerSample, 16);
+    // A looping song is rendered for one pass.
+    EXPECT_NEAR(static_cast<double>(wav->samples.size()) / kSamplesPerTick, 1 + 8 + 8 + 16 + 16 + 4, 1.0);
+    const auto segments = cbx::test::soundSegments(wav->samples);
+    ASSERT_EQ(segments.size(), 3u);
+    const std::pair<int, int> expected[] = {{0x30, 8}, {0x44, 16}, {0x37, 4}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double hz = noteFrequency(expected[i].first);
+        EXPECT_NEAR(cbx::test::measureFrequency(wav->samples, segments[i]), hz, hz * 0.005);
+        EXPECT_NEAR(segments[i].ticks(), expected[i].second, 1.0);
+    }
+}
+
+TEST_F(PreviewProgram, MissingOrMalformedFilesAreReportedNotCrashed) {
+    EXPECT_EQ(run("--report preview.tmp"), 1);
+    EXPECT_NE(err_.find("preview.tmp"), std::string::npos);
+    {
+        std::ofstream bad(dir_ / "preview.tmp", std::ios::binary);
+        bad << "4\r\n\"@Music\"\r\n";
+    }
+    EXPECT_EQ(run("--wav out.wav preview.tmp"), 1);
+    EXPECT_NE(err_.find("not a song preview"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "out.wav") && fs::file_size(dir_ / "out.wav") > 44);
+    EXPECT_EQ(run("--report"), 2);
+    EXPECT_NE(err_.find("usage"), std::string::npos);
+}

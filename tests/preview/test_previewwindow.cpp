@@ -1,0 +1,139 @@
+// The previewer's window with a stand-in sound output whose clock the test moves.
+
+#include "preview/previewwindow.h"
+#include "zzt/music/pitch.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace cbx;
+
+namespace {
+
+class FakeOutput : public preview::AudioOutput {
+public:
+    explicit FakeOutput(bool works = true) : works_(works) {}
+    bool start(std::string &error) override {
+        if (!works_) error = "no device here";
+        return works_;
+    }
+    void write(const std::int16_t *, std::size_t count) override { written_ += static_cast<std::int64_t>(count); }
+    std::int64_t played() const override { return std::min(*heard, written_); }
+    std::int64_t written() const override { return written_; }
+    void stop() override { *stopped = true; }
+
+    std::shared_ptr<std::int64_t> heard = std::make_shared<std::int64_t>(0);
+    std::shared_ptr<bool> stopped = std::make_shared<bool>(false);
+
+private:
+    bool works_;
+    std::int64_t written_ = 0;
+};
+
+std::int64_t sampleOfTick(std::int64_t tick) { return static_cast<std::int64_t>(music::tickToSample(tick)) + 10; }
+
+// Moves the fake clock to `tick`, feeding the output on the way as the timer would.
+void hearUpTo(preview::PreviewWindow &w, FakeOutput &out, std::int64_t tick) {
+    const std::int64_t target = sampleOfTick(tick);
+    while (*out.heard < target) {
+        *out.heard = std::min(target, *out.heard + music::kSampleRate / 8);
+        w.pump();
+    }
+}
+
+} // namespace
+
+class TestPreviewWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void marksDropsAndGapsAndFollowsTheMusic() {
+        const std::vector<std::string> song = {"@Music", "#PLAY q c", "#PLAY " + std::string(127, 'd'),
+                                               "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i", "#PLAY q e"};
+        auto out = std::make_unique<FakeOutput>();
+        FakeOutput &o = *out;
+        preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
+        w.show();
+        QCOMPARE(w.objectName(), QStringLiteral("preview"));
+        QTreeWidget *list = w.findChild<QTreeWidget *>(QStringLiteral("lines"));
+        QVERIFY(list);
+        QCOMPARE(list->topLevelItemCount(), 5);
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("#PLAY q c"));
+        // 2 + 254 bytes cannot wait together; the last line comes after the queue ran dry.
+        QVERIFY(list->topLevelItem(2)->text(2).startsWith(QStringLiteral("Dropped")));
+        QVERIFY(list->topLevelItem(4)->text(2).startsWith(QStringLiteral("Silence")));
+        QVERIFY(list->topLevelItem(1)->text(2).isEmpty());
+        auto *summary = w.findChild<QLabel *>(QStringLiteral("summary"));
+        QVERIFY(summary->text().contains(QStringLiteral("1 statement is dropped")));
+        QVERIFY(summary->text().contains(QStringLiteral("1 gap")));
+        QVERIFY(w.hasSound());
+
+        QCOMPARE(w.heardLine(), -1);  // tick 0: nothing yet
+        hearUpTo(w, o, 3);
+        QCOMPARE(w.heardLine(), 1);
+        QCOMPARE(list->topLevelItem(1)->background(1).color(), w.palette().color(QPalette::Highlight));
+        hearUpTo(w, o, 20);  // the gap: nothing sounds
+        QCOMPARE(w.heardLine(), -1);
+        hearUpTo(w, o, 24 * 6 + 4);
+        QCOMPARE(w.heardLine(), 4);
+        auto *time = w.findChild<QLabel *>(QStringLiteral("time"));
+        QVERIFY(time->text().startsWith(QStringLiteral("0:08.")));
+        QVERIFY(time->text().endsWith(QStringLiteral(" / 0:08.4")));  // 153 ticks
+
+        // At the song's end the window ends by itself.
+        QSignalSpy finished(&w, &preview::PreviewWindow::finished);
+        hearUpTo(w, o, 160);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!w.isPlaying());
+        QVERIFY(*o.stopped);
+        QVERIFY(!w.isVisible());
+    }
+
+    void stopButtonAndEscapeStopALoopingSong() {
+        const std::vector<std::string> song = {"@Music", "#PLAY q cdefgab", "/i/i/i/i/i/i/i/i", "#restart"};
+        for (bool useEscape : {false, true}) {
+            auto out = std::make_unique<FakeOutput>();
+            FakeOutput &o = *out;
+            preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QSignalSpy finished(&w, &preview::PreviewWindow::finished);
+            QVERIFY(w.findChild<QLabel *>(QStringLiteral("summary"))->text().contains(QStringLiteral("loops")));
+            hearUpTo(w, o, 400);  // several passes: still going
+            QVERIFY(w.isPlaying());
+            QVERIFY(w.heardLine() == 1);
+            if (useEscape) {
+                w.activateWindow();
+                QTest::keyClick(&w, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
+            }
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(!w.isPlaying());
+            QVERIFY(*o.stopped);
+        }
+    }
+
+    void withoutASoundDeviceItStillShowsProgress() {
+        preview::PreviewWindow w({"@Music", "#PLAY q c"}, QStringLiteral("preview.tmp"),
+                                 std::make_unique<FakeOutput>(false));
+        QVERIFY(!w.hasSound());
+        QVERIFY(w.findChild<QLabel *>(QStringLiteral("sound"))->text().contains(QStringLiteral("No sound device")));
+        QSignalSpy finished(&w, &preview::PreviewWindow::finished);
+        // The silent clock runs in real time: this song lasts 9 ticks, half a second.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    }
+
+    void formatsTime() {
+        QCOMPARE(preview::formatTime(0), QStringLiteral("0:00.0"));
+        QCOMPARE(preview::formatTime(65.43), QStringLiteral("1:05.4"));
+        QCOMPARE(preview::formatTime(600.0), QStringLiteral("10:00.0"));
+    }
+};
+
+QTEST_MAIN(TestPreviewWindow)
+#include "test_previewwindow.moc"

@@ -1,0 +1,23 @@
+#pragma once
+// Offline rendering of a song to a WAV file, one pass of a song that loops.
+
+#include "zzt/music/analysis.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cbx::music {
+
+struct RenderResult {
+    bool ok = false;
+    std::string error;
+    std::int64_t samples = 0;
+    bool capped = false;  // the program was still running at the length limit
+};
+
+RenderResult renderSongToWav(const std::vector<std::string> &lines, const std::filesystem::path &out,
+                             SimOptions options = {}, std::int64_t maxTicks = kMaxSongTicks);
+
+} // namespace cbx::music
