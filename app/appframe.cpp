@@ -7,6 +7,7 @@
 #include "app/setupform.h"
 
 #include <QAction>
+#include <QVariant>
 #include <QCoreApplication>
 
 namespace cbx {
@@ -110,6 +111,13 @@ void installAppFrame(MainWindow &window) {
     connectAction("mnusetup", [frame] {
         SetupForm *form = frame->setupForm();
         if (!form) return;
+        if (!form->property("placed").toBool()) {
+            // First opening: over the middle of the main window.
+            form->adjustSize();
+            const QWidget *main = frame->mainWindow();
+            if (main) form->move(main->geometry().center() - form->rect().center());
+            form->setProperty("placed", true);
+        }
         form->show();
         form->raise();
         form->activateWindow();

@@ -54,6 +54,7 @@ public:
     void showAbout();
     void showEgg();
 
+    MainWindow *mainWindow() const { return &window_; }
     SetupForm *setupForm() const { return setup_.get(); }
     IntroWindow *intro() const { return intro_.get(); }
     AboutWindow *about() const { return about_; }

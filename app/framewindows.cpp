@@ -95,8 +95,8 @@ EggWindow::EggWindow() : QWidget(nullptr) {
                    Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
 
     // The product shot: a kazoo with a keyboard, drawn here.
-    QPixmap shot(160, 120);
-    shot.fill(QColor(0xff, 0xf4, 0xd0));
+    QPixmap shot(200, 120);
+    shot.fill(QColor(0xff, 0xf8, 0xe0));
     {
         QPainter p(&shot);
         p.setRenderHint(QPainter::Antialiasing);
@@ -108,7 +108,9 @@ EggWindow::EggWindow() : QWidget(nullptr) {
         p.setBrush(Qt::black);
         for (int i : {0, 1, 3, 4, 5}) p.drawRect(QRectF(45 + i * 12, 50, 7, 11));
         p.setPen(QPen(QColor(0x20, 0x20, 0xa0), 2));
-        for (int i = 0; i < 3; ++i) p.drawArc(QRectF(128 + i * 6, 40 - i * 6, 20 + i * 10, 40 + i * 12), -60 * 16, 120 * 16);
+        // Sound waves from the mouthpiece.
+        for (int i = 0; i < 3; ++i)
+            p.drawArc(QRectF(132 + i * 10, 44 - i * 8, 24 + i * 8, 32 + i * 16), -60 * 16, 120 * 16);
     }
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Picture1"));
@@ -131,6 +133,8 @@ EggWindow::EggWindow() : QWidget(nullptr) {
                        "Ask your local music shop, they will be delighted."),
         this);
     advert->setObjectName(QStringLiteral("Label2"));
+    advert->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    advert->setMargin(8);
 
     auto *top = new QHBoxLayout;
     top->addWidget(picture);
@@ -139,6 +143,8 @@ EggWindow::EggWindow() : QWidget(nullptr) {
     layout->addLayout(top);
     layout->addWidget(advert);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    setStyleSheet(QStringLiteral("#Egg { background: #fff8e0; }"));
+    setAttribute(Qt::WA_StyledBackground);
     centre(this);
 }
 
@@ -247,7 +253,6 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     layout->addWidget(testers);
     layout->addWidget(thanks);
     layout->addLayout(buttons);
-    setFixedWidth(520);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     okButton->setFocus();
     centre(this);
