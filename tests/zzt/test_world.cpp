@@ -1,0 +1,123 @@
+#include "zzt/world.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace cbx;
+using namespace cbx::zzt;
+
+namespace {
+Bytes fixture(const std::string &rel) {
+    std::error_code ec;
+    auto bytes = readFile(std::filesystem::path(CBX_FIXTURES_DIR) / rel, ec);
+    EXPECT_TRUE(bytes) << rel << ": " << ec.message();
+    return bytes.value_or(Bytes{});
+}
+
+int programsWithCode(const World &w) {
+    int n = 0;
+    for (const auto &b : w.boards)
+        for (std::size_t i = 0; i < b.board.elements.size(); ++i) {
+            const Tile t = b.board.tileAt(b.board.elements[i].x, b.board.elements[i].y);
+            if ((t.element == element::Object || t.element == element::Scroll) &&
+                b.board.elements[i].programLength > 0)
+                ++n;
+        }
+    return n;
+}
+
+Board smallBoard() {
+    Board b;
+    b.name = "Test";
+    for (int x = 1; x <= kBoardWidth; ++x) {
+        b.setTile(x, 1, {element::NormalWall, 0x0E});
+        b.setTile(x, kBoardHeight, {element::NormalWall, 0x0E});
+    }
+    b.setTile(30, 12, {element::Player, 0x1F});
+    b.setTile(10, 5, {element::Object, 0x0F});
+    b.setTile(11, 5, {element::Object, 0x0F});
+    StatusElement player;
+    player.x = 30, player.y = 12, player.cycle = 1;
+    StatusElement obj;
+    obj.x = 10, obj.y = 5, obj.cycle = 3, obj.p1 = 14;
+    obj.program = "@Music\r#play cde\r";
+    obj.programLength = static_cast<std::int16_t>(obj.program.size());
+    StatusElement bound = obj;
+    bound.x = 11, bound.program.clear(), bound.programLength = -1;
+    b.elements = {player, obj, bound};
+    return b;
+}
+} // namespace
+
+TEST(World, RealWorldsReadWhole) {
+    struct Case { const char *file; int boards; int programs; };
+    // Program counts are objects and scrolls with code of their own.
+    for (const Case &c : {Case{"worlds/TOWN.ZZT", 34, -1}, Case{"worlds/DEMO.ZZT", 16, -1},
+                          Case{"worlds/TUTORIAL.ZZT", 2, -1}}) {
+        bool ok = false;
+        const Bytes file = fixture(c.file);
+        const World w = readWorld(file, ok);
+        ASSERT_TRUE(ok) << c.file;
+        EXPECT_TRUE(w.problems.empty()) << c.file << ": " << w.problems.front();
+        EXPECT_EQ(static_cast<int>(w.boards.size()), c.boards) << c.file;
+        // The boards use the file up exactly.
+        const auto &last = w.boards.back();
+        EXPECT_EQ(last.offset + 2 + last.sizeWord, file.size()) << c.file;
+        EXPECT_GT(programsWithCode(w), 0) << c.file;
+    }
+}
+
+TEST(World, EncodedBoardReadsBack) {
+    const Board b = smallBoard();
+    const Bytes file = encodeBoardFile(b);
+    std::string error;
+    auto back = readBoardFile(file, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->sizeWord, file.size() - 2);
+    EXPECT_EQ(back->board.name, "Test");
+    ASSERT_EQ(back->board.elements.size(), 3u);
+    EXPECT_EQ(back->board.elements[1].program, "@Music\r#play cde\r");
+    EXPECT_EQ(back->board.elements[2].programLength, -1);
+    EXPECT_EQ(*programOf(back->board, 2), "@Music\r#play cde\r");
+    EXPECT_EQ(back->board.tileAt(30, 12).element, element::Player);
+    EXPECT_EQ(encodeBoardFile(back->board), file);
+
+    bool ok = false;
+    const World w = readWorld(encodeWorld("SMALL", {b, b}), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(w.name, "SMALL");
+    EXPECT_EQ(w.boards.size(), 2u);
+    EXPECT_TRUE(w.problems.empty());
+}
+
+TEST(World, DamagedFilesNeverCrash) {
+    for (const char *f : {"damaged/CR10.ZZT", "damaged/CR15.ZZT", "damaged/LONGLINE.ZZT",
+                          "damaged/PLAY1.ZZT", "damaged/PLAY2.ZZT", "damaged/SELFBND.ZZT"}) {
+        bool ok = false;
+        const World w = readWorld(fixture(f), ok);
+        EXPECT_TRUE(ok) << f;
+        EXPECT_FALSE(w.boards.empty()) << f;
+    }
+    bool ok = false;
+    EXPECT_FALSE(readWorld(fixture("damaged/CR15.ZZT"), ok).problems.empty());
+}
+
+TEST(World, TruncatedInputStopsCleanly) {
+    const Bytes whole = encodeWorld("CUT", {smallBoard()});
+    for (std::size_t len : {std::size_t{0}, std::size_t{3}, std::size_t{511}, std::size_t{513},
+                            std::size_t{600}, whole.size() - 5}) {
+        bool ok = false;
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(len));
+        const World w = readWorld(cut, ok);
+        EXPECT_FALSE(w.problems.empty()) << len;
+    }
+}
+
+TEST(World, SelfBindingElementHasNoProgram) {
+    Board b = smallBoard();
+    b.elements[2].programLength = -2;  // bound to itself
+    EXPECT_EQ(programOf(b, 2), nullptr);
+    b.elements[2].programLength = -5;  // past itself
+    EXPECT_EQ(programOf(b, 2), nullptr);
+}

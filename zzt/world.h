@@ -1,0 +1,33 @@
+#pragma once
+// ZZT worlds (.zzt): the header and every board, read as far as the file allows.
+
+#include "zzt/board.h"
+
+#include <string>
+#include <vector>
+
+namespace cbx::zzt {
+
+inline constexpr std::size_t kWorldHeaderSize = 512;
+
+struct WorldBoard {
+    std::size_t offset = 0;      // file offset of the board's size word
+    std::uint16_t sizeWord = 0;
+    Board board;
+};
+
+struct World {
+    std::int16_t version = -1;
+    std::int16_t lastBoard = 0;  // the header's board count: index of the last board
+    std::string name;
+    std::vector<WorldBoard> boards;
+    std::vector<std::string> problems;  // what could not be read
+};
+
+// Reads what it can; `ok` is false when the file is not a ZZT world at all.
+World readWorld(const Bytes &file, bool &ok);
+
+// A world of the given boards (for tests and tools): header, then each board.
+Bytes encodeWorld(const std::string &name, const std::vector<Board> &boards);
+
+} // namespace cbx::zzt
