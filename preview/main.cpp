@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -51,7 +52,20 @@ int wav(const char *out, const char *file) {
     return 0;
 }
 
+bool haveDisplay() {
+#if defined(__unix__) && !defined(__APPLE__)
+    // Without one, Qt would abort; say what to do instead.
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
 int window(int argc, char **argv, const char *file) {
+    if (!haveDisplay()) {
+        std::cerr << "preview: there is no display for the window; use --wav or --report.\n";
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Preview"));
     const cbx::music::PreviewFileResult song = cbx::music::readPreviewFile(file);

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cbx::preview {
@@ -97,14 +98,22 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     resize(820, 460);
 
     // What the first pass will do, shown before it is heard.
-    for (const music::DropEvent &d : analysis_.drops)
-        addRemark(d.line, QStringLiteral("Dropped: no room in the queue (%1 + %2 bytes > 254). Add idles before it.")
-                              .arg(d.waiting).arg(d.needed), kDropColour);
+    for (const music::DropEvent &d : analysis_.drops) {
+        if (d.needed > music::kQueueRoom)
+            addRemark(d.line, QStringLiteral("Dropped: more than 127 notes never fit behind other music. Split the line."),
+                      kDropColour);
+        else
+            addRemark(d.line, QStringLiteral("Dropped: no room in the queue (%1 + %2 bytes > 254). Add idles before it.")
+                                  .arg(d.waiting).arg(d.needed), kDropColour);
+    }
     for (const music::GapEvent &g : analysis_.gaps)
         addRemark(g.line, QStringLiteral("Silence of %1 before it: the queue ran dry. Use fewer idles.")
                               .arg(seconds(g.ticks)), kGapColour);
-    for (const music::CutEvent &c : analysis_.cuts)
-        addRemark(c.line, QStringLiteral("Only its first 127 notes play."), kNoteColour);
+    for (const music::CutEvent &c : analysis_.cuts) {
+        const bool dropped = std::any_of(analysis_.drops.begin(), analysis_.drops.end(),
+                                         [&](const music::DropEvent &d) { return d.tick == c.tick && d.line == c.line; });
+        if (!dropped) addRemark(c.line, QStringLiteral("Only its first 127 notes play."), kNoteColour);
+    }
     for (const music::StopEvent &s : analysis_.stops)
         if (s.reason == music::StopReason::Error)
             addRemark(s.line, QStringLiteral("ZZT stops the object here: %1.").arg(toQt(s.message)), kDropColour);

@@ -1,5 +1,6 @@
 // The object's program run as ZZT runs it, and the song's timing that follows from it.
 
+#include "files/previewfile.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/objectrunner.h"
 #include "zzt/music/previewfile.h"
@@ -236,4 +237,14 @@ TEST(PreviewFile, ReadsTheComposersFormat) {
     const PreviewFileResult missing = readPreviewFile("/nonexistent/preview.tmp");
     EXPECT_FALSE(missing.ok());
     EXPECT_NE(missing.error.find("/nonexistent/preview.tmp"), std::string::npos);
+}
+
+TEST(PreviewFile, ReadsWhatTheComposerWrites) {
+    const std::vector<std::string> lines = {"@Music", "#PLAY q c\"d\"", "", "/i/i", "caf\xe9 \xff", "#restart"};
+    const PreviewFileResult r = parsePreviewFile(cbx::previewText(lines), "preview.tmp");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.lines, lines);
+    const PreviewFileResult none = parsePreviewFile(cbx::previewText({}), "preview.tmp");
+    ASSERT_TRUE(none.ok()) << none.error;
+    EXPECT_TRUE(none.lines.empty());
 }

@@ -121,4 +121,8 @@ TEST_F(PreviewProgram, MissingOrMalformedFilesAreReportedNotCrashed) {
     EXPECT_FALSE(fs::exists(dir_ / "out.wav") && fs::file_size(dir_ / "out.wav") > 44);
     EXPECT_EQ(run("--report"), 2);
     EXPECT_NE(err_.find("usage"), std::string::npos);
+    // The window needs a display: without one the program says so instead of aborting.
+    writePreview({"@Music", "#PLAY c"});
+    EXPECT_EQ(run("preview.tmp"), 1);
+    EXPECT_NE(err_.find("--wav"), std::string::npos);
 }
