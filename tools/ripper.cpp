@@ -1,0 +1,231 @@
+#include "tools/ripper.h"
+
+#include "tools/dumptext.h"
+#include "tools/ripscanner.h"
+
+#include <chrono>
+#include <system_error>
+
+namespace cbx {
+
+namespace fs = std::filesystem;
+
+const char *extensionOf(RipKind kind) {
+    switch (kind) {
+    case RipKind::Cbx: return ".cbx";
+    case RipKind::Brd: return ".brd";
+    case RipKind::Txt: return ".txt";
+    }
+    return "";
+}
+
+std::optional<Bytes> rippedFileBytes(RipKind kind, const std::vector<std::string> &lines,
+                                     const Bytes &existing, const Bytes *boardTemplate,
+                                     std::string &error) {
+    switch (kind) {
+    case RipKind::Txt: {
+        Bytes out;
+        for (const std::string &line : lines) {
+            out.insert(out.end(), line.begin(), line.end());
+            out.push_back('\r');
+            out.push_back('\n');
+        }
+        return out;
+    }
+    case RipKind::Cbx:
+    case RipKind::Brd:
+        (void)existing;
+        (void)boardTemplate;
+        error = "not available yet";
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const fs::path &target,
+                       const Bytes *boardTemplate, std::string &error) {
+    std::error_code ec;
+    Bytes existing;
+    if (kind == RipKind::Cbx && fs::exists(target, ec)) {
+        auto old = readFile(target, ec);
+        if (!old) {
+            error = describeError(ec);
+            return false;
+        }
+        existing = std::move(*old);
+    }
+    const auto bytes = rippedFileBytes(kind, lines, existing, boardTemplate, error);
+    if (!bytes) return false;
+    // A song file is patched in place; a board and a text file replace what was there.
+    const bool ok = kind == RipKind::Cbx
+                        ? writeFileInPlace(target, *bytes, ec)
+                        : writeFileTruncated(target,
+                                             std::string_view(reinterpret_cast<const char *>(bytes->data()),
+                                                              bytes->size()),
+                                             ec);
+    if (!ok) error = describeError(ec);
+    return ok;
+}
+
+RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolder,
+                  std::string &stemText, const Bytes *boardTemplate,
+                  const std::function<void(const std::string &)> &status) {
+    RipReport report;
+    DelimitedReader reader(dump);
+    RipScanner scanner;
+    NameCounter counter;
+    std::string item;
+    for (;;) {
+        status("Reading file...");
+        if (!reader.next(item)) break;
+        auto lines = scanner.feed(item);
+        if (!lines) continue;
+        const std::string stem = counter.next(stemText);
+        status("Found music, saving it as " + stem);
+        const std::string file = stem + extensionOf(kind);
+        std::string error;
+        if (saveRippedProgram(kind, *lines, gameFolder / file, boardTemplate, error))
+            report.saved.push_back(stem);
+        else
+            report.failures.push_back(file + ": " + error);
+    }
+    report.programLeftOpen = scanner.inProgram();
+    return report;
+}
+
+std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const std::string &gameName,
+                                             fs::path &gameFolder) {
+    std::error_code ec;
+    for (const fs::path &folder : {rippedFolder, rippedFolder / gameName}) {
+        if (fs::is_directory(folder, ec)) continue;
+        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder)) {
+            return "The folder " + folder.string() + " could not be created: " +
+                   (ec ? describeError(ec) : std::string("a file of that name is in the way"));
+        }
+    }
+    gameFolder = rippedFolder / gameName;
+    return std::nullopt;
+}
+
+DumperCommand dumperCommand(const AppPaths &paths, bool windows) {
+    DumperCommand c;
+    if (windows) {
+        c.script = paths.file("\\ripper\\zztff.bat");
+        c.program = c.script.string();
+    } else {
+        c.script = paths.file("/ripper/zztff.sh");
+        c.program = "/bin/sh";
+        c.args = {c.script.string()};
+    }
+    return c;
+}
+
+RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
+    RipOutcome outcome;
+    auto fail = [&env](const std::string &text) {
+        env.dialogs.message(kRipperTitle, text);
+        env.status("Ripping stopped.");
+        return RipOutcome{};
+    };
+    const RipKind kind = request.kind;
+
+    if (auto problem = gameNameProblem(request.gameName)) return fail(*problem);
+
+    std::error_code ec;
+    Bytes boardTemplate;
+    if (kind == RipKind::Brd) {
+        const fs::path templatePath = env.paths.file("\\cbx.dat");
+        auto bytes = readFile(templatePath, ec);
+        if (!bytes) {
+            return fail("The board template " + templatePath.string() +
+                        " cannot be read (" + describeError(ec) + "), so no board can be written.");
+        }
+        boardTemplate = std::move(*bytes);
+    }
+
+    const DumperCommand command = dumperCommand(env.paths, env.windows);
+    if (!fs::is_regular_file(command.script, ec))
+        return fail("The start script of zztff, " + command.script.string() + ", is missing.");
+
+    const fs::path ripperFolder = env.paths.file("\\ripper");
+    const fs::path tempWorld = ripperFolder / "temp.zzt";
+    const fs::path tempDump = ripperFolder / "temp.txt";
+    const fs::path world = fs::path(request.worldPath);
+    if (fs::exists(tempWorld, ec) && fs::equivalent(world, tempWorld, ec))
+        return fail("Please choose a world outside the ripper folder: its temporary files are "
+                    "removed after every run.");
+
+    auto cleanUp = [&] {
+        std::error_code ignored;
+        fs::remove(tempWorld, ignored);
+        fs::remove(tempDump, ignored);
+    };
+    auto failAndClean = [&](const std::string &text) {
+        cleanUp();
+        return fail(text);
+    };
+
+    // A dump left by an earlier run must not pass for this world's dump.
+    fs::remove(tempDump, ec);
+    if (!fs::copy_file(world, tempWorld, fs::copy_options::overwrite_existing, ec))
+        return failAndClean("The world " + request.worldPath + " could not be copied to " +
+                            tempWorld.string() + ": " + describeError(ec) + ".");
+
+    std::unique_ptr<Process> dumper =
+        env.shell.start(command.program, command.args, ripperFolder.string());
+    if (!dumper) return failAndClean("zztff could not be started (" + command.script.string() + ").");
+
+    env.dialogs.message("", "Wait for zztff to be closed...");
+
+    // The dump is read only once the dumper has ended, however early the OK came.
+    env.status("Waiting for zztff to finish...");
+    const auto start = std::chrono::steady_clock::now();
+    bool finished = dumper->waitForFinished(0);
+    while (!finished) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+        if (waited >= env.dumperTimeoutMs) break;
+        if (env.keepResponsive) env.keepResponsive();
+        finished = dumper->waitForFinished(50);
+    }
+    if (!finished)
+        return failAndClean("zztff did not finish within " + std::to_string(env.dumperTimeoutMs / 1000) +
+                            " seconds; nothing was ripped.");
+    const int exitCode = dumper->exitCode();
+    dumper.reset();
+    if (exitCode != 0 && exitCode != 1)
+        return failAndClean("zztff could not dump the world " + request.worldPath + " (exit code " +
+                            std::to_string(exitCode) + "); nothing was ripped.");
+
+    fs::path gameFolder;
+    if (auto problem = prepareGameFolder(env.paths.file("\\ripped"), request.gameName, gameFolder))
+        return failAndClean(*problem);
+
+    auto dump = readFile(tempDump, ec);
+    if (!dump || dump->empty())
+        return failAndClean("zztff wrote no dump (" + tempDump.string() +
+                            (dump ? " is empty" : " is missing") + "); nothing was ripped.");
+
+    outcome.report = ripDump(std::string_view(reinterpret_cast<const char *>(dump->data()), dump->size()),
+                             kind, gameFolder, request.gameName,
+                             kind == RipKind::Brd ? &boardTemplate : nullptr, env.status);
+    outcome.completed = true;
+    cleanUp();
+    env.status("Done.");
+
+    std::string trouble;
+    if (exitCode == 1)
+        trouble += "zztff could not read all of the world, so music in what it skipped is missing.\n";
+    if (!outcome.report.failures.empty()) {
+        trouble += "Some music could not be saved:\n";
+        for (const auto &f : outcome.report.failures) trouble += "  " + f + "\n";
+    }
+    if (!trouble.empty()) {
+        trouble.pop_back();
+        env.dialogs.message(kRipperTitle, trouble);
+    }
+    return outcome;
+}
+
+} // namespace cbx
