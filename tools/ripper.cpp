@@ -165,11 +165,13 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
         return fail(text);
     };
 
-    // A dump left by an earlier run must not pass for this world's dump.
-    fs::remove(tempDump, ec);
+    // Files left by an earlier run must not pass for this world's.
+    cleanUp();
     if (!fs::copy_file(world, tempWorld, fs::copy_options::overwrite_existing, ec))
         return failAndClean("The world " + request.worldPath + " could not be copied to " +
                             tempWorld.string() + ": " + describeError(ec) + ".");
+    // A read-only world gives a read-only copy, which the next run could not replace.
+    fs::permissions(tempWorld, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
 
     std::unique_ptr<Process> dumper =
         env.shell.start(command.program, command.args, ripperFolder.string());
