@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/appframe.h"
 #include "app/icons.h"
 #include "common/qtcodec.h"
 #include "editor/keyboard.h"
@@ -93,10 +94,23 @@ MainWindow::MainWindow(Services services, QWidget *parent)
 MainWindow::~MainWindow() { editor_.codeList.setObserver(nullptr); }
 
 void MainWindow::load() {
+    // Editor defaults.
     editor_.state = EditorState{};
     editor_.resetCurrentLine();
     editor_.setIdlesText("4");
+    AppFrame *frame = AppFrame::of(*this);
+    if (frame) {
+        frame->createSetupForm();
+        frame->listBackgrounds();
+    }
     editor_.state.currentFileName = kUntitledFileName;
+    if (frame) {
+        frame->readConfiguration();
+        frame->applyBackground();
+        frame->selectBackground();
+        frame->showSplashIfWanted();
+    }
+    // Last, so that the name line carries the object name just read.
     editor_.appendNameLine();
     refresh();
 }
@@ -392,7 +406,14 @@ void MainWindow::fsuprime() {
     refresh();
 }
 
-void MainWindow::closeEvent(QCloseEvent *event) { QMainWindow::closeEvent(event); }
+void MainWindow::closeEvent(QCloseEvent *event) {
+    // Closing asks the quit confirmation; Cancel keeps the window.
+    if (AppFrame *frame = AppFrame::of(*this); frame && !frame->Fquit()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
 
 } // namespace cbx
 

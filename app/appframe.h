@@ -1,0 +1,72 @@
+#pragma once
+// The application frame around the editor: Preferences, splash, help, About and quit.
+// One object per main window, a child of it; it owns the frame's top-level windows.
+
+#include "app/framewindows.h"
+#include "app/setupform.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace cbx {
+
+class MainWindow;
+
+inline constexpr const char *kQuitTitle = "Aaaaarhg ! Pain !";
+inline constexpr const char *kQuitText =
+    "No! I'll feel so alooooone :~( Imagine this poor Varnok who was about to destroy his "
+    "computer so many times because he was writing this app, just for YOU ! ... So, you still "
+    "wanna leave ?";
+inline constexpr const char *kStayTitle = "Thanks a lot !";
+inline constexpr const char *kStayText = ":) ! ! You're so goooood ! I almost LOVE you :) !";
+inline constexpr const char *kCfgErrorTitle = "Varnok error check";
+inline constexpr const char *kCfgErrorText = "Error occured during cfg load";
+
+class AppFrame : public QObject {
+    Q_OBJECT
+public:
+    explicit AppFrame(MainWindow &window);
+    ~AppFrame() override;
+
+    static AppFrame *of(const MainWindow &window);
+
+    // Parts of the main window's load step, in the order it calls them.
+    void createSetupForm();     // hidden; reads the file into the state and its controls
+    void listBackgrounds();
+    void readConfiguration();   // all six fields; a damaged file is reported once
+    void applyBackground();     // silent when the picture cannot be loaded
+    void selectBackground();
+    void showSplashIfWanted();  // shows intro and hides the main window when showSplash is -1
+
+    // Shows the main window unless the splash is up (it shows it on "START !").
+    void showAtStartup();
+
+    // Quit confirmation. True when the user chose OK; the quit function has then run.
+    bool Fquit();
+    // What OK does; the default ends the event loop at once (no close events follow).
+    void setQuitFunction(std::function<void()> quit) { quit_ = std::move(quit); }
+
+    void openDocument(const char *relativeName);
+    void openAddress(const char *address);
+    void showAbout();
+    void showEgg();
+
+    MainWindow *mainWindow() const { return &window_; }
+    SetupForm *setupForm() const { return setup_.get(); }
+    IntroWindow *intro() const { return intro_.get(); }
+    AboutWindow *about() const { return about_; }
+    EggWindow *egg() const { return egg_.get(); }
+
+private:
+    MainWindow &window_;
+    std::unique_ptr<SetupForm> setup_;
+    std::unique_ptr<IntroWindow> intro_;
+    QPointer<AboutWindow> about_;
+    std::unique_ptr<EggWindow> egg_;
+    std::function<void()> quit_;
+};
+
+} // namespace cbx

@@ -1,0 +1,73 @@
+#pragma once
+// cantobox.cfg: the user's preferences at fixed offsets, no header. Texts are counted
+// texts (see common/bytes.h); flags are signed 16-bit, -1 on and 0 off.
+
+#include "common/bytes.h"
+#include "editor/editorstate.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace cbx {
+
+inline constexpr const char *kConfigFileName = "\\cantobox.cfg";
+inline constexpr const char *kBackgroundFolder = "\\skins\\back\\";
+inline constexpr const char *kNoBackground = "None";
+
+namespace cfg {
+inline constexpr std::size_t kTitle = 0;
+inline constexpr std::size_t kAuthor = 49;
+inline constexpr std::size_t kAutoRests = 99;
+// 101..103 are never written.
+inline constexpr std::size_t kShowSplash = 104;
+// 106..108 are never written.
+inline constexpr std::size_t kObjectName = 109;
+inline constexpr std::size_t kBackground = 152;
+
+// Room before the next field. The text boxes hold no more, so that a text cannot run
+// over the following field and read back mixed with it.
+inline constexpr std::size_t kTitleRoom = 47;
+inline constexpr std::size_t kAuthorRoom = 48;
+inline constexpr std::size_t kObjectNameRoom = 41;
+} // namespace cfg
+
+// Which fields a read covers: the Preferences window reads all but the background name.
+enum class ConfigFields { All, AllButBackground };
+
+struct ConfigRead {
+    bool missing = false;   // no file: first run, defaults silently
+    bool damaged = false;   // a file whose fields could not all be read
+    std::error_code error;  // set when an existing file could not be read at all
+};
+
+// Reads the fields present in `bytes` into `state`. A field that is cut short, or a count
+// that is negative or larger than the field's room, leaves the state's value as it was
+// and marks the read damaged.
+bool readConfig(const Bytes &bytes, EditorState &state, ConfigFields fields = ConfigFields::All);
+
+// Patches the six fields over `old` in ascending order of offset; every other byte keeps
+// its value. A fresh file is 154 bytes plus the background name's length.
+Bytes patchConfig(Bytes old, const EditorState &state);
+
+ConfigRead loadConfigFile(const std::filesystem::path &path, EditorState &state,
+                          ConfigFields fields = ConfigFields::All);
+// Reads what is there, patches it and writes it back in place (never emptied).
+bool saveConfigFile(const std::filesystem::path &path, const EditorState &state,
+                    std::error_code &error);
+
+// Check boxes hold 0 or 1 (their stored state); flags -1 or 0. Any other value on either
+// side leaves the target as it was.
+std::int16_t checkToFlag(int check, std::int16_t flag);
+int flagToCheck(std::int16_t flag, int check);
+
+// "None", then every ordinary, non-hidden file of the background folder, sorted by name
+// (what a desktop user sees in a folder window). A missing folder gives "None" alone.
+std::vector<std::string> listBackgrounds(const std::filesystem::path &folder);
+
+// A stored name may only name a file inside the background folder: no separators, no
+// "." or "..". Anything else is treated as a picture that cannot be loaded.
+bool isPlainFileName(const std::string &name);
+
+} // namespace cbx

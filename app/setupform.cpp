@@ -1,0 +1,189 @@
+#include "app/setupform.h"
+
+#include "app/configfile.h"
+#include "app/mainwindow.h"
+#include "common/qtcodec.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace cbx {
+
+namespace {
+// Check boxes store 0 (unchecked) or 1 (checked); a third state is neither.
+int checkValue(const QCheckBox *box) {
+    switch (box->checkState()) {
+    case Qt::Unchecked: return 0;
+    case Qt::Checked: return 1;
+    default: return 2;
+    }
+}
+
+void setCheck(QCheckBox *box, std::int16_t flag) {
+    const int value = flagToCheck(flag, checkValue(box));
+    if (value == 0) box->setCheckState(Qt::Unchecked);
+    else if (value == 1) box->setCheckState(Qt::Checked);
+}
+
+QLineEdit *textBox(const char *name, const char *initial, std::size_t room, QWidget *parent) {
+    auto *edit = new QLineEdit(QLatin1String(initial), parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(static_cast<int>(room));
+    return edit;
+}
+} // namespace
+
+SetupForm::SetupForm(MainWindow &window) : QWidget(nullptr), window_(window) {
+    setObjectName(QStringLiteral("setupform"));
+    setWindowTitle(QStringLiteral("Cantobox Setup"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    auto *song = new QGroupBox(QStringLiteral("Song Informations"), this);
+    song->setObjectName(QStringLiteral("Frame1"));
+    songtitle_ = textBox("songtitle", "(Untitled)", cfg::kTitleRoom, song);
+    songauthor_ = textBox("songauthor", "Unknown", cfg::kAuthorRoom, song);
+    auto *songForm = new QFormLayout(song);
+    songForm->addRow(QStringLiteral("Song Title :"), songtitle_);
+    songForm->addRow(QStringLiteral("Author :"), songauthor_);
+
+    auto *file = new QGroupBox(QStringLiteral("File Informations"), this);
+    file->setObjectName(QStringLiteral("Frame2"));
+    objectname_ = textBox("Objectname", "Music", cfg::kObjectNameRoom, file);
+    check3_ = new QCheckBox(QStringLiteral("Music loop"), file);
+    check3_->setObjectName(QStringLiteral("Check3"));
+    auto *fileForm = new QFormLayout(file);
+    fileForm->addRow(QStringLiteral("Object name:"), objectname_);
+    fileForm->addRow(check3_);
+
+    auto *options = new QGroupBox(QStringLiteral("Editor options"), this);
+    options->setObjectName(QStringLiteral("Frame3"));
+    check1_ = new QCheckBox(QStringLiteral("Auto add rests"), options);
+    check1_->setObjectName(QStringLiteral("Check1"));
+    check1_->setChecked(true);
+    check2_ = new QCheckBox(QStringLiteral("Splash screen at startup"), options);
+    check2_->setObjectName(QStringLiteral("Check2"));
+    check2_->setChecked(true);
+    auto *label = new QLabel(QStringLiteral("Current background image :"), options);
+    label->setObjectName(QStringLiteral("labal3"));
+    listback_ = new QListWidget(options);
+    listback_->setObjectName(QStringLiteral("listback"));
+    listback_->setSelectionMode(QAbstractItemView::SingleSelection);
+    listback_->setFixedHeight(96);
+    label->setBuddy(listback_);
+    auto *optionsBox = new QVBoxLayout(options);
+    optionsBox->addWidget(check1_);
+    optionsBox->addWidget(check2_);
+    optionsBox->addWidget(label);
+    optionsBox->addWidget(listback_);
+
+    auto *applyButton = new QPushButton(QStringLiteral("Apply Changes"), this);
+    applyButton->setObjectName(QStringLiteral("Command1"));
+    applyButton->setDefault(true);
+    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Command2"));
+    connect(applyButton, &QPushButton::clicked, this, &SetupForm::apply);
+    connect(cancelButton, &QPushButton::clicked, this, &SetupForm::cancel);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(song);
+    layout->addWidget(file);
+    layout->addWidget(options);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    songtitle_->setMinimumWidth(230);
+
+    // Its creation reads the file: all fields but the background name.
+    EditorState &state = window_.editor().state;
+    loadConfigFile(window_.services().paths.file(kConfigFileName), state,
+                   ConfigFields::AllButBackground);
+    fillFromState();
+}
+
+void SetupForm::fillFromState() {
+    const EditorState &state = window_.editor().state;
+    songtitle_->setText(toQt(state.songTitle));
+    songauthor_->setText(toQt(state.songAuthor));
+    objectname_->setText(toQt(state.objectName));
+    setCheck(check1_, state.autoRests);
+    setCheck(check2_, state.showSplash);
+    setCheck(check3_, state.musicLoop);
+}
+
+void SetupForm::refillSong() {
+    const EditorState &state = window_.editor().state;
+    songtitle_->setText(toQt(state.songTitle));
+    songauthor_->setText(toQt(state.songAuthor));
+    setCheck(check3_, state.musicLoop);
+}
+
+void SetupForm::listBackgrounds() {
+    listback_->clear();
+    const auto folder = window_.services().paths.file(kBackgroundFolder);
+    for (const std::string &name : cbx::listBackgrounds(folder)) listback_->addItem(toQt(name));
+    listback_->setCurrentRow(0);
+}
+
+void SetupForm::selectBackground() {
+    const QString wanted = toQt(window_.editor().state.backgroundImage);
+    for (int i = 0; i < listback_->count(); ++i) {
+        if (listback_->item(i)->text() == wanted) {
+            listback_->setCurrentRow(i);
+            return;
+        }
+    }
+}
+
+void SetupForm::apply() {
+    EditorState &state = window_.editor().state;
+    state.autoRests = checkToFlag(checkValue(check1_), state.autoRests);
+    state.showSplash = checkToFlag(checkValue(check2_), state.showSplash);
+    state.musicLoop = checkToFlag(checkValue(check3_), state.musicLoop);
+    state.songTitle = fromQt(songtitle_->text());
+    state.songAuthor = fromQt(songauthor_->text());
+    state.objectName = fromQt(objectname_->text());
+    if (QListWidgetItem *item = listback_->currentItem()) state.backgroundImage = fromQt(item->text());
+
+    Dialogs &dialogs = window_.services().dialogs;
+    if (!applyBackgroundPicture(window_, state.backgroundImage)) {
+        dialogs.message("Cantobox Setup", "The background picture \"" + state.backgroundImage +
+                                              "\" could not be loaded.");
+    }
+    hide();
+
+    std::error_code error;
+    const auto path = window_.services().paths.file(kConfigFileName);
+    if (!saveConfigFile(path, state, error)) {
+        dialogs.message("Cantobox Setup", "The preferences could not be saved in " +
+                                              path.string() + ": " + describeError(error) + ".");
+    }
+}
+
+void SetupForm::cancel() { hide(); }
+
+bool applyBackgroundPicture(MainWindow &window, const std::string &name) {
+    if (name == kNoBackground) {
+        window.setBackgroundPicture(QPixmap());
+        return true;
+    }
+    QPixmap picture;
+    if (isPlainFileName(name)) {
+        const auto path = window.services().paths.file(std::string(kBackgroundFolder) + name);
+        picture.load(QString::fromStdString(path.string()));
+    }
+    window.setBackgroundPicture(picture);
+    return !picture.isNull();
+}
+
+} // namespace cbx

@@ -1,0 +1,51 @@
+#pragma once
+// The Preferences window "setupform": song title, author, object name, music loop, automatic
+// rests, splash and background picture. Modeless; closing it hides it like "Cancel".
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace cbx {
+
+class MainWindow;
+
+class SetupForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit SetupForm(MainWindow &window);
+
+    // Fills title, author and object name, and the three check boxes, from the editor state.
+    void fillFromState();
+    // After a song load: the song's own title, author and music loop.
+    void refillSong();
+
+    // Puts "None" and the background folder's files into listback, "None" selected.
+    void listBackgrounds();
+    // Selects the entry equal to the state's background name (else "None" stays).
+    void selectBackground();
+
+    void apply();   // "Apply Changes"
+    void cancel();  // "Cancel"
+
+    QListWidget *backgroundList() const { return listback_; }
+
+private:
+    MainWindow &window_;
+    QLineEdit *songtitle_;
+    QLineEdit *songauthor_;
+    QLineEdit *objectname_;
+    QCheckBox *check1_;
+    QCheckBox *check2_;
+    QCheckBox *check3_;
+    QListWidget *listback_;
+};
+
+// Loads background folder + name into the main window, or removes the picture for "None".
+// False when the picture could not be loaded (the window is then left without one).
+bool applyBackgroundPicture(MainWindow &window, const std::string &name);
+
+} // namespace cbx

@@ -1,0 +1,93 @@
+// Prints how long saving and loading song files and exporting boards take, for a few
+// sizes, so that the growth can be seen (it should be linear).
+
+#include "files/boardexport.h"
+#include "files/objectprogram.h"
+#include "files/songfile.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+using namespace cbx;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+template <class F> double bestMicros(int repeats, F &&f) {
+    double best = 1e300;
+    for (int i = 0; i < repeats; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+Song songOf(int lines) {
+    Song s;
+    s.title = "Benchmark";
+    s.author = "Cantobox";
+    s.lines.push_back("@Music");
+    for (int k = 1; k < lines; ++k)
+        s.lines.push_back(k % 2 ? "#PLAY +cxxx-dxxxexxxfxxxgxxxaxxxbxxx+c" : "/i/i/i/i");
+    s.currentLine = "#PLAY c";
+    return s;
+}
+
+// A board export of the editor: a code list whose program comes to about `chars`.
+void exportOf(std::size_t chars, const std::filesystem::path &templ, const std::filesystem::path &target,
+              double &buildUs, double &writeUs) {
+    EditorState state;
+    std::vector<std::string> lines{"@Music"};
+    std::size_t total = 40;
+    while (total < chars) {
+        lines.push_back("#PLAY +cxxx-dxxxexxxfxxxgxxxaxxxb");
+        total += lines.back().size() + 1;
+    }
+    std::string program;
+    buildUs = bestMicros(20, [&] { program = objectProgram(state, lines, "#PLAY ", ProgramForm::Board); });
+    writeUs = bestMicros(20, [&] {
+        if (!writeBoardFile(templ, target, program).ok) std::fprintf(stderr, "export failed\n");
+    });
+    std::printf("  board export, %6zu characters: build %8.1f us (%.2f ns/char), write %8.1f us\n",
+                program.size(), buildUs, 1000.0 * buildUs / static_cast<double>(program.size()), writeUs);
+}
+
+} // namespace
+
+int main() {
+    std::random_device rd;
+    const auto dir = std::filesystem::temp_directory_path() / ("cbx-bench-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const auto songPath = dir / "song.cbx";
+
+    std::printf("Song files (best of 10):\n");
+    for (int lines : {10, 1000, 10000}) {
+        const Song song = songOf(lines);
+        std::filesystem::remove(songPath);
+        const double save = bestMicros(10, [&] {
+            if (!writeSongFile(songPath, song).ok) std::fprintf(stderr, "save failed\n");
+        });
+        const double load = bestMicros(10, [&] {
+            std::string error;
+            auto r = readSongFile(songPath, "@Music", error);
+            if (!r || !r->complete()) std::fprintf(stderr, "load failed\n");
+        });
+        std::printf("  %5d lines: save %9.1f us (%.3f us/line), load %9.1f us (%.3f us/line), %zu bytes\n",
+                    lines, save, save / lines, load, load / lines, std::filesystem::file_size(songPath));
+    }
+
+    // The generated template of the application folder.
+    const std::filesystem::path templPath = std::filesystem::path(CBX_APP_DIR) / "cbx.dat";
+    std::error_code ec;
+
+    std::printf("Board export (best of 20):\n");
+    double build = 0, write = 0;
+    for (std::size_t chars : {1900u, 9500u, 19000u}) exportOf(chars, templPath, dir / "song.brd", build, write);
+
+    std::filesystem::remove_all(dir, ec);
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The object program: the ZZT-OOP text of the object that plays the song.
+//
+//   "@" objectName, "'" songTitle, "'By " songAuthor, code lines 1..n-1 as they are,
+//   [the current line, board form only], "#restart" (loop -1) / "#end" (loop 0) / nothing.
+// Line 0 of the code list is never used: the first line stands for it.
+
+#include "editor/editorstate.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cbx {
+
+enum class ProgramForm {
+    Text,   // text export: no current line, CR LF after every line
+    Board,  // board export: the current line included, CR after every line
+};
+
+std::string objectProgram(const EditorState &state, const std::vector<std::string> &codeLines,
+                          const std::string &currentLine, ProgramForm form);
+
+// Writes a text file (emptied first). On failure `error` says why, naming the file.
+bool writeTextFile(const std::filesystem::path &path, const std::string &text, std::string &error);
+
+} // namespace cbx

@@ -1,0 +1,281 @@
+#include "editor/editor.h"
+#include "platform/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace cbx;
+
+namespace {
+// Remembers every sound and what the current line held while it played.
+class RecordingPlayer : public SoundPlayer {
+public:
+    const Editor *editor = nullptr;
+    std::vector<std::string> played, lineWhilePlaying;
+    void playSync(const std::string &path) override {
+        played.push_back(path);
+        if (editor) lineWhilePlaying.push_back(editor->currentLine());
+    }
+};
+
+class ScriptedDialogs : public Dialogs {
+public:
+    int answer = 1;
+    std::vector<std::string> asked;
+    std::optional<std::string> chooseFile(const FileDialogRequest &) override { return std::nullopt; }
+    int question(const std::string &title, const std::string &text) override {
+        asked.push_back(title + "|" + text);
+        return answer;
+    }
+    void message(const std::string &, const std::string &) override {}
+};
+
+struct Fixture : ::testing::Test {
+    RecordingPlayer player;
+    Editor editor{player, AppPaths("/app")};
+    void SetUp() override {
+        player.editor = &editor;
+        editor.appendNameLine();
+    }
+    void key(const char *note, int octave) {
+        for (const Key &k : keyTable())
+            if (k.octave == octave && std::string(k.note) == note) return editor.pressKey(k);
+        FAIL() << "no key " << note << octave;
+    }
+    std::vector<std::string> list() const { return editor.codeList.lines(); }
+};
+using EditorTest = Fixture;
+} // namespace
+
+TEST_F(EditorTest, WorkedExampleStepByStep) {
+    struct Step { const char *note; int octave; char duration; const char *line; int lineOctave; };
+    const Step steps[] = {
+        {"C", 4, 0, "#PLAY +Cxxx", 4},
+        {"D#", 2, 0, "#PLAY +Cxxx--D#xxx", 2},
+        {nullptr, 0, 'Q', "#PLAY +Cxxx--D#xxxQ", 2},
+        {"G", 3, 0, "#PLAY +Cxxx--D#xxxQ+Gxxx", 3},
+        {"G", 3, 0, "#PLAY +Cxxx--D#xxxQ+GxxxGxxx", 3},
+        {"G", 3, 0, "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxx", 3},
+        {"G", 3, 0, "#PLAY ", 3},
+    };
+    for (const Step &s : steps) {
+        if (s.note) key(s.note, s.octave); else editor.duration(s.duration);
+        EXPECT_EQ(editor.currentLine(), s.line);
+        EXPECT_EQ(editor.state.lineOctave, s.lineOctave);
+    }
+    EXPECT_EQ(list(), (std::vector<std::string>{"@Music", "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx",
+                                                "/i/i/i/i"}));
+    EXPECT_EQ(player.played.front(), AppPaths("/app").soundFile("do4").string());
+}
+
+TEST_F(EditorTest, ShiftsBetweenEveryPairOfOctaves) {
+    for (int from = 1; from <= 5; ++from)
+        for (int to = 1; to <= 5; ++to) {
+            editor.discard();
+            editor.state.autoRests = kFalse;
+            key("C", from);
+            const std::string before = editor.currentLine();
+            key("E", to);
+            const int d = to - from;
+            const std::string expected =
+                before + std::string(static_cast<std::size_t>(d < 0 ? -d : d), d < 0 ? '-' : '+') + "E";
+            EXPECT_EQ(editor.currentLine(), expected) << from << "->" << to;
+            EXPECT_EQ(editor.state.lineOctave, to);
+        }
+}
+
+TEST_F(EditorTest, SoundPlaysBeforeTheNoteIsWritten) {
+    key("A", 3);
+    key("B", 3);
+    ASSERT_EQ(player.lineWhilePlaying.size(), 2u);
+    EXPECT_EQ(player.lineWhilePlaying[0], "#PLAY ");
+    EXPECT_EQ(player.lineWhilePlaying[1], "#PLAY Axxx");
+}
+
+TEST_F(EditorTest, RecordingOffOnlyPlaysAndRemembersTheKey) {
+    editor.toggleRecord();
+    EXPECT_EQ(editor.state.recording, kFalse);
+    key("G#", 5);
+    EXPECT_EQ(editor.currentLine(), "#PLAY ");
+    EXPECT_EQ(editor.state.lineOctave, 3);
+    EXPECT_EQ(editor.state.noteLetter, "G#");
+    EXPECT_EQ(editor.state.keyOctave, 5);
+    EXPECT_EQ(player.played.size(), 1u);
+    editor.toggleRecord();
+    EXPECT_EQ(editor.state.recording, kTrue);
+    editor.state.recording = 1;  // only -1 and 0 toggle
+    editor.toggleRecord();
+    EXPECT_EQ(editor.state.recording, 1);
+}
+
+TEST_F(EditorTest, NoRestsWithTempoZeroOrAutoRestsOff) {
+    editor.state.tempo = 0;
+    key("C#", 3);
+    EXPECT_EQ(editor.currentLine(), "#PLAY C#");
+    editor.state.tempo = 5;
+    editor.state.autoRests = 0;
+    key("D", 3);
+    EXPECT_EQ(editor.currentLine(), "#PLAY C#D");
+    editor.state.autoRests = 1;  // not -1: off
+    key("E", 3);
+    EXPECT_EQ(editor.currentLine(), "#PLAY C#DE");
+}
+
+TEST_F(EditorTest, CommitRuleAtTheBoundary) {
+    struct Case { std::size_t before; const char *action; bool commits; };
+    // Length before the action; a note adds "C" plus 3 rests.
+    const Case cases[] = {
+        {31, "key", false},  // 35 stays
+        {32, "key", true},   // 36 commits
+        {35, "X", true},     // X on 35 makes 36
+        {34, "X", false},
+        {38, "dur", false},  // duration on 38 gives 39, never commits
+        {39, "dur", false},  // on 39 ignored
+    };
+    for (const Case &c : cases) {
+        editor.discard();
+        editor.codeList.assign({"@Music"});
+        editor.setCurrentLine("#PLAY " + std::string(c.before - 6, 'x'));
+        const std::string action = c.action;
+        if (action == "key") key("C", 3);
+        else if (action == "X") editor.rest();
+        else editor.duration('W');
+        SCOPED_TRACE(std::to_string(c.before) + " " + action);
+        if (c.commits) {
+            EXPECT_EQ(editor.currentLine(), "#PLAY ");
+            ASSERT_EQ(editor.codeList.count(), 3);
+            EXPECT_EQ(editor.codeList.line(1).size(), c.before + (action == "key" ? 4 : 1));
+        } else {
+            EXPECT_EQ(editor.codeList.count(), 1);
+            const std::size_t grows = action == "key" ? 4 : action == "X" ? 1 : (c.before < 39 ? 1 : 0);
+            EXPECT_EQ(editor.currentLine().size(), c.before + grows);
+        }
+    }
+}
+
+TEST_F(EditorTest, IdlesBoxDecidesTheIdleLine) {
+    struct Case { const char *box; bool idleLineAdded; const char *idleLine; const char *boxAfter; };
+    const Case cases[] = {{"4", true, "/i/i/i/i", "4"}, {"1", true, "/i", "1"}, {"0", true, "", "0"},
+                          {"", false, "", "0"},         {"a", false, "", "0"}};
+    for (const Case &c : cases) {
+        editor.codeList.assign({"@Music"});
+        editor.setIdlesText(c.box);
+        editor.setCurrentLine("#PLAY " + std::string(29, 'x'));
+        editor.state.lineOctave = 5;
+        editor.rest();
+        SCOPED_TRACE(c.box);
+        EXPECT_EQ(editor.codeList.count(), c.idleLineAdded ? 3 : 2);
+        if (c.idleLineAdded) {
+            EXPECT_EQ(editor.codeList.line(2), c.idleLine);
+        }
+        EXPECT_EQ(editor.idlesText(), c.boxAfter);
+        EXPECT_EQ(editor.currentLine(), "#PLAY ");
+        EXPECT_EQ(editor.state.lineOctave, 3);
+    }
+}
+
+TEST_F(EditorTest, ManualCommitDiscardAndTempo) {
+    editor.manualCommit();
+    EXPECT_EQ(list(), (std::vector<std::string>{"@Music", "#PLAY ", "/i/i/i/i"}));
+    EXPECT_EQ(editor.state.spareOctave, 3);
+
+    key("C", 5);
+    editor.discard();
+    EXPECT_EQ(editor.codeList.count(), 3);
+    key("C", 5);
+    EXPECT_EQ(editor.currentLine(), "#PLAY ++Cxxx");
+
+    editor.state.tempo = 0;
+    editor.tempoDown();
+    EXPECT_EQ(editor.state.tempo, 0);
+    for (int i = 0; i < 8; ++i) editor.tempoUp();
+    EXPECT_EQ(editor.state.tempo, 6);
+}
+
+TEST_F(EditorTest, InsertAboveTheSelectedLine) {
+    editor.codeList.assign({"@Music", "#PLAY a", "/i"});
+    editor.finsert();  // nothing selected: nothing happens
+    EXPECT_EQ(editor.codeList.count(), 3);
+
+    key("C", 5);  // line ends in octave 5
+    editor.codeList.select(0);
+    editor.finsert();
+    EXPECT_EQ(list(), (std::vector<std::string>{"#PLAY ++Cxxx", "/i/i/i/i", "@Music", "#PLAY a", "/i"}));
+    EXPECT_EQ(editor.codeList.selected(), 2);
+    EXPECT_EQ(editor.currentLine(), "#PLAY ");
+    key("C", 5);
+    EXPECT_EQ(editor.currentLine(), "#PLAY ++Cxxx");
+
+    editor.setCurrentLine("#PLAY second");
+    editor.finsert();
+    EXPECT_EQ(list(), (std::vector<std::string>{"#PLAY ++Cxxx", "/i/i/i/i", "#PLAY second", "/i/i/i/i",
+                                                "@Music", "#PLAY a", "/i"}));
+    EXPECT_EQ(editor.codeList.selected(), 4);
+    editor.finsert();  // a fresh line still goes in
+    EXPECT_EQ(editor.codeList.line(4), "#PLAY ");
+}
+
+TEST_F(EditorTest, DeleteTheSelectedLine) {
+    editor.codeList.assign({"@Music", "#PLAY a"});
+    editor.fsuprime();
+    EXPECT_EQ(editor.codeList.count(), 2);
+    editor.codeList.select(0);
+    editor.fsuprime();
+    EXPECT_EQ(list(), (std::vector<std::string>{"#PLAY a"}));
+    EXPECT_EQ(editor.codeList.selected(), -1);
+}
+
+TEST_F(EditorTest, NewAsksEveryTimeAndKeepsTheAnswer) {
+    ScriptedDialogs dialogs;
+    editor.codeList.assign({"@Music", "#PLAY a", "/i"});
+    editor.setCurrentLine("#PLAY +C");
+    editor.state.lineOctave = 4;
+    editor.state.tempo = 5;
+
+    dialogs.answer = 2;
+    editor.Fnew(dialogs);
+    EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"New project|Delete previous project ?"}));
+    EXPECT_EQ(editor.state.newProjectAnswer, 2);
+    EXPECT_EQ(editor.codeList.count(), 3);
+    EXPECT_EQ(editor.currentLine(), "#PLAY +C");
+    EXPECT_EQ(editor.state.lineOctave, 4);
+
+    dialogs.answer = 1;
+    editor.state.objectName = "Song";
+    editor.Fnew(dialogs);
+    EXPECT_EQ(editor.state.newProjectAnswer, 1);
+    EXPECT_EQ(list(), (std::vector<std::string>{"@Song"}));
+    EXPECT_EQ(editor.currentLine(), "#PLAY ");
+    EXPECT_EQ(editor.state.lineOctave, 3);
+    EXPECT_EQ(editor.state.spareOctave, 3);
+    EXPECT_EQ(editor.state.tempo, 5);
+    editor.Fnew(dialogs);  // a list of the name line alone is asked again
+    EXPECT_EQ(dialogs.asked.size(), 3u);
+}
+
+TEST(KeyTable, FollowsTheNamingRule) {
+    const char *syllables[] = {"do", "dod", "re", "red", "mi", "fa", "fad", "sol", "sold", "la", "lad", "si"};
+    const char *notes[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    int i = 0;
+    for (const Key &k : keyTable()) {
+        EXPECT_EQ(k.octave, i / 12 + 1);
+        EXPECT_STREQ(k.note, notes[i % 12]);
+        EXPECT_EQ(std::string(k.sound), std::string(syllables[i % 12]) + std::to_string(k.octave));
+        EXPECT_EQ(k.black, std::string(k.note).size() == 2);
+        if (!k.black) {
+            EXPECT_EQ((k.left - 120) % 240, 0) << k.control;
+        }
+        ++i;
+    }
+    EXPECT_STREQ(keyTable().front().control, "Command7");
+    EXPECT_STREQ(keyTable().back().control, "Command37");
+    EXPECT_STREQ(findKey("diese4")->note, "G#");
+    EXPECT_EQ(accessibleKeyName(*findKey("Command35")), "F#4");
+}
+
+TEST_F(EditorTest, OctaveChangesBetweenBAndC) {
+    editor.pressKey(*findKey("Touche7"));
+    editor.pressKey(*findKey("Command31"));
+    EXPECT_EQ(editor.currentLine(), "#PLAY Bxxx+Cxxx");
+}
