@@ -1,5 +1,8 @@
 #include "tools/ripper.h"
 
+#include "editor/editorstate.h"
+#include "files/boardexport.h"
+#include "files/songfile.h"
 #include "tools/dumptext.h"
 #include "tools/ripscanner.h"
 
@@ -19,56 +22,48 @@ const char *extensionOf(RipKind kind) {
     return "";
 }
 
-std::optional<Bytes> rippedFileBytes(RipKind kind, const std::vector<std::string> &lines,
-                                     const Bytes &existing, const Bytes *boardTemplate,
-                                     std::string &error) {
-    switch (kind) {
-    case RipKind::Txt: {
-        Bytes out;
-        for (const std::string &line : lines) {
-            out.insert(out.end(), line.begin(), line.end());
-            out.push_back('\r');
-            out.push_back('\n');
-        }
-        return out;
-    }
-    case RipKind::Cbx:
-    case RipKind::Brd:
-        (void)existing;
-        (void)boardTemplate;
-        error = "not available yet";
-        return std::nullopt;
-    }
-    return std::nullopt;
+std::string rippedBoardProgram(const std::vector<std::string> &lines) {
+    std::string program;
+    for (std::size_t i = 1; i < lines.size(); ++i) program += lines[i] + '\r';
+    return program;
 }
 
 bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const fs::path &target,
-                       const Bytes *boardTemplate, std::string &error) {
-    std::error_code ec;
-    Bytes existing;
-    if (kind == RipKind::Cbx && fs::exists(target, ec)) {
-        auto old = readFile(target, ec);
-        if (!old) {
-            error = describeError(ec);
-            return false;
-        }
-        existing = std::move(*old);
+                       const fs::path &boardTemplate, std::string &error) {
+    switch (kind) {
+    case RipKind::Txt: {
+        std::string text;
+        for (const std::string &line : lines) text += line + "\r\n";
+        std::error_code ec;
+        if (writeFileTruncated(target, text, ec)) return true;
+        error = "could not be written: " + describeError(ec) + ".";
+        return false;
     }
-    const auto bytes = rippedFileBytes(kind, lines, existing, boardTemplate, error);
-    if (!bytes) return false;
-    // A song file is patched in place; a board and a text file replace what was there.
-    const bool ok = kind == RipKind::Cbx
-                        ? writeFileInPlace(target, *bytes, ec)
-                        : writeFileTruncated(target,
-                                             std::string_view(reinterpret_cast<const char *>(bytes->data()),
-                                                              bytes->size()),
-                                             ec);
-    if (!ok) error = describeError(ec);
-    return ok;
+    case RipKind::Cbx: {
+        Song song;
+        song.title = kRippedTitle;
+        song.author = kRippedAuthor;
+        // The first line stands where the name line stands and, like it, is not stored.
+        song.lines = lines;
+        song.currentLine = "#PLAY ";
+        song.spareOctave = 3;
+        song.lineOctave = 3;
+        song.musicLoop = kFalse;
+        const SongWriteResult r = writeSongFile(target, song);
+        if (!r.ok) error = r.error;
+        return r.ok;
+    }
+    case RipKind::Brd: {
+        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines));
+        if (!r.ok) error = r.error;
+        return r.ok;
+    }
+    }
+    return false;
 }
 
 RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolder,
-                  std::string &stemText, const Bytes *boardTemplate,
+                  std::string &stemText, const fs::path &boardTemplate,
                   const std::function<void(const std::string &)> &status) {
     RipReport report;
     DelimitedReader reader(dump);
@@ -132,15 +127,16 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     if (auto problem = gameNameProblem(request.gameName)) return fail(*problem);
 
     std::error_code ec;
-    Bytes boardTemplate;
+    const fs::path boardTemplate = env.paths.file(boardexport::kTemplateName);
     if (kind == RipKind::Brd) {
-        const fs::path templatePath = env.paths.file("\\cbx.dat");
-        auto bytes = readFile(templatePath, ec);
-        if (!bytes) {
-            return fail("The board template " + templatePath.string() +
-                        " cannot be read (" + describeError(ec) + "), so no board can be written.");
-        }
-        boardTemplate = std::move(*bytes);
+        auto bytes = readFile(boardTemplate, ec);
+        if (!bytes)
+            return fail("The board template " + boardTemplate.string() + " cannot be read (" +
+                        describeError(ec) + "), so no board can be written.");
+        if (bytes->size() != boardexport::kTemplateSize)
+            return fail("The board template " + boardTemplate.string() + " is damaged (" +
+                        std::to_string(bytes->size()) + " bytes instead of " +
+                        std::to_string(boardexport::kTemplateSize) + "), so no board can be written.");
     }
 
     const DumperCommand command = dumperCommand(env.paths, env.windows);
@@ -210,8 +206,7 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
                             (dump ? " is empty" : " is missing") + "); nothing was ripped.");
 
     outcome.report = ripDump(std::string_view(reinterpret_cast<const char *>(dump->data()), dump->size()),
-                             kind, gameFolder, request.gameName,
-                             kind == RipKind::Brd ? &boardTemplate : nullptr, env.status);
+                             kind, gameFolder, request.gameName, boardTemplate, env.status);
     outcome.completed = true;
     cleanUp();
     env.status("Done.");

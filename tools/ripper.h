@@ -24,18 +24,16 @@ inline constexpr const char *kRipperTitle = "Cantobox - Music Ripper";
 inline constexpr const char *kRippedTitle = "Ripped music";
 inline constexpr const char *kRippedAuthor = "Ripped by CBX";
 
-// The bytes of one saved program. A song file is patched over what `existing` holds (a
-// song file is never emptied); a board is the template with the program's three fields;
-// a text file is every line with CR LF. Fails (nullopt, `error` set) when a board cannot
-// hold the program or the template is unusable.
-std::optional<Bytes> rippedFileBytes(RipKind kind, const std::vector<std::string> &lines,
-                                     const Bytes &existing, const Bytes *boardTemplate,
-                                     std::string &error);
+// The text of a board's program: the lines from the second on, each ended by CR.
+std::string rippedBoardProgram(const std::vector<std::string> &lines);
 
-// Writes one saved program to `target`.
+// Writes one saved program to `target`: a song file patched in place (title "Ripped music",
+// author "Ripped by CBX", the lines as its code list, octaves 3 and 3, no loop, current
+// line "#PLAY "), a copy of the board template at `boardTemplate` with the program's three
+// fields, or a text file of every line with CR LF. False with `error` set when it fails.
 bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines,
-                       const std::filesystem::path &target, const Bytes *boardTemplate,
-                       std::string &error);
+                       const std::filesystem::path &target,
+                       const std::filesystem::path &boardTemplate, std::string &error);
 
 struct RipReport {
     std::vector<std::string> saved;     // stems, in dump order
@@ -47,7 +45,7 @@ struct RipReport {
 // it names the files and grows by a "2" each time the counter passes Z. `status` sees the
 // status line's texts.
 RipReport ripDump(std::string_view dump, RipKind kind, const std::filesystem::path &gameFolder,
-                  std::string &stemText, const Bytes *boardTemplate,
+                  std::string &stemText, const std::filesystem::path &boardTemplate,
                   const std::function<void(const std::string &)> &status);
 
 // "ripped" is created when missing, then the game folder inside it (an existing one is

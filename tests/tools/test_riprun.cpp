@@ -220,6 +220,19 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
     }
 }
 
+TEST(RipRun, FilesThatCannotBeSavedAreListed) {
+    RipFixture f;
+    f.dumperWrites("program\r\n@x\r\n#play " + std::string(60, 'c') + "\r\nend object\r\n" + kTwoSongs);
+    const RipOutcome o = f.rip("game", RipKind::Cbx);
+    EXPECT_TRUE(o.completed);
+    EXPECT_EQ(o.report.saved, (std::vector<std::string>{"game2", "game3"}));
+    ASSERT_EQ(f.dialogs.messages.size(), 2u);
+    EXPECT_EQ(f.dialogs.messages[1].text.rfind("Some music could not be saved:\n  game1.cbx: Code line 2", 0), 0u)
+        << f.dialogs.messages[1].text;
+    EXPECT_EQ(f.statuses.back(), "Done.");
+    EXPECT_TRUE(f.tempFilesGone());
+}
+
 TEST(RipRun, PartialDumpIsRippedWithANote) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
@@ -243,13 +256,37 @@ TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
     EXPECT_EQ(readText(f.ripper("temp.zzt")), "the user's own world");
 }
 
+TEST(RipRun, SongFilesAndBoards) {
+    RipFixture f;
+    f.dumperWrites(kTwoSongs);
+    f.rip("songs", RipKind::Cbx);
+    EXPECT_EQ(listing(f.ripped("songs")), (std::vector<std::string>{"songs1.cbx", "songs2.cbx"}));
+    const std::string song = readText(f.ripped("songs/songs1.cbx"));
+    EXPECT_EQ(song.substr(2, 12), "Ripped music");
+    EXPECT_EQ(song[69], 3);
+    EXPECT_EQ(song.substr(191, 10), "#play c, d");
+
+    std::string templ(363, '\x11');
+    writeText(f.dir.path() / "cbx.dat", templ);
+    f.dumperWrites(kTwoSongs);
+    f.rip("boards", RipKind::Brd);
+    EXPECT_EQ(readText(f.ripped("boards/boards1.brd")),
+              std::string("\x7D\x01") + templ.substr(2, 351) + std::string("\x14\x00", 2) + templ.substr(355) +
+                  "#play c, d\rsay \"hi\"\r");
+    EXPECT_EQ(readText(f.ripped("boards/boards2.brd")).size(), 363u);
+    EXPECT_TRUE(f.tempFilesGone());
+}
+
 TEST(RipRun, BoardsNeedTheTemplate) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
     f.rip("game", RipKind::Brd);
+    writeText(f.dir.path() / "cbx.dat", "short");
+    f.rip("game", RipKind::Brd);
     EXPECT_TRUE(f.shell.started.empty());
-    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    ASSERT_EQ(f.dialogs.messages.size(), 2u);
     EXPECT_EQ(f.dialogs.messages[0].text.rfind("The board template ", 0), 0u);
+    EXPECT_NE(f.dialogs.messages[1].text.find("damaged (5 bytes instead of 363)"), std::string::npos);
 }
 
 // TOWN.ZZT ripped as text through the real dumper: one file per program with a line that
