@@ -33,7 +33,18 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent) {
 std::string local(const QString &s) { return s.toLocal8Bit().toStdString(); }
 QString fromLocal(const std::string &s) { return QString::fromLocal8Bit(s.c_str(), static_cast<int>(s.size())); }
 
-void bringUp(QWidget *w) {
+// Shown the first time over the main window, as a dialog would be: in its middle, or along
+// its top for the code editor, which leaves the code list in sight. Later showings keep
+// wherever the user moved it.
+enum class Place { Middle, Top };
+void bringUp(QWidget *w, QWidget *main, Place place = Place::Middle) {
+    if (!w->property("cbxPlaced").toBool()) {
+        w->adjustSize();
+        const QRect over = main->frameGeometry();
+        const int x = over.center().x() - w->width() / 2;
+        w->move(x, place == Place::Top ? over.top() : over.center().y() - w->height() / 2);
+        w->setProperty("cbxPlaced", true);
+    }
     w->show();
     w->raise();
     w->activateWindow();
@@ -57,7 +68,8 @@ ModifyWindow::ModifyWindow(MainWindow &main) : main_(main) {
     mono.setPixelSize(12);
     mono.setBold(true);
     Texttomod_->setFont(mono);
-    Texttomod_->setStyleSheet(QStringLiteral("QLineEdit { background: #0000a8; color: #ffff55; }"));
+    Texttomod_->setStyleSheet(QStringLiteral("QLineEdit { background: #0000a8; color: #ffff55;"
+                                              " selection-background-color: #ffff55; selection-color: #0000a8; }"));
     Texttomod_->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(kEditBoxLength, QLatin1Char('M'))) + 12);
     connect(Texttomod_, &QLineEdit::textEdited, this, [this](const QString &t) {
         Texttomod_->setMaxLength(std::max<int>(kEditBoxLength, static_cast<int>(t.size())));
@@ -333,19 +345,19 @@ ToolWindows *ToolWindows::of(const MainWindow &main) {
 void ToolWindows::fdirectedit() {
     if (!modify_) modify_ = new ModifyWindow(main_);
     modify_->takeSelectedLine();
-    bringUp(modify_);
+    bringUp(modify_, &main_, Place::Top);
 }
 
 void ToolWindows::showGenerator() {
     if (!generator_) generator_ = new GeneratorWindow(main_);
-    bringUp(generator_);
+    bringUp(generator_, &main_);
     main_.setEnabled(false);
 }
 
 void ToolWindows::showRipper() {
     if (!ripper_) ripper_ = new RipperWindow(main_);
     main_.setEnabled(false);
-    bringUp(ripper_);
+    bringUp(ripper_, &main_);
 }
 
 } // namespace cbx
