@@ -4,7 +4,7 @@
 
 namespace cbx {
 
-const std::array<ToolButtonSpec, 15> kToolButtons = {{
+const std::array<ToolButton, 15> kToolButtons = {{
     {"Command5", "#Play", "#PLAY ", true},
     {"Command6", "Comment", "' ", true},
     {"Command7", "Idle", "/i", false},
@@ -22,7 +22,7 @@ const std::array<ToolButtonSpec, 15> kToolButtons = {{
     {"Command19", "#Unlock", "#UNLOCK", false},
 }};
 
-ToolOutcome applyToolButton(const ToolButtonSpec &button, const std::string &box) {
+ToolOutcome applyToolButton(const ToolButton &button, const std::string &box) {
     const std::size_t n = box.size();
     if (n + std::strlen(button.text) > kCodeLineLimit) {
         // The idle button has always worded its message a little differently.

@@ -11,7 +11,7 @@ inline constexpr std::size_t kCodeLineLimit = 40;  // only the tool buttons enfo
 inline constexpr int kEditBoxLength = 42;          // what the edit box lets the user type
 inline constexpr const char *kImpossibleTitle = "Impossible action";
 
-struct ToolButtonSpec {
+struct ToolButton {
     const char *name;     // Command5 .. Command19
     const char *caption;
     const char *text;     // what the button inserts, trailing blanks included
@@ -19,7 +19,7 @@ struct ToolButtonSpec {
 };
 
 // Three rows of five, left to right.
-extern const std::array<ToolButtonSpec, 15> kToolButtons;
+extern const std::array<ToolButton, 15> kToolButtons;
 
 struct ToolOutcome {
     std::string text;                    // the edit box afterwards
@@ -27,6 +27,6 @@ struct ToolOutcome {
 };
 
 // A tool button on the edit box's text.
-ToolOutcome applyToolButton(const ToolButtonSpec &button, const std::string &box);
+ToolOutcome applyToolButton(const ToolButton &button, const std::string &box);
 
 } // namespace cbx

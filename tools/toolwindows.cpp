@@ -83,10 +83,10 @@ ModifyWindow::ModifyWindow(MainWindow &main) : main_(main) {
     tools->setObjectName(QStringLiteral("Frame1"));
     auto *grid = new QGridLayout(tools);
     for (int i = 0; i < static_cast<int>(kToolButtons.size()); ++i) {
-        const ToolButtonSpec &spec = kToolButtons[static_cast<std::size_t>(i)];
-        auto *b = button(spec.name, QLatin1String(spec.caption), tools);
+        const ToolButton &tb = kToolButtons[static_cast<std::size_t>(i)];
+        auto *b = button(tb.name, QLatin1String(tb.caption), tools);
         b->setToolTip(QStringLiteral("Puts \"%1\" %2 the line")
-                          .arg(QLatin1String(spec.text), spec.before ? QStringLiteral("before")
+                          .arg(QLatin1String(tb.text), tb.before ? QStringLiteral("before")
                                                                       : QStringLiteral("after")));
         grid->addWidget(b, i / 5, i % 5);
         connect(b, &QPushButton::clicked, this, [this, i] { tool(i); });

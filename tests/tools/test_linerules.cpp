@@ -12,7 +12,7 @@
 using namespace cbx;
 
 namespace {
-const ToolButtonSpec &tool(const char *caption) {
+const ToolButton &tool(const char *caption) {
     for (const auto &b : kToolButtons)
         if (std::strcmp(b.caption, caption) == 0) return b;
     throw std::runtime_error(caption);
