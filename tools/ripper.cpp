@@ -187,9 +187,11 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
         if (env.keepResponsive) env.keepResponsive();
         finished = dumper->waitForFinished(50);
     }
-    if (!finished)
+    if (!finished) {
+        dumper.reset();  // stop watching (and, with a real shell, stop) the dumper first
         return failAndClean("zztff did not finish within " + std::to_string(env.dumperTimeoutMs / 1000) +
                             " seconds; nothing was ripped.");
+    }
     const int exitCode = dumper->exitCode();
     dumper.reset();
     if (exitCode != 0 && exitCode != 1)
