@@ -282,8 +282,10 @@ void MainWindow::buildLowerPart(QWidget *area) {
     codetext_->setStyleSheet(QStringLiteral(
         "QListWidget { background: #0000a8; color: #ffff55; }"
         "QListWidget::item:selected { background: #ffff55; color: #0000a8; }"));
-    connect(codetext_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!syncing_) editor_.codeList.select(row);
+    // The selection counts, not the current row: a view that gets the focus makes its
+    // first row current without the user choosing it.
+    connect(codetext_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!syncing_) editor_.codeList.select(viewSelection());
     });
 
     // Right column: idles, rest, discard, manual editor.
@@ -356,25 +358,24 @@ void MainWindow::syncList(CodeList::Change change, int index) {
         for (const auto &l : list.lines()) codetext_->addItem(toQt(l));
         break;
     case CodeList::Change::Selection:
-        if (index < 0) {
-            codetext_->clearSelection();
-            codetext_->setCurrentRow(-1);
-        } else {
-            codetext_->setCurrentRow(index);
-        }
         break;
     }
-    // The view may move its current row on its own (say after a removal); the core's
+    // The view may move its selection on its own (say after a removal); the core's
     // selection is the one that counts.
-    if (codetext_->currentRow() != list.selected()) {
+    if (viewSelection() != list.selected()) {
         if (list.selected() < 0) {
             codetext_->clearSelection();
             codetext_->setCurrentRow(-1);
         } else {
-            codetext_->setCurrentRow(list.selected());
+            codetext_->setCurrentRow(list.selected(), QItemSelectionModel::ClearAndSelect);
         }
     }
     syncing_ = false;
+}
+
+int MainWindow::viewSelection() const {
+    const QModelIndexList rows = codetext_->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void MainWindow::setBackgroundPicture(const QPixmap &picture) {

@@ -61,6 +61,7 @@ private:
     void buildToolRow(QWidget *area);
     void buildLowerPart(QWidget *area);
     void syncList(CodeList::Change change, int index);
+    int viewSelection() const;
     QToolButton *pictureButton(QWidget *area, const QString &name, const QString &tip, int left);
 
     Services services_;

@@ -129,6 +129,16 @@ private slots:
         QCOMPARE(lines().size(), 2);
     }
 
+    void focusAloneSelectsNothing() {
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->codeList()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(w->editor().codeList.selected(), -1);
+        QVERIFY(w->codeList()->selectedItems().isEmpty());
+        click("Insert");  // nothing selected: nothing inserted
+        QCOMPARE(lines(), QStringList({"@Music"}));
+    }
+
     void insertAndDeleteFollowTheSelection() {
         w->codeList()->setCurrentRow(0);
         QCOMPARE(w->editor().codeList.selected(), 0);
