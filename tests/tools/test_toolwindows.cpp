@@ -64,8 +64,6 @@ class TestToolWindows : public QObject {
         w_ = std::make_unique<MainWindow>(Services{sound_, shell, dialogs_, random_, AppPaths(app_->path().toStdString())});
         w_->show();
         QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-        // The code list takes the focus when the window comes up, and with it a current row.
-        w_->editor().codeList.clearSelection();
         dialogs_.messages.clear();
     }
     void trigger(const char *name) {
