@@ -47,6 +47,7 @@ World readWorld(const Bytes &file, bool &ok) {
             break;
         }
         WorldBoard wb;
+        wb.index = i;
         wb.offset = at;
         wb.sizeWord = readU16(file, at);
         std::size_t size = wb.sizeWord;

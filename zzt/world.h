@@ -11,6 +11,7 @@ namespace cbx::zzt {
 inline constexpr std::size_t kWorldHeaderSize = 512;
 
 struct WorldBoard {
+    int index = 0;               // the board's number in the world (boards that cannot be read leave gaps)
     std::size_t offset = 0;      // file offset of the board's size word
     std::uint16_t sizeWord = 0;
     Board board;

@@ -1,0 +1,116 @@
+// Prints how long the world dumper and the ripper take on the largest fixture world and on
+// a generated world of 100 boards, beside the time to merely read the file.
+
+#include "common/bytes.h"
+#include "tools/dumptext.h"
+#include "tools/ripper.h"
+#include "tools/worlddump.h"
+#include "zzt/world.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+using namespace cbx;
+using namespace cbx::zzt;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+template <class F> double bestMillis(int repeats, F &&f) {
+    double best = 1e300;
+    for (int i = 0; i < repeats; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+// 100 boards, each with a border, 40 objects and a scroll; every third object plays music.
+Bytes generatedWorld() {
+    std::vector<Board> boards;
+    for (int b = 0; b < 100; ++b) {
+        Board board;
+        board.name = "Generated board " + std::to_string(b);
+        for (int x = 1; x <= kBoardWidth; ++x) {
+            board.setTile(x, 1, {element::NormalWall, 0x0E});
+            board.setTile(x, kBoardHeight, {element::NormalWall, 0x0E});
+        }
+        board.setTile(30, 12, {element::Player, 0x1F});
+        StatusElement player;
+        player.x = 30, player.y = 12, player.cycle = 1;
+        board.elements.push_back(player);
+        for (int i = 0; i < 41; ++i) {
+            StatusElement e;
+            e.x = static_cast<std::uint8_t>(2 + i);
+            e.y = static_cast<std::uint8_t>(3 + i % 20);
+            e.cycle = 3;
+            board.setTile(e.x, e.y, {i == 40 ? element::Scroll : element::Object, 0x0F});
+            std::string program = "@thing" + std::to_string(i) + "\r#end\r:touch\r";
+            for (int k = 0; k < 12; ++k)
+                program += (i % 3 == 0 ? "#play +cdefg, \"abc\"\r" : "Say \"hello\", friend\r");
+            e.program = program;
+            e.programLength = static_cast<std::int16_t>(program.size());
+            board.elements.push_back(e);
+        }
+        boards.push_back(board);
+    }
+    return encodeWorld("GENERATED", boards);
+}
+
+void measure(const char *name, const fs::path &world, const fs::path &work) {
+    std::error_code ec;
+    Bytes file;
+    const double readMs = bestMillis(20, [&] { file = *readFile(world, ec); });
+    bool ok = false;
+    const double parseMs = bestMillis(20, [&] { (void)readWorld(file, ok); });
+    WorldDump dump;
+    const double dumpMs = bestMillis(20, [&] { dump = dumpWorld(file); });
+    const std::string_view text = dump.text;
+    std::size_t items = 0;
+    const double itemsMs = bestMillis(20, [&] {
+        DelimitedReader reader(text);
+        std::string item;
+        items = 0;
+        while (reader.next(item)) ++items;
+    });
+    std::printf("%s: %zu bytes, %d boards, %d programs, %d lines, dump %zu bytes (%zu items)\n", name,
+                file.size(), dump.boards, dump.programs, dump.lines, dump.text.size(), items);
+    std::printf("  read the file          %9.3f ms\n", readMs);
+    std::printf("  read the world         %9.3f ms\n", parseMs);
+    std::printf("  dump (read + write)    %9.3f ms\n", dumpMs);
+    std::printf("  read the dump's items  %9.3f ms\n", itemsMs);
+    const fs::path templ = work / "cbx.dat";
+    for (RipKind kind : {RipKind::Txt, RipKind::Cbx, RipKind::Brd}) {
+        RipReport report;
+        const double ripMs = bestMillis(5, [&] {
+            fs::remove_all(work / "out", ec);
+            fs::create_directories(work / "out");
+            std::string stem = "game";
+            report = ripDump(text, kind, work / "out", stem, templ, [](const std::string &) {});
+        });
+        std::printf("  rip as %s (%3zu files)  %9.3f ms\n", extensionOf(kind) + 1, report.saved.size(), ripMs);
+    }
+}
+
+} // namespace
+
+int main() {
+    const fs::path work = fs::temp_directory_path() / ("cbx-bench-tools-" + std::to_string(std::random_device{}()));
+    fs::create_directories(work);
+    std::error_code ec;
+    // Any 363 bytes make a template for timing purposes.
+    writeFileTruncated(work / "cbx.dat", std::string(363, '\0'), ec);
+    const Bytes generated = generatedWorld();
+    writeFileTruncated(work / "generated.zzt",
+                       std::string_view(reinterpret_cast<const char *>(generated.data()), generated.size()), ec);
+
+    measure("TOWN.ZZT", fs::path(CBX_FIXTURES_DIR) / "worlds/TOWN.ZZT", work);
+    measure("generated world of 100 boards", work / "generated.zzt", work);
+    fs::remove_all(work, ec);
+    return 0;
+}

@@ -1,0 +1,262 @@
+// The world dumper: the dump of a small world made here, the real worlds of the fixtures
+// against a plain reading of their bytes, damaged input, and the zztff program itself.
+
+#include "tools/dumptext.h"
+#include "tools/ripper.h"
+#include "tools/ripscanner.h"
+#include "tools/worlddump.h"
+#include "zzt/world.h"
+#include "tempdir.h"
+#include "worldreading.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+using namespace cbx;
+using namespace cbx::zzt;
+namespace fs = std::filesystem;
+
+namespace {
+Bytes fixture(const std::string &rel) {
+    std::error_code ec;
+    auto bytes = readFile(fs::path(CBX_FIXTURES_DIR) / rel, ec);
+    EXPECT_TRUE(bytes) << rel << ": " << ec.message();
+    return bytes.value_or(Bytes{});
+}
+
+std::vector<std::string> items(std::string_view text) {
+    DelimitedReader reader(text);
+    std::vector<std::string> out;
+    std::string item;
+    while (reader.next(item)) out.push_back(item);
+    return out;
+}
+
+StatusElement element(int x, int y, std::string program, std::int16_t length = 0) {
+    StatusElement e;
+    e.x = static_cast<std::uint8_t>(x);
+    e.y = static_cast<std::uint8_t>(y);
+    e.cycle = 3;
+    e.program = std::move(program);
+    e.programLength = length ? length : static_cast<std::int16_t>(e.program.size());
+    return e;
+}
+
+std::vector<Board> smallWorld() {
+    Board title;
+    title.name = "Title";
+    title.setTile(30, 12, {element::Player, 0x1F});
+    title.setTile(10, 5, {element::Object, 0x0F});
+    title.setTile(11, 5, {element::Object, 0x0E});
+    title.setTile(20, 20, {element::Scroll, 0x0F});
+    title.elements = {element(30, 12, ""),
+                      element(10, 5, "@Music\r#play cde, \"x\"\r\r  lead\rtrail \r"),
+                      element(11, 5, "", -1),
+                      element(2, 2, "x\r"),  // code on an empty tile
+                      element(20, 20, "Hello\r#PLAY g")};
+    Board hall;
+    hall.name = "Hall, east";
+    hall.setTile(30, 12, {element::Player, 0x1F});
+    hall.setTile(5, 5, {element::Object, 0x0F});
+    hall.elements = {element(30, 12, ""), element(5, 5, "", -1)};  // bound to itself
+    return {title, hall};
+}
+
+std::string dumpText(const WorldDump &d) { return d.text; }
+
+#ifndef _WIN32
+// Runs the built zztff in `dir` and gives its exit code.
+int runZztff(const fs::path &dir, const std::string &args) {
+    const std::string cmd = "cd '" + dir.string() + "' && '" + std::string(CBX_APP_DIR) + "/zztff' " + args +
+                            " 2>zztff.err";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
+} // namespace
+
+TEST(WorldDumper, SmallWorldDumpsAsExpected) {
+    const WorldDump d = dumpWorld(encodeWorld("Small", smallWorld()));
+    ASSERT_TRUE(d.readable);
+    EXPECT_EQ(dumpText(d),
+              "world: Small (2 boards)\r\n"
+              "board header 0: Title\r\n"
+              "Object 1: object on board 0 at x 10 y 5\r\n"
+              "program: 5 lines\r\n"
+              "@Music\r\n"
+              "\"#play cde, \"\"x\"\"\"\r\n"
+              "\"\"\r\n"
+              "\"  lead\"\r\n"
+              "\"trail \"\r\n"
+              "end object\r\n"
+              "bound 2: object on board 0 at x 11 y 5 uses the program of element 1\r\n"
+              "Object 4: scroll on board 0 at x 20 y 20\r\n"
+              "program: 2 lines\r\n"
+              "Hello\r\n"
+              "#PLAY g\r\n"
+              "end object\r\n"
+              "\"board header 1: Hall, east\"\r\n");
+    EXPECT_EQ(d.boards, 2);
+    EXPECT_EQ(d.programs, 2);
+    EXPECT_EQ(d.lines, 7);
+    EXPECT_EQ(d.skipped, std::vector<std::string>{
+                             "board 1, element 1 (object) is bound to element 1, which gives it no program: skipped"});
+    EXPECT_EQ(d.notes, std::vector<std::string>{
+                           "board 0, element 3 has a program but stands on no object or scroll: ignored"});
+}
+
+// The contract between the two programs: what the dumper writes, the ripper reads back
+// whole, program by program.
+TEST(WorldDumper, RipperReadsTheDumpBack) {
+    const WorldDump d = dumpWorld(encodeWorld("Small", smallWorld()));
+    RipScanner scanner;
+    std::vector<std::vector<std::string>> music;
+    for (const auto &i : items(d.text))
+        if (auto p = scanner.feed(i)) music.push_back(*p);
+    EXPECT_FALSE(scanner.inProgram());
+    ASSERT_EQ(music.size(), 2u);
+    EXPECT_EQ(music[0], (std::vector<std::string>{"@Music", "#play cde, \"x\"", "", "  lead", "trail "}));
+    EXPECT_EQ(music[1], (std::vector<std::string>{"Hello", "#PLAY g"}));
+}
+
+TEST(WorldDumper, RealWorldsWhole) {
+    struct Case { const char *file; int boards, objects, scrolls, objectsWithPlay, scrollsWithPlay; };
+    // Figures of the fixtures' description where it gives them (TOWN: 34 boards, 64 objects
+    // with code, 20 of them with a line beginning "#play"), the rest from the plain reading.
+    const Case cases[] = {{"worlds/TOWN.ZZT", 34, 64, 3, 20, 1},
+                          {"worlds/DEMO.ZZT", 16, 8, 1, 1, 0},
+                          {"worlds/TUTORIAL.ZZT", 2, 3, 0, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes file = fixture(c.file);
+        const fakes::PlainWorld plain = fakes::plainReading(file);
+        int objects = 0, scrolls = 0, objectsWithPlay = 0, scrollsWithPlay = 0;
+        for (const auto &p : plain.programs) {
+            bool play = false;
+            for (const auto &l : p.lines) play = play || beginsWith(l, "#play", true);
+            (p.scroll ? scrolls : objects)++;
+            if (play) (p.scroll ? scrollsWithPlay : objectsWithPlay)++;
+        }
+        EXPECT_EQ(plain.boards, c.boards);
+        EXPECT_EQ(objects, c.objects);
+        EXPECT_EQ(scrolls, c.scrolls);
+        EXPECT_EQ(objectsWithPlay, c.objectsWithPlay);
+        EXPECT_EQ(scrollsWithPlay, c.scrollsWithPlay);
+
+        const WorldDump d = dumpWorld(file);
+        EXPECT_TRUE(d.skipped.empty()) << d.skipped.front();
+        EXPECT_EQ(d.boards, plain.boards);
+        EXPECT_EQ(d.programs, static_cast<int>(plain.programs.size()));
+        EXPECT_EQ(d.lines, plain.lines());
+
+        // Item by item: a board header per board, then per program its Object, program,
+        // lines exactly as the plain reading gives them, and end object.
+        const auto all = items(d.text);
+        std::size_t at = 1;
+        int board = -1;
+        std::size_t program = 0;
+        while (at < all.size()) {
+            const std::string &it = all[at];
+            if (beginsWith(it, "board header ", false)) {
+                ++board;
+                ++at;
+            } else if (beginsWith(it, "bound ", false)) {
+                ++at;
+            } else {
+                ASSERT_LT(program, plain.programs.size());
+                const auto &p = plain.programs[program++];
+                EXPECT_EQ(p.board, board);
+                EXPECT_EQ(it.rfind("Object " + std::to_string(p.element) + ": " + (p.scroll ? "scroll" : "object"), 0), 0u) << it;
+                ASSERT_LT(at + 2 + p.lines.size(), all.size());
+                EXPECT_EQ(all[at + 1], "program: " + std::to_string(p.lines.size()) + " lines");
+                const std::vector<std::string> lines(all.begin() + static_cast<long>(at) + 2,
+                                                     all.begin() + static_cast<long>(at + 2 + p.lines.size()));
+                EXPECT_EQ(lines, p.lines);
+                EXPECT_EQ(all[at + 2 + p.lines.size()], "end object");
+                at += 3 + p.lines.size();
+            }
+        }
+        EXPECT_EQ(board + 1, c.boards);
+        EXPECT_EQ(program, plain.programs.size());
+    }
+}
+
+TEST(WorldDumper, DamagedFilesDumpWhatCanBeRead) {
+    struct Case { const char *file; bool skips; int programs; };
+    const Case cases[] = {{"damaged/CR15.ZZT", true, 5},     {"damaged/CR10.ZZT", false, 0},
+                          {"damaged/SELFBND.ZZT", false, 1}, {"damaged/LONGLINE.ZZT", false, 1},
+                          {"damaged/PLAY1.ZZT", false, 1},   {"damaged/PLAY2.ZZT", false, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const WorldDump d = dumpWorld(fixture(c.file));
+        EXPECT_TRUE(d.readable);
+        EXPECT_EQ(!d.skipped.empty(), c.skips);
+        EXPECT_EQ(d.programs, c.programs);
+        EXPECT_EQ(items(d.text).front().rfind("world: ", 0), 0u);
+    }
+    // The long line comes through whole.
+    const WorldDump longLine = dumpWorld(fixture("damaged/LONGLINE.ZZT"));
+    std::size_t longest = 0;
+    for (const auto &i : items(longLine.text)) longest = std::max(longest, i.size());
+    EXPECT_EQ(longest, 4342u);
+}
+
+// Cut and spoilt copies of a real world: the dumper reads what it can and never runs past
+// the input (the sanitizer builds catch the reads, this catches the crashes and hangs).
+TEST(WorldDumper, CutAndSpoiltWorlds) {
+    const Bytes town = fixture("worlds/TOWN.ZZT");
+    for (std::size_t cut = 0; cut < town.size(); cut += 197) {
+        const WorldDump d = dumpWorld(Bytes(town.begin(), town.begin() + static_cast<long>(cut)));
+        if (cut < 512) {
+            EXPECT_FALSE(d.readable) << cut;
+        } else {
+            EXPECT_TRUE(d.readable);
+            EXPECT_FALSE(d.skipped.empty()) << cut;
+        }
+    }
+    std::mt19937 gen(1234);
+    for (int round = 0; round < 300; ++round) {
+        Bytes spoilt = town;
+        for (int k = 0; k < 20; ++k) spoilt[512 + gen() % (spoilt.size() - 512)] = static_cast<std::uint8_t>(gen());
+        const WorldDump d = dumpWorld(spoilt);
+        EXPECT_TRUE(d.readable);
+        items(d.text);
+    }
+    for (const Bytes &odd : {Bytes{}, Bytes{0xFF}, Bytes{0xFE, 0xFF, 0, 0}, Bytes(512, 0)}) {
+        const WorldDump d = dumpWorld(odd);
+        EXPECT_FALSE(d.readable && d.boards > 0 && d.programs > 0);
+    }
+}
+
+#ifndef _WIN32
+TEST(Zztff, ProgramExitCodesAndFiles) {
+    fakes::TempDir dir;
+    const fs::path town = fs::path(CBX_FIXTURES_DIR) / "worlds/TOWN.ZZT";
+    // No arguments: temp.zzt to temp.txt in the working folder.
+    fs::copy_file(town, dir.path() / "temp.zzt");
+    EXPECT_EQ(runZztff(dir.path(), ""), 0);
+    std::error_code ec;
+    const auto dump = readFile(dir.path() / "temp.txt", ec);
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(std::string(dump->begin(), dump->end()), dumpWorld(*readFile(town, ec)).text);
+
+    EXPECT_EQ(runZztff(dir.path(), "'" + town.string() + "' out.txt"), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "out.txt"));
+    // Something skipped: still a dump, exit code 1.
+    EXPECT_EQ(runZztff(dir.path(), "'" + (fs::path(CBX_FIXTURES_DIR) / "damaged/CR15.ZZT").string() + "' cr15.txt"), 1);
+    EXPECT_TRUE(fs::exists(dir.path() / "cr15.txt"));
+    // Nothing to dump: no dump, exit code 2.
+    std::ofstream(dir.path() / "junk.zzt") << "not a world";
+    EXPECT_EQ(runZztff(dir.path(), "junk.zzt junk.txt"), 2);
+    EXPECT_FALSE(fs::exists(dir.path() / "junk.txt"));
+    EXPECT_EQ(runZztff(dir.path(), "missing.zzt"), 2);
+    EXPECT_EQ(runZztff(dir.path(), "a b c"), 2);
+    // WORLD alone: the dump goes beside it.
+    fs::copy_file(town, dir.path() / "TOWN.ZZT");
+    EXPECT_EQ(runZztff(dir.path(), "TOWN.ZZT"), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "TOWN.txt"));
+}
+#endif

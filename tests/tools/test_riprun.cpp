@@ -1,0 +1,344 @@
+// Whole ripper runs in a throw-away application folder, with a stand-in shell whose
+// "dumper" writes a prepared dump or runs the real dumper.
+
+#include "tools/ripper.h"
+#include "tools/ripscanner.h"
+#include "tools/worlddump.h"
+#include "fakes.h"
+#include "tempdir.h"
+#include "worldreading.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace cbx;
+namespace fs = std::filesystem;
+
+namespace {
+std::string readText(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void writeText(const fs::path &p, std::string_view text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+std::vector<std::string> listing(const fs::path &dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const char *kTwoSongs =
+    "world: x (1 boards)\r\n"
+    "board header 0: Title\r\n"
+    "Object 1: object on board 0 at x 1 y 1\r\n"
+    "program: 3 lines\r\n"
+    "@one\r\n"
+    "\"#play c, d\"\r\n"
+    "\"say \"\"hi\"\"\"\r\n"
+    "end object\r\n"
+    "Object 2: object on board 0 at x 2 y 1\r\n"
+    "program: 1 lines\r\n"
+    "no music\r\n"
+    "end object\r\n"
+    "Object 3: scroll on board 0 at x 3 y 1\r\n"
+    "program: 1 lines\r\n"
+    "#PLAY e\r\n"
+    "end object\r\n";
+
+// An application folder with the ripper's start script and a world to rip.
+struct RipFixture {
+    fakes::TempDir dir;
+    AppPaths paths{dir.path()};
+    fakes::FakeShell shell;
+    fakes::FakeDialogs dialogs;
+    std::vector<std::string> statuses;
+    int pumps = 0;
+    RipEnvironment env{paths, shell, dialogs, [this](const std::string &s) {
+                           if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
+                       },
+                       [this] { ++pumps; }, 2000, false};
+    fs::path world = dir.path() / "world.zzt";
+
+    RipFixture() {
+        fs::create_directories(dir.path() / "ripper");
+        writeText(dir.path() / "ripper" / "zztff.sh", "#!/bin/sh\n");
+        writeText(world, "a world");
+    }
+    fs::path ripper(const char *name) const { return dir.path() / "ripper" / name; }
+    fs::path ripped(const std::string &rel) const { return dir.path() / "ripped" / rel; }
+    // The dumper stand-in: writes `dump` when it finishes.
+    void dumperWrites(std::string dump) {
+        shell.run = [this, dump] {
+            EXPECT_TRUE(fs::exists(ripper("temp.zzt")));
+            writeText(ripper("temp.txt"), dump);
+        };
+    }
+    RipOutcome rip(const std::string &game, RipKind kind = RipKind::Txt) {
+        RipRequest request{world.string(), game, kind};
+        auto outcome = runRip(request, env);
+        lastName = request.gameName;
+        return outcome;
+    }
+    bool tempFilesGone() const { return !fs::exists(ripper("temp.zzt")) && !fs::exists(ripper("temp.txt")); }
+    std::string lastName;
+};
+} // namespace
+
+TEST(RipRun, TextFilesFromAPreparedDump) {
+    RipFixture f;
+    f.dumperWrites(kTwoSongs);
+    const RipOutcome o = f.rip("game");
+    ASSERT_TRUE(o.completed);
+    EXPECT_EQ(o.report.saved, (std::vector<std::string>{"game1", "game2"}));
+    EXPECT_EQ(listing(f.ripped("game")), (std::vector<std::string>{"game1.txt", "game2.txt"}));
+    EXPECT_EQ(readText(f.ripped("game/game1.txt")), "@one\r\n#play c, d\r\nsay \"hi\"\r\n");
+    EXPECT_EQ(readText(f.ripped("game/game2.txt")), "#PLAY e\r\n");
+    EXPECT_TRUE(f.tempFilesGone());
+
+    // The dumper was started through its script, in the ripper folder.
+    ASSERT_EQ(f.shell.started.size(), 1u);
+    EXPECT_EQ(f.shell.started[0].program, "/bin/sh");
+    EXPECT_EQ(f.shell.started[0].args, std::vector<std::string>{f.ripper("zztff.sh").string()});
+    EXPECT_EQ(fs::path(f.shell.started[0].workingDir), f.dir.path() / "ripper");
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.messages[0].title, "");
+    EXPECT_EQ(f.dialogs.messages[0].text, "Wait for zztff to be closed...");
+    EXPECT_EQ(f.statuses, (std::vector<std::string>{"Waiting for zztff to finish...", "Reading file...",
+                                                    "Found music, saving it as game1", "Reading file...",
+                                                    "Found music, saving it as game2", "Reading file...",
+                                                    "Done."}));
+}
+
+TEST(RipRun, WaitsForTheDumperAfterTheOk) {
+    RipFixture f;
+    f.dumperWrites(kTwoSongs);
+    f.shell.pollsUntilDone = 5;  // still running when the OK comes
+    bool dumpThereAtOk = true;
+    f.dialogs.onMessage = [&](const std::string &, const std::string &) {
+        dumpThereAtOk = fs::exists(f.ripper("temp.txt"));
+    };
+    const RipOutcome o = f.rip("game");
+    EXPECT_FALSE(dumpThereAtOk);
+    EXPECT_EQ(o.report.saved.size(), 2u);
+    EXPECT_GE(f.pumps, 4);
+}
+
+TEST(RipRun, ReusesTheGameFolderAndReplacesFiles) {
+    RipFixture f;
+    fs::create_directories(f.ripped("game"));
+    writeText(f.ripped("game/game1.txt"), std::string(500, 'z'));
+    writeText(f.ripped("game/other.txt"), "kept");
+    f.dumperWrites(kTwoSongs);
+    f.rip("game");
+    EXPECT_EQ(readText(f.ripped("game/game1.txt")), "@one\r\n#play c, d\r\nsay \"hi\"\r\n");
+    EXPECT_EQ(readText(f.ripped("game/other.txt")), "kept");
+}
+
+TEST(RipRun, StemGrowsPastZ) {
+    RipFixture f;
+    std::string dump = "board header 0: x\r\n";
+    for (int i = 0; i < 37; ++i) dump += "program\r\n#play c\r\nend object\r\n";
+    dump += "program\r\n#play d\r\n";  // still open at the end: not saved
+    f.dumperWrites(dump);
+    const RipOutcome o = f.rip("game");
+    ASSERT_EQ(o.report.saved.size(), 37u);
+    EXPECT_TRUE(o.report.programLeftOpen);
+    EXPECT_EQ(o.report.saved[35], "game21");
+    EXPECT_EQ(f.lastName, "game2");
+    // Every file lands in the folder named at the start of the run.
+    EXPECT_TRUE(fs::exists(f.ripped("game/game21.txt")));
+    EXPECT_TRUE(fs::exists(f.ripped("game/game22.txt")));
+    EXPECT_EQ(listing(f.ripped("game")).size(), 37u);
+    // A second run starts counting again, and the open program is gone.
+    f.dumperWrites("program\r\n#play e\r\nend object\r\n");
+    const RipOutcome again = f.rip(f.lastName);
+    EXPECT_EQ(again.report.saved, std::vector<std::string>{"game21"});
+    EXPECT_EQ(readText(f.ripped("game2/game21.txt")), "#play e\r\n");
+}
+
+TEST(RipRun, BadGameNamesStopBeforeAnything) {
+    for (const char *name : {"", ".", "..", "../../x", "a/b", "a\\b"}) {
+        SCOPED_TRACE(name);
+        RipFixture f;
+        f.dumperWrites(kTwoSongs);
+        const RipOutcome o = f.rip(name);
+        EXPECT_FALSE(o.completed);
+        EXPECT_TRUE(f.shell.started.empty());
+        EXPECT_FALSE(fs::exists(f.ripper("temp.zzt")));
+        EXPECT_FALSE(fs::exists(f.dir.path() / "ripped"));
+        EXPECT_FALSE(fs::exists(f.dir.path() / "x"));
+        EXPECT_FALSE(fs::exists(f.dir.path().parent_path() / "x"));
+        ASSERT_EQ(f.dialogs.messages.size(), 1u);
+        EXPECT_EQ(f.dialogs.messages[0].title, kRipperTitle);
+        EXPECT_NE(f.dialogs.messages[0].text.find("\"ripped\""), std::string::npos);
+        EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
+    }
+}
+
+TEST(RipRun, FailuresAreToldAndCleanedUp) {
+    struct Case {
+        const char *name;
+        std::function<void(RipFixture &)> arrange;
+        std::string messageStart;
+        bool started;
+    };
+    const Case cases[] = {
+        {"world cannot be copied", [](RipFixture &f) { f.world = f.dir.path() / "None selected"; },
+         "The world ", false},
+        {"start script missing", [](RipFixture &f) { fs::remove(f.ripper("zztff.sh")); },
+         "The start script of zztff", false},
+        {"dumper cannot start", [](RipFixture &f) { f.shell.canStart = false; }, "zztff could not be started", true},
+        {"dumper fails", [](RipFixture &f) { f.shell.exitCode = 2; }, "zztff could not dump the world", true},
+        {"dumper crashes", [](RipFixture &f) { f.shell.exitCode = -1; }, "zztff could not dump the world", true},
+        {"dumper never ends", [](RipFixture &f) { f.shell.pollsUntilDone = -1; f.env.dumperTimeoutMs = 100; },
+         "zztff did not finish within", true},
+        {"no dump", [](RipFixture &f) { f.shell.run = nullptr; }, "zztff wrote no dump", true},
+        {"empty dump", [](RipFixture &f) { f.dumperWrites(""); }, "zztff wrote no dump", true},
+        {"game folder blocked", [](RipFixture &f) { writeText(f.dir.path() / "ripped", "a file"); },
+         "The folder ", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RipFixture f;
+        f.dumperWrites(kTwoSongs);
+        c.arrange(f);
+        const RipOutcome o = f.rip("game");
+        EXPECT_FALSE(o.completed);
+        EXPECT_EQ(f.shell.started.size(), c.started ? 1u : 0u);
+        ASSERT_FALSE(f.dialogs.messages.empty());
+        const auto &last = f.dialogs.messages.back();
+        EXPECT_EQ(last.title, kRipperTitle);
+        EXPECT_EQ(last.text.rfind(c.messageStart, 0), 0u) << last.text;
+        EXPECT_TRUE(f.tempFilesGone());
+        EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
+        EXPECT_FALSE(fs::exists(f.ripped("game/game1.txt")));
+    }
+}
+
+TEST(RipRun, FilesThatCannotBeSavedAreListed) {
+    RipFixture f;
+    f.dumperWrites("program\r\n@x\r\n#play " + std::string(60, 'c') + "\r\nend object\r\n" + kTwoSongs);
+    const RipOutcome o = f.rip("game", RipKind::Cbx);
+    EXPECT_TRUE(o.completed);
+    EXPECT_EQ(o.report.saved, (std::vector<std::string>{"game2", "game3"}));
+    ASSERT_EQ(f.dialogs.messages.size(), 2u);
+    EXPECT_EQ(f.dialogs.messages[1].text.rfind("Some music could not be saved:\n  game1.cbx: Code line 2", 0), 0u)
+        << f.dialogs.messages[1].text;
+    EXPECT_EQ(f.statuses.back(), "Done.");
+    EXPECT_TRUE(f.tempFilesGone());
+}
+
+TEST(RipRun, PartialDumpIsRippedWithANote) {
+    RipFixture f;
+    f.dumperWrites(kTwoSongs);
+    f.shell.exitCode = 1;
+    const RipOutcome o = f.rip("game");
+    EXPECT_TRUE(o.completed);
+    EXPECT_EQ(o.report.saved.size(), 2u);
+    ASSERT_EQ(f.dialogs.messages.size(), 2u);
+    EXPECT_EQ(f.dialogs.messages[1].text,
+              "zztff could not read all of the world, so music in what it skipped is missing.");
+    EXPECT_EQ(f.statuses.back(), "Done.");
+}
+
+TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
+    RipFixture f;
+    writeText(f.ripper("temp.zzt"), "the user's own world");
+    f.world = f.ripper("temp.zzt");
+    f.dumperWrites(kTwoSongs);
+    f.rip("game");
+    EXPECT_TRUE(f.shell.started.empty());
+    EXPECT_EQ(readText(f.ripper("temp.zzt")), "the user's own world");
+}
+
+TEST(RipRun, SongFilesAndBoards) {
+    RipFixture f;
+    f.dumperWrites(kTwoSongs);
+    f.rip("songs", RipKind::Cbx);
+    EXPECT_EQ(listing(f.ripped("songs")), (std::vector<std::string>{"songs1.cbx", "songs2.cbx"}));
+    const std::string song = readText(f.ripped("songs/songs1.cbx"));
+    EXPECT_EQ(song.substr(2, 12), "Ripped music");
+    EXPECT_EQ(song[69], 3);
+    EXPECT_EQ(song.substr(191, 10), "#play c, d");
+
+    std::string templ(363, '\x11');
+    writeText(f.dir.path() / "cbx.dat", templ);
+    f.dumperWrites(kTwoSongs);
+    f.rip("boards", RipKind::Brd);
+    EXPECT_EQ(readText(f.ripped("boards/boards1.brd")),
+              std::string("\x7D\x01") + templ.substr(2, 351) + std::string("\x14\x00", 2) + templ.substr(355) +
+                  "#play c, d\rsay \"hi\"\r");
+    EXPECT_EQ(readText(f.ripped("boards/boards2.brd")).size(), 363u);
+    EXPECT_TRUE(f.tempFilesGone());
+}
+
+TEST(RipRun, BoardsNeedTheTemplate) {
+    RipFixture f;
+    f.dumperWrites(kTwoSongs);
+    f.rip("game", RipKind::Brd);
+    writeText(f.dir.path() / "cbx.dat", "short");
+    f.rip("game", RipKind::Brd);
+    EXPECT_TRUE(f.shell.started.empty());
+    ASSERT_EQ(f.dialogs.messages.size(), 2u);
+    EXPECT_EQ(f.dialogs.messages[0].text.rfind("The board template ", 0), 0u);
+    EXPECT_NE(f.dialogs.messages[1].text.find("damaged (5 bytes instead of 363)"), std::string::npos);
+}
+
+// TOWN.ZZT ripped as text through the real dumper: one file per program with a line that
+// begins with "#play", each holding that program's lines exactly.
+TEST(RipRun, TownAsTextThroughTheDumper) {
+    RipFixture f;
+    f.world = fs::path(CBX_FIXTURES_DIR) / "worlds/TOWN.ZZT";
+    f.shell.run = [&f] {
+        std::error_code ec;
+        const auto world = readFile(f.ripper("temp.zzt"), ec);
+        ASSERT_TRUE(world);
+        writeText(f.ripper("temp.txt"), dumpWorld(*world).text);
+    };
+    const RipOutcome o = f.rip("town");
+    ASSERT_TRUE(o.completed);
+
+    std::error_code ec;
+    const fakes::PlainWorld plain = fakes::plainReading(*readFile(f.world, ec));
+    std::vector<std::vector<std::string>> music;
+    for (const auto &p : plain.programs)
+        for (const auto &l : p.lines)
+            if (beginsWith(l, "#play", true)) {
+                music.push_back(p.lines);
+                break;
+            }
+    ASSERT_EQ(music.size(), 21u);  // 20 objects and one scroll
+    ASSERT_EQ(o.report.saved.size(), music.size());
+    EXPECT_EQ(listing(f.ripped("town")).size(), music.size());
+    int commas = 0, quotes = 0;
+    for (std::size_t i = 0; i < music.size(); ++i) {
+        std::string expected;
+        for (const auto &l : music[i]) {
+            expected += l + "\r\n";
+            commas += l.find(',') != std::string::npos;
+            quotes += l.find('"') != std::string::npos;
+        }
+        EXPECT_EQ(readText(f.ripped("town/" + o.report.saved[i] + ".txt")), expected) << o.report.saved[i];
+    }
+    EXPECT_GT(commas, 0);
+    EXPECT_GT(quotes, 0);
+    EXPECT_EQ(o.report.saved.front(), "town1");
+    EXPECT_EQ(o.report.saved.back(), "townL");
+}
+
+TEST(RipRun, DumperCommandPerSystem) {
+    const AppPaths paths(fs::path("/app"));
+    const DumperCommand windows = dumperCommand(paths, true);
+    EXPECT_EQ(windows.script, fs::path("/app") / "ripper" / "zztff.bat");
+    EXPECT_EQ(windows.program, windows.script.string());
+    EXPECT_TRUE(windows.args.empty());
+    const DumperCommand posix = dumperCommand(paths, false);
+    EXPECT_EQ(posix.script, fs::path("/app") / "ripper" / "zztff.sh");
+    EXPECT_EQ(posix.program, "/bin/sh");
+    EXPECT_EQ(posix.args, std::vector<std::string>{posix.script.string()});
+}

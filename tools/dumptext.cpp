@@ -1,0 +1,96 @@
+#include "tools/dumptext.h"
+
+namespace cbx {
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEndChar(char c) { return c == '\r' || c == '\n'; }
+} // namespace
+
+bool DelimitedReader::atLineEnd() const {
+    return pos_ < text_.size() && isLineEndChar(text_[pos_]);
+}
+
+void DelimitedReader::skipLineEnd() {
+    if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+    ++pos_;
+}
+
+void DelimitedReader::skipBlanks() {
+    while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+}
+
+bool DelimitedReader::atEnd() const {
+    if (afterComma_) return false;
+    // Only blanks and line ends left: no item follows.
+    for (std::size_t i = pos_; i < text_.size(); ++i)
+        if (!isBlank(text_[i]) && !isLineEndChar(text_[i])) return false;
+    return true;
+}
+
+bool DelimitedReader::next(std::string &item) {
+    item.clear();
+    for (;;) {
+        skipBlanks();
+        if (pos_ >= text_.size()) {
+            if (!afterComma_) return false;
+            afterComma_ = false;
+            return true;  // "a," at the very end: an empty last item
+        }
+        if (atLineEnd()) {
+            skipLineEnd();
+            if (afterComma_) {
+                afterComma_ = false;
+                return true;
+            }
+            continue;  // an empty line gives no item
+        }
+        break;
+    }
+    afterComma_ = false;
+    if (text_[pos_] == '"') {
+        ++pos_;
+        for (;;) {
+            if (pos_ >= text_.size()) return true;  // never closed
+            const char c = text_[pos_++];
+            if (c != '"') {
+                item += c;
+            } else if (pos_ < text_.size() && text_[pos_] == '"') {
+                item += '"';
+                ++pos_;
+            } else {
+                break;
+            }
+        }
+        while (pos_ < text_.size() && text_[pos_] != ',' && !isLineEndChar(text_[pos_])) ++pos_;
+    } else {
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && text_[pos_] != ',' && !isLineEndChar(text_[pos_])) ++pos_;
+        item.assign(text_.substr(start, pos_ - start));
+    }
+    if (pos_ < text_.size()) {
+        if (text_[pos_] == ',') {
+            ++pos_;
+            afterComma_ = true;
+        } else {
+            skipLineEnd();
+        }
+    }
+    return true;
+}
+
+std::string quoteItem(std::string_view item) {
+    bool quote = item.empty() || isBlank(item.front()) || isBlank(item.back());
+    for (char c : item)
+        if (c == ',' || c == '"' || isLineEndChar(c)) quote = true;
+    if (!quote) return std::string(item);
+    std::string out = "\"";
+    for (char c : item) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace cbx

@@ -1,0 +1,97 @@
+#pragma once
+// The music ripper's run: the world goes to the ripper folder, the dumper turns it into a
+// dump, and every object program of the dump that holds music is saved in the game folder
+// as a song file, a board or a text file.
+
+#include "common/bytes.h"
+#include "platform/apppaths.h"
+#include "platform/dialogs.h"
+#include "platform/shell.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cbx {
+
+enum class RipKind { Cbx, Brd, Txt };
+const char *extensionOf(RipKind kind);
+
+inline constexpr const char *kRipperTitle = "Cantobox - Music Ripper";
+inline constexpr const char *kRippedTitle = "Ripped music";
+inline constexpr const char *kRippedAuthor = "Ripped by CBX";
+
+// The text of a board's program: the lines from the second on, each ended by CR.
+std::string rippedBoardProgram(const std::vector<std::string> &lines);
+
+// Writes one saved program to `target`: a song file patched in place (title "Ripped music",
+// author "Ripped by CBX", the lines as its code list, octaves 3 and 3, no loop, current
+// line "#PLAY "), a copy of the board template at `boardTemplate` with the program's three
+// fields, or a text file of every line with CR LF. False with `error` set when it fails.
+bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines,
+                       const std::filesystem::path &target,
+                       const std::filesystem::path &boardTemplate, std::string &error);
+
+struct RipReport {
+    std::vector<std::string> saved;     // stems, in dump order
+    std::vector<std::string> failures;  // one text per program that could not be saved
+    bool programLeftOpen = false;       // the dump ended inside a program (not saved)
+};
+
+// Reads a dump and saves its music into `gameFolder`. `stemText` is the game name's text:
+// it names the files and grows by a "2" each time the counter passes Z. `status` sees the
+// status line's texts.
+RipReport ripDump(std::string_view dump, RipKind kind, const std::filesystem::path &gameFolder,
+                  std::string &stemText, const std::filesystem::path &boardTemplate,
+                  const std::function<void(const std::string &)> &status);
+
+// "ripped" is created when missing, then the game folder inside it (an existing one is
+// reused). The reason when that fails.
+std::optional<std::string> prepareGameFolder(const std::filesystem::path &rippedFolder,
+                                             const std::string &gameName,
+                                             std::filesystem::path &gameFolder);
+
+#ifdef _WIN32
+inline constexpr bool kWindowsShell = true;
+#else
+inline constexpr bool kWindowsShell = false;
+#endif
+
+// How the dumper is started: the ripper folder's start script, zztff.bat on Windows and
+// zztff.sh (through /bin/sh, so it needs no execute permission) elsewhere.
+struct DumperCommand {
+    std::filesystem::path script;
+    std::string program;
+    std::vector<std::string> args;
+};
+DumperCommand dumperCommand(const AppPaths &paths, bool windows = kWindowsShell);
+
+struct RipRequest {
+    std::string worldPath;  // the text of Text1
+    std::string gameName;   // the text of Text2; grows with the run
+    RipKind kind = RipKind::Cbx;
+};
+
+struct RipEnvironment {
+    const AppPaths &paths;
+    Shell &shell;
+    Dialogs &dialogs;
+    std::function<void(const std::string &)> status;  // the status line
+    std::function<void()> keepResponsive;             // called while the dumper runs
+    int dumperTimeoutMs = 60000;
+    bool windows = kWindowsShell;
+};
+
+struct RipOutcome {
+    bool completed = false;  // the dump was read to its end
+    RipReport report;
+};
+
+// One run, start to end. Failures are told through `env.dialogs`; the temporary files are
+// removed whatever happens.
+RipOutcome runRip(RipRequest &request, RipEnvironment &env);
+
+} // namespace cbx

@@ -1,0 +1,88 @@
+#include "tools/ripscanner.h"
+
+#include <array>
+#include <cctype>
+
+namespace cbx {
+
+namespace {
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+} // namespace
+
+bool beginsWith(std::string_view text, std::string_view prefix, bool ignoreCase) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char a = ignoreCase ? lowerAscii(text[i]) : text[i];
+        const char b = ignoreCase ? lowerAscii(prefix[i]) : prefix[i];
+        if (a != b) return false;
+    }
+    return true;
+}
+
+void RipScanner::reset() {
+    inProgram_ = false;
+    collected_.clear();
+}
+
+std::optional<std::vector<std::string>> RipScanner::feed(const std::string &item) {
+    const bool programItem = beginsWith(item, "program", true);
+    if (programItem) inProgram_ = true;
+    if (!inProgram_) return std::nullopt;
+    if (beginsWith(item, "Object", false) || beginsWith(item, "end object", true) ||
+        beginsWith(item, "board header", true)) {
+        inProgram_ = false;
+        std::vector<std::string> lines;
+        lines.swap(collected_);
+        for (const std::string &line : lines)
+            if (beginsWith(line, "#play", true)) return lines;
+        return std::nullopt;
+    }
+    if (!programItem) collected_.push_back(item);
+    return std::nullopt;
+}
+
+std::string NameCounter::next(std::string &stemText) {
+    ++code_;
+    if (code_ >= 58 && code_ <= 64) code_ = 65;
+    if (code_ > 90) {
+        stemText += '2';
+        code_ = 49;
+    }
+    return stemText + static_cast<char>(code_);
+}
+
+std::optional<std::string> gameNameProblem(std::string_view name) {
+    const std::string tail = " It becomes the name of a folder inside \"ripped\".";
+    if (name.empty()) return "Please give the game a name." + tail;
+    if (name == "." || name == "..")
+        return "The name of the game cannot be \".\" or \"..\"." + tail;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\')
+            return "The name of the game cannot hold a / or \\." + tail;
+        if (u < 32 || u == 127)
+            return "The name of the game cannot hold control characters." + tail;
+        static constexpr std::string_view refused = ":*?\"<>|";
+        if (refused.find(c) != std::string_view::npos)
+            return std::string("The name of the game cannot hold the character ") + c + "." + tail;
+    }
+    if (name.back() == ' ' || name.back() == '.')
+        return "The name of the game cannot end with a blank or a dot." + tail;
+    // Device names that Windows and DOS refuse as folder names, with or without extension.
+    std::string stem;
+    for (char c : name) {
+        if (c == '.') break;
+        stem += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    static const std::array<std::string_view, 4> devices = {"CON", "PRN", "AUX", "NUL"};
+    bool device = false;
+    for (auto d : devices) device = device || stem == d;
+    if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
+        stem[3] >= '1' && stem[3] <= '9')
+        device = true;
+    if (device) return "The name of the game cannot be a device name such as " + stem + "." + tail;
+    return std::nullopt;
+}
+
+} // namespace cbx

@@ -1,0 +1,50 @@
+#pragma once
+// The ripper's reading of a dump: which items make up an object program, when a program
+// holds music, how the saved files are named, and which game names are allowed.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cbx {
+
+// True when `text` starts with `prefix`; ASCII letters compared without case when asked.
+bool beginsWith(std::string_view text, std::string_view prefix, bool ignoreCase);
+
+// Follows the items of a dump. An item beginning with "program" (any case) opens a program;
+// inside one, an item beginning with "Object" (this case only), "end object" or
+// "board header" (any case) closes it; every other item is one of its lines, except items
+// beginning with "program", which are dropped.
+class RipScanner {
+public:
+    // Gives the collected lines when this item closed a program that holds a line beginning
+    // with "#play" (any case).
+    std::optional<std::vector<std::string>> feed(const std::string &item);
+
+    bool inProgram() const { return inProgram_; }
+    const std::vector<std::string> &collected() const { return collected_; }
+    void reset();
+
+private:
+    bool inProgram_ = false;
+    std::vector<std::string> collected_;
+};
+
+// Names the saved files of one run: 1 to 9, then A to Z; past Z the stem text grows by a
+// "2" and the counting goes on at 1.
+class NameCounter {
+public:
+    // Advances the counter (and may grow `stemText`); gives the stem of the next file.
+    std::string next(std::string &stemText);
+    char current() const { return static_cast<char>(code_); }
+
+private:
+    int code_ = '0';
+};
+
+// Why a game name cannot name a folder inside "ripped", or nothing when it can. The name
+// must be a plain folder name on every system the files may travel to.
+std::optional<std::string> gameNameProblem(std::string_view name);
+
+} // namespace cbx

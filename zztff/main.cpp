@@ -1,0 +1,61 @@
+// zztff: dumps a ZZT world as delimited text for the music ripper.
+//   zztff                  reads temp.zzt and writes temp.txt in the working folder
+//   zztff WORLD [DUMP]     DUMP defaults to the world's name with the extension .txt
+// Exit code 0: everything read; 1: dumped, but something was skipped (told on stderr);
+// 2: nothing dumped (no world, unreadable input, dump not written, wrong arguments).
+
+#include "common/bytes.h"
+#include "tools/worlddump.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+int usage() {
+    std::fprintf(stderr, "usage: zztff [WORLD [DUMP]]\n"
+                         "Dumps the boards and object programs of a ZZT world as text.\n"
+                         "With no arguments: temp.zzt to temp.txt in the working folder.\n");
+    return 2;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    std::filesystem::path world = "temp.zzt", target = "temp.txt";
+    if (argc > 3) return usage();
+    if (argc >= 2) {
+        const std::string first = argv[1];
+        if (first == "-h" || first == "--help") {
+            usage();
+            return 0;
+        }
+        world = first;
+        target = world;
+        target.replace_extension(".txt");
+        if (target == world) target += ".txt";
+    }
+    if (argc == 3) target = argv[2];
+
+    std::error_code ec;
+    const auto file = cbx::readFile(world, ec);
+    if (!file) {
+        std::fprintf(stderr, "zztff: cannot read %s: %s\n", world.string().c_str(),
+                     cbx::describeError(ec).c_str());
+        return 2;
+    }
+    const cbx::WorldDump dump = cbx::dumpWorld(*file);
+    for (const auto &s : dump.skipped) std::fprintf(stderr, "zztff: skipped: %s\n", s.c_str());
+    for (const auto &n : dump.notes) std::fprintf(stderr, "zztff: note: %s\n", n.c_str());
+    if (!dump.readable) {
+        std::fprintf(stderr, "zztff: %s is not a ZZT world: nothing dumped\n", world.string().c_str());
+        return 2;
+    }
+    if (!cbx::writeFileTruncated(target, dump.text, ec)) {
+        std::fprintf(stderr, "zztff: cannot write %s: %s\n", target.string().c_str(),
+                     cbx::describeError(ec).c_str());
+        return 2;
+    }
+    std::fprintf(stderr, "zztff: %d boards, %d programs, %d lines written to %s\n", dump.boards,
+                 dump.programs, dump.lines, target.string().c_str());
+    return dump.skipped.empty() ? 0 : 1;
+}
