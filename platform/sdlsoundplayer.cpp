@@ -17,14 +17,14 @@ SdlSoundPlayer::~SdlSoundPlayer() {
 
 void SdlSoundPlayer::playSync(const std::string &wavPath) {
     if (!initialised_) return;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8 *buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(wavPath.c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(wavPath.c_str(), &format, &buffer, &length)) {
         lastError_ = SDL_GetError();
         return;
     }
-    SDL_AudioSpec want = spec;
+    SDL_AudioSpec want = format;
     want.callback = nullptr;
     // About 20 ms buffers keep the wait after the last sample short.
     want.samples = 512;
