@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 #include "common/qtcodec.h"
-#include "support/fakes.h"
+#include "fakes.h"
 
 #include <QAction>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 #include "common/bytes.h"
 #include "common/qtcodec.h"
-#include "files/fakes.h"
+#include "fakes.h"
 #include "files/songfile.h"
 #include "zzt/board.h"
 
