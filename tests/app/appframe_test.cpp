@@ -210,8 +210,8 @@ void AppFrameTest::damagedFileKeepsDefaultsAndSaysSo() {
     QCOMPARE(s.objectName, std::string("Music"));
     QCOMPARE(f.lines(), QStringList{QStringLiteral("@Music")});
     QCOMPARE(f.dialogs.messages.size(), std::size_t(1));
-    QCOMPARE(f.dialogs.messages[0].first, std::string("Varnok error check"));
-    QCOMPARE(f.dialogs.messages[0].second, std::string("Error occured during cfg load"));
+    QCOMPARE(f.dialogs.messages[0].title, std::string("Varnok error check"));
+    QCOMPARE(f.dialogs.messages[0].text, std::string("Error occured during cfg load"));
 }
 
 void AppFrameTest::unknownOrUnsafeBackgroundNameLeavesNone() {
@@ -306,7 +306,7 @@ void AppFrameTest::applyNoneRemovesPictureAndBrokenPictureIsReported() {
     QTest::mouseClick(apply, Qt::LeftButton);
     QVERIFY(f.window->backgroundPicture().isNull());
     QCOMPARE(f.dialogs.messages.size(), std::size_t(1));
-    QVERIFY(f.dialogs.messages[0].second.find("notes.png") != std::string::npos);
+    QVERIFY(f.dialogs.messages[0].text.find("notes.png") != std::string::npos);
     QCOMPARE(f.window->editor().state.backgroundImage, std::string("notes.png"));
 }
 
@@ -401,8 +401,8 @@ void AppFrameTest::quitAnsweredOkEndsProgram() {
     quit->trigger();
     QCOMPARE(f.quits, 1);
     QCOMPARE(f.dialogs.questions.size(), std::size_t(1));
-    QCOMPARE(f.dialogs.questions[0].first, std::string(kQuitTitle));
-    QVERIFY(f.dialogs.questions[0].second.rfind("No! I'll feel so alooooone :~( Imagine", 0) == 0);
+    QCOMPARE(f.dialogs.questions[0].title, std::string(kQuitTitle));
+    QVERIFY(f.dialogs.questions[0].text.rfind("No! I'll feel so alooooone :~( Imagine", 0) == 0);
     QVERIFY(f.dialogs.messages.empty());
     // Nothing is saved on the way out.
     QVERIFY(!std::filesystem::exists(folder.path(kConfigFileName)));
@@ -410,7 +410,7 @@ void AppFrameTest::quitAnsweredOkEndsProgram() {
     f.dialogs.answers = {1};
     QVERIFY(f.window->close());
     QCOMPARE(f.quits, 2);
-    QVERIFY(!f.dialogs.unscripted);
+    QCOMPARE(f.dialogs.unscriptedQuestions, 0);
 }
 
 void AppFrameTest::quitAnsweredCancelKeepsRunning_data() {
@@ -432,8 +432,8 @@ void AppFrameTest::quitAnsweredCancelKeepsRunning() {
     QCOMPARE(f.quits, 0);
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.dialogs.messages.size(), std::size_t(1));
-    QCOMPARE(f.dialogs.messages[0].first, std::string("Thanks a lot !"));
-    QCOMPARE(f.dialogs.messages[0].second, std::string(":) ! ! You're so goooood ! I almost LOVE you :) !"));
+    QCOMPARE(f.dialogs.messages[0].title, std::string("Thanks a lot !"));
+    QCOMPARE(f.dialogs.messages[0].text, std::string(":) ! ! You're so goooood ! I almost LOVE you :) !"));
     QCOMPARE(f.lines(), (QStringList{"@Music", "#PLAY cde"}));
 }
 

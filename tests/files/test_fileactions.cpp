@@ -37,8 +37,8 @@ class TestFileActions : public QObject {
     std::unique_ptr<QTemporaryDir> app_;
     std::unique_ptr<QTemporaryDir> songs_;
     SilentSoundPlayer sound_;
-    RecordingShell shell_;
-    ScriptedDialogs dialogs_;
+    FakeShell shell_;
+    FakeDialogs dialogs_;
     TimeSeededRandom random_;
     std::unique_ptr<MainWindow> w_;
 
@@ -76,13 +76,14 @@ private slots:
         songs_ = std::make_unique<QTemporaryDir>();
         QVERIFY(app_->isValid() && songs_->isValid());
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/cbx.dat"), app_->filePath(QStringLiteral("cbx.dat"))));
-        shell_ = RecordingShell{};
-        dialogs_ = ScriptedDialogs{};
+        shell_ = FakeShell{};
+        dialogs_ = FakeDialogs{};
         w_ = std::make_unique<MainWindow>(
             Services{sound_, shell_, dialogs_, random_, AppPaths(app_->path().toStdString())});
     }
     void cleanup() {
-        QCOMPARE(dialogs_.unexpected, 0);
+        QCOMPARE(dialogs_.unscriptedFiles, 0);
+        QCOMPARE(dialogs_.unscriptedQuestions, 0);
         w_.reset();
     }
 
@@ -118,7 +119,9 @@ private slots:
         QCOMPARE(open.title, std::string("Load a Cantobox file"));
         QCOMPARE(open.filterDescription, std::string("Cantobox files(*.cbx) "));
         QCOMPARE(open.initialName, std::string());
-        QCOMPARE(dialogs_.questions, std::vector<std::string>{"New project: Delete previous project ?"});
+        QCOMPARE(dialogs_.questions.size(), std::size_t(1));
+        QCOMPARE(dialogs_.questions[0].title, std::string("New project"));
+        QCOMPARE(dialogs_.questions[0].text, std::string("Delete previous project ?"));
         QCOMPARE(loaded.count(), 1);
 
         std::vector<std::string> expected = saved;
@@ -292,11 +295,12 @@ private slots:
         click("preview");
         QCOMPARE(read(app_->filePath(QStringLiteral("preview.tmp"))),
                  std::string("3\r\n\"@Music\"\r\n\"#PLAY +cxxx-dxxxPre\"\r\n\"/i/i/i/i\"\r\n"));
-        QCOMPARE(shell_.starts.size(), std::size_t(1));
+        QCOMPARE(shell_.detached.size(), std::size_t(1));
+        QVERIFY(shell_.started.empty());
         const std::string root = app_->path().toStdString();
-        QCOMPARE(shell_.starts[0].program, AppPaths(root).program("preview").string());
-        QCOMPARE(shell_.starts[0].args, std::vector<std::string>{"preview.tmp"});
-        QCOMPARE(shell_.starts[0].workingDir, root);
+        QCOMPARE(shell_.detached[0].program, AppPaths(root).program("preview").string());
+        QCOMPARE(shell_.detached[0].args, std::vector<std::string>{"preview.tmp"});
+        QCOMPARE(shell_.detached[0].workingDir, root);
         QCOMPARE(ed().codeList.selected(), -1);
         QVERIFY(dialogs_.fileRequests.empty());
     }
@@ -309,7 +313,7 @@ private slots:
         trigger("mnusavetxt");
         trigger("mnusavebrd");
         QCOMPARE(dialogs_.messages.size(), std::size_t(3));
-        for (const auto &m : dialogs_.messages) QVERIFY2(m.second.find(nowhere) != std::string::npos, m.second.c_str());
+        for (const auto &m : dialogs_.messages) QVERIFY2(m.text.find(nowhere) != std::string::npos, m.text.c_str());
 
         // Save as sets the file name before it writes, so Save tries the same file again.
         dialogs_.messages.clear();
@@ -321,13 +325,13 @@ private slots:
         QVERIFY(QDir(app_->path()).mkdir(QStringLiteral("preview.tmp")));
         click("preview");
         QCOMPARE(dialogs_.messages.size(), std::size_t(2));
-        QVERIFY(shell_.starts.empty());
+        QVERIFY(shell_.detached.empty() && shell_.started.empty());
 
         // A missing template is named.
         dialogs_.files = {songPath("song.brd")};
         trigger("mnusavebrd");
         QCOMPARE(dialogs_.messages.size(), std::size_t(3));
-        QVERIFY(dialogs_.messages.back().second.find("cbx.dat") != std::string::npos);
+        QVERIFY(dialogs_.messages.back().text.find("cbx.dat") != std::string::npos);
         QVERIFY(!QFile::exists(QString::fromStdString(songPath("song.brd"))));
     }
 
@@ -341,7 +345,7 @@ private slots:
         ed().codeList.append("#PLAY " + std::string(45, 'c'));  // 51 characters
         trigger("mnudirectsave");
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        const std::string &text = dialogs_.messages[0].second;
+        const std::string &text = dialogs_.messages[0].text;
         QVERIFY2(text.find("51") != std::string::npos && text.find("48") != std::string::npos, text.c_str());
         QVERIFY2(text.find(path) != std::string::npos, text.c_str());
         QCOMPARE(read(QString::fromStdString(path)), before);
@@ -350,7 +354,7 @@ private slots:
         ed().state.songTitle = std::string(31, 'T');
         trigger("mnudirectsave");
         QCOMPARE(dialogs_.messages.size(), std::size_t(2));
-        QVERIFY(dialogs_.messages[1].second.find("title") != std::string::npos);
+        QVERIFY(dialogs_.messages[1].text.find("title") != std::string::npos);
         QCOMPARE(read(QString::fromStdString(path)), before);
     }
 
@@ -362,7 +366,7 @@ private slots:
         dialogs_.files = {brd};
         click("saveasbrd");
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        const std::string &text = dialogs_.messages[0].second;
+        const std::string &text = dialogs_.messages[0].text;
         QVERIFY2(text.find("19,639") != std::string::npos, text.c_str());
         QVERIFY(!QFile::exists(QString::fromStdString(brd)));
     }

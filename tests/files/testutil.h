@@ -1,34 +1,16 @@
 #pragma once
-// Shared helpers of the file tests: a throw-away folder and byte comparisons.
+// Shared helpers of the file tests: byte files and comparisons.
 
 #include "common/bytes.h"
+#include "tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
+#include <string_view>
 
 namespace cbx::test {
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("cbx-files-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path &path() const { return path_; }
-    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline Bytes load(const std::filesystem::path &p) {
     std::error_code ec;

@@ -1,14 +1,19 @@
 #pragma once
-// Stand-ins for the platform services in window tests.
+// Stand-ins for the platform services: they answer from what a test scripts and record
+// what the code under test asked of them.
 
 #include "platform/dialogs.h"
 #include "platform/randomsource.h"
 #include "platform/shell.h"
 #include "platform/soundplayer.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cbx::test {
@@ -23,65 +28,125 @@ public:
     }
 };
 
+struct Message {
+    std::string title, text;
+};
+
+// Answers from queues. A dialog the test did not script is answered with Cancel and
+// counted, so a test can tell it was never asked anything it did not expect.
 class FakeDialogs : public Dialogs {
 public:
-    struct Asked { std::string title, text; };
-    std::deque<std::optional<std::string>> files;  // answers of chooseFile, in order
-    std::deque<int> answers;                       // answers of question (default OK)
-    std::vector<FileDialogRequest> fileRequests;
-    std::vector<Asked> questions, messages;
+    std::deque<std::optional<std::string>> files;  // answers of chooseFile (nullopt: Cancel)
+    std::deque<int> answers;                       // answers of question (1 OK, 2 Cancel)
 
-    std::optional<std::string> chooseFile(const FileDialogRequest &r) override {
-        fileRequests.push_back(r);
-        if (files.empty()) return std::nullopt;
-        auto f = files.front();
+    std::vector<FileDialogRequest> fileRequests;
+    std::vector<Message> questions, messages;
+    int unscriptedFiles = 0, unscriptedQuestions = 0;
+    std::function<void(const std::string &, const std::string &)> onMessage;  // runs before OK
+
+    std::optional<std::string> chooseFile(const FileDialogRequest &request) override {
+        fileRequests.push_back(request);
+        if (files.empty()) {
+            ++unscriptedFiles;
+            return std::nullopt;
+        }
+        auto answer = files.front();
         files.pop_front();
-        return f;
+        return answer;
     }
     int question(const std::string &title, const std::string &text) override {
         questions.push_back({title, text});
-        if (answers.empty()) return 1;
+        if (answers.empty()) {
+            ++unscriptedQuestions;
+            return 2;
+        }
         const int a = answers.front();
         answers.pop_front();
         return a;
     }
     void message(const std::string &title, const std::string &text) override {
         messages.push_back({title, text});
+        if (onMessage) onMessage(title, text);
     }
 };
 
+// A process that ends after a given number of polls, with a given exit code.
+class FakeProcess : public Process {
+public:
+    FakeProcess(int pollsUntilDone, int code, std::function<void()> onFinish)
+        : polls_(pollsUntilDone), code_(code), onFinish_(std::move(onFinish)) {}
+    bool waitForFinished(int msecs) override {
+        if (polls_ > 0 && --polls_ > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(msecs, 5)));
+            return false;
+        }
+        if (onFinish_) {
+            onFinish_();
+            onFinish_ = nullptr;
+        }
+        polls_ = 0;
+        return true;
+    }
+    int exitCode() const override { return polls_ == 0 ? code_ : -1; }
+
+private:
+    int polls_;
+    int code_;
+    std::function<void()> onFinish_;
+};
+
+// Records what is opened and started. A started process plays `run` (e.g. writes a dump)
+// when it finishes, after `pollsUntilDone` polls (< 0: never), with `exitCode`.
 class FakeShell : public Shell {
 public:
-    struct Started { std::string program; std::vector<std::string> args; std::string dir; };
+    struct Start {
+        std::string program;
+        std::vector<std::string> args;
+        std::string workingDir;
+    };
     std::vector<std::string> opened;
-    std::vector<Started> detached, started;
+    std::vector<Start> detached, started;
+    bool canStart = true;
+    int pollsUntilDone = 0;
+    int exitCode = 0;
+    std::function<void()> run;
+
     bool open(const std::string &target) override {
         opened.push_back(target);
         return true;
     }
-    bool startDetached(const std::string &p, const std::vector<std::string> &a,
-                       const std::string &d) override {
-        detached.push_back({p, a, d});
+    bool startDetached(const std::string &program, const std::vector<std::string> &args,
+                       const std::string &workingDir) override {
+        detached.push_back({program, args, workingDir});
         return true;
     }
-    std::unique_ptr<Process> start(const std::string &p, const std::vector<std::string> &a,
-                                   const std::string &d) override {
-        started.push_back({p, a, d});
-        return nullptr;
+    std::unique_ptr<Process> start(const std::string &program, const std::vector<std::string> &args,
+                                   const std::string &workingDir) override {
+        started.push_back({program, args, workingDir});
+        if (!canStart) return nullptr;
+        const int polls = pollsUntilDone < 0 ? 1 << 30 : pollsUntilDone + 1;
+        return std::make_unique<FakeProcess>(polls, exitCode, run);
     }
 };
 
+// Draws the given values in turn (the last one again when they run out) and counts
+// draws and reseeds.
 class FixedRandom : public RandomSource {
 public:
-    std::deque<float> values;
-    int reseeds = 0;
+    explicit FixedRandom(std::vector<float> values = {0.5f}) : values_(std::move(values)) {}
     void reseedFromTime() override { ++reseeds; }
     float next() override {
-        if (values.empty()) return 0.5f;
-        const float v = values.front();
-        values.pop_front();
+        ++draws;
+        if (values_.empty()) return 0.5f;
+        const float v = values_[at_];
+        if (at_ + 1 < values_.size()) ++at_;
         return v;
     }
+    int reseeds = 0, draws = 0;
+
+private:
+    std::vector<float> values_;
+    std::size_t at_ = 0;
 };
 
 } // namespace cbx::test

@@ -132,7 +132,7 @@ TEST(WorldDumper, RealWorldsWhole) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const Bytes file = fixture(c.file);
-        const fakes::PlainWorld plain = fakes::plainReading(file);
+        const test::PlainWorld plain = test::plainReading(file);
         int objects = 0, scrolls = 0, objectsWithPlay = 0, scrollsWithPlay = 0;
         for (const auto &p : plain.programs) {
             bool play = false;
@@ -233,7 +233,7 @@ TEST(WorldDumper, CutAndSpoiltWorlds) {
 
 #ifndef _WIN32
 TEST(Zztff, ProgramExitCodesAndFiles) {
-    fakes::TempDir dir;
+    test::TempDir dir;
     const fs::path town = fs::path(CBX_FIXTURES_DIR) / "worlds/TOWN.ZZT";
     // No arguments: temp.zzt to temp.txt in the working folder.
     fs::copy_file(town, dir.path() / "temp.zzt");

@@ -100,7 +100,7 @@ TEST(LineGenerator, SentencesWithoutJumps) {
         {"cah", "#PLAY caxa"},
     };
     for (const Case &c : cases) {
-        fakes::FixedRandom rng;
+        test::FixedRandom rng;
         EXPECT_EQ(generateLine(c.sentence, rng), c.line) << '"' << c.sentence << '"';
         EXPECT_EQ(rng.draws, 0) << c.sentence;
     }
@@ -123,15 +123,15 @@ TEST(LineGenerator, OctaveJumps) {
         {"1 2", {0.5f, 0.9f, 0.0f}, "#PLAY 1++++a"},
     };
     for (const Case &c : cases) {
-        fakes::FixedRandom rng(c.draws);
+        test::FixedRandom rng(c.draws);
         EXPECT_EQ(generateLine(c.sentence, rng), c.line) << '"' << c.sentence << '"';
         const int jumps = static_cast<int>(std::strlen(c.sentence));
         EXPECT_EQ(rng.draws, jumps);
         EXPECT_EQ(rng.reseeds, jumps) << "reseeded before every draw";
     }
-    fakes::FixedRandom rng;
+    test::FixedRandom rng;
     for (float r : {0.0f, 0.19f, 0.2f, 0.39f, 0.4f, 0.59f, 0.6f, 0.79f, 0.8f, 0.9999999f}) {
-        fakes::FixedRandom one({r});
+        test::FixedRandom one({r});
         const int jump = drawOctaveJump(one);
         EXPECT_EQ(jump, static_cast<int>(std::floor(r * 5.0f - 2.0f))) << r;
         EXPECT_EQ(one.reseeds, 1);
@@ -139,13 +139,13 @@ TEST(LineGenerator, OctaveJumps) {
 }
 
 TEST(LineGenerator, ThirtySevenCharacterRule) {
-    fakes::FixedRandom rng;
+    test::FixedRandom rng;
     EXPECT_EQ(generateLine(std::string(40, 'a'), rng), "#PLAY " + std::string(31, 'a'));
     const std::string twelveO = generateLine(std::string(12, 'o'), rng);
     EXPECT_EQ(twelveO, "#PLAY " + std::string(33, 'x') + "a");
     EXPECT_EQ(twelveO.size(), 40u);
     // Characters after the line is full are still looked at: they draw, but add nothing.
-    fakes::FixedRandom draws({0.9f});
+    test::FixedRandom draws({0.9f});
     EXPECT_EQ(generateLine(std::string(31, 'c') + "12", draws), "#PLAY " + std::string(31, 'c'));
     EXPECT_EQ(draws.draws, 2);
     // A line of 36 still takes a piece of three.

@@ -4,7 +4,6 @@
 #include "tools/dumptext.h"
 #include "tools/ripper.h"
 #include "tools/ripscanner.h"
-#include "fakes.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +154,7 @@ void put16(Bytes &b, std::size_t at, int v) {
 
 // A template of the right size whose bytes show where they came from.
 struct Outputs {
-    fakes::TempDir dir;
+    test::TempDir dir;
     fs::path templ = dir.path() / "cbx.dat";
     Bytes templBytes = Bytes(363);
     Outputs() {

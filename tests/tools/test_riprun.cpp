@@ -52,10 +52,10 @@ const char *kTwoSongs =
 
 // An application folder with the ripper's start script and a world to rip.
 struct RipFixture {
-    fakes::TempDir dir;
+    test::TempDir dir;
     AppPaths paths{dir.path()};
-    fakes::FakeShell shell;
-    fakes::FakeDialogs dialogs;
+    test::FakeShell shell;
+    test::FakeDialogs dialogs;
     std::vector<std::string> statuses;
     int pumps = 0;
     RipEnvironment env{paths, shell, dialogs, [this](const std::string &s) {
@@ -304,7 +304,7 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
     ASSERT_TRUE(o.completed);
 
     std::error_code ec;
-    const fakes::PlainWorld plain = fakes::plainReading(*readFile(f.world, ec));
+    const test::PlainWorld plain = test::plainReading(*readFile(f.world, ec));
     std::vector<std::vector<std::string>> music;
     for (const auto &p : plain.programs)
         for (const auto &l : p.lines)

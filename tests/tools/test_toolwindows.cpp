@@ -54,9 +54,9 @@ class TestToolWindows : public QObject {
 
     std::unique_ptr<QTemporaryDir> app_;
     SilentSoundPlayer sound_;
-    fakes::FakeShell shell_;
-    fakes::FakeDialogs dialogs_;
-    fakes::FixedRandom random_;
+    test::FakeShell shell_;
+    test::FakeDialogs dialogs_;
+    test::FixedRandom random_;
     QtShell realShell_;
     std::unique_ptr<MainWindow> w_;
 
@@ -87,9 +87,9 @@ private slots:
         QVERIFY(app_->isValid());
         QDir(app_->path()).mkpath(QStringLiteral("ripper"));
         QFile::copy(QStringLiteral(CBX_APP_DIR "/ripper/zztff.sh"), app_->filePath(QStringLiteral("ripper/zztff.sh")));
-        shell_ = fakes::FakeShell{};
-        dialogs_ = fakes::FakeDialogs{};
-        random_ = fakes::FixedRandom{};
+        shell_ = test::FakeShell{};
+        dialogs_ = test::FakeDialogs{};
+        random_ = test::FixedRandom{};
         makeWindow(shell_);
     }
     void cleanup() { w_.reset(); }
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(control<QPushButton>(g, "Command2")->text(), QString("Cancel"));
         auto *sentence = control<QLineEdit>(g, "Txtsent");
         sentence->setText(QStringLiteral("Hello 1"));
-        random_ = fakes::FixedRandom({0.9f, 0.5f});  // the blank jumps +2, the digit stays
+        random_ = test::FixedRandom({0.9f, 0.5f});  // the blank jumps +2, the digit stays
         click(g, "Command1");
         QVERIFY(!g->isVisible());
         QVERIFY(w_->isEnabled());
@@ -291,12 +291,13 @@ private slots:
         QVERIFY(!control<QPushButton>(r, "Command2")->isEnabled());
 
         // Cancelled choice: nothing changes.
+        dialogs_.files.push_back(std::nullopt);
         click(r, "Command1");
-        QCOMPARE(dialogs_.requests.size(), std::size_t(1));
-        QCOMPARE(dialogs_.requests[0].title, std::string("Load a zzt file"));
-        QCOMPARE(dialogs_.requests[0].filterDescription, std::string("Zzt files(*.zzt) "));
-        QCOMPARE(dialogs_.requests[0].filterPattern, std::string("*.zzt"));
-        QVERIFY(!dialogs_.requests[0].save);
+        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(1));
+        QCOMPARE(dialogs_.fileRequests[0].title, std::string("Load a zzt file"));
+        QCOMPARE(dialogs_.fileRequests[0].filterDescription, std::string("Zzt files(*.zzt) "));
+        QCOMPARE(dialogs_.fileRequests[0].filterPattern, std::string("*.zzt"));
+        QVERIFY(!dialogs_.fileRequests[0].save);
         QVERIFY(!control<QPushButton>(r, "Command2")->isEnabled());
         dialogs_.files.push_back(std::string("/worlds/TOWN.ZZT"));
         click(r, "Command1");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace cbx::fakes {
+namespace cbx::test {
 
 struct PlainProgram {
     int board = 0, element = 0;
@@ -71,4 +71,4 @@ inline PlainWorld plainReading(const Bytes &d) {
     return w;
 }
 
-} // namespace cbx::fakes
+} // namespace cbx::test

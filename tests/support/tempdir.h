@@ -1,18 +1,18 @@
 #pragma once
-// A throw-away folder for one test.
+// A throw-away folder for one test, removed with everything in it.
 
 #include <filesystem>
 #include <random>
 #include <string>
 
-namespace cbx::fakes {
+namespace cbx::test {
 
 class TempDir {
 public:
     TempDir() {
         std::random_device rd;
         path_ = std::filesystem::temp_directory_path() /
-                ("cbx-tools-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+                ("cbx-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {
@@ -22,9 +22,10 @@ public:
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;
     const std::filesystem::path &path() const { return path_; }
+    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
 
 private:
     std::filesystem::path path_;
 };
 
-} // namespace cbx::fakes
+} // namespace cbx::test
