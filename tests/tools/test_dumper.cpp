@@ -7,6 +7,7 @@
 #include "tools/worlddump.h"
 #include "zzt/world.h"
 #include "tempdir.h"
+#include "toolfiles.h"
 #include "worldreading.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 using namespace cbx;
 using namespace cbx::zzt;
+using cbx::test::items;
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,14 +27,6 @@ Bytes fixture(const std::string &rel) {
     auto bytes = readFile(fs::path(CBX_FIXTURES_DIR) / rel, ec);
     EXPECT_TRUE(bytes) << rel << ": " << ec.message();
     return bytes.value_or(Bytes{});
-}
-
-std::vector<std::string> items(std::string_view text) {
-    DelimitedReader reader(text);
-    std::vector<std::string> out;
-    std::string item;
-    while (reader.next(item)) out.push_back(item);
-    return out;
 }
 
 StatusElement element(int x, int y, std::string program, std::int16_t length = 0) {

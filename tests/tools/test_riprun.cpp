@@ -6,6 +6,7 @@
 #include "tools/worlddump.h"
 #include "fakes.h"
 #include "tempdir.h"
+#include "toolfiles.h"
 #include "worldreading.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,10 @@
 #include <fstream>
 
 using namespace cbx;
+using cbx::test::readText;
 namespace fs = std::filesystem;
 
 namespace {
-std::string readText(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 void writeText(const fs::path &p, std::string_view text) {
     std::ofstream out(p, std::ios::binary);
     out << text;

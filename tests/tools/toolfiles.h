@@ -1,0 +1,30 @@
+#pragma once
+// Reading back what the tools wrote: the items of a dump and whole files.
+
+#include "tools/dumptext.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cbx::test {
+
+// Every item of a dump, the way the ripper reads them.
+inline std::vector<std::string> items(std::string_view text) {
+    DelimitedReader reader(text);
+    std::vector<std::string> out;
+    std::string item;
+    while (reader.next(item)) out.push_back(item);
+    return out;
+}
+
+// A whole file as it is on disk; empty when it cannot be read.
+inline std::string readText(const std::filesystem::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace cbx::test
