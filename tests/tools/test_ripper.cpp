@@ -5,23 +5,18 @@
 #include "tools/ripper.h"
 #include "tools/ripscanner.h"
 #include "tempdir.h"
+#include "toolfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 using namespace cbx;
+using cbx::test::items;
+using cbx::test::readText;
 namespace fs = std::filesystem;
 
 namespace {
-std::vector<std::string> items(std::string_view text) {
-    DelimitedReader reader(text);
-    std::vector<std::string> out;
-    std::string item;
-    while (reader.next(item)) out.push_back(item);
-    return out;
-}
-
 using Lines = std::vector<std::string>;
 
 // Feeds items to a scanner and keeps every program it gives back.
@@ -136,12 +131,8 @@ TEST(RipScanning, GameNames) {
 }
 
 namespace {
-std::string fileText(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 Bytes fileBytes(const fs::path &p) {
-    const std::string t = fileText(p);
+    const std::string t = readText(p);
     return Bytes(t.begin(), t.end());
 }
 void put(Bytes &b, std::size_t at, std::string_view text) {
@@ -150,6 +141,19 @@ void put(Bytes &b, std::size_t at, std::string_view text) {
 void put16(Bytes &b, std::size_t at, int v) {
     b[at] = static_cast<std::uint8_t>(v & 0xFF);
     b[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
+// A ripped song file of `size` bytes up to its code: title, author, `count` lines, spare
+// and line octave 3; zero elsewhere.
+Bytes rippedSongStart(std::size_t size, int count) {
+    Bytes b(size, 0);
+    put16(b, 0, 12);
+    put(b, 2, "Ripped music");
+    put16(b, 32, 13);
+    put(b, 34, "Ripped by CBX");
+    put16(b, 69, count);
+    put16(b, 74, 3);
+    put16(b, 79, 3);
+    return b;
 }
 
 // A template of the right size whose bytes show where they came from.
@@ -176,22 +180,15 @@ const Lines kThree = {"@L0", "#play c, d", "say \"q\""};
 
 TEST(RipOutput, TextFileHoldsEveryLine) {
     Outputs o;
-    EXPECT_EQ(fileText(o.save(RipKind::Txt, kThree, "a.txt")), "@L0\r\n#play c, d\r\nsay \"q\"\r\n");
+    EXPECT_EQ(readText(o.save(RipKind::Txt, kThree, "a.txt")), "@L0\r\n#play c, d\r\nsay \"q\"\r\n");
     // An existing file is replaced whole.
     std::ofstream(o.dir.path() / "b.txt") << std::string(300, 'z');
-    EXPECT_EQ(fileText(o.save(RipKind::Txt, {"#play c"}, "b.txt")), "#play c\r\n");
+    EXPECT_EQ(readText(o.save(RipKind::Txt, {"#play c"}, "b.txt")), "#play c\r\n");
 }
 
 TEST(RipOutput, SongFileBytes) {
     Outputs o;
-    Bytes expected(341 + 6, 0);
-    put16(expected, 0, 12);
-    put(expected, 2, "Ripped music");
-    put16(expected, 32, 13);
-    put(expected, 34, "Ripped by CBX");
-    put16(expected, 69, 3);
-    put16(expected, 74, 3);
-    put16(expected, 79, 3);
+    Bytes expected = rippedSongStart(341 + 6, 3);
     put16(expected, 84, 0);
     put16(expected, 189, 10);  // slot 1: line 1
     put(expected, 191, "#play c, d");
@@ -202,14 +199,7 @@ TEST(RipOutput, SongFileBytes) {
     EXPECT_EQ(fileBytes(o.save(RipKind::Cbx, kThree, "three.cbx")), expected);
 
     // One line: count 1, no code slot, the current line in slot 2.
-    Bytes one(241 + 6, 0);
-    put16(one, 0, 12);
-    put(one, 2, "Ripped music");
-    put16(one, 32, 13);
-    put(one, 34, "Ripped by CBX");
-    put16(one, 69, 1);
-    put16(one, 74, 3);
-    put16(one, 79, 3);
+    Bytes one = rippedSongStart(241 + 6, 1);
     put16(one, 239, 6);
     put(one, 241, "#PLAY ");
     EXPECT_EQ(fileBytes(o.save(RipKind::Cbx, {"#play c"}, "one.cbx")), one);
