@@ -64,6 +64,12 @@ struct Fixture {
             Services{sound, shell, dialogs, random, AppPaths(folder.dir.path().toStdString())});
         frame()->setQuitFunction([this] { ++quits; });
     }
+    // Shown, with a line of music after the name line.
+    void startShowingASong(const AppFolder &folder) {
+        start(folder);
+        window->show();
+        window->editor().codeList.append("#PLAY cde");
+    }
     AppFrame *frame() const { return AppFrame::of(*window); }
     SetupForm *setup() const { return frame()->setupForm(); }
     template <class T> T *in(QWidget *w, const char *name) const {
@@ -392,9 +398,7 @@ void AppFrameTest::loadedSongRefillsPreferences() {
 void AppFrameTest::quitAnsweredOkEndsProgram() {
     AppFolder folder;
     Fixture f;
-    f.start(folder);
-    f.window->show();
-    f.window->editor().codeList.append("#PLAY cde");
+    f.startShowingASong(folder);
     f.dialogs.answers = {1};
     QAction *quit = f.window->action(QStringLiteral("mnuleave"));
     QCOMPARE(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -423,9 +427,7 @@ void AppFrameTest::quitAnsweredCancelKeepsRunning() {
     QFETCH(bool, byClose);
     AppFolder folder;
     Fixture f;
-    f.start(folder);
-    f.window->show();
-    f.window->editor().codeList.append("#PLAY cde");
+    f.startShowingASong(folder);
     f.dialogs.answers = {2};
     if (byClose) QVERIFY(!f.window->close());
     else f.window->action(QStringLiteral("mnuleave"))->trigger();
