@@ -80,6 +80,18 @@ class TestToolWindows : public QObject {
         QVERIFY2(b && b->isEnabled(), name);
         QTest::mouseClick(b, Qt::LeftButton);
     }
+    // Opens the ripper, chooses `world` and presses GRAB ! with the game name (when given)
+    // and the option (when given) set.
+    QWidget *grab(const std::string &world, const QString &game, const char *option = nullptr) {
+        trigger("mnurip");
+        QWidget *r = topLevel("frmripper");
+        dialogs_.files.push_back(world);
+        click(r, "Command1");
+        if (!game.isNull()) control<QLineEdit>(r, "Text2")->setText(game);
+        if (option) control<QRadioButton>(r, option)->setChecked(true);
+        click(r, "Command2");
+        return r;
+    }
 
 private slots:
     void init() {
@@ -335,12 +347,7 @@ private slots:
             dump.write(kDump);
         };
         shell_.pollsUntilDone = 3;
-        trigger("mnurip");
-        QWidget *r = topLevel("frmripper");
-        dialogs_.files.push_back(app_->filePath(QStringLiteral("w.zzt")).toStdString());
-        click(r, "Command1");
-        control<QRadioButton>(r, "Option3")->setChecked(true);
-        click(r, "Command2");
+        QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString(), "Option3");
         QCOMPARE(shell_.started.size(), std::size_t(1));
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
         QCOMPARE(dialogs_.messages[0].title, std::string());
@@ -356,12 +363,7 @@ private slots:
     }
 
     void ripperRefusesBadNames() {
-        trigger("mnurip");
-        QWidget *r = topLevel("frmripper");
-        dialogs_.files.push_back(std::string(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT"));
-        click(r, "Command1");
-        control<QLineEdit>(r, "Text2")->setText(QStringLiteral("../../x"));
-        click(r, "Command2");
+        QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("../../x"));
         QVERIFY(shell_.started.empty());
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
         QCOMPARE(dialogs_.messages[0].title, std::string("Cantobox - Music Ripper"));
@@ -374,12 +376,7 @@ private slots:
     void ripperThroughTheRealDumper() {
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/zztff"), app_->filePath(QStringLiteral("zztff"))));
         makeWindow(realShell_);
-        trigger("mnurip");
-        QWidget *r = topLevel("frmripper");
-        dialogs_.files.push_back(std::string(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT"));
-        click(r, "Command1");
-        control<QLineEdit>(r, "Text2")->setText(QStringLiteral("town"));
-        click(r, "Command2");
+        QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("town"));
         QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done."));
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));  // only "Wait for zztff to be closed..."
         const QStringList songs = QDir(app_->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
