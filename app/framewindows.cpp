@@ -148,7 +148,9 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     : QDialog(nullptr), done_(std::move(done)) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(kAppTitle));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    // A tool window stays out of the task bar; it has no parent, so that disabling the
+    // main window while it shows does not disable it too.
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
 
