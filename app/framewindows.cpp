@@ -1,5 +1,6 @@
 #include "app/framewindows.h"
 
+#include "app/clickablelabel.h"
 #include "app/icons.h"
 #include "app/links.h"
 #include "app/version.h"
@@ -44,12 +45,6 @@ QString versionText() {
     return QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
 }
 } // namespace
-
-void LinkLabel::mouseReleaseEvent(QMouseEvent *event) {
-    QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-}
 
 IntroWindow::IntroWindow(const QString &picturePath, std::function<void()> start)
     : QWidget(nullptr) {
@@ -153,7 +148,9 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     : QDialog(nullptr), done_(std::move(done)) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(kAppTitle));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    // A tool window stays out of the task bar; it has no parent, so that disabling the
+    // main window while it shows does not disable it too.
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
 
@@ -182,13 +179,13 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     auto addLink = [&](const char *caption, const char *name, const links::Link &link,
                        const char *hint) {
         if (caption) links->addWidget(new QLabel(QLatin1String(caption), this), row, 0);
-        auto *label = new LinkLabel(QLatin1String(link.shown), this);
+        auto *label = new ClickableLabel(QLatin1String(link.shown), this);
         label->setObjectName(QLatin1String(name));
         label->setToolTip(QLatin1String(link.address));
         label->setCursor(Qt::PointingHandCursor);
         label->setStyleSheet(QStringLiteral("color: #0000ff; font-weight: bold; text-decoration: underline;"));
         const char *address = link.address;
-        connect(label, &LinkLabel::clicked, this, [open, address] { open(address); });
+        connect(label, &ClickableLabel::clicked, this, [open, address] { open(address); });
         links->addWidget(label, row, 1);
         auto *hintLabel = new QLabel(QLatin1String(hint), this);
         links->addWidget(hintLabel, row, 2);
@@ -213,13 +210,13 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
         this);
     credits->setObjectName(QStringLiteral("Label9"));
     credits->setWordWrap(true);
-    auto *testers = new LinkLabel(
+    auto *testers = new ClickableLabel(
         QStringLiteral("Beta testers of 1.0 and 1.1: Quaver, Semibreve, Treble and Bass, who "
                        "clicked every button twice."),
         this);
     testers->setObjectName(QStringLiteral("Label11"));
     testers->setWordWrap(true);
-    connect(testers, &LinkLabel::clicked, this, [showEgg] { showEgg(); });
+    connect(testers, &ClickableLabel::clicked, this, [showEgg] { showEgg(); });
     auto *thanks = new QLabel(
         QStringLiteral("Thanks to everyone who still makes ZZT worlds, and to those who sent "
                        "songs, ideas and kind words."),

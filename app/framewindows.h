@@ -10,18 +10,6 @@
 
 namespace cbx {
 
-// A label that reports clicks (the About window's links and its hidden credit).
-class LinkLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-};
-
 // Splash: "Get ready !", the title picture, "START !" and "V 1.1.1".
 class IntroWindow : public QWidget {
     Q_OBJECT

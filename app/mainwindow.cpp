@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appframe.h"
+#include "app/clickablelabel.h"
 #include "app/icons.h"
 #include "common/qtcodec.h"
 #include "editor/keyboard.h"
@@ -21,21 +22,6 @@
 #include <QToolButton>
 
 namespace cbx {
-
-// The current line: a label that commits itself when clicked.
-class ClickableLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
-        QLabel::mouseReleaseEvent(e);
-    }
-};
 
 namespace {
 constexpr int kContentWidth = 8865, kContentHeight = 6690;
@@ -418,4 +404,3 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 
 } // namespace cbx
 
-#include "mainwindow.moc"

@@ -76,6 +76,19 @@ std::optional<Bytes> readFile(const std::filesystem::path &path, std::error_code
     return bytes;
 }
 
+namespace {
+// Writes the bytes and closes the file; false with `error` set when either fails.
+bool writeAndClose(std::FILE *f, const void *data, std::size_t size, std::error_code &error) {
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    if (!ok) error = lastError();
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = lastError();
+    }
+    return ok;
+}
+} // namespace
+
 bool writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes,
                       std::error_code &error) {
     error.clear();
@@ -87,13 +100,7 @@ bool writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes,
         error = lastError();
         return false;
     }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (!ok) error = lastError();
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        error = lastError();
-    }
-    return ok;
+    return writeAndClose(f, bytes.data(), bytes.size(), error);
 }
 
 bool writeFileTruncated(const std::filesystem::path &path, std::string_view bytes,
@@ -105,13 +112,7 @@ bool writeFileTruncated(const std::filesystem::path &path, std::string_view byte
         error = lastError();
         return false;
     }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (!ok) error = lastError();
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        error = lastError();
-    }
-    return ok;
+    return writeAndClose(f, bytes.data(), bytes.size(), error);
 }
 
 std::string describeError(const std::error_code &error) {

@@ -5,11 +5,20 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringDecoder>
 
 namespace cbx {
 
 namespace {
 QWidget *owner() { return QApplication::activeWindow(); }
+
+// Messages mix program texts (single bytes) with file paths, which come from the system
+// in its own encoding (UTF-8 on Linux). Text that is valid UTF-8 is shown as such.
+QString messageText(const std::string &text) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return utf8.hasError() ? toQt(text) : decoded;
+}
 } // namespace
 
 std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &request) {
@@ -31,7 +40,7 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
 }
 
 int QtDialogs::question(const std::string &title, const std::string &text) {
-    QMessageBox box(QMessageBox::NoIcon, toQt(title), toQt(text),
+    QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text),
                     QMessageBox::Ok | QMessageBox::Cancel, owner());
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -39,7 +48,7 @@ int QtDialogs::question(const std::string &title, const std::string &text) {
 }
 
 void QtDialogs::message(const std::string &title, const std::string &text) {
-    QMessageBox box(QMessageBox::NoIcon, toQt(title), toQt(text), QMessageBox::Ok, owner());
+    QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text), QMessageBox::Ok, owner());
     box.exec();
 }
 

@@ -20,10 +20,9 @@ QStringList toArgs(const std::vector<std::string> &args) {
 class QtProcess : public Process {
 public:
     explicit QtProcess(std::unique_ptr<QProcess> p) : process_(std::move(p)) {}
-    ~QtProcess() override {
-        // The program goes on by itself; we only stop watching it.
-        if (process_->state() != QProcess::NotRunning) process_->waitForFinished(0);
-    }
+    // A program still running when nobody waits for it any longer is stopped with it
+    // (QProcess ends its program on destruction).
+    ~QtProcess() override = default;
     bool waitForFinished(int msecs) override {
         if (process_->state() == QProcess::NotRunning) return true;
         return process_->waitForFinished(msecs);

@@ -12,8 +12,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace cbx {
@@ -33,16 +35,27 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent) {
 std::string local(const QString &s) { return s.toLocal8Bit().toStdString(); }
 QString fromLocal(const std::string &s) { return QString::fromLocal8Bit(s.c_str(), static_cast<int>(s.size())); }
 
-// Shown the first time over the main window, as a dialog would be: in its middle, or along
-// its top for the code editor, which leaves the code list in sight. Later showings keep
-// wherever the user moved it.
-enum class Place { Middle, Top };
+// Shown the first time over the main window, as a dialog would be: in its middle. The
+// code editor goes beside it where the screen has room, else over the piano, so that the
+// menus, the tool row and the code list stay in sight. Later showings keep wherever the
+// user moved it.
+enum class Place { Middle, Beside };
 void bringUp(QWidget *w, QWidget *main, Place place = Place::Middle) {
     if (!w->property("cbxPlaced").toBool()) {
         w->adjustSize();
         const QRect over = main->frameGeometry();
-        const int x = over.center().x() - w->width() / 2;
-        w->move(x, place == Place::Top ? over.top() : over.center().y() - w->height() / 2);
+        const QRect screen = main->screen() ? main->screen()->availableGeometry() : over;
+        QPoint at(over.center().x() - w->width() / 2, over.center().y() - w->height() / 2);
+        if (place == Place::Beside) {
+            const int width = w->frameGeometry().width();
+            if (over.right() + 1 + width <= screen.right())
+                at = {over.right() + 1, over.top()};
+            else if (over.left() - width >= screen.left())
+                at = {over.left() - width, over.top()};
+            else if (auto *mw = qobject_cast<QMainWindow *>(main); mw && mw->centralWidget())
+                at.setY(mw->centralWidget()->mapToGlobal(QPoint(0, 58)).y());  // below the tool row
+        }
+        w->move(at);
         w->setProperty("cbxPlaced", true);
     }
     w->show();
@@ -345,7 +358,7 @@ ToolWindows *ToolWindows::of(const MainWindow &main) {
 void ToolWindows::fdirectedit() {
     if (!modify_) modify_ = new ModifyWindow(main_);
     modify_->takeSelectedLine();
-    bringUp(modify_, &main_, Place::Top);
+    bringUp(modify_, &main_, Place::Beside);
 }
 
 void ToolWindows::showGenerator() {
