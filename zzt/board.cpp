@@ -146,29 +146,33 @@ std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
     return board;
 }
 
-int countRuns(const Board &board) {
-    int runs = 0;
+namespace {
+// Runs as ZZT's writer makes them: equal tiles in row order, at most 255 a run.
+template <class Visit> void forEachRun(const Board &board, Visit visit) {
     for (int i = 0; i < kTileCount;) {
+        const Tile t = board.tiles[static_cast<std::size_t>(i)];
         int n = 1;
-        while (i + n < kTileCount && n < 255 && board.tiles[static_cast<std::size_t>(i + n)] == board.tiles[static_cast<std::size_t>(i)]) ++n;
-        ++runs;
+        while (i + n < kTileCount && n < 255 && board.tiles[static_cast<std::size_t>(i + n)] == t) ++n;
+        visit(n, t);
         i += n;
     }
+}
+} // namespace
+
+int countRuns(const Board &board) {
+    int runs = 0;
+    forEachRun(board, [&](int, Tile) { ++runs; });
     return runs;
 }
 
 Bytes encodeBoardData(const Board &board) {
     Bytes out;
     putPstr(out, board.name, kNameRoom);
-    for (int i = 0; i < kTileCount;) {
-        const Tile t = board.tiles[static_cast<std::size_t>(i)];
-        int n = 1;
-        while (i + n < kTileCount && n < 255 && board.tiles[static_cast<std::size_t>(i + n)] == t) ++n;
+    forEachRun(board, [&](int n, Tile t) {
         out.push_back(static_cast<std::uint8_t>(n));
         out.push_back(t.element);
         out.push_back(t.colour);
-        i += n;
-    }
+    });
     const BoardInfo &info = board.info;
     out.push_back(info.maxShots);
     out.push_back(info.dark);
