@@ -67,7 +67,7 @@ struct Board {
 std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
                                  std::vector<std::string> &problems);
 
-// Number of 3-byte tile runs in the board data as it was read (runs of up to 255).
+// Number of 3-byte tile runs that ZZT's writer (and ours) makes of the tiles.
 int countRuns(const Board &board);
 
 // The board data without the size word, encoded as ZZT's own writer does.
