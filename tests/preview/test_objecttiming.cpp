@@ -6,7 +6,11 @@
 #include "zzt/music/previewfile.h"
 #include "zzt/music/simulator.h"
 
+#include "tempdir.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -218,6 +222,8 @@ TEST(PreviewFile, ReadsTheComposersFormat) {
     const std::vector<Case> cases = {
         {"2\r\n\"@Music\"\r\n\"#PLAY cde\"\r\n", {"@Music", "#PLAY cde"}, true},
         {"2\n\"@Music\"\n\"#PLAY cde\"", {"@Music", "#PLAY cde"}, true},
+        {"2\r\"@Music\"\r\"#PLAY cde\"\r", {"@Music", "#PLAY cde"}, true},  // ZZT's own line end
+        {"1\r\n\"a\rb\"\r\n", {"a\rb"}, true},  // a CR inside a line of a CR LF file stays
         {"0\r\n", {}, true},
         {"1\r\n\"\"\r\n", {""}, true},
         {"1\r\n\"say \"hi\"\"\r\n", {"say \"hi\""}, true},  // nothing is escaped
@@ -237,6 +243,25 @@ TEST(PreviewFile, ReadsTheComposersFormat) {
     const PreviewFileResult missing = readPreviewFile("/nonexistent/preview.tmp");
     EXPECT_FALSE(missing.ok());
     EXPECT_NE(missing.error.find("/nonexistent/preview.tmp"), std::string::npos);
+}
+
+TEST(PreviewFile, FoldersEndlessDevicesAndGiantFilesGetAMessage) {
+    const cbx::test::TempDir dir;
+    const PreviewFileResult folder = readPreviewFile(dir.path());
+    EXPECT_FALSE(folder.ok());
+    EXPECT_NE(folder.error.find(dir.path().string()), std::string::npos);
+    {
+        std::ofstream big(dir / "big.tmp", std::ios::binary);
+        big << "1\r\n\"" << std::string(kMaxPreviewBytes, 'c') << "\"\r\n";
+    }
+    const PreviewFileResult giant = readPreviewFile(dir / "big.tmp");
+    EXPECT_FALSE(giant.ok());
+    EXPECT_NE(giant.error.find("larger than 4 MB"), std::string::npos) << giant.error;
+    if (std::filesystem::exists("/dev/zero")) {
+        const PreviewFileResult endless = readPreviewFile("/dev/zero");
+        EXPECT_FALSE(endless.ok());
+        EXPECT_NE(endless.error.find("larger than"), std::string::npos) << endless.error;
+    }
 }
 
 TEST(PreviewFile, ReadsWhatTheComposerWrites) {

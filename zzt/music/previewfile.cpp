@@ -2,15 +2,24 @@
 
 #include "common/bytes.h"
 
+#include <cerrno>
+#include <fstream>
+
 namespace cbx::music {
 
 namespace {
 
 std::vector<std::string_view> splitLines(std::string_view bytes) {
     std::vector<std::string_view> lines;
+    // The composer ends lines with CR LF; a file whose first line ends in a lone CR (ZZT's
+    // own line end) is split on CR alone.
+    const std::size_t first = bytes.find_first_of("\r\n");
+    const bool crOnly = first != std::string_view::npos && bytes[first] == '\r' &&
+                        (first + 1 == bytes.size() || bytes[first + 1] != '\n');
+    const char separator = crOnly ? '\r' : '\n';
     std::size_t start = 0;
     while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
+        std::size_t end = bytes.find(separator, start);
         if (end == std::string_view::npos) end = bytes.size();
         std::string_view line = bytes.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -51,15 +60,27 @@ PreviewFileResult parsePreviewFile(std::string_view bytes, const std::string &na
 }
 
 PreviewFileResult readPreviewFile(const std::filesystem::path &path) {
-    std::error_code ec;
-    const auto bytes = readFile(path, ec);
-    if (!bytes) {
-        PreviewFileResult result;
-        result.error = "Cannot open the song preview " + path.string() + ": " + describeError(ec) + ".";
+    PreviewFileResult result;
+    auto fail = [&](const std::string &what) {
+        result.error = "Cannot " + what + " the song preview " + path.string() + ": " +
+                       describeError(std::error_code(errno ? errno : EIO, std::generic_category())) + ".";
+        return result;
+    };
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("open");
+    // Read no more than a preview can hold, so a folder, an endless device or a giant file
+    // gets a message instead of a crash or a hang.
+    std::string bytes(kMaxPreviewBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return fail("read");
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMaxPreviewBytes) {
+        result.error = path.string() + " is not a song preview: it is larger than " +
+                       std::to_string(kMaxPreviewBytes >> 20) + " MB.";
         return result;
     }
-    return parsePreviewFile(
-        std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()), path.string());
+    return parsePreviewFile(bytes, path.string());
 }
 
 } // namespace cbx::music

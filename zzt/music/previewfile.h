@@ -2,6 +2,7 @@
 // The preview file the composer hands to the previewer: the number of code lines, then
 // each line in double quotes, CR LF after every line.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,7 +17,10 @@ struct PreviewFileResult {
     bool ok() const { return error.empty(); }
 };
 
-// Parses the file's bytes. Lines may end in CR LF or LF alone.
+// Far more than any song: ZZT's whole world holds less.
+inline constexpr std::size_t kMaxPreviewBytes = std::size_t{4} << 20;
+
+// Parses the file's bytes. Lines may end in CR LF, LF alone or CR alone.
 PreviewFileResult parsePreviewFile(std::string_view bytes, const std::string &name);
 PreviewFileResult readPreviewFile(const std::filesystem::path &path);
 
