@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,21 @@ const std::vector<ParseCase> kParseCases = {
 
 TEST(PlayParser, StatementsAsZztParsesThem) {
     for (const ParseCase &c : kParseCases) EXPECT_EQ(played(c.statement), c.expected) << '"' << c.statement << '"';
+}
+
+TEST(PlayParser, LettersDoNotDependOnTheLocale) {
+    // The window runs under the user's locale; in a Turkish one toupper('i') is not 'I'.
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    const char *turkish = nullptr;
+    for (const char *name : {"tr_TR.UTF-8", "tr_TR.ISO-8859-9", "tr_TR"})
+        if (std::setlocale(LC_CTYPE, name)) {
+            turkish = name;
+            break;
+        }
+    if (!turkish) GTEST_SKIP() << "no Turkish locale here";
+    const Pairs got = played("i c");
+    std::setlocale(LC_CTYPE, before.c_str());
+    EXPECT_EQ(got, (Pairs{{0x30, 4}})) << turkish;
 }
 
 TEST(PlayParser, KeepsOnly127NotesOfAStatement) {
