@@ -114,6 +114,14 @@ TEST(ObjectRunner, ControlFlow) {
         runner.runTurn(r);
         EXPECT_EQ(r.plays, (std::vector<int>{2, 7}));
     }
+    // Zapping another object's label leaves ours alone.
+    {
+        ObjectRunner runner({"@Music", "#zap drums:x", "#x", "#play c", ":x", "#play d"});
+        Recorder r;
+        runner.runTurn(r);
+        EXPECT_EQ(r.plays, (std::vector<int>{5}));
+        EXPECT_TRUE(r.stops.empty() || r.stops[0] != StopReason::Error);
+    }
 }
 
 TEST(SongTiming, FirstNoteOnTheNextTickAndTurnsEverySixTicks) {

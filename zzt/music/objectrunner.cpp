@@ -133,14 +133,17 @@ int ObjectRunner::findText(const std::string &needle) const {
     return -1;
 }
 
+bool ObjectRunner::isSelf(const std::string &name) const {
+    return name.empty() || name == "SELF" || name == "ALL" || (!name_.empty() && name == name_);
+}
+
 bool ObjectRunner::send(const std::string &target) {
     std::string name, label = target;
     if (auto colon = target.find(':'); colon != std::string::npos) {
         name = target.substr(0, colon);
         label = target.substr(colon + 1);
     }
-    const bool toSelf = name.empty() || name == "SELF" || name == "ALL" || (!name_.empty() && name == name_);
-    if (!toSelf) return false;
+    if (!isSelf(name)) return false;
     if (label == "RESTART") {
         pos_ = 0;
         return true;
@@ -258,9 +261,14 @@ int ObjectRunner::runTurn(RunnerListener &listener) {
                 ch_ = 0;
                 listener.stopped(StopReason::GameOver, line, {});
             } else if (word == "ZAP" || word == "RESTORE") {
-                std::string label = readWord();
-                if (auto colon = label.find(':'); colon != std::string::npos) label = label.substr(colon + 1);
-                if (word == "ZAP") {
+                std::string label = readWord(), name;
+                if (auto colon = label.find(':'); colon != std::string::npos) {
+                    name = label.substr(0, colon);
+                    label = label.substr(colon + 1);
+                }
+                if (!isSelf(name)) {
+                    // Another object's labels: nothing of ours changes.
+                } else if (word == "ZAP") {
                     if (int at = findText("\r:" + label); at >= 0) text_[static_cast<std::size_t>(at) + 1] = '\'';
                 } else {
                     for (int at; (at = findText("\r'" + label)) >= 0;) text_[static_cast<std::size_t>(at) + 1] = ':';

@@ -48,6 +48,7 @@ private:
     void skipLine();
     bool parseDirection(const std::string &word);
     bool checkCondition(const std::string &word);
+    bool isSelf(const std::string &name) const;  // a target name that includes this object
     bool send(const std::string &target);
     int findText(const std::string &needle) const;
     void error(RunnerListener &listener, const std::string &message, int line);
