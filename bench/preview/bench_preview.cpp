@@ -83,5 +83,14 @@ int main() {
     std::printf("simulation only:       %8.4f s  %9.0fx real time\n", bestSim, songSeconds / bestSim);
     std::printf("render to a buffer:    %8.4f s  %9.0fx real time (goal: 1000x)\n", best, songSeconds / best);
     std::printf("render to a WAV file:  %8.4f s  %9.0fx real time\n", bestWav, songSeconds / bestWav);
+
+    // The window analyses a song before it opens: a program that ends in a loop without
+    // idles, its label far down, jumps 33 times a turn for the whole 30-minute limit.
+    std::vector<std::string> looping = song;
+    looping.push_back(":loop");
+    looping.push_back("#loop");
+    const auto t0 = std::chrono::steady_clock::now();
+    (void)analyzeSong(looping);
+    std::printf("analysis, tight loop after %zu lines: %.3f s (goal: well under 1 s)\n", song.size(), secondsSince(t0));
     return 0;
 }

@@ -114,6 +114,13 @@ TEST(ObjectRunner, ControlFlow) {
         runner.runTurn(r);
         EXPECT_EQ(r.plays, (std::vector<int>{2, 7}));
     }
+    // #restore brings every zapped copy back; a zap then takes the first again.
+    {
+        ObjectRunner runner({"#x", ":x", "#play c", "#zap x", "#restore x", "#zap x", "#x", "#end", ":x", "#play d"});
+        Recorder r;
+        runner.runTurn(r);
+        EXPECT_EQ(r.plays, (std::vector<int>{2, 9}));
+    }
     // Zapping another object's label leaves ours alone.
     {
         ObjectRunner runner({"@Music", "#zap drums:x", "#x", "#play c", ":x", "#play d"});

@@ -119,6 +119,14 @@ bool ObjectRunner::checkCondition(const std::string &word) {
 }
 
 int ObjectRunner::findText(const std::string &needle) const {
+    // A tight loop jumps to the same label 33 times a turn; remember where it was.
+    if (auto hit = found_.find(needle); hit != found_.end()) return hit->second;
+    const int at = searchText(needle);
+    found_.emplace(needle, at);
+    return at;
+}
+
+int ObjectRunner::searchText(const std::string &needle) const {
     // Case-insensitive, and the match must not run on into a longer word.
     const std::size_t n = needle.size();
     for (std::size_t at = 0; at + n <= text_.size(); ++at) {
@@ -152,6 +160,11 @@ bool ObjectRunner::send(const std::string &target) {
     if (at < 0) return false;
     pos_ = at;
     return true;
+}
+
+void ObjectRunner::setText(int position, char c) {
+    text_[static_cast<std::size_t>(position)] = c;
+    found_.clear();
 }
 
 void ObjectRunner::error(RunnerListener &listener, const std::string &message, int line) {
@@ -269,9 +282,9 @@ int ObjectRunner::runTurn(RunnerListener &listener) {
                 if (!isSelf(name)) {
                     // Another object's labels: nothing of ours changes.
                 } else if (word == "ZAP") {
-                    if (int at = findText("\r:" + label); at >= 0) text_[static_cast<std::size_t>(at) + 1] = '\'';
+                    if (int at = findText("\r:" + label); at >= 0) setText(at + 1, '\'');
                 } else {
-                    for (int at; (at = findText("\r'" + label)) >= 0;) text_[static_cast<std::size_t>(at) + 1] = ':';
+                    for (int at; (at = findText("\r'" + label)) >= 0;) setText(at + 1, ':');
                 }
             } else if (word == "SEND") {
                 if (send(readWord())) lineFinished = false;

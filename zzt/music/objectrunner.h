@@ -51,6 +51,8 @@ private:
     bool isSelf(const std::string &name) const;  // a target name that includes this object
     bool send(const std::string &target);
     int findText(const std::string &needle) const;
+    int searchText(const std::string &needle) const;
+    void setText(int position, char c);  // #zap and #restore: the only changes to the text
     void error(RunnerListener &listener, const std::string &message, int line);
 
     std::string text_;
@@ -61,6 +63,7 @@ private:
     int cycle_ = 3;
     std::set<std::string> flags_;
     std::map<std::string, int> counters_;
+    mutable std::map<std::string, int> found_;  // findText's answers for the current text
 };
 
 } // namespace cbx::music
