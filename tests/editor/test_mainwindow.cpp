@@ -146,13 +146,19 @@ private slots:
         click("Insert");
         QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "@Music"}));
         QCOMPARE(w->codeList()->currentRow(), 2);
+        // The shortcuts reach their commands while the list itself has the focus.
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        QTest::keyClick(w.get(), Qt::Key_Delete, Qt::ShiftModifier);
-        QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i"}));
+        w->codeList()->setFocus(Qt::MouseFocusReason);
+        QVERIFY(w->codeList()->hasFocus());
+        click("Command9");
+        QTest::keyClick(w->codeList(), Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "#PLAY --D#xxx", "/i/i/i/i", "@Music"}));
+        QTest::keyClick(w->codeList(), Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "#PLAY --D#xxx", "/i/i/i/i"}));
         QCOMPARE(w->codeList()->currentRow(), -1);
         click("delline");  // nothing selected
-        QCOMPARE(lines().size(), 2);
+        QCOMPARE(lines().size(), 4);
     }
 
     void newAsksAndObeys() {
