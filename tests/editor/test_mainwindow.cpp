@@ -112,6 +112,16 @@ private slots:
         QCOMPARE(nextcode()->text(), QString("#PLAY Wx"));
         QTest::mouseClick(nextcode(), Qt::LeftButton);
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i"}));
+        // A double click is one click: it must not commit an empty line and four idles more.
+        click("Command53");
+        // Through the window, so that the system makes the double click out of two clicks.
+        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {},
+                           nextcode()->mapTo(w.get(), nextcode()->rect().center()));
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i", "#PLAY Q", "/i/i/i/i"}));
+        w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
+        QTest::mouseClick(nextcode(), Qt::LeftButton);  // a later single click commits again
+        QCOMPARE(lines().size(), 5);
+        w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
         click("Command52");
         click("delnext");
         QCOMPARE(nextcode()->text(), QString("#PLAY "));
