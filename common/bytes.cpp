@@ -126,7 +126,7 @@ bool writeFileTruncated(const std::filesystem::path &path, std::string_view byte
 std::string describeError(const std::error_code &error) {
     if (!error) return "unknown error";
     std::string text = error.message();
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(text[0]));
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
 
