@@ -2,6 +2,7 @@
 // aliasing; and the 60 key sounds in the application folder.
 
 #include "measure.h"
+#include "tempdir.h"
 
 #include "editor/keytable.h"
 #include "zzt/music/pitch.h"
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace cbx::music;
 using cbx::test::Segment;
@@ -111,6 +114,21 @@ TEST(RenderedSound, RepeatedNotesJoinWithoutAClick) {
     const std::vector<std::int16_t> one = render({"#play h c"});
     ASSERT_EQ(two.size(), one.size());
     EXPECT_EQ(two, one);
+}
+
+TEST(WavFile, HeaderBytesAtTheirOffsets) {
+    const cbx::test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(writeWav(dir / "t.wav", {1, -2, 0x1234}, kSampleRate, error)) << error;
+    std::ifstream in(dir / "t.wav", std::ios::binary);
+    const std::vector<unsigned char> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> expected = {
+        'R', 'I', 'F', 'F', 42, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+        16, 0, 0, 0, 1, 0, 1, 0,                // PCM, mono
+        0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0,  // 44,100 Hz, 88,200 bytes a second
+        2, 0, 16, 0,                            // 2 bytes a sample, 16 bits
+        'd', 'a', 't', 'a', 6, 0, 0, 0, 1, 0, 0xFE, 0xFF, 0x34, 0x12};
+    EXPECT_EQ(got, expected);
 }
 
 TEST(KeySounds, SixtyKeysAsZztPlaysThem) {
