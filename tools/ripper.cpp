@@ -147,7 +147,11 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     const fs::path tempWorld = ripperFolder / "temp.zzt";
     const fs::path tempDump = ripperFolder / "temp.txt";
     const fs::path world = fs::path(request.worldPath);
-    if (fs::exists(tempWorld, ec) && fs::equivalent(world, tempWorld, ec))
+    auto isTemporary = [&world](const fs::path &temp) {
+        std::error_code ignored;
+        return fs::exists(temp, ignored) && fs::equivalent(world, temp, ignored);
+    };
+    if (isTemporary(tempWorld) || isTemporary(tempDump))
         return fail("Please choose a world outside the ripper folder: its temporary files are "
                     "removed after every run.");
 

@@ -245,13 +245,16 @@ TEST(RipRun, PartialDumpIsRippedWithANote) {
 }
 
 TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
-    RipFixture f;
-    writeText(f.ripper("temp.zzt"), "the user's own world");
-    f.world = f.ripper("temp.zzt");
-    f.dumperWrites(kTwoSongs);
-    f.rip("game");
-    EXPECT_TRUE(f.shell.started.empty());
-    EXPECT_EQ(readText(f.ripper("temp.zzt")), "the user's own world");
+    for (const char *temp : {"temp.zzt", "temp.txt"}) {
+        SCOPED_TRACE(temp);
+        RipFixture f;
+        writeText(f.ripper(temp), "the user's own world");
+        f.world = f.ripper(temp);
+        f.dumperWrites(kTwoSongs);
+        f.rip("game");
+        EXPECT_TRUE(f.shell.started.empty());
+        EXPECT_EQ(readText(f.ripper(temp)), "the user's own world");
+    }
 }
 
 TEST(RipRun, SongFilesAndBoards) {
