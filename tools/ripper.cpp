@@ -200,7 +200,10 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     dumper.reset();
     if (exitCode != 0 && exitCode != 1)
         return failAndClean("zztff could not dump the world " + request.worldPath + " (exit code " +
-                            std::to_string(exitCode) + "); nothing was ripped.");
+                            std::to_string(exitCode) + "); nothing was ripped." +
+                            (exitCode == 2 ? " Either the file is no ZZT world, or zztff could not read "
+                                             "it or write its dump."
+                                           : ""));
 
     fs::path gameFolder;
     if (auto problem = prepareGameFolder(env.paths.file("\\ripped"), request.gameName, gameFolder))

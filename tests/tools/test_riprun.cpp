@@ -215,6 +215,10 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         EXPECT_TRUE(f.tempFilesGone());
         EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
         EXPECT_FALSE(fs::exists(f.ripped("game/game1.txt")));
+        // Exit code 2 is zztff's "nothing dumped": say what that may mean.
+        if (f.shell.exitCode == 2) {
+            EXPECT_NE(last.text.find("Either the file is no ZZT world"), std::string::npos) << last.text;
+        }
     }
 }
 
