@@ -38,6 +38,37 @@ protected:
         if (!picture.isNull()) p.drawPixmap(0, 0, picture);
     }
 };
+
+// A double click on the current line is one click, not two commits: the system's
+// second press comes as a double click, and its release is dropped with it.
+class OneClickPerDoubleClick : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            swallowRelease_ = false;
+            break;
+        case QEvent::MouseButtonDblClick:
+            swallowRelease_ = true;
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (swallowRelease_) {
+                swallowRelease_ = false;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool swallowRelease_ = false;
+};
 } // namespace
 
 MainWindow::MainWindow(Services services, QWidget *parent)
@@ -255,6 +286,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(11);
     nextcode_->setFont(mono);
+    nextcode_->installEventFilter(new OneClickPerDoubleClick(nextcode_));
     connect(nextcode_, &ClickableLabel::clicked, this, [this] { editor_.manualCommit(); refresh(); });
 
     codetext_ = new QListWidget(frame);

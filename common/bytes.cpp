@@ -68,7 +68,15 @@ std::optional<Bytes> readFile(const std::filesystem::path &path, std::error_code
         error = lastError();
         return std::nullopt;
     }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes bytes;
+    // The stream buffer throws on a failed read (a folder, a failing disk) whatever the
+    // stream's exception mask says.
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure &) {
+        error = lastError();
+        return std::nullopt;
+    }
     if (in.bad()) {
         error = lastError();
         return std::nullopt;
@@ -118,7 +126,7 @@ bool writeFileTruncated(const std::filesystem::path &path, std::string_view byte
 std::string describeError(const std::error_code &error) {
     if (!error) return "unknown error";
     std::string text = error.message();
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(text[0]));
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
 

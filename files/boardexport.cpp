@@ -39,6 +39,10 @@ BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
         return result;
     }
     std::error_code ec;
+    if (std::filesystem::equivalent(templatePath, target, ec)) {
+        result.error = "\"" + target.string() + "\" is the board template itself; choose another name.";
+        return result;
+    }
     auto templ = readFile(templatePath, ec);
     if (!templ) {
         result.error = "Could not read the board template \"" + templatePath.string() + "\": " +

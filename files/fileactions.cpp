@@ -72,8 +72,9 @@ public:
             ed.setCurrentLine(song.currentLine);
             ed.state.lineOctave = song.lineOctave;
         }
-        // Save writes back to the song that was loaded.
-        ed.state.currentFileName = *path;
+        // Save writes back to the song that was loaded. A song only partly read must not
+        // go over the damaged file (or the one before it) unasked: Save asks for a name.
+        ed.state.currentFileName = read->complete() ? *path : std::string(kUntitledFileName);
         ed.codeList.clearSelection();
         w_.refresh();
         emit w_.songLoaded();

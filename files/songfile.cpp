@@ -120,6 +120,9 @@ SongReadResult decodeSong(const Bytes &file, const std::string &nameLine) {
     const int n = readI16(file, kLineCountAt);
     r.song.spareOctave = readI16(file, kSpareOctaveAt);
     r.song.lineOctave = readI16(file, kLineOctaveAt);
+    // Lines are only ever built in octaves 1 to 5; another value is damage, and taken as
+    // it is the next note would begin with thousands of octave shifts.
+    if (r.song.lineOctave < 1 || r.song.lineOctave > 5) r.song.lineOctave = 3;
     r.song.musicLoop = readI16(file, kLoopAt);
     r.restored = SongPart::Fields;
     if (n < 0) {

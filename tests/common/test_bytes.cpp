@@ -1,4 +1,5 @@
 #include "common/bytes.h"
+#include "tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -43,4 +44,14 @@ TEST(FileInPlace, KeepsTheFormerTail) {
     EXPECT_FALSE(writeFileInPlace(path / "no" / "such", Bytes{1}, ec));
     EXPECT_TRUE(ec);
     EXPECT_FALSE(readFile(path, ec));
+}
+
+TEST(FileRead, AFileThatCannotBeReadIsAnErrorNotAnException) {
+    // A folder opens like a file but fails on the first read, as a failing disk would.
+    test::TempDir dir;
+    std::error_code ec;
+    std::optional<Bytes> bytes;
+    EXPECT_NO_THROW(bytes = readFile(dir.path(), ec));
+    EXPECT_FALSE(bytes);
+    EXPECT_TRUE(ec);
 }

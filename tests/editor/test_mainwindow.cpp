@@ -112,6 +112,16 @@ private slots:
         QCOMPARE(nextcode()->text(), QString("#PLAY Wx"));
         QTest::mouseClick(nextcode(), Qt::LeftButton);
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i"}));
+        // A double click is one click: it must not commit an empty line and four idles more.
+        click("Command53");
+        // Through the window, so that the system makes the double click out of two clicks.
+        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {},
+                           nextcode()->mapTo(w.get(), nextcode()->rect().center()));
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i", "#PLAY Q", "/i/i/i/i"}));
+        w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
+        QTest::mouseClick(nextcode(), Qt::LeftButton);  // a later single click commits again
+        QCOMPARE(lines().size(), 5);
+        w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
         click("Command52");
         click("delnext");
         QCOMPARE(nextcode()->text(), QString("#PLAY "));
@@ -146,13 +156,19 @@ private slots:
         click("Insert");
         QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "@Music"}));
         QCOMPARE(w->codeList()->currentRow(), 2);
+        // The shortcuts reach their commands while the list itself has the focus.
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        QTest::keyClick(w.get(), Qt::Key_Delete, Qt::ShiftModifier);
-        QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i"}));
+        w->codeList()->setFocus(Qt::MouseFocusReason);
+        QVERIFY(w->codeList()->hasFocus());
+        click("Command9");
+        QTest::keyClick(w->codeList(), Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "#PLAY --D#xxx", "/i/i/i/i", "@Music"}));
+        QTest::keyClick(w->codeList(), Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "#PLAY --D#xxx", "/i/i/i/i"}));
         QCOMPARE(w->codeList()->currentRow(), -1);
         click("delline");  // nothing selected
-        QCOMPARE(lines().size(), 2);
+        QCOMPARE(lines().size(), 4);
     }
 
     void newAsksAndObeys() {

@@ -187,6 +187,16 @@ TEST(BoardExport, BadTemplatesAreRefused) {
     }
 }
 
+TEST(BoardExport, TheTemplateItselfIsNeverTheTarget) {
+    TempDir dir;
+    const Bytes templ = load(templatePath());
+    save(dir / "cbx.dat", templ);
+    auto r = writeBoardFile(dir / "cbx.dat", dir / "." / "cbx.dat", "@Music\r");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("template"), std::string::npos) << r.error;
+    EXPECT_EQ(load(dir / "cbx.dat"), templ);
+}
+
 TEST(PreviewFile, Layout) {
     EXPECT_EQ(previewText({"@Music", "#PLAY c\"d"}), "2\r\n\"@Music\"\r\n\"#PLAY c\"d\"\r\n");
     EXPECT_EQ(previewText({}), "0\r\n");

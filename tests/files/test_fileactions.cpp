@@ -250,6 +250,15 @@ private slots:
         QCOMPARE(ed().currentLine(), std::string("#PLAY "));
         QCOMPARE(ed().state.lineOctave, std::int16_t(3));
         QVERIFY(dialogs_.messages.empty());
+
+        // Only part of the song came back: Save must not write it over the damaged file
+        // (nor over the one saved before), so it asks for a name.
+        const std::string damaged = read(QString::fromStdString(path));
+        QCOMPARE(ed().state.currentFileName, std::string("untitled.cbx"));
+        dialogs_.files = {std::nullopt};
+        trigger("mnudirectsave");
+        QCOMPARE(dialogs_.fileRequests.back().title, std::string("Save as Cantobox file"));
+        QCOMPARE(read(QString::fromStdString(path)), damaged);
     }
 
     void textAndBoardExports() {

@@ -129,6 +129,25 @@ TEST(SongFile, RoundTripRebuildsLineZero) {
     EXPECT_EQ(r.linesRead, 3);
 }
 
+TEST(SongFile, LineOctaveOutsideThePianoComesBackAsThree) {
+    for (std::int16_t stored : {std::int16_t{0}, std::int16_t{6}, std::int16_t{-1}, std::int16_t{30000}}) {
+        Song s = songOf({"@Music"});
+        s.lineOctave = stored;
+        Bytes file;
+        encodeSong(s, file);
+        const auto r = decodeSong(file, "@Music");
+        EXPECT_TRUE(r.complete()) << stored;
+        EXPECT_EQ(r.song.lineOctave, 3) << stored;
+    }
+    for (std::int16_t stored : {std::int16_t{1}, std::int16_t{5}}) {
+        Song s = songOf({"@Music"});
+        s.lineOctave = stored;
+        Bytes file;
+        encodeSong(s, file);
+        EXPECT_EQ(decodeSong(file, "@Music").song.lineOctave, stored);
+    }
+}
+
 TEST(SongFile, TextsThatDoNotFitAreRefusedAndTheFileStays) {
     struct Case {
         const char *what;
