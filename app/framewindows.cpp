@@ -47,7 +47,7 @@ QString versionText() {
 } // namespace
 
 IntroWindow::IntroWindow(const QString &picturePath, std::function<void()> start)
-    : QWidget(nullptr) {
+    : QWidget(nullptr), start_(std::move(start)) {
     setObjectName(QStringLiteral("intro"));
     setWindowTitle(QStringLiteral("Get ready !"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
@@ -63,7 +63,7 @@ IntroWindow::IntroWindow(const QString &picturePath, std::function<void()> start
     button->setObjectName(QStringLiteral("Command1"));
     button->setDefault(true);
     button->setMinimumWidth(120);
-    connect(button, &QPushButton::clicked, this, [start] { start(); });
+    connect(button, &QPushButton::clicked, this, [this] { start_(); });
 
     auto *version = new QLabel(QStringLiteral("V ") + versionText(), this);
     version->setObjectName(QStringLiteral("Label1"));
@@ -81,6 +81,11 @@ IntroWindow::IntroWindow(const QString &picturePath, std::function<void()> start
     setStyleSheet(QStringLiteral("#intro { background: #c0c0c0; border: 2px outset #e0e0e0; }"));
     setAttribute(Qt::WA_StyledBackground);
     centre(this);
+}
+
+void IntroWindow::closeEvent(QCloseEvent *event) {
+    event->accept();
+    if (start_) start_();
 }
 
 EggWindow::EggWindow() : QWidget(nullptr) {

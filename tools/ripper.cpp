@@ -147,7 +147,11 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     const fs::path tempWorld = ripperFolder / "temp.zzt";
     const fs::path tempDump = ripperFolder / "temp.txt";
     const fs::path world = fs::path(request.worldPath);
-    if (fs::exists(tempWorld, ec) && fs::equivalent(world, tempWorld, ec))
+    auto isTemporary = [&world](const fs::path &temp) {
+        std::error_code ignored;
+        return fs::exists(temp, ignored) && fs::equivalent(world, temp, ignored);
+    };
+    if (isTemporary(tempWorld) || isTemporary(tempDump))
         return fail("Please choose a world outside the ripper folder: its temporary files are "
                     "removed after every run.");
 
@@ -196,7 +200,10 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     dumper.reset();
     if (exitCode != 0 && exitCode != 1)
         return failAndClean("zztff could not dump the world " + request.worldPath + " (exit code " +
-                            std::to_string(exitCode) + "); nothing was ripped.");
+                            std::to_string(exitCode) + "); nothing was ripped." +
+                            (exitCode == 2 ? " Either the file is no ZZT world, or zztff could not read "
+                                             "it or write its dump."
+                                           : ""));
 
     fs::path gameFolder;
     if (auto problem = prepareGameFolder(env.paths.file("\\ripped"), request.gameName, gameFolder))

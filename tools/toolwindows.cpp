@@ -62,6 +62,16 @@ void bringUp(QWidget *w, QWidget *main, Place place = Place::Middle) {
     w->raise();
     w->activateWindow();
 }
+// The generator, the ripper and About keep the main window disabled while they show.
+bool mainHeldDisabled() {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const QString name = w->objectName();
+        if (w->isVisible() && (name == QLatin1String("Frmgen") || name == QLatin1String("frmripper") ||
+                               name == QLatin1String("frmAbout")))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 // ---------------------------------------------------------------- manual code editor
@@ -155,8 +165,9 @@ void ModifyWindow::tool(int index) {
 
 void ModifyWindow::closeEvent(QCloseEvent *event) {
     event->accept();
-    // Modeless: the main window was never disabled, but closing always gives it back.
-    main_.setEnabled(true);
+    // Modeless: the main window was never disabled by it, but closing gives it back,
+    // unless a window that holds it disabled is still up.
+    if (!mainHeldDisabled()) main_.setEnabled(true);
 }
 
 // ---------------------------------------------------------------- music line generator

@@ -14,9 +14,14 @@ World readWorld(const Bytes &file, bool &ok) {
     std::size_t fields = 2;
     world.version = readI16(file, 0);
     if (world.version >= 0) {
-        // Old format: the first word is already the board count.
+        // Old format: the first word is already the board count. No ZZT ever held more
+        // than 101 boards, and most other files (text, PNG, ...) start with a larger word.
         world.lastBoard = world.version;
         fields = 0;
+        if (world.lastBoard > kMaxBoardIndex) {
+            world.problems.push_back("not a ZZT world (first word " + std::to_string(world.version) + ")");
+            return world;
+        }
     } else if (world.version != -1) {
         world.problems.push_back("not a ZZT world (version " + std::to_string(world.version) + ")");
         return world;

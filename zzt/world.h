@@ -9,6 +9,7 @@
 namespace cbx::zzt {
 
 inline constexpr std::size_t kWorldHeaderSize = 512;
+inline constexpr int kMaxBoardIndex = 100;  // 101 boards at most
 
 struct WorldBoard {
     int index = 0;               // the board's number in the world (boards that cannot be read leave gaps)

@@ -37,6 +37,11 @@ int main(int argc, char **argv) {
     if (argc == 3) target = argv[2];
 
     std::error_code ec;
+    if (std::filesystem::equivalent(world, target, ec)) {
+        std::fprintf(stderr, "zztff: the dump %s would overwrite the world: nothing dumped\n",
+                     target.string().c_str());
+        return 2;
+    }
     const auto file = cbx::readFile(world, ec);
     if (!file) {
         std::fprintf(stderr, "zztff: cannot read %s: %s\n", world.string().c_str(),

@@ -185,6 +185,14 @@ void AppFrameTest::startupWithSplashShowsMainOnlyAfterStart() {
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(f.window->isVisible());
     QVERIFY(!intro->isVisible());
+
+    // Closed otherwise (Alt+F4), the splash starts the program as well: nothing would be
+    // left on the screen to reach the main window.
+    Fixture other;
+    other.start(folder);
+    QVERIFY(other.frame()->intro()->close());
+    QVERIFY(other.window->isVisible());
+    QVERIFY(!other.frame()->intro()->isVisible());
 }
 
 void AppFrameTest::firstRunStartsWithDefaultsSilently() {

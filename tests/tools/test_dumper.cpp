@@ -248,6 +248,9 @@ TEST(Zztff, ProgramExitCodesAndFiles) {
     EXPECT_FALSE(fs::exists(dir.path() / "junk.txt"));
     EXPECT_EQ(runZztff(dir.path(), "missing.zzt"), 2);
     EXPECT_EQ(runZztff(dir.path(), "a b c"), 2);
+    // A dump named like the world would destroy it.
+    EXPECT_EQ(runZztff(dir.path(), "temp.zzt ./temp.zzt"), 2);
+    EXPECT_EQ(readFile(dir.path() / "temp.zzt", ec), readFile(town, ec));
     // WORLD alone: the dump goes beside it.
     fs::copy_file(town, dir.path() / "TOWN.ZZT");
     EXPECT_EQ(runZztff(dir.path(), "TOWN.ZZT"), 0);

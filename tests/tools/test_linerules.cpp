@@ -138,6 +138,15 @@ TEST(LineGenerator, OctaveJumps) {
     }
 }
 
+// The real source, reseeded from the clock before every draw: the draws of one sentence
+// come microseconds apart and must still jump every way.
+TEST(LineGenerator, ClockSeededJumpsVary) {
+    TimeSeededRandom random;
+    int seen[5] = {};
+    for (int i = 0; i < 200; ++i) ++seen[drawOctaveJump(random) + 2];
+    for (int jump = -2; jump <= 2; ++jump) EXPECT_GT(seen[jump + 2], 10) << jump;
+}
+
 TEST(LineGenerator, ThirtySevenCharacterRule) {
     test::FixedRandom rng;
     EXPECT_EQ(generateLine(std::string(40, 'a'), rng), "#PLAY " + std::string(31, 'a'));

@@ -215,6 +215,10 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         EXPECT_TRUE(f.tempFilesGone());
         EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
         EXPECT_FALSE(fs::exists(f.ripped("game/game1.txt")));
+        // Exit code 2 is zztff's "nothing dumped": say what that may mean.
+        if (f.shell.exitCode == 2) {
+            EXPECT_NE(last.text.find("Either the file is no ZZT world"), std::string::npos) << last.text;
+        }
     }
 }
 
@@ -245,13 +249,16 @@ TEST(RipRun, PartialDumpIsRippedWithANote) {
 }
 
 TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
-    RipFixture f;
-    writeText(f.ripper("temp.zzt"), "the user's own world");
-    f.world = f.ripper("temp.zzt");
-    f.dumperWrites(kTwoSongs);
-    f.rip("game");
-    EXPECT_TRUE(f.shell.started.empty());
-    EXPECT_EQ(readText(f.ripper("temp.zzt")), "the user's own world");
+    for (const char *temp : {"temp.zzt", "temp.txt"}) {
+        SCOPED_TRACE(temp);
+        RipFixture f;
+        writeText(f.ripper(temp), "the user's own world");
+        f.world = f.ripper(temp);
+        f.dumperWrites(kTwoSongs);
+        f.rip("game");
+        EXPECT_TRUE(f.shell.started.empty());
+        EXPECT_EQ(readText(f.ripper(temp)), "the user's own world");
+    }
 }
 
 TEST(RipRun, SongFilesAndBoards) {

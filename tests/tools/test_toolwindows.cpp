@@ -238,6 +238,26 @@ private slots:
         QCOMPARE(box()->text(), QString());
     }
 
+    // The code editor's close box gives the main window back, but not while the generator
+    // or the ripper still holds it.
+    void editorCloseBoxLeavesAHeldMainWindowDisabled() {
+        for (const char *holder : {"mnugenerate", "mnurip"}) {
+            trigger("mnudedit");
+            trigger(holder);
+            QVERIFY(!w_->isEnabled());
+            modify()->close();
+            QVERIFY2(!w_->isEnabled(), holder);
+            QWidget *h = topLevel(holder == std::string("mnurip") ? "frmripper" : "Frmgen");
+            click(h, holder == std::string("mnurip") ? "Command3" : "Command2");
+            QVERIFY(w_->isEnabled());
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        trigger("mnudedit");
+        w_->setEnabled(false);
+        modify()->close();
+        QVERIFY(w_->isEnabled());
+    }
+
     // ------------------------------------------------------------ music line generator
 
     void generatorAppendsALine() {

@@ -114,6 +114,26 @@ TEST(World, TruncatedInputStopsCleanly) {
     }
 }
 
+TEST(World, OtherFilesAreNoWorlds) {
+    // A first word of 0 or more is an old-format board count; past 100 it is some other file.
+    for (std::string start : {std::string("<!DOCTYPE html>"), std::string("\x89PNG\r\n\x1a\n"),
+                              std::string("e\0", 2)}) {
+        Bytes file(2000, 'x');
+        std::copy(start.begin(), start.end(), file.begin());
+        bool ok = true;
+        const World w = readWorld(file, ok);
+        EXPECT_FALSE(ok) << start;
+        EXPECT_TRUE(w.boards.empty());
+        ASSERT_FALSE(w.problems.empty());
+        EXPECT_EQ(w.problems[0].rfind("not a ZZT world", 0), 0u) << w.problems[0];
+    }
+    Bytes old(512, 0);
+    old[0] = 100;  // an old-format header of 101 boards is still read
+    bool ok = false;
+    EXPECT_EQ(readWorld(old, ok).lastBoard, 100);
+    EXPECT_TRUE(ok);
+}
+
 TEST(World, SelfBindingElementHasNoProgram) {
     Board b = smallBoard();
     b.elements[2].programLength = -2;  // bound to itself
