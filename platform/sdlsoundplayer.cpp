@@ -12,7 +12,36 @@ SdlSoundPlayer::SdlSoundPlayer() {
 }
 
 SdlSoundPlayer::~SdlSoundPlayer() {
+    if (device_) SDL_CloseAudioDevice(device_);
     if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlSoundPlayer::openFor(const SDL_AudioSpec &format) {
+    // The device stays open between sounds of the same format: opening one costs tens of
+    // milliseconds on some sound servers, which every key press would add.
+    if (device_ && deviceFreq_ == format.freq && deviceFormat_ == format.format &&
+        deviceChannels_ == format.channels)
+        return true;
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    SDL_AudioSpec want = format;
+    want.callback = nullptr;
+    // About 20 ms buffers keep the wait after the last sample short.
+    want.samples = 512;
+    while (want.samples > 64 && want.samples * 1000 / want.freq > 20) want.samples /= 2;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+        lastError_ = SDL_GetError();
+        return false;
+    }
+    deviceFreq_ = format.freq;
+    deviceFormat_ = format.format;
+    deviceChannels_ = format.channels;
+    bufferMs_ = 1000u * have.samples / static_cast<Uint32>(have.freq);
+    bytesPerSecond_ =
+        static_cast<Uint32>(have.freq) * have.channels * (SDL_AUDIO_BITSIZE(have.format) / 8);
+    return true;
 }
 
 void SdlSoundPlayer::playSync(const std::string &wavPath) {
@@ -24,30 +53,22 @@ void SdlSoundPlayer::playSync(const std::string &wavPath) {
         lastError_ = SDL_GetError();
         return;
     }
-    SDL_AudioSpec want = format;
-    want.callback = nullptr;
-    // About 20 ms buffers keep the wait after the last sample short.
-    want.samples = 512;
-    while (want.samples > 64 && want.samples * 1000 / want.freq > 20) want.samples /= 2;
-    SDL_AudioSpec have{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (!device) {
-        lastError_ = SDL_GetError();
-        SDL_FreeWAV(buffer);
-        return;
+    if (openFor(format)) {
+        SDL_ClearQueuedAudio(device_);
+        if (SDL_QueueAudio(device_, buffer, length) == 0) {
+            SDL_PauseAudioDevice(device_, 0);
+            // Bounded: the sound's length plus a margin, so a stuck device cannot hang us.
+            const Uint32 limit =
+                SDL_GetTicks() + (bytesPerSecond_ ? length * 1000u / bytesPerSecond_ : 0) + 1000u;
+            while (SDL_GetQueuedAudioSize(device_) > 0 && SDL_GetTicks() < limit) SDL_Delay(2);
+            // The device and the sound server hold a buffer or two after the queue is
+            // empty; pausing earlier would cut the end of the note.
+            SDL_Delay(2 * bufferMs_ + 5);
+            SDL_PauseAudioDevice(device_, 1);
+        } else {
+            lastError_ = SDL_GetError();
+        }
     }
-    if (SDL_QueueAudio(device, buffer, length) == 0) {
-        SDL_PauseAudioDevice(device, 0);
-        // Bounded: the longest sound plus a margin, so a stuck device cannot hang us.
-        const Uint32 bytesPerSecond =
-            static_cast<Uint32>(have.freq) * have.channels * (SDL_AUDIO_BITSIZE(have.format) / 8);
-        const Uint32 limit = SDL_GetTicks() + (bytesPerSecond ? length * 1000u / bytesPerSecond : 0) + 1000u;
-        while (SDL_GetQueuedAudioSize(device) > 0 && SDL_GetTicks() < limit) SDL_Delay(2);
-        SDL_Delay(1000u * have.samples / static_cast<Uint32>(have.freq) + 5);
-    } else {
-        lastError_ = SDL_GetError();
-    }
-    SDL_CloseAudioDevice(device);
     SDL_FreeWAV(buffer);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/soundplayer.h"
 
+#include <SDL_audio.h>
+
 #include <string>
 
 namespace cbx {
@@ -15,8 +17,16 @@ public:
     const std::string &lastError() const { return lastError_; }
 
 private:
+    bool openFor(const SDL_AudioSpec &format);
+
     bool initialised_ = false;
     std::string lastError_;
+    SDL_AudioDeviceID device_ = 0;
+    int deviceFreq_ = 0;
+    SDL_AudioFormat deviceFormat_ = 0;
+    Uint8 deviceChannels_ = 0;
+    Uint32 bufferMs_ = 0;
+    Uint32 bytesPerSecond_ = 0;
 };
 
 } // namespace cbx

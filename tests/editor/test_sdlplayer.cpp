@@ -41,14 +41,20 @@ TEST(SdlSoundPlayer, ReturnsWhenTheSoundHasEnded) {
     const auto file = dir / "cbx_sdl_test.wav";
     std::error_code ec;
     ASSERT_TRUE(writeFileInPlace(file, wav(22050, 250), ec));
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove(path); }
+    } cleanup{file};
     SdlSoundPlayer player;
-    const auto start = Clock::now();
-    player.playSync(file.string());
-    const double took = msSince(start);
-    std::filesystem::remove(file);
-    if (!player.lastError().empty()) GTEST_SKIP() << "no SDL audio driver: " << player.lastError();
-    EXPECT_GE(took, 240.0);
-    EXPECT_LE(took, 250.0 + 300.0);
+    // The second sound goes through the device the first one opened.
+    for (int round = 0; round < 2; ++round) {
+        const auto start = Clock::now();
+        player.playSync(file.string());
+        const double took = msSince(start);
+        if (!player.lastError().empty()) GTEST_SKIP() << "no SDL audio driver: " << player.lastError();
+        EXPECT_GE(took, 240.0) << round;
+        EXPECT_LE(took, 250.0 + 300.0) << round;
+    }
 }
 
 TEST(SdlSoundPlayer, MissingOrUnreadableFileReturnsAtOnce) {
