@@ -1,6 +1,7 @@
 // Prints how long saving and loading song files and exporting boards take, for a few
 // sizes, so that the growth can be seen (it should be linear).
 
+#include "bench/bestof.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
 #include "files/songfile.h"
@@ -12,19 +13,8 @@
 #include <string>
 
 using namespace cbx;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-template <class F> double bestMicros(int repeats, F &&f) {
-    double best = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    return best;
-}
 
 Song songOf(int lines) {
     Song s;
@@ -48,8 +38,8 @@ void exportOf(std::size_t chars, const std::filesystem::path &templ, const std::
         total += lines.back().size() + 1;
     }
     std::string program;
-    buildUs = bestMicros(20, [&] { program = objectProgram(state, lines, "#PLAY ", ProgramForm::Board); });
-    writeUs = bestMicros(20, [&] {
+    buildUs = bench::bestOf<std::micro>(20, [&] { program = objectProgram(state, lines, "#PLAY ", ProgramForm::Board); });
+    writeUs = bench::bestOf<std::micro>(20, [&] {
         if (!writeBoardFile(templ, target, program).ok) std::fprintf(stderr, "export failed\n");
     });
     std::printf("  board export, %6zu characters: build %8.1f us (%.2f ns/char), write %8.1f us\n",
@@ -68,10 +58,10 @@ int main() {
     for (int lines : {10, 1000, 10000}) {
         const Song song = songOf(lines);
         std::filesystem::remove(songPath);
-        const double save = bestMicros(10, [&] {
+        const double save = bench::bestOf<std::micro>(10, [&] {
             if (!writeSongFile(songPath, song).ok) std::fprintf(stderr, "save failed\n");
         });
-        const double load = bestMicros(10, [&] {
+        const double load = bench::bestOf<std::micro>(10, [&] {
             std::string error;
             auto r = readSongFile(songPath, "@Music", error);
             if (!r || !r->complete()) std::fprintf(stderr, "load failed\n");

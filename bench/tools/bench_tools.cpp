@@ -1,6 +1,7 @@
 // Prints how long the world dumper and the ripper take on the largest fixture world and on
 // a generated world of 100 boards, beside the time to merely read the file.
 
+#include "bench/bestof.h"
 #include "common/bytes.h"
 #include "tools/dumptext.h"
 #include "tools/ripper.h"
@@ -16,19 +17,8 @@
 using namespace cbx;
 using namespace cbx::zzt;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-template <class F> double bestMillis(int repeats, F &&f) {
-    double best = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    return best;
-}
 
 // 100 boards, each with a border, 40 objects and a scroll; every third object plays music.
 Bytes generatedWorld() {
@@ -65,14 +55,14 @@ Bytes generatedWorld() {
 void measure(const char *name, const fs::path &world, const fs::path &work) {
     std::error_code ec;
     Bytes file;
-    const double readMs = bestMillis(20, [&] { file = *readFile(world, ec); });
+    const double readMs = bench::bestOf<std::milli>(20, [&] { file = *readFile(world, ec); });
     bool ok = false;
-    const double parseMs = bestMillis(20, [&] { (void)readWorld(file, ok); });
+    const double parseMs = bench::bestOf<std::milli>(20, [&] { (void)readWorld(file, ok); });
     WorldDump dump;
-    const double dumpMs = bestMillis(20, [&] { dump = dumpWorld(file); });
+    const double dumpMs = bench::bestOf<std::milli>(20, [&] { dump = dumpWorld(file); });
     const std::string_view text = dump.text;
     std::size_t items = 0;
-    const double itemsMs = bestMillis(20, [&] {
+    const double itemsMs = bench::bestOf<std::milli>(20, [&] {
         DelimitedReader reader(text);
         std::string item;
         items = 0;
@@ -87,7 +77,7 @@ void measure(const char *name, const fs::path &world, const fs::path &work) {
     const fs::path templ = work / "cbx.dat";
     for (RipKind kind : {RipKind::Txt, RipKind::Cbx, RipKind::Brd}) {
         RipReport report;
-        const double ripMs = bestMillis(5, [&] {
+        const double ripMs = bench::bestOf<std::milli>(5, [&] {
             fs::remove_all(work / "out", ec);
             fs::create_directories(work / "out");
             std::string stem = "game";
