@@ -1,4 +1,5 @@
 #include "app/appframe.h"
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "app/version.h"
 #include "platform/qtdialogs.h"
@@ -7,7 +8,13 @@
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char **argv) {
+    // The command line needs no window and no display: it runs before Qt starts.
+    if (auto status = cbx::runCommandLine(std::vector<std::string>(argv, argv + argc),
+                                          cbx::AppPaths::ofExecutable(argv[0]), std::cout, std::cerr))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cbx::kAppTitle));
     QApplication::setApplicationVersion(QStringLiteral("1.1.1"));

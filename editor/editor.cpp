@@ -64,6 +64,10 @@ bool parseIdles(const std::string &text, int &value) {
 
 void Editor::verify() {
     if (currentLine_.size() <= kCommitAbove) return;
+    commitLine();
+}
+
+void Editor::commitLine() {
     codeList.append(currentLine_);
     int idles = 0;
     if (parseIdles(idlesText_, idles)) {

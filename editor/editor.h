@@ -47,6 +47,8 @@ public:
     void addrest();
     void checkoctave();
     void verify();
+    // verify's commit whatever the line's length: the line, its idles from the idles box.
+    void commitLine();
 
     // Commands of the main window's controls.
     void toggleRecord();
