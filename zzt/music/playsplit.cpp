@@ -31,7 +31,8 @@ std::vector<Cut> cutsOf(std::string_view arg) {
     std::size_t sounds = 0;
     std::size_t i = 0;
     while (i < arg.size()) {
-        const char u = upCase(arg[i]);
+        const char c = arg[i];
+        const char u = upCase(c);
         if (isSound(u) || isDurationLetter(u)) {
             std::string prefix(static_cast<std::size_t>(octave > 3 ? octave - 3 : 3 - octave),
                                octave > 3 ? '+' : '-');
@@ -40,8 +41,8 @@ std::vector<Cut> cutsOf(std::string_view arg) {
             cuts.push_back({i, std::move(prefix), sounds});
         }
         ++i;
-        if (isDurationLetter(u)) duration = std::string(1, u);
-        else if (u == '.' || u == '3') duration += u;
+        if (isDurationLetter(u)) duration = std::string(1, c);
+        else if (u == '.' || u == '3') duration += c;
         else if (u == '+') octave = octave < 6 ? octave + 1 : 6;
         else if (u == '-') octave = octave > 1 ? octave - 1 : 1;
         else if (isSound(u)) {
