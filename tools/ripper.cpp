@@ -73,7 +73,7 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
     for (;;) {
         status("Reading file...");
         if (!reader.next(item)) break;
-        auto lines = scanner.feed(item);
+        auto lines = scanner.feed(item, reader.lastQuoted());
         if (!lines) continue;
         const std::string stem = counter.next(stemText);
         status("Found music, saving it as " + stem);

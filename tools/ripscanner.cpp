@@ -19,12 +19,21 @@ bool beginsWith(std::string_view text, std::string_view prefix, bool ignoreCase)
     return true;
 }
 
+bool beginsLikeDumpHead(std::string_view item) {
+    return beginsWith(item, "program", true) || beginsWith(item, "Object", false) ||
+           beginsWith(item, "end object", true) || beginsWith(item, "board header", true);
+}
+
 void RipScanner::reset() {
     inProgram_ = false;
     collected_.clear();
 }
 
-std::optional<std::vector<std::string>> RipScanner::feed(const std::string &item) {
+std::optional<std::vector<std::string>> RipScanner::feed(const std::string &item, bool quoted) {
+    if (quoted) {
+        if (inProgram_) collected_.push_back(item);
+        return std::nullopt;
+    }
     const bool programItem = beginsWith(item, "program", true);
     if (programItem) inProgram_ = true;
     if (!inProgram_) return std::nullopt;

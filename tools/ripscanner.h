@@ -12,15 +12,21 @@ namespace cbx {
 // True when `text` starts with `prefix`; ASCII letters compared without case when asked.
 bool beginsWith(std::string_view text, std::string_view prefix, bool ignoreCase);
 
-// Follows the items of a dump. An item beginning with "program" (any case) opens a program;
-// inside one, an item beginning with "Object" (this case only), "end object" or
-// "board header" (any case) closes it; every other item is one of its lines, except items
-// beginning with "program", which are dropped.
+// True when an unquoted item with this text would open or close a program: it begins with
+// "program", "end object" or "board header" (any case) or with "Object" (this case only).
+// The dumper quotes program lines that begin so, and the scanner takes quoted items as lines.
+bool beginsLikeDumpHead(std::string_view item);
+
+// Follows the items of a dump. An unquoted item beginning with "program" (any case) opens a
+// program; inside one, an unquoted item beginning with "Object" (this case only),
+// "end object" or "board header" (any case) closes it; every other item is one of its lines,
+// except unquoted items beginning with "program", which are dropped. Quoted items are always
+// lines (and ignored outside a program).
 class RipScanner {
 public:
     // Gives the collected lines when this item closed a program that holds a line beginning
     // with "#play" (any case).
-    std::optional<std::vector<std::string>> feed(const std::string &item);
+    std::optional<std::vector<std::string>> feed(const std::string &item, bool quoted = false);
 
     bool inProgram() const { return inProgram_; }
     const std::vector<std::string> &collected() const { return collected_; }

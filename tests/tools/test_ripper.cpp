@@ -103,6 +103,18 @@ TEST(RipScanning, ProgramsAndTheirEnds) {
     EXPECT_EQ(scanner.collected(), Lines{"#play c"});
 }
 
+// Quoted items are lines whatever they begin with; outside a program they are ignored.
+TEST(RipScanning, QuotedItemsAreLines) {
+    EXPECT_EQ(test::rippedPrograms("\"program\"\r\n#play a\r\nend object\r\n"
+                                   "program: 4 lines\r\n\"program\"\r\n#play c\r\n\"end object\"\r\n"
+                                   "\"Object 3\"\r\n\"board header\"\r\nend object\r\n"),
+              (std::vector<Lines>{{"program", "#play c", "end object", "Object 3", "board header"}}));
+    for (const char *head : {"program: 1 lines", "Object 2", "end object", "BOARD HEADER 1", "Program"})
+        EXPECT_TRUE(beginsLikeDumpHead(head)) << head;
+    for (const char *line : {"object", "end", "#program", " program", "Objec"})
+        EXPECT_FALSE(beginsLikeDumpHead(line)) << line;
+}
+
 TEST(RipScanning, NameCounter) {
     NameCounter counter;
     std::string text = "game";
