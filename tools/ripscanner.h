@@ -44,10 +44,23 @@ public:
     // Advances the counter (and may grow `stemText`); gives the stem of the next file.
     std::string next(std::string &stemText);
     char current() const { return static_cast<char>(code_); }
+    // Sets the counter (and grows `stemText`) so that next() gives the name after the one
+    // at `position` in the naming order (see rippedNamePosition).
+    void continueAfter(std::size_t position, std::string &stemText);
 
 private:
     int code_ = '0';
 };
+
+// Where a file name stands in the naming order of rips under `gameName`: 0 for GAME1, 8 for
+// GAME9, 9 for GAMEA, 34 for GAMEZ, 35 for GAME21 and so on, with the extension of any of the
+// three output kinds. Letters compare without case, as on the systems where the files may
+// end up. Nothing when the name is not one a rip under `gameName` gives.
+std::optional<std::size_t> rippedNamePosition(std::string_view fileName, std::string_view gameName);
+
+// The position of the last name a rip under `gameName` has used among `fileNames`.
+std::optional<std::size_t> lastRippedPosition(const std::vector<std::string> &fileNames,
+                                              std::string_view gameName);
 
 // Why a game name cannot name a folder inside "ripped", or nothing when it can. The name
 // must be a plain folder name on every system the files may travel to.
