@@ -122,6 +122,7 @@ TEST(WorldDumper, RealWorldsWhole) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const Bytes file = fixture(c.file);
+        ASSERT_FALSE(file.empty());
         const test::PlainWorld plain = test::plainReading(file);
         int objects = 0, scrolls = 0, objectsWithPlay = 0, scrollsWithPlay = 0;
         for (const auto &p : plain.programs) {
@@ -181,7 +182,9 @@ TEST(WorldDumper, DamagedFilesDumpWhatCanBeRead) {
                           {"damaged/PLAY1.ZZT", false, 1},   {"damaged/PLAY2.ZZT", false, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        const WorldDump d = dumpWorld(fixture(c.file));
+        const Bytes file = fixture(c.file);
+        ASSERT_FALSE(file.empty());
+        const WorldDump d = dumpWorld(file);
         EXPECT_TRUE(d.readable);
         EXPECT_EQ(!d.skipped.empty(), c.skips);
         EXPECT_EQ(d.programs, c.programs);
