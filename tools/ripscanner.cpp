@@ -84,7 +84,7 @@ std::optional<std::size_t> rippedNamePosition(std::string_view fileName, std::st
     const std::string_view rest = stem.substr(gameName.size());
     const std::string_view grown = rest.substr(0, rest.size() - 1);
     if (grown.find_first_not_of('2') != std::string_view::npos) return std::nullopt;
-    const char c = lowerAscii(rest.back());
+    const char c = asciiLower(rest.back());
     std::size_t at = 0;
     if (c >= '1' && c <= '9') at = static_cast<std::size_t>(c - '1');
     else if (c >= 'a' && c <= 'z') at = static_cast<std::size_t>(c - 'a') + 9;
