@@ -2,7 +2,7 @@
 // The main window "main": tool row, piano, durations, code frame and menu bar. It maps
 // clicks to Editor calls and shows the result; the rules live in the core.
 
-#include "app/services.h"
+#include "platform/services.h"
 #include "editor/editor.h"
 
 #include <QMainWindow>
