@@ -1,5 +1,4 @@
-#include "app/appframe.h"
-#include "app/mainwindow.h"
+#include "app/application.h"
 #include "app/version.h"
 #include "platform/qtdialogs.h"
 #include "platform/qtshell.h"
@@ -18,10 +17,8 @@ int main(int argc, char **argv) {
     cbx::QtShell shell;
     cbx::QtDialogs dialogs;
     cbx::TimeSeededRandom random;
-    // The window's load step reads the preferences and may put up the splash instead.
-    cbx::MainWindow window(
+    cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});
-    if (cbx::AppFrame *frame = cbx::AppFrame::of(window)) frame->showAtStartup();
-    else window.show();
+    program.showAtStartup();
     return app.exec();
 }
