@@ -1,19 +1,16 @@
 #include "tools/ripscanner.h"
 
+#include "common/ascii.h"
+
 #include <array>
-#include <cctype>
 
 namespace cbx {
-
-namespace {
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-} // namespace
 
 bool beginsWith(std::string_view text, std::string_view prefix, bool ignoreCase) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const char a = ignoreCase ? lowerAscii(text[i]) : text[i];
-        const char b = ignoreCase ? lowerAscii(prefix[i]) : prefix[i];
+        const char a = ignoreCase ? asciiLower(text[i]) : text[i];
+        const char b = ignoreCase ? asciiLower(prefix[i]) : prefix[i];
         if (a != b) return false;
     }
     return true;
@@ -72,7 +69,7 @@ std::optional<std::string> gameNameProblem(std::string_view name) {
     std::string stem;
     for (char c : name) {
         if (c == '.') break;
-        stem += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        stem += asciiUpper(c);
     }
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();
     static const std::array<std::string_view, 4> devices = {"CON", "PRN", "AUX", "NUL"};

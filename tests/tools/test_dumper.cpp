@@ -6,6 +6,7 @@
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
 #include "zzt/world.h"
+#include "fixtures.h"
 #include "tempdir.h"
 #include "toolfiles.h"
 #include "worldreading.h"
@@ -18,17 +19,12 @@
 
 using namespace cbx;
 using namespace cbx::zzt;
+using cbx::test::fixture;
+using cbx::test::fixturePath;
 using cbx::test::items;
 namespace fs = std::filesystem;
 
 namespace {
-Bytes fixture(const std::string &rel) {
-    std::error_code ec;
-    auto bytes = readFile(fs::path(CBX_FIXTURES_DIR) / rel, ec);
-    EXPECT_TRUE(bytes) << rel << ": " << ec.message();
-    return bytes.value_or(Bytes{});
-}
-
 StatusElement element(int x, int y, std::string program, std::int16_t length = 0) {
     StatusElement e;
     e.x = static_cast<std::uint8_t>(x);
@@ -126,6 +122,7 @@ TEST(WorldDumper, RealWorldsWhole) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const Bytes file = fixture(c.file);
+        ASSERT_FALSE(file.empty());
         const test::PlainWorld plain = test::plainReading(file);
         int objects = 0, scrolls = 0, objectsWithPlay = 0, scrollsWithPlay = 0;
         for (const auto &p : plain.programs) {
@@ -185,7 +182,9 @@ TEST(WorldDumper, DamagedFilesDumpWhatCanBeRead) {
                           {"damaged/PLAY1.ZZT", false, 1},   {"damaged/PLAY2.ZZT", false, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        const WorldDump d = dumpWorld(fixture(c.file));
+        const Bytes file = fixture(c.file);
+        ASSERT_FALSE(file.empty());
+        const WorldDump d = dumpWorld(file);
         EXPECT_TRUE(d.readable);
         EXPECT_EQ(!d.skipped.empty(), c.skips);
         EXPECT_EQ(d.programs, c.programs);
@@ -202,6 +201,7 @@ TEST(WorldDumper, DamagedFilesDumpWhatCanBeRead) {
 // the input (the sanitizer builds catch the reads, this catches the crashes and hangs).
 TEST(WorldDumper, CutAndSpoiltWorlds) {
     const Bytes town = fixture("worlds/TOWN.ZZT");
+    ASSERT_GT(town.size(), 512u);
     for (std::size_t cut = 0; cut < town.size(); cut += 197) {
         const WorldDump d = dumpWorld(Bytes(town.begin(), town.begin() + static_cast<long>(cut)));
         if (cut < 512) {
@@ -228,7 +228,8 @@ TEST(WorldDumper, CutAndSpoiltWorlds) {
 #ifndef _WIN32
 TEST(Zztff, ProgramExitCodesAndFiles) {
     test::TempDir dir;
-    const fs::path town = fs::path(CBX_FIXTURES_DIR) / "worlds/TOWN.ZZT";
+    const fs::path town = fixturePath("worlds/TOWN.ZZT");
+    ASSERT_TRUE(fs::exists(town)) << "fixture " << town.string() << " missing";
     // No arguments: temp.zzt to temp.txt in the working folder.
     fs::copy_file(town, dir.path() / "temp.zzt");
     EXPECT_EQ(runZztff(dir.path(), ""), 0);
@@ -240,7 +241,7 @@ TEST(Zztff, ProgramExitCodesAndFiles) {
     EXPECT_EQ(runZztff(dir.path(), "'" + town.string() + "' out.txt"), 0);
     EXPECT_TRUE(fs::exists(dir.path() / "out.txt"));
     // Something skipped: still a dump, exit code 1.
-    EXPECT_EQ(runZztff(dir.path(), "'" + (fs::path(CBX_FIXTURES_DIR) / "damaged/CR15.ZZT").string() + "' cr15.txt"), 1);
+    EXPECT_EQ(runZztff(dir.path(), "'" + fixturePath("damaged/CR15.ZZT").string() + "' cr15.txt"), 1);
     EXPECT_TRUE(fs::exists(dir.path() / "cr15.txt"));
     // Nothing to dump: no dump, exit code 2.
     std::ofstream(dir.path() / "junk.zzt") << "not a world";

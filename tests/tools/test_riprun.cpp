@@ -5,6 +5,7 @@
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
 #include "fakes.h"
+#include "fixtures.h"
 #include "tempdir.h"
 #include "toolfiles.h"
 #include "worldreading.h"
@@ -298,7 +299,9 @@ TEST(RipRun, BoardsNeedTheTemplate) {
 // begins with "#play", each holding that program's lines exactly.
 TEST(RipRun, TownAsTextThroughTheDumper) {
     RipFixture f;
-    f.world = fs::path(CBX_FIXTURES_DIR) / "worlds/TOWN.ZZT";
+    f.world = test::fixturePath("worlds/TOWN.ZZT");
+    const Bytes town = test::fixture("worlds/TOWN.ZZT");
+    ASSERT_FALSE(town.empty());
     f.shell.run = [&f] {
         std::error_code ec;
         const auto world = readFile(f.ripper("temp.zzt"), ec);
@@ -309,7 +312,7 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
     ASSERT_TRUE(o.completed);
 
     std::error_code ec;
-    const test::PlainWorld plain = test::plainReading(*readFile(f.world, ec));
+    const test::PlainWorld plain = test::plainReading(town);
     std::vector<std::vector<std::string>> music;
     for (const auto &p : plain.programs)
         for (const auto &l : p.lines)
