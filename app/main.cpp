@@ -10,7 +10,7 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cbx::kAppTitle));
-    QApplication::setApplicationVersion(QStringLiteral("1.1.1"));
+    QApplication::setApplicationVersion(QString::fromLatin1(cbx::kVersionText));
     // The only way out is OK in the quit confirmation; closing other windows never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -174,147 +174,155 @@ void ObjectRunner::error(RunnerListener &listener, const std::string &message, i
 
 int ObjectRunner::runTurn(RunnerListener &listener) {
     if (pos_ < 0) return 0;
-    int commands = 0;
-    bool stop = false, repeatNext = false, endOfProgram = false, gone = false;
-    int lastPos = pos_;
+    Turn turn{listener};
     for (;;) {
-        bool lineFinished = true;
-        lastPos = pos_;
-        const int line = lineAt(pos_);
-        readChar();
-        bool command = false, jumpToInstruction = false;
-        switch (ch_) {
-        case ':': case '\'': case '@':
-            break;  // label, comment or name: the line is skipped
-        case '/': case '?': {
-            // A move; "/" retries next turn while blocked, but the board is open.
-            repeatNext = ch_ == '/';
-            if (!parseDirection(readWord())) {
-                repeatNext = false;
-                error(listener, "Bad direction", line);
-                lineFinished = false;
-                break;
-            }
-            repeatNext = false;
-            readChar();
-            if (ch_ != '\r') --pos_;
-            stop = true;
-            lineFinished = false;
-            break;
-        }
-        case '#':
-            command = true;
-            break;
-        case '\r':
-            lineFinished = false;
-            break;
-        case 0:
-            endOfProgram = true;
-            lineFinished = false;
-            break;
-        default:
-            readLineToEnd();  // text: shown by ZZT, no effect on the timing here
-            lineFinished = false;
-            break;
-        }
-        while (command) {
-            command = false;
-            std::string word = readWord();
-            if (word == "THEN") word = readWord();
-            if (word.empty()) {
-                // "#if x #play ..." : the '#' is read as a new instruction.
-                jumpToInstruction = true;
-                break;
-            }
-            ++commands;
-            if (word == "PLAY") {
-                const std::string argument = readLineToEnd();
-                listener.play(argument, line);
-                lineFinished = false;
-            } else if (word == "IDLE") {
-                stop = true;
-            } else if (word == "RESTART") {
-                pos_ = 0;
-                lineFinished = false;
-                listener.restarted(line);
-            } else if (word == "END") {
-                pos_ = -1;
-                ch_ = 0;
-                listener.stopped(StopReason::EndCommand, line, {});
-            } else if (word == "GO" || word == "TRY" || word == "SHOOT" || word == "THROWSTAR") {
-                // Moves succeed and shots are fired: the turn ends.
-                if (!parseDirection(readWord())) {
-                    error(listener, "Bad direction", line);
-                    lineFinished = false;
-                } else {
-                    stop = true;
-                }
-            } else if (word == "WALK") {
-                if (!parseDirection(readWord())) {
-                    error(listener, "Bad direction", line);
-                    lineFinished = false;
-                }
-            } else if (word == "SET") {
-                flags_.insert(readWord());
-            } else if (word == "CLEAR") {
-                flags_.erase(readWord());
-            } else if (word == "IF") {
-                if (checkCondition(readWord())) command = true;
-            } else if (word == "GIVE" || word == "TAKE") {
-                const std::string counter = readWord();
-                const int value = readValue();
-                auto it = counters_.find(counter);
-                if (it != counters_.end() && value > 0) {
-                    if (word == "GIVE") it->second += value;
-                    else if (it->second - value < 0) command = true;  // runs the rest of the line
-                    else it->second -= value;
-                }
-            } else if (word == "ENDGAME") {
-                pos_ = -1;
-                ch_ = 0;
-                listener.stopped(StopReason::GameOver, line, {});
-            } else if (word == "ZAP" || word == "RESTORE") {
-                std::string label = readWord(), name;
-                if (auto colon = label.find(':'); colon != std::string::npos) {
-                    name = label.substr(0, colon);
-                    label = label.substr(colon + 1);
-                }
-                if (!isSelf(name)) {
-                    // Another object's labels: nothing of ours changes.
-                } else if (word == "ZAP") {
-                    if (int at = findText("\r:" + label); at >= 0) setText(at + 1, '\'');
-                } else {
-                    for (int at; (at = findText("\r'" + label)) >= 0;) setText(at + 1, ':');
-                }
-            } else if (word == "SEND") {
-                if (send(readWord())) lineFinished = false;
-            } else if (word == "BECOME" || word == "DIE") {
-                gone = true;
-                pos_ = -1;
-                listener.stopped(StopReason::Gone, line, {});
-            } else if (word == "CYCLE") {
-                const int value = readValue();
-                if (value > 0) cycle_ = value;
-            } else if (word == "LOCK" || word == "UNLOCK" || word == "PUT" || word == "CHANGE" ||
-                       word == "CHAR" || word == "BIND") {
-                // No effect on the music.
-            } else if (send(word)) {
-                lineFinished = false;
-            } else if (word.find(':') == std::string::npos) {
-                error(listener, "Bad command " + word, line);
-                lineFinished = false;
-            }
-        }
-        if (jumpToInstruction) continue;
-        if (lineFinished) skipLine();
-        if (endOfProgram || stop || repeatNext || gone || commands >= kCommandsPerTurn || pos_ < 0) break;
+        // "#if x #play ..." reads its '#' as a new instruction, before the turn's checks.
+        if (runInstruction(turn) == Next::Reread) continue;
+        if (turn.ended || turn.commands >= kCommandsPerTurn || pos_ < 0) break;
     }
-    if (repeatNext) pos_ = lastPos;
-    if (endOfProgram && pos_ >= 0) {
+    if (turn.endOfProgram && pos_ >= 0) {
         pos_ = -1;
         listener.stopped(StopReason::EndOfProgram, lineAt(static_cast<int>(text_.size()) - 1), {});
     }
-    return commands;
+    return turn.commands;
+}
+
+ObjectRunner::Next ObjectRunner::runInstruction(Turn &turn) {
+    const int line = lineAt(pos_);
+    readChar();
+    Next next = Next::Stay;
+    switch (ch_) {
+    case ':': case '\'': case '@':
+        next = Next::SkipLine;  // label, comment or name
+        break;
+    case '/': case '?':
+        runMove(turn, line);
+        break;
+    case '#':
+        next = runCommands(turn, line);
+        break;
+    case '\r':
+        break;
+    case 0:
+        turn.endOfProgram = true;
+        turn.ended = true;
+        break;
+    default:
+        readLineToEnd();  // text: shown by ZZT, no effect on the timing here
+        break;
+    }
+    if (next == Next::SkipLine) skipLine();
+    return next;
+}
+
+void ObjectRunner::runMove(Turn &turn, int line) {
+    // The board is open, so a "/" move is never blocked and never retried.
+    if (!parseDirection(readWord())) {
+        error(turn.listener, "Bad direction", line);
+        return;
+    }
+    readChar();
+    if (ch_ != '\r') --pos_;
+    turn.ended = true;
+}
+
+ObjectRunner::Next ObjectRunner::runCommands(Turn &turn, int line) {
+    for (;;) {
+        std::string word = readWord();
+        if (word == "THEN") word = readWord();
+        if (word.empty()) return Next::Reread;
+        ++turn.commands;
+        const Next next = runCommand(turn, word, line);
+        if (next != Next::Chain) return next;
+    }
+}
+
+ObjectRunner::Next ObjectRunner::runCommand(Turn &turn, const std::string &word, int line) {
+    RunnerListener &listener = turn.listener;
+    if (word == "PLAY") {
+        const std::string argument = readLineToEnd();
+        listener.play(argument, line);
+        return Next::Stay;
+    }
+    if (word == "IDLE") {
+        turn.ended = true;
+    } else if (word == "RESTART") {
+        pos_ = 0;
+        listener.restarted(line);
+        return Next::Stay;
+    } else if (word == "END") {
+        pos_ = -1;
+        ch_ = 0;
+        listener.stopped(StopReason::EndCommand, line, {});
+    } else if (word == "GO" || word == "TRY" || word == "SHOOT" || word == "THROWSTAR") {
+        // Moves succeed and shots are fired: the turn ends.
+        if (!parseDirection(readWord())) {
+            error(listener, "Bad direction", line);
+            return Next::Stay;
+        }
+        turn.ended = true;
+    } else if (word == "WALK") {
+        if (!parseDirection(readWord())) {
+            error(listener, "Bad direction", line);
+            return Next::Stay;
+        }
+    } else if (word == "SET") {
+        flags_.insert(readWord());
+    } else if (word == "CLEAR") {
+        flags_.erase(readWord());
+    } else if (word == "IF") {
+        if (checkCondition(readWord())) return Next::Chain;
+    } else if (word == "GIVE" || word == "TAKE") {
+        if (giveOrTake(word == "GIVE")) return Next::Chain;
+    } else if (word == "ENDGAME") {
+        pos_ = -1;
+        ch_ = 0;
+        listener.stopped(StopReason::GameOver, line, {});
+    } else if (word == "ZAP" || word == "RESTORE") {
+        zapOrRestore(word == "ZAP");
+    } else if (word == "SEND") {
+        if (send(readWord())) return Next::Stay;
+    } else if (word == "BECOME" || word == "DIE") {
+        pos_ = -1;
+        listener.stopped(StopReason::Gone, line, {});
+    } else if (word == "CYCLE") {
+        const int value = readValue();
+        if (value > 0) cycle_ = value;
+    } else if (word == "LOCK" || word == "UNLOCK" || word == "PUT" || word == "CHANGE" ||
+               word == "CHAR" || word == "BIND") {
+        // No effect on the music.
+    } else if (send(word)) {
+        return Next::Stay;
+    } else if (word.find(':') == std::string::npos) {
+        error(listener, "Bad command " + word, line);
+        return Next::Stay;
+    }
+    return Next::SkipLine;
+}
+
+bool ObjectRunner::giveOrTake(bool give) {
+    const std::string counter = readWord();
+    const int value = readValue();
+    auto it = counters_.find(counter);
+    if (it == counters_.end() || value <= 0) return false;
+    if (give) it->second += value;
+    else if (it->second - value < 0) return true;  // too little: the rest of the line runs
+    else it->second -= value;
+    return false;
+}
+
+void ObjectRunner::zapOrRestore(bool zap) {
+    std::string label = readWord(), name;
+    if (auto colon = label.find(':'); colon != std::string::npos) {
+        name = label.substr(0, colon);
+        label = label.substr(colon + 1);
+    }
+    if (!isSelf(name)) return;  // another object's labels: nothing of ours changes
+    if (zap) {
+        if (int at = findText("\r:" + label); at >= 0) setText(at + 1, '\'');
+    } else {
+        for (int at; (at = findText("\r'" + label)) >= 0;) setText(at + 1, ':');
+    }
 }
 
 } // namespace cbx::music

@@ -41,6 +41,26 @@ public:
     const std::string &text() const { return text_; }
 
 private:
+    struct Turn {
+        RunnerListener &listener;
+        int commands = 0;
+        bool ended = false;         // an idle, a move or the end of the program
+        bool endOfProgram = false;
+    };
+    // Where the reading goes after an instruction or a command.
+    enum class Next {
+        SkipLine,  // to the next line
+        Stay,      // on from where the reading stopped (a jump, #play, an error)
+        Chain,     // another command from the same line (#if, #take)
+        Reread,    // a '#' read as the start of a new instruction
+    };
+    Next runInstruction(Turn &turn);
+    void runMove(Turn &turn, int line);
+    Next runCommands(Turn &turn, int line);
+    Next runCommand(Turn &turn, const std::string &word, int line);
+    bool giveOrTake(bool give);  // true when the rest of the line runs
+    void zapOrRestore(bool zap);
+
     void readChar();
     std::string readWord();
     int readValue();
