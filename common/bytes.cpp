@@ -1,5 +1,7 @@
 #include "common/bytes.h"
 
+#include "common/ascii.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -126,7 +128,7 @@ bool writeFileTruncated(const std::filesystem::path &path, std::string_view byte
 std::string describeError(const std::error_code &error) {
     if (!error) return "unknown error";
     std::string text = error.message();
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    if (!text.empty()) text[0] = asciiLower(text[0]);
     return text;
 }
 

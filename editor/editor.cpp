@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace cbx {
@@ -31,10 +32,18 @@ void Editor::playnote(const std::string &notename) {
     // The sound comes first and blocks; the note is written once it has ended.
     sound_->playSync(paths_.soundFile(notename).string());
     if (state.recording != kTrue) return;
+    // A line the song file could not keep is never built: the note goes on a fresh line.
+    if (currentLine_.size() + noteLength() > kLineRoom) commitLine();
     checkoctave();
     writecode(state.noteLetter);
     if (state.autoRests == kTrue) addrest();
     verify();
+}
+
+std::size_t Editor::noteLength() const {
+    const int shifts = std::abs(state.keyOctave - state.lineOctave);
+    const int rests = state.autoRests == kTrue ? std::max<int>(state.tempo, 0) : 0;
+    return static_cast<std::size_t>(shifts + rests) + state.noteLetter.size();
 }
 
 void Editor::writecode(const std::string &currentnote) { currentLine_ += currentnote; }
@@ -64,6 +73,10 @@ bool parseIdles(const std::string &text, int &value) {
 
 void Editor::verify() {
     if (currentLine_.size() <= kCommitAbove) return;
+    commitLine();
+}
+
+void Editor::commitLine() {
     codeList.append(currentLine_);
     int idles = 0;
     if (parseIdles(idlesText_, idles)) {

@@ -18,6 +18,7 @@ inline constexpr const char *kFreshLine = "#PLAY ";
 inline constexpr const char *kManualIdleLine = "/i/i/i/i";
 inline constexpr std::size_t kCommitAbove = 35;    // a longer line is committed
 inline constexpr std::size_t kDurationBelow = 40;  // a duration needs length + 1 < 40
+inline constexpr std::size_t kLineRoom = 48;       // what a song file keeps of a line
 
 std::string idleLine(int count);
 std::string nameLine(const std::string &objectName);
@@ -47,6 +48,10 @@ public:
     void addrest();
     void checkoctave();
     void verify();
+    // verify's commit, whatever the line's length: the line, its idle line, a fresh line.
+    void commitLine();
+    // What writing the last key's note would add: octave signs, note text and rests.
+    std::size_t noteLength() const;
 
     // Commands of the main window's controls.
     void toggleRecord();

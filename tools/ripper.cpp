@@ -62,6 +62,11 @@ bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, cons
     return false;
 }
 
+std::string ripDoneStatus(std::size_t added) {
+    if (added == 0) return "Done. No song added.";
+    return "Done. " + std::to_string(added) + (added == 1 ? " song added." : " songs added.");
+}
+
 RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolder,
                   std::string &stemText, const fs::path &boardTemplate,
                   const std::function<void(const std::string &)> &status) {
@@ -69,13 +74,24 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
     DelimitedReader reader(dump);
     RipScanner scanner;
     NameCounter counter;
+    // Songs of an earlier rip under this name stay: the numbering goes on after them.
+    {
+        std::vector<std::string> present;
+        std::error_code ec;
+        for (fs::directory_iterator it(gameFolder, ec), end; !ec && it != end; it.increment(ec))
+            present.push_back(it->path().filename().string());
+        if (auto last = lastRippedPosition(present, stemText)) counter.continueAfter(*last, stemText);
+    }
     std::string item;
     for (;;) {
         status("Reading file...");
         if (!reader.next(item)) break;
-        auto lines = scanner.feed(item);
+        auto lines = scanner.feed(item, reader.lastQuoted());
         if (!lines) continue;
-        const std::string stem = counter.next(stemText);
+        std::string stem = counter.next(stemText);
+        // A name taken in a way the listing could not tell (another case, say) is passed over.
+        for (std::error_code ec; fs::exists(gameFolder / (stem + extensionOf(kind)), ec);)
+            stem = counter.next(stemText);
         status("Found music, saving it as " + stem);
         const std::string file = stem + extensionOf(kind);
         std::string error;
@@ -218,7 +234,7 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
                              kind, gameFolder, request.gameName, boardTemplate, env.status);
     outcome.completed = true;
     cleanUp();
-    env.status("Done.");
+    env.status(ripDoneStatus(outcome.report.saved.size()));
 
     std::string trouble;
     if (exitCode == 1)

@@ -35,6 +35,9 @@ bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines,
                        const std::filesystem::path &target,
                        const std::filesystem::path &boardTemplate, std::string &error);
 
+// The status line at the end of a run: "Done." and how many songs were added.
+std::string ripDoneStatus(std::size_t added);
+
 struct RipReport {
     std::vector<std::string> saved;     // stems, in dump order
     std::vector<std::string> failures;  // one text per program that could not be saved
@@ -42,8 +45,9 @@ struct RipReport {
 };
 
 // Reads a dump and saves its music into `gameFolder`. `stemText` is the game name's text:
-// it names the files and grows by a "2" each time the counter passes Z. `status` sees the
-// status line's texts.
+// it names the files and grows by a "2" each time the counter passes Z. Files that an
+// earlier rip under the same name left in the folder are never written over: the numbering
+// goes on after the last of them. `status` sees the status line's texts.
 RipReport ripDump(std::string_view dump, RipKind kind, const std::filesystem::path &gameFolder,
                   std::string &stemText, const std::filesystem::path &boardTemplate,
                   const std::function<void(const std::string &)> &status);

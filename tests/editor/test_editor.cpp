@@ -279,3 +279,34 @@ TEST_F(EditorTest, OctaveChangesBetweenBAndC) {
     editor.pressKey(*findKey("Command31"));
     EXPECT_EQ(editor.currentLine(), "#PLAY Bxxx+Cxxx");
 }
+
+TEST_F(EditorTest, ANoteThatWouldPassTheSongFilesRoomGoesOnAFreshLine) {
+    // Key C1, "Whole" until 39 characters, then A#5: four "+", "A#" and the tempo's rests.
+    struct Case { int tempo; std::size_t wouldBe; bool commitsFirst; };
+    const Case cases[] = {{3, 48, false}, {4, 49, true}, {6, 51, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tempo);
+        editor.codeList.assign({"@Music"});
+        editor.discard();
+        editor.state.tempo = static_cast<std::int16_t>(c.tempo);
+        key("C", 1);
+        while (editor.currentLine().size() < 39) editor.duration('W');
+        ASSERT_EQ(editor.currentLine().size(), 39u);
+        const std::string before = editor.currentLine();
+        key("A#", 5);
+        const std::string rests(static_cast<std::size_t>(c.tempo), 'x');
+        if (c.commitsFirst) {
+            // The 39 characters are committed with their idle line; the note starts afresh
+            // from octave 3.
+            EXPECT_EQ(list(), (std::vector<std::string>{"@Music", before, "/i/i/i/i"}));
+            EXPECT_EQ(editor.currentLine(), "#PLAY ++A#" + rests);
+        } else {
+            // Exactly 48 fits: the ordinary commit takes it.
+            EXPECT_EQ(list(), (std::vector<std::string>{"@Music", before + "++++A#" + rests, "/i/i/i/i"}));
+            EXPECT_EQ(list()[1].size(), c.wouldBe);
+            EXPECT_EQ(editor.currentLine(), "#PLAY ");
+        }
+        EXPECT_EQ(editor.state.lineOctave, c.commitsFirst ? 5 : 3);
+        for (const std::string &l : list()) EXPECT_LE(l.size(), kLineRoom);
+    }
+}

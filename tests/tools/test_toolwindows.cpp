@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
         QCOMPARE(dialogs_.messages[0].title, std::string());
         QCOMPARE(dialogs_.messages[0].text, std::string("Wait for zztff to be closed..."));
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done."));
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 1 song added."));
         QCOMPARE(readAll(app_->filePath(QStringLiteral("ripped/game/game1.txt"))), QString("@one\r\n#play c, d\r\n"));
         QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
         QVERIFY(!QFile::exists(ripper + "/temp.txt"));
@@ -397,7 +397,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/zztff"), app_->filePath(QStringLiteral("zztff"))));
         makeWindow(realShell_);
         QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("town"));
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done."));
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 21 songs added."));
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));  // only "Wait for zztff to be closed..."
         const QStringList songs = QDir(app_->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
         QCOMPARE(songs.size(), 21);
