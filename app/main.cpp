@@ -6,10 +6,20 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char **argv) {
+    // Answered before any window system is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("cantobox %s\n", cbx::kVersionText);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cbx::kAppTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(cbx::kVersionText));
+    // Lets the desktop match the windows to the menu entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral("cantobox"));
     // The only way out is OK in the quit confirmation; closing other windows never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
