@@ -58,9 +58,12 @@ void SdlSoundPlayer::playSync(const std::string &wavPath) {
         if (SDL_QueueAudio(device_, buffer, length) == 0) {
             SDL_PauseAudioDevice(device_, 0);
             // Bounded: the sound's length plus a margin, so a stuck device cannot hang us.
-            const Uint32 limit =
-                SDL_GetTicks() + (bytesPerSecond_ ? length * 1000u / bytesPerSecond_ : 0) + 1000u;
-            while (SDL_GetQueuedAudioSize(device_) > 0 && SDL_GetTicks() < limit) SDL_Delay(2);
+            // In 64 bits: a sound over 4 MB would wrap length * 1000, and 32-bit ticks
+            // wrap after 49 days.
+            const Uint64 soundMs =
+                bytesPerSecond_ ? Uint64{length} * 1000u / bytesPerSecond_ : 0;
+            const Uint64 limit = SDL_GetTicks64() + soundMs + 1000u;
+            while (SDL_GetQueuedAudioSize(device_) > 0 && SDL_GetTicks64() < limit) SDL_Delay(2);
             // The device and the sound server hold a buffer or two after the queue is
             // empty; pausing earlier would cut the end of the note.
             SDL_Delay(2 * bufferMs_ + 5);

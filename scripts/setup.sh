@@ -9,7 +9,8 @@ CBX_BUILD="${CBX_BUILD:-$CBX_ROOT/build}"
 packages=(cmake ninja-build g++ pkg-config libgtest-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           libsdl2-dev libsmf-dev xdg-utils
-          xvfb xauth xdotool imagemagick x11-utils)
+          xvfb xauth xdotool imagemagick x11-utils
+          librsvg2-bin desktop-file-utils appstream dpkg-dev file libxml2-utils man-db)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,7 +26,14 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# CBX_WERROR=ON (test.sh sets it) builds with warnings as errors; unset, an existing build
+# keeps what it was configured with.
+configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ -n "${CBX_WERROR:-}" ]; then configure+=("-DCBX_WERROR=$CBX_WERROR"); fi
 if [ ! -f "$CBX_BUILD/build.ninja" ]; then
-  cmake -S "$CBX_ROOT" -B "$CBX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$CBX_ROOT" -B "$CBX_BUILD" -G Ninja "${configure[@]}"
+elif [ -n "${CBX_WERROR:-}" ] &&
+     ! grep -qx "CBX_WERROR:BOOL=$CBX_WERROR" "$CBX_BUILD/CMakeCache.txt" 2>/dev/null; then
+  cmake "$CBX_BUILD" "-DCBX_WERROR=$CBX_WERROR"
 fi
 cmake --build "$CBX_BUILD" --parallel "$(nproc)"

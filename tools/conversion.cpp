@@ -59,17 +59,6 @@ ConvertResult importProgram(Editor &editor, const ProgramListing &listing, int n
     return r;
 }
 
-Song songOf(const Editor &editor) {
-    Song song;
-    song.title = editor.state.songTitle;
-    song.author = editor.state.songAuthor;
-    song.lines = editor.codeList.lines();
-    song.currentLine = editor.currentLine();
-    song.spareOctave = editor.state.spareOctave;
-    song.lineOctave = editor.state.lineOctave;
-    song.musicLoop = editor.state.musicLoop;
-    return song;
-}
 } // namespace
 
 ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions &options) {
@@ -101,20 +90,11 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
     if (!bytes) return failure("cannot be read: " + describeError(ec));
     switch (kind) {
     case FileKind::Cbx: {
-        const Song song = [&] {
-            SongReadResult read = decodeSong(*bytes, nameLine(editor.state.objectName));
-            if (!read.complete()) r.error = "is no whole song file: " + (read.problem.empty() ? "it is cut short" : read.problem);
-            return read.song;
-        }();
-        if (!r.error.empty()) return r;
-        editor.codeList.assign(song.lines);
-        editor.codeList.clearSelection();
-        editor.setCurrentLine(song.currentLine);
-        editor.state.songTitle = song.title;
-        editor.state.songAuthor = song.author;
-        editor.state.spareOctave = song.spareOctave;
-        editor.state.lineOctave = song.lineOctave;
-        editor.state.musicLoop = song.musicLoop;
+        const SongReadResult read = decodeSong(*bytes, nameLine(editor.state.objectName));
+        if (!read.complete())
+            return failure("is no whole song file: " + (read.problem.empty() ? std::string("it is cut short") : read.problem));
+        editor.clearProject();
+        editor.applySong(read, in.string());
         r.ok = true;
         break;
     }

@@ -1,6 +1,6 @@
 #include "tools/ripper.h"
 
-#include "editor/editorstate.h"
+#include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
@@ -29,37 +29,40 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines) {
 }
 
 bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const fs::path &target,
-                       const fs::path &boardTemplate, std::string &error) {
+                       const fs::path &boardTemplate, std::string &error, FileLayer &files) {
     switch (kind) {
     case RipKind::Txt: {
         std::string text;
         for (const std::string &line : lines) text += line + "\r\n";
         std::error_code ec;
-        if (writeFileTruncated(target, text, ec)) return true;
+        if (writeFileTruncated(target, text, ec, files)) return true;
         error = "could not be written: " + describeError(ec) + ".";
         return false;
     }
     case RipKind::Cbx: {
-        Song song;
-        song.title = kRippedTitle;
-        song.author = kRippedAuthor;
+        EditorState ripped;
+        ripped.songTitle = kRippedTitle;
+        ripped.songAuthor = kRippedAuthor;
+        ripped.spareOctave = 3;
+        ripped.lineOctave = 3;
+        ripped.musicLoop = kFalse;
         // The first line stands where the name line stands and, like it, is not stored.
-        song.lines = lines;
-        song.currentLine = "#PLAY ";
-        song.spareOctave = 3;
-        song.lineOctave = 3;
-        song.musicLoop = kFalse;
-        const SongWriteResult r = writeSongFile(target, song);
+        const SongWriteResult r = writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
         if (!r.ok) error = r.error;
         return r.ok;
     }
     case RipKind::Brd: {
-        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines));
+        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
         if (!r.ok) error = r.error;
         return r.ok;
     }
     }
     return false;
+}
+
+std::string ripDoneStatus(std::size_t added) {
+    if (added == 0) return "Done. No song added.";
+    return "Done. " + std::to_string(added) + (added == 1 ? " song added." : " songs added.");
 }
 
 RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolder,
@@ -69,13 +72,24 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
     DelimitedReader reader(dump);
     RipScanner scanner;
     NameCounter counter;
+    // Songs of an earlier rip under this name stay: the numbering goes on after them.
+    {
+        std::vector<std::string> present;
+        std::error_code ec;
+        for (fs::directory_iterator it(gameFolder, ec), end; !ec && it != end; it.increment(ec))
+            present.push_back(it->path().filename().string());
+        if (auto last = lastRippedPosition(present, stemText)) counter.continueAfter(*last, stemText);
+    }
     std::string item;
     for (;;) {
         status("Reading file...");
         if (!reader.next(item)) break;
-        auto lines = scanner.feed(item);
+        auto lines = scanner.feed(item, reader.lastQuoted());
         if (!lines) continue;
-        const std::string stem = counter.next(stemText);
+        std::string stem = counter.next(stemText);
+        // A name taken in a way the listing could not tell (another case, say) is passed over.
+        for (std::error_code ec; fs::exists(gameFolder / (stem + extensionOf(kind)), ec);)
+            stem = counter.next(stemText);
         status("Found music, saving it as " + stem);
         const std::string file = stem + extensionOf(kind);
         std::string error;
@@ -218,7 +232,7 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
                              kind, gameFolder, request.gameName, boardTemplate, env.status);
     outcome.completed = true;
     cleanUp();
-    env.status("Done.");
+    env.status(ripDoneStatus(outcome.report.saved.size()));
 
     std::string trouble;
     if (exitCode == 1)

@@ -27,14 +27,6 @@ std::size_t ownerIndex(const Board &board, const std::string *program) {
     return board.elements.size();
 }
 
-// What the ripper's reading would make of a line, when it is not simply a line.
-const char *misreadAs(const std::string &line) {
-    if (beginsWith(line, "program", true)) return "begins with \"program\": the ripper drops it";
-    if (beginsWith(line, "Object", false) || beginsWith(line, "end object", true) ||
-        beginsWith(line, "board header", true))
-        return "begins like an item that ends a program: the ripper ends the program there";
-    return nullptr;
-}
 } // namespace
 
 std::vector<std::string> programLines(const std::string &program) {
@@ -91,12 +83,13 @@ WorldDump dumpWorld(const Bytes &file) {
     bool ok = false;
     const World world = readWorld(file, ok);
     dump.skipped = world.problems;
+    dump.notes = world.notes;
     dump.readable = ok;
     if (!ok) return dump;
 
     std::string &out = dump.text;
-    auto item = [&out](std::string_view text) {
-        out += quoteItem(text);
+    auto item = [&out](std::string_view text, bool always = false) {
+        out += quoteItem(text, always);
         out += kDumpLineEnd;
     };
     item("world: " + world.name + " (" + std::to_string(world.lastBoard + 1) + " boards)");
@@ -116,11 +109,8 @@ WorldDump dumpWorld(const Bytes &file) {
             const std::vector<std::string> lines = programLines(*site.program);
             item("Object " + where(site.board, site.element, e, site.kind));
             item("program: " + std::to_string(lines.size()) + " lines");
-            for (std::size_t n = 0; n < lines.size(); ++n) {
-                item(lines[n]);
-                if (const char *why = misreadAs(lines[n]))
-                    dump.notes.push_back(at + ", line " + std::to_string(n + 1) + " " + why);
-            }
+            // A line that reads like an item head is quoted, so the ripper takes it as a line.
+            for (const std::string &line : lines) item(line, beginsLikeDumpHead(line));
             item("end object");
             ++dump.programs;
             dump.lines += static_cast<int>(lines.size());

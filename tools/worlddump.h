@@ -11,7 +11,8 @@
 //   bound E: object on board B at x X y Y uses the program of element O
 //
 // Lines end with CR LF. Elements bound to a program that is already written are listed
-// with "bound" and not repeated.
+// with "bound" and not repeated. A program line that begins like one of the items above
+// ("program", "Object", "end object", "board header") is always written quoted.
 
 #include "common/bytes.h"
 #include "zzt/board.h"
@@ -27,8 +28,8 @@ inline constexpr const char *kDumpLineEnd = "\r\n";
 struct WorldDump {
     bool readable = false;               // false: not a ZZT world; nothing was dumped
     std::string text;                    // the dump
-    std::vector<std::string> skipped;    // what could not be read or dumped
-    std::vector<std::string> notes;      // read, but worth knowing (e.g. lines the ripper misreads)
+    std::vector<std::string> skipped;    // what could not be read or dumped: left out of the dump
+    std::vector<std::string> notes;      // read and dumped whole, but worth knowing
     int boards = 0, programs = 0, lines = 0;
 };
 

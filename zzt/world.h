@@ -24,6 +24,7 @@ struct World {
     std::string name;
     std::vector<WorldBoard> boards;
     std::vector<std::string> problems;  // what could not be read
+    std::vector<std::string> notes;     // odd, but read whole
 };
 
 // Reads what it can; `ok` is false when the file is not a ZZT world at all.

@@ -57,6 +57,42 @@ TEST(SdlSoundPlayer, ReturnsWhenTheSoundHasEnded) {
     }
 }
 
+// A sound of more than 4 MB plays to its end: its length in milliseconds does not wrap.
+// 32-bit float, four channels at 128 kHz (a whole number of milliseconds per buffer for
+// SDL's dummy driver) keep the 4.3 MB at about 2 seconds.
+TEST(SdlSoundPlayer, LongSoundPlaysToItsEnd) {
+    constexpr std::uint32_t rate = 128000, channels = 4, bytesPerFrame = 16;
+    constexpr std::uint32_t dataBytes = 4295000 / bytesPerFrame * bytesPerFrame;
+    Bytes b(44 + dataBytes, 0);
+    writeText(b, 0, "RIFF");
+    writeU32(b, 4, 36 + dataBytes);
+    writeText(b, 8, "WAVEfmt ");
+    writeU32(b, 16, 16);
+    writeU16(b, 20, 3);  // IEEE float
+    writeU16(b, 22, channels);
+    writeU32(b, 24, rate);
+    writeU32(b, 28, rate * bytesPerFrame);
+    writeU16(b, 32, bytesPerFrame);
+    writeU16(b, 34, 32);
+    writeText(b, 36, "data");
+    writeU32(b, 40, dataBytes);
+    const auto file = std::filesystem::temp_directory_path() / "cbx_sdl_long.wav";
+    std::error_code ec;
+    ASSERT_TRUE(writeFileTruncated(file, std::string_view(reinterpret_cast<const char *>(b.data()), b.size()), ec));
+    struct Remove {
+        std::filesystem::path path;
+        ~Remove() { std::filesystem::remove(path); }
+    } cleanup{file};
+    SdlSoundPlayer player;
+    const double soundMs = 1000.0 * dataBytes / (rate * bytesPerFrame);
+    const auto start = Clock::now();
+    player.playSync(file.string());
+    const double took = msSince(start);
+    if (!player.lastError().empty()) GTEST_SKIP() << "no SDL audio driver: " << player.lastError();
+    EXPECT_GE(took, soundMs - 50.0);
+    EXPECT_LE(took, soundMs + 1000.0);
+}
+
 TEST(SdlSoundPlayer, MissingOrUnreadableFileReturnsAtOnce) {
     const auto bad = std::filesystem::temp_directory_path() / "cbx_sdl_bad.wav";
     std::error_code ec;

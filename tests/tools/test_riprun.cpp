@@ -5,6 +5,7 @@
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
 #include "fakes.h"
+#include "fixtures.h"
 #include "tempdir.h"
 #include "toolfiles.h"
 #include "worldreading.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 using namespace cbx;
 using cbx::test::readText;
@@ -109,7 +111,7 @@ TEST(RipRun, TextFilesFromAPreparedDump) {
     EXPECT_EQ(f.statuses, (std::vector<std::string>{"Waiting for zztff to finish...", "Reading file...",
                                                     "Found music, saving it as game1", "Reading file...",
                                                     "Found music, saving it as game2", "Reading file...",
-                                                    "Done."}));
+                                                    "Done. 2 songs added."}));
 }
 
 TEST(RipRun, WaitsForTheDumperAfterTheOk) {
@@ -126,15 +128,42 @@ TEST(RipRun, WaitsForTheDumperAfterTheOk) {
     EXPECT_GE(f.pumps, 4);
 }
 
-TEST(RipRun, ReusesTheGameFolderAndReplacesFiles) {
+TEST(RipRun, ReusesTheGameFolderAndKeepsItsFiles) {
     RipFixture f;
     fs::create_directories(f.ripped("game"));
     writeText(f.ripped("game/game1.txt"), std::string(500, 'z'));
     writeText(f.ripped("game/other.txt"), "kept");
     f.dumperWrites(kTwoSongs);
-    f.rip("game");
-    EXPECT_EQ(readText(f.ripped("game/game1.txt")), "@one\r\n#play c, d\r\nsay \"hi\"\r\n");
+    const RipOutcome o = f.rip("game");
+    EXPECT_EQ(o.report.saved, (std::vector<std::string>{"game2", "game3"}));
+    EXPECT_EQ(readText(f.ripped("game/game1.txt")), std::string(500, 'z'));
+    EXPECT_EQ(readText(f.ripped("game/game2.txt")), "@one\r\n#play c, d\r\nsay \"hi\"\r\n");
     EXPECT_EQ(readText(f.ripped("game/other.txt")), "kept");
+    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
+}
+
+// Two rips under one name, of every kind: the second keeps every file of the first.
+TEST(RipRun, RippingTwiceKeepsTheFirstRip) {
+    for (RipKind kind : {RipKind::Cbx, RipKind::Txt}) {
+        SCOPED_TRACE(extensionOf(kind));
+        RipFixture f;
+        std::string dump;
+        for (int i = 0; i < 36; ++i) dump += "program\r\n#play c\r\nend object\r\n";
+        f.dumperWrites(dump);
+        f.rip("game", kind);
+        EXPECT_EQ(f.lastName, "game2");
+        std::map<std::string, std::string> first;
+        for (const auto &name : listing(f.ripped("game"))) first[name] = readText(f.ripped("game/" + name));
+        ASSERT_EQ(first.size(), 36u);
+
+        f.dumperWrites("program\r\n#play d\r\nend object\r\nprogram\r\n#play e\r\nend object\r\n");
+        const RipOutcome again = f.rip("game", kind);
+        EXPECT_EQ(again.report.saved, (std::vector<std::string>{"game22", "game23"}));
+        EXPECT_EQ(f.lastName, "game2");
+        for (const auto &[name, bytes] : first) EXPECT_EQ(readText(f.ripped("game/" + name)), bytes) << name;
+        EXPECT_EQ(listing(f.ripped("game")).size(), 38u);
+        EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
+    }
 }
 
 TEST(RipRun, StemGrowsPastZ) {
@@ -231,7 +260,7 @@ TEST(RipRun, FilesThatCannotBeSavedAreListed) {
     ASSERT_EQ(f.dialogs.messages.size(), 2u);
     EXPECT_EQ(f.dialogs.messages[1].text.rfind("Some music could not be saved:\n  game1.cbx: Code line 2", 0), 0u)
         << f.dialogs.messages[1].text;
-    EXPECT_EQ(f.statuses.back(), "Done.");
+    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
     EXPECT_TRUE(f.tempFilesGone());
 }
 
@@ -245,7 +274,7 @@ TEST(RipRun, PartialDumpIsRippedWithANote) {
     ASSERT_EQ(f.dialogs.messages.size(), 2u);
     EXPECT_EQ(f.dialogs.messages[1].text,
               "zztff could not read all of the world, so music in what it skipped is missing.");
-    EXPECT_EQ(f.statuses.back(), "Done.");
+    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
 }
 
 TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
@@ -298,7 +327,9 @@ TEST(RipRun, BoardsNeedTheTemplate) {
 // begins with "#play", each holding that program's lines exactly.
 TEST(RipRun, TownAsTextThroughTheDumper) {
     RipFixture f;
-    f.world = fs::path(CBX_FIXTURES_DIR) / "worlds/TOWN.ZZT";
+    f.world = test::fixturePath("worlds/TOWN.ZZT");
+    const Bytes town = test::fixture("worlds/TOWN.ZZT");
+    ASSERT_FALSE(town.empty());
     f.shell.run = [&f] {
         std::error_code ec;
         const auto world = readFile(f.ripper("temp.zzt"), ec);
@@ -309,7 +340,7 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
     ASSERT_TRUE(o.completed);
 
     std::error_code ec;
-    const test::PlainWorld plain = test::plainReading(*readFile(f.world, ec));
+    const test::PlainWorld plain = test::plainReading(town);
     std::vector<std::vector<std::string>> music;
     for (const auto &p : plain.programs)
         for (const auto &l : p.lines)

@@ -1,20 +1,16 @@
 #include "zzt/world.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 using namespace cbx;
 using namespace cbx::zzt;
+using cbx::test::fixture;
 
 namespace {
-Bytes fixture(const std::string &rel) {
-    std::error_code ec;
-    auto bytes = readFile(std::filesystem::path(CBX_FIXTURES_DIR) / rel, ec);
-    EXPECT_TRUE(bytes) << rel << ": " << ec.message();
-    return bytes.value_or(Bytes{});
-}
-
 int programsWithCode(const World &w) {
     int n = 0;
     for (const auto &b : w.boards)

@@ -27,6 +27,9 @@ ObjectRunner::ObjectRunner(const std::vector<std::string> &lines, int cycle)
         text_ += line;
         text_ += '\r';
     }
+    for (std::size_t i = 0; i + 1 < text_.size(); ++i)
+        if (text_[i] == '\r' && (text_[i + 1] == ':' || text_[i + 1] == '\''))
+            labelSites_.push_back(static_cast<int>(i));
     counters_ = {{"HEALTH", 100}, {"AMMO", 0}, {"GEMS", 0}, {"TORCHES", 0}, {"SCORE", 0}, {"TIME", 0}};
     // The object's name: the word after '@' on the first line.
     if (!text_.empty() && text_[0] == '@') {
@@ -118,26 +121,28 @@ bool ObjectRunner::checkCondition(const std::string &word) {
     return flags_.count(word) > 0;
 }
 
-int ObjectRunner::findText(const std::string &needle) const {
-    // A tight loop jumps to the same label 33 times a turn; remember where it was.
-    if (auto hit = found_.find(needle); hit != found_.end()) return hit->second;
-    const int at = searchText(needle);
-    found_.emplace(needle, at);
-    return at;
-}
-
-int ObjectRunner::searchText(const std::string &needle) const {
-    // Case-insensitive, and the match must not run on into a longer word.
-    const std::size_t n = needle.size();
-    for (std::size_t at = 0; at + n <= text_.size(); ++at) {
+const std::vector<int> &ObjectRunner::sitesOf(const std::string &label) const {
+    // A tight loop jumps to the same label 33 times a turn; remember where it can be.
+    if (auto hit = sitesByName_.find(label); hit != sitesByName_.end()) return hit->second;
+    std::vector<int> &sites = sitesByName_[label];
+    const std::size_t n = label.size();
+    for (const int site : labelSites_) {
+        // Case-insensitive, and the name must not run on into a longer word.
+        const std::size_t from = static_cast<std::size_t>(site) + 2;
+        if (from + n > text_.size()) continue;
         std::size_t i = 0;
-        while (i < n && upper(static_cast<unsigned char>(text_[at + i])) ==
-                            upper(static_cast<unsigned char>(needle[i])))
+        while (i < n && upper(static_cast<unsigned char>(text_[from + i])) == upper(static_cast<unsigned char>(label[i])))
             ++i;
         if (i < n) continue;
-        if (at + n < text_.size() && isLabelChar(static_cast<unsigned char>(text_[at + n]))) continue;
-        return static_cast<int>(at);
+        if (from + n < text_.size() && isLabelChar(static_cast<unsigned char>(text_[from + n]))) continue;
+        sites.push_back(site);
     }
+    return sites;
+}
+
+int ObjectRunner::findLabel(char mark, const std::string &label) const {
+    for (const int site : sitesOf(label))
+        if (text_[static_cast<std::size_t>(site) + 1] == mark) return site;
     return -1;
 }
 
@@ -156,15 +161,10 @@ bool ObjectRunner::send(const std::string &target) {
         pos_ = 0;
         return true;
     }
-    const int at = findText("\r:" + label);
+    const int at = findLabel(':', label);
     if (at < 0) return false;
     pos_ = at;
     return true;
-}
-
-void ObjectRunner::setText(int position, char c) {
-    text_[static_cast<std::size_t>(position)] = c;
-    found_.clear();
 }
 
 void ObjectRunner::error(RunnerListener &listener, const std::string &message, int line) {
@@ -174,147 +174,157 @@ void ObjectRunner::error(RunnerListener &listener, const std::string &message, i
 
 int ObjectRunner::runTurn(RunnerListener &listener) {
     if (pos_ < 0) return 0;
-    int commands = 0;
-    bool stop = false, repeatNext = false, endOfProgram = false, gone = false;
-    int lastPos = pos_;
+    Turn turn{listener};
     for (;;) {
-        bool lineFinished = true;
-        lastPos = pos_;
-        const int line = lineAt(pos_);
-        readChar();
-        bool command = false, jumpToInstruction = false;
-        switch (ch_) {
-        case ':': case '\'': case '@':
-            break;  // label, comment or name: the line is skipped
-        case '/': case '?': {
-            // A move; "/" retries next turn while blocked, but the board is open.
-            repeatNext = ch_ == '/';
-            if (!parseDirection(readWord())) {
-                repeatNext = false;
-                error(listener, "Bad direction", line);
-                lineFinished = false;
-                break;
-            }
-            repeatNext = false;
-            readChar();
-            if (ch_ != '\r') --pos_;
-            stop = true;
-            lineFinished = false;
-            break;
-        }
-        case '#':
-            command = true;
-            break;
-        case '\r':
-            lineFinished = false;
-            break;
-        case 0:
-            endOfProgram = true;
-            lineFinished = false;
-            break;
-        default:
-            readLineToEnd();  // text: shown by ZZT, no effect on the timing here
-            lineFinished = false;
-            break;
-        }
-        while (command) {
-            command = false;
-            std::string word = readWord();
-            if (word == "THEN") word = readWord();
-            if (word.empty()) {
-                // "#if x #play ..." : the '#' is read as a new instruction.
-                jumpToInstruction = true;
-                break;
-            }
-            ++commands;
-            if (word == "PLAY") {
-                const std::string argument = readLineToEnd();
-                listener.play(argument, line);
-                lineFinished = false;
-            } else if (word == "IDLE") {
-                stop = true;
-            } else if (word == "RESTART") {
-                pos_ = 0;
-                lineFinished = false;
-                listener.restarted(line);
-            } else if (word == "END") {
-                pos_ = -1;
-                ch_ = 0;
-                listener.stopped(StopReason::EndCommand, line, {});
-            } else if (word == "GO" || word == "TRY" || word == "SHOOT" || word == "THROWSTAR") {
-                // Moves succeed and shots are fired: the turn ends.
-                if (!parseDirection(readWord())) {
-                    error(listener, "Bad direction", line);
-                    lineFinished = false;
-                } else {
-                    stop = true;
-                }
-            } else if (word == "WALK") {
-                if (!parseDirection(readWord())) {
-                    error(listener, "Bad direction", line);
-                    lineFinished = false;
-                }
-            } else if (word == "SET") {
-                flags_.insert(readWord());
-            } else if (word == "CLEAR") {
-                flags_.erase(readWord());
-            } else if (word == "IF") {
-                if (checkCondition(readWord())) command = true;
-            } else if (word == "GIVE" || word == "TAKE") {
-                const std::string counter = readWord();
-                const int value = readValue();
-                auto it = counters_.find(counter);
-                if (it != counters_.end() && value > 0) {
-                    if (word == "GIVE") it->second += value;
-                    else if (it->second - value < 0) command = true;  // runs the rest of the line
-                    else it->second -= value;
-                }
-            } else if (word == "ENDGAME") {
-                pos_ = -1;
-                ch_ = 0;
-                listener.stopped(StopReason::GameOver, line, {});
-            } else if (word == "ZAP" || word == "RESTORE") {
-                std::string label = readWord(), name;
-                if (auto colon = label.find(':'); colon != std::string::npos) {
-                    name = label.substr(0, colon);
-                    label = label.substr(colon + 1);
-                }
-                if (!isSelf(name)) {
-                    // Another object's labels: nothing of ours changes.
-                } else if (word == "ZAP") {
-                    if (int at = findText("\r:" + label); at >= 0) setText(at + 1, '\'');
-                } else {
-                    for (int at; (at = findText("\r'" + label)) >= 0;) setText(at + 1, ':');
-                }
-            } else if (word == "SEND") {
-                if (send(readWord())) lineFinished = false;
-            } else if (word == "BECOME" || word == "DIE") {
-                gone = true;
-                pos_ = -1;
-                listener.stopped(StopReason::Gone, line, {});
-            } else if (word == "CYCLE") {
-                const int value = readValue();
-                if (value > 0) cycle_ = value;
-            } else if (word == "LOCK" || word == "UNLOCK" || word == "PUT" || word == "CHANGE" ||
-                       word == "CHAR" || word == "BIND") {
-                // No effect on the music.
-            } else if (send(word)) {
-                lineFinished = false;
-            } else if (word.find(':') == std::string::npos) {
-                error(listener, "Bad command " + word, line);
-                lineFinished = false;
-            }
-        }
-        if (jumpToInstruction) continue;
-        if (lineFinished) skipLine();
-        if (endOfProgram || stop || repeatNext || gone || commands >= kCommandsPerTurn || pos_ < 0) break;
+        // "#if x #play ..." reads its '#' as a new instruction, before the turn's checks.
+        if (runInstruction(turn) == Next::Reread) continue;
+        if (turn.ended || turn.commands >= kCommandsPerTurn || pos_ < 0) break;
     }
-    if (repeatNext) pos_ = lastPos;
-    if (endOfProgram && pos_ >= 0) {
+    if (turn.endOfProgram && pos_ >= 0) {
         pos_ = -1;
         listener.stopped(StopReason::EndOfProgram, lineAt(static_cast<int>(text_.size()) - 1), {});
     }
-    return commands;
+    return turn.commands;
+}
+
+ObjectRunner::Next ObjectRunner::runInstruction(Turn &turn) {
+    const int line = lineAt(pos_);
+    readChar();
+    Next next = Next::Stay;
+    switch (ch_) {
+    case ':': case '\'': case '@':
+        next = Next::SkipLine;  // label, comment or name
+        break;
+    case '/': case '?':
+        runMove(turn, line);
+        break;
+    case '#':
+        next = runCommands(turn, line);
+        break;
+    case '\r':
+        break;
+    case 0:
+        turn.endOfProgram = true;
+        turn.ended = true;
+        break;
+    default:
+        readLineToEnd();  // text: shown by ZZT, no effect on the timing here
+        break;
+    }
+    if (next == Next::SkipLine) skipLine();
+    return next;
+}
+
+void ObjectRunner::runMove(Turn &turn, int line) {
+    // The board is open, so a "/" move is never blocked and never retried.
+    if (!parseDirection(readWord())) {
+        error(turn.listener, "Bad direction", line);
+        return;
+    }
+    readChar();
+    if (ch_ != '\r') --pos_;
+    turn.ended = true;
+}
+
+ObjectRunner::Next ObjectRunner::runCommands(Turn &turn, int line) {
+    for (;;) {
+        std::string word = readWord();
+        if (word == "THEN") word = readWord();
+        if (word.empty()) return Next::Reread;
+        ++turn.commands;
+        const Next next = runCommand(turn, word, line);
+        if (next != Next::Chain) return next;
+    }
+}
+
+ObjectRunner::Next ObjectRunner::runCommand(Turn &turn, const std::string &word, int line) {
+    RunnerListener &listener = turn.listener;
+    if (word == "PLAY") {
+        const std::string argument = readLineToEnd();
+        listener.play(argument, line);
+        return Next::Stay;
+    }
+    if (word == "IDLE") {
+        turn.ended = true;
+    } else if (word == "RESTART") {
+        pos_ = 0;
+        listener.restarted(line);
+        return Next::Stay;
+    } else if (word == "END") {
+        pos_ = -1;
+        ch_ = 0;
+        listener.stopped(StopReason::EndCommand, line, {});
+    } else if (word == "GO" || word == "TRY" || word == "SHOOT" || word == "THROWSTAR") {
+        // Moves succeed and shots are fired: the turn ends.
+        if (!parseDirection(readWord())) {
+            error(listener, "Bad direction", line);
+            return Next::Stay;
+        }
+        turn.ended = true;
+    } else if (word == "WALK") {
+        if (!parseDirection(readWord())) {
+            error(listener, "Bad direction", line);
+            return Next::Stay;
+        }
+    } else if (word == "SET") {
+        flags_.insert(readWord());
+    } else if (word == "CLEAR") {
+        flags_.erase(readWord());
+    } else if (word == "IF") {
+        if (checkCondition(readWord())) return Next::Chain;
+    } else if (word == "GIVE" || word == "TAKE") {
+        if (giveOrTake(word == "GIVE")) return Next::Chain;
+    } else if (word == "ENDGAME") {
+        pos_ = -1;
+        ch_ = 0;
+        listener.stopped(StopReason::GameOver, line, {});
+    } else if (word == "ZAP" || word == "RESTORE") {
+        zapOrRestore(word == "ZAP");
+    } else if (word == "SEND") {
+        if (send(readWord())) return Next::Stay;
+    } else if (word == "BECOME" || word == "DIE") {
+        pos_ = -1;
+        listener.stopped(StopReason::Gone, line, {});
+    } else if (word == "CYCLE") {
+        const int value = readValue();
+        if (value > 0) cycle_ = value;
+    } else if (word == "LOCK" || word == "UNLOCK" || word == "PUT" || word == "CHANGE" ||
+               word == "CHAR" || word == "BIND") {
+        // No effect on the music.
+    } else if (send(word)) {
+        return Next::Stay;
+    } else if (word.find(':') == std::string::npos) {
+        error(listener, "Bad command " + word, line);
+        return Next::Stay;
+    }
+    return Next::SkipLine;
+}
+
+bool ObjectRunner::giveOrTake(bool give) {
+    const std::string counter = readWord();
+    const int value = readValue();
+    auto it = counters_.find(counter);
+    if (it == counters_.end() || value <= 0) return false;
+    if (give) it->second += value;
+    else if (it->second - value < 0) return true;  // too little: the rest of the line runs
+    else it->second -= value;
+    return false;
+}
+
+void ObjectRunner::zapOrRestore(bool zap) {
+    std::string label = readWord(), name;
+    if (auto colon = label.find(':'); colon != std::string::npos) {
+        name = label.substr(0, colon);
+        label = label.substr(colon + 1);
+    }
+    if (!isSelf(name)) return;  // another object's labels: nothing of ours changes
+    // Only the mark after the line break changes, so the label places stay as they are.
+    if (zap) {
+        if (int at = findLabel(':', label); at >= 0) text_[static_cast<std::size_t>(at) + 1] = '\'';
+    } else {
+        for (const int site : sitesOf(label))
+            if (text_[static_cast<std::size_t>(site) + 1] == '\'') text_[static_cast<std::size_t>(site) + 1] = ':';
+    }
 }
 
 } // namespace cbx::music

@@ -1,12 +1,12 @@
 #include "zzt/music/playparser.h"
 
+#include "common/ascii.h"
+
 namespace cbx::music {
 
 namespace {
 // Turbo Pascal's 16-bit integer arithmetic, wrapping, with div truncating toward zero.
 std::int16_t wrap16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
-// Pascal's UpCase: a-z only. std::toupper follows the locale the window sets (Turkish 'i').
-char upCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 } // namespace
 
 ParsedPlay parsePlay(std::string_view input) {
@@ -24,7 +24,7 @@ ParsedPlay parsePlay(std::string_view input) {
     };
     std::size_t i = 0;
     while (i < input.size()) {
-        const char c = upCase(input[i]);
+        const char c = asciiUpper(input[i]);
         ++i;
         switch (c) {
         case 'T': duration = 1; break;

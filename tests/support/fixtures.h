@@ -1,0 +1,29 @@
+#pragma once
+// The test fixtures of tests/fixtures (real worlds, damaged files). A missing or unreadable
+// fixture is a failed check with its path in the message, never an empty buffer a test
+// then indexes into.
+
+#include "common/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace cbx::test {
+
+inline std::filesystem::path fixturePath(const std::string &rel) {
+    return std::filesystem::path(CBX_FIXTURES_DIR) / rel;
+}
+
+// The fixture's bytes; on failure an empty buffer and a failed check. Tests that need
+// the bytes to go on ASSERT that the result is not empty.
+inline Bytes fixture(const std::string &rel) {
+    std::error_code ec;
+    const std::filesystem::path path = fixturePath(rel);
+    auto bytes = readFile(path, ec);
+    EXPECT_TRUE(bytes) << "fixture " << path.string() << " missing or unreadable: " << ec.message();
+    return bytes.value_or(Bytes{});
+}
+
+} // namespace cbx::test
