@@ -29,13 +29,13 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines) {
 }
 
 bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const fs::path &target,
-                       const fs::path &boardTemplate, std::string &error) {
+                       const fs::path &boardTemplate, std::string &error, FileLayer &files) {
     switch (kind) {
     case RipKind::Txt: {
         std::string text;
         for (const std::string &line : lines) text += line + "\r\n";
         std::error_code ec;
-        if (writeFileTruncated(target, text, ec)) return true;
+        if (writeFileTruncated(target, text, ec, files)) return true;
         error = "could not be written: " + describeError(ec) + ".";
         return false;
     }
@@ -47,12 +47,12 @@ bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, cons
         ripped.lineOctave = 3;
         ripped.musicLoop = kFalse;
         // The first line stands where the name line stands and, like it, is not stored.
-        const SongWriteResult r = writeSongFile(target, songOf(ripped, lines, kFreshLine));
+        const SongWriteResult r = writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
         if (!r.ok) error = r.error;
         return r.ok;
     }
     case RipKind::Brd: {
-        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines));
+        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
         if (!r.ok) error = r.error;
         return r.ok;
     }
