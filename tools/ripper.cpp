@@ -1,6 +1,6 @@
 #include "tools/ripper.h"
 
-#include "editor/editorstate.h"
+#include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
@@ -29,32 +29,30 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines) {
 }
 
 bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const fs::path &target,
-                       const fs::path &boardTemplate, std::string &error) {
+                       const fs::path &boardTemplate, std::string &error, FileLayer &files) {
     switch (kind) {
     case RipKind::Txt: {
         std::string text;
         for (const std::string &line : lines) text += line + "\r\n";
         std::error_code ec;
-        if (writeFileTruncated(target, text, ec)) return true;
+        if (writeFileTruncated(target, text, ec, files)) return true;
         error = "could not be written: " + describeError(ec) + ".";
         return false;
     }
     case RipKind::Cbx: {
-        Song song;
-        song.title = kRippedTitle;
-        song.author = kRippedAuthor;
+        EditorState ripped;
+        ripped.songTitle = kRippedTitle;
+        ripped.songAuthor = kRippedAuthor;
+        ripped.spareOctave = 3;
+        ripped.lineOctave = 3;
+        ripped.musicLoop = kFalse;
         // The first line stands where the name line stands and, like it, is not stored.
-        song.lines = lines;
-        song.currentLine = "#PLAY ";
-        song.spareOctave = 3;
-        song.lineOctave = 3;
-        song.musicLoop = kFalse;
-        const SongWriteResult r = writeSongFile(target, song);
+        const SongWriteResult r = writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
         if (!r.ok) error = r.error;
         return r.ok;
     }
     case RipKind::Brd: {
-        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines));
+        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
         if (!r.ok) error = r.error;
         return r.ok;
     }
@@ -106,10 +104,12 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
 
 std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const std::string &gameName,
                                              fs::path &gameFolder) {
-    std::error_code ec;
+    // Runs from a window: a folder that cannot be looked at (a link loop, a name too long)
+    // is told like any other failure, never thrown.
     for (const fs::path &folder : {rippedFolder, rippedFolder / gameName}) {
+        std::error_code ec, again;
         if (fs::is_directory(folder, ec)) continue;
-        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder)) {
+        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder, again)) {
             return "The folder " + folder.string() + " could not be created: " +
                    (ec ? describeError(ec) : std::string("a file of that name is in the way"));
         }
