@@ -104,10 +104,12 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
 
 std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const std::string &gameName,
                                              fs::path &gameFolder) {
-    std::error_code ec;
+    // Runs from a window: a folder that cannot be looked at (a link loop, a name too long)
+    // is told like any other failure, never thrown.
     for (const fs::path &folder : {rippedFolder, rippedFolder / gameName}) {
+        std::error_code ec, again;
         if (fs::is_directory(folder, ec)) continue;
-        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder)) {
+        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder, again)) {
             return "The folder " + folder.string() + " could not be created: " +
                    (ec ? describeError(ec) : std::string("a file of that name is in the way"));
         }
