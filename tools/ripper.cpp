@@ -107,7 +107,11 @@ std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const
     std::error_code ec;
     for (const fs::path &folder : {rippedFolder, rippedFolder / gameName}) {
         if (fs::is_directory(folder, ec)) continue;
-        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder)) {
+        // The user's data folder of an installed copy may not exist yet: every missing
+        // level up to "ripped", then the game folder alone.
+        const bool made = folder == rippedFolder ? fs::create_directories(folder, ec)
+                                                 : fs::create_directory(folder, ec);
+        if (!made && !fs::is_directory(folder, ec)) {
             return "The folder " + folder.string() + " could not be created: " +
                    (ec ? describeError(ec) : std::string("a file of that name is in the way"));
         }
@@ -118,13 +122,14 @@ std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const
 
 DumperCommand dumperCommand(const AppPaths &paths, bool windows) {
     DumperCommand c;
+    c.script = paths.dumperScript(windows);
     if (windows) {
-        c.script = paths.file("\\ripper\\zztff.bat");
         c.program = c.script.string();
     } else {
-        c.script = paths.file("/ripper/zztff.sh");
         c.program = "/bin/sh";
         c.args = {c.script.string()};
+        // An installed script is not beside its dumper: it is told which one to run.
+        if (!paths.portable()) c.args.push_back(paths.program("zztff").string());
     }
     return c;
 }
@@ -157,7 +162,9 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     if (!fs::is_regular_file(command.script, ec))
         return fail("The start script of zztff, " + command.script.string() + ", is missing.");
 
-    const fs::path ripperFolder = env.paths.file("\\ripper");
+    // The application folder's ripper folder, or this run's private folder.
+    const fs::path ripperFolder = env.paths.ripperFolder();
+    if (ripperFolder.empty()) return fail("There is no private folder for zztff's temporary files.");
     const fs::path tempWorld = ripperFolder / "temp.zzt";
     const fs::path tempDump = ripperFolder / "temp.txt";
     const fs::path world = fs::path(request.worldPath);
@@ -220,7 +227,7 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
                                            : ""));
 
     fs::path gameFolder;
-    if (auto problem = prepareGameFolder(env.paths.file("\\ripped"), request.gameName, gameFolder))
+    if (auto problem = prepareGameFolder(env.paths.rippedFolder(), request.gameName, gameFolder))
         return failAndClean(*problem);
 
     auto dump = readFile(tempDump, ec);
