@@ -64,7 +64,7 @@ ConfigRead loadConfigFile(const std::filesystem::path &path, EditorState &state,
 }
 
 bool saveConfigFile(const std::filesystem::path &path, const EditorState &state,
-                    std::error_code &error) {
+                    std::error_code &error, FileLayer &files) {
     Bytes old;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
@@ -73,7 +73,7 @@ bool saveConfigFile(const std::filesystem::path &path, const EditorState &state,
         if (!bytes) return false;
         old = std::move(*bytes);
     }
-    return writeFileInPlace(path, patchConfig(std::move(old), state), error);
+    return writeFileInPlace(path, patchConfig(std::move(old), state), error, files);
 }
 
 std::int16_t checkToFlag(int check, std::int16_t flag) {

@@ -55,7 +55,7 @@ ConfigRead loadConfigFile(const std::filesystem::path &path, EditorState &state,
                           ConfigFields fields = ConfigFields::All);
 // Reads what is there, patches it and writes it back in place (never emptied).
 bool saveConfigFile(const std::filesystem::path &path, const EditorState &state,
-                    std::error_code &error);
+                    std::error_code &error, FileLayer &files = systemFiles());
 
 // Check boxes hold 0 or 1 (their stored state); flags -1 or 0. Any other value on either
 // side leaves the target as it was.

@@ -29,13 +29,13 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines) {
 }
 
 bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const fs::path &target,
-                       const fs::path &boardTemplate, std::string &error) {
+                       const fs::path &boardTemplate, std::string &error, FileLayer &files) {
     switch (kind) {
     case RipKind::Txt: {
         std::string text;
         for (const std::string &line : lines) text += line + "\r\n";
         std::error_code ec;
-        if (writeFileTruncated(target, text, ec)) return true;
+        if (writeFileTruncated(target, text, ec, files)) return true;
         error = "could not be written: " + describeError(ec) + ".";
         return false;
     }
@@ -47,12 +47,12 @@ bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, cons
         ripped.lineOctave = 3;
         ripped.musicLoop = kFalse;
         // The first line stands where the name line stands and, like it, is not stored.
-        const SongWriteResult r = writeSongFile(target, songOf(ripped, lines, kFreshLine));
+        const SongWriteResult r = writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
         if (!r.ok) error = r.error;
         return r.ok;
     }
     case RipKind::Brd: {
-        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines));
+        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
         if (!r.ok) error = r.error;
         return r.ok;
     }
@@ -104,14 +104,16 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
 
 std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const std::string &gameName,
                                              fs::path &gameFolder) {
-    std::error_code ec;
+    // Runs from a window: a folder that cannot be looked at (a link loop, a name too long)
+    // is told like any other failure, never thrown.
     for (const fs::path &folder : {rippedFolder, rippedFolder / gameName}) {
+        std::error_code ec, again;
         if (fs::is_directory(folder, ec)) continue;
         // The user's data folder of an installed copy may not exist yet: every missing
         // level up to "ripped", then the game folder alone.
         const bool made = folder == rippedFolder ? fs::create_directories(folder, ec)
                                                  : fs::create_directory(folder, ec);
-        if (!made && !fs::is_directory(folder, ec)) {
+        if (!made && !fs::is_directory(folder, again)) {
             return "The folder " + folder.string() + " could not be created: " +
                    (ec ? describeError(ec) : std::string("a file of that name is in the way"));
         }

@@ -228,6 +228,9 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         {"empty dump", [](RipFixture &f) { f.dumperWrites(""); }, "zztff wrote no dump", true},
         {"game folder blocked", [](RipFixture &f) { writeText(f.dir.path() / "ripped", "a file"); },
          "The folder ", true},
+        // A folder that cannot even be looked at, also for root: "ripped" is a link to itself.
+        {"ripped folder unreadable", [](RipFixture &f) { fs::create_symlink("ripped", f.dir.path() / "ripped"); },
+         "The folder ", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,12 +246,28 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         EXPECT_EQ(last.text.rfind(c.messageStart, 0), 0u) << last.text;
         EXPECT_TRUE(f.tempFilesGone());
         EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
-        EXPECT_FALSE(fs::exists(f.ripped("game/game1.txt")));
+        std::error_code unreadable;
+        EXPECT_FALSE(fs::exists(f.ripped("game/game1.txt"), unreadable));
         // Exit code 2 is zztff's "nothing dumped": say what that may mean.
         if (f.shell.exitCode == 2) {
             EXPECT_NE(last.text.find("Either the file is no ZZT world"), std::string::npos) << last.text;
         }
     }
+}
+
+// A game name longer than a file name may be: the folder cannot be looked at, and the run
+// says so instead of ending the program.
+TEST(RipRun, GameNameTooLongForAFolderIsTold) {
+    RipFixture f;
+    f.dumperWrites(kTwoSongs);
+    const std::string name(300, 'g');
+    const RipOutcome o = f.rip(name);
+    EXPECT_FALSE(o.completed);
+    ASSERT_FALSE(f.dialogs.messages.empty());
+    EXPECT_EQ(f.dialogs.messages.back().text.rfind("The folder ", 0), 0u) << f.dialogs.messages.back().text;
+    EXPECT_NE(f.dialogs.messages.back().text.find("could not be created"), std::string::npos);
+    EXPECT_TRUE(f.tempFilesGone());
+    EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
 }
 
 TEST(RipRun, FilesThatCannotBeSavedAreListed) {
