@@ -14,6 +14,7 @@
 // over its upper half (common/bytes.h); it is read back as a signed 16-bit count.
 
 #include "common/bytes.h"
+#include "editor/editorstate.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -43,7 +44,7 @@ struct Song {
     std::string title;
     std::string author;
     std::vector<std::string> lines;  // the code list, line 0 included (line 0 is not stored)
-    std::string currentLine = "#PLAY ";
+    std::string currentLine = kFreshLine;
     std::int16_t spareOctave = 3;
     std::int16_t lineOctave = 3;
     std::int16_t musicLoop = 0;  // -1 loops, 0 ends; any other value is kept as it is

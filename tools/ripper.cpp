@@ -1,6 +1,6 @@
 #include "tools/ripper.h"
 
-#include "editor/editorstate.h"
+#include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
@@ -40,16 +40,14 @@ bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, cons
         return false;
     }
     case RipKind::Cbx: {
-        Song song;
-        song.title = kRippedTitle;
-        song.author = kRippedAuthor;
+        EditorState ripped;
+        ripped.songTitle = kRippedTitle;
+        ripped.songAuthor = kRippedAuthor;
+        ripped.spareOctave = 3;
+        ripped.lineOctave = 3;
+        ripped.musicLoop = kFalse;
         // The first line stands where the name line stands and, like it, is not stored.
-        song.lines = lines;
-        song.currentLine = "#PLAY ";
-        song.spareOctave = 3;
-        song.lineOctave = 3;
-        song.musicLoop = kFalse;
-        const SongWriteResult r = writeSongFile(target, song);
+        const SongWriteResult r = writeSongFile(target, songOf(ripped, lines, kFreshLine));
         if (!r.ok) error = r.error;
         return r.ok;
     }

@@ -1,4 +1,5 @@
 #include "editor/editor.h"
+#include "files/songfile.h"
 #include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,93 @@ TEST_F(EditorTest, OctaveChangesBetweenBAndC) {
     editor.pressKey(*findKey("Touche7"));
     editor.pressKey(*findKey("Command31"));
     EXPECT_EQ(editor.currentLine(), "#PLAY Bxxx+Cxxx");
+}
+
+// What a load applies for each point where reading stopped: the parts read whole, every
+// line read, and the file name only for a song read to its end.
+TEST_F(EditorTest, ApplySongTakesThePartsReadWhole) {
+    SongReadResult read;
+    read.song.title = "Rondo";
+    read.song.author = "Composer";
+    read.song.spareOctave = 5;
+    read.song.musicLoop = kTrue;
+    read.song.currentLine = "#PLAY exx";
+    read.song.lineOctave = 4;
+    struct Case {
+        SongPart restored;
+        const char *title, *author;
+        std::int16_t spareOctave, loop;
+        std::vector<std::string> lines;
+        const char *currentLine;
+        std::int16_t lineOctave;
+        const char *fileName;
+    };
+    const EditorState before;
+    const std::vector<std::string> two = {"@Music", "#PLAY c", "/i"}, cut = {"@Music", "#PLAY c"};
+    const Case cases[] = {
+        {SongPart::Nothing, "(Untitled)", "Unknown", 0, kFalse, {"@Music"}, "#PLAY ", 3, "untitled.cbx"},
+        {SongPart::Title, "Rondo", "Unknown", 0, kFalse, {"@Music"}, "#PLAY ", 3, "untitled.cbx"},
+        {SongPart::Author, "Rondo", "Composer", 0, kFalse, {"@Music"}, "#PLAY ", 3, "untitled.cbx"},
+        {SongPart::Fields, "Rondo", "Composer", 5, kTrue, cut, "#PLAY ", 3, "untitled.cbx"},
+        {SongPart::Lines, "Rondo", "Composer", 5, kTrue, two, "#PLAY ", 3, "untitled.cbx"},
+        {SongPart::CurrentLine, "Rondo", "Composer", 5, kTrue, two, "#PLAY exx", 4, "/songs/rondo.cbx"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.restored));
+        editor.state = before;
+        editor.state.currentFileName = "/songs/before.cbx";
+        editor.resetCurrentLine();
+        editor.codeList.clear();
+        editor.appendNameLine();
+        read.restored = c.restored;
+        // Every line read comes along, also from a list cut off by the damage.
+        read.song.lines = c.lines;
+        editor.codeList.select(0);
+        editor.applySong(read, "/songs/rondo.cbx");
+        EXPECT_EQ(editor.state.songTitle, c.title);
+        EXPECT_EQ(editor.state.songAuthor, c.author);
+        EXPECT_EQ(editor.state.spareOctave, c.spareOctave);
+        EXPECT_EQ(editor.state.musicLoop, c.loop);
+        EXPECT_EQ(list(), c.lines);
+        EXPECT_EQ(editor.currentLine(), c.currentLine);
+        EXPECT_EQ(editor.state.lineOctave, c.lineOctave);
+        EXPECT_EQ(editor.state.currentFileName, c.fileName);
+        EXPECT_EQ(editor.codeList.selected(), -1);
+    }
+}
+
+// Save writes the editor's own values, nothing of a former song.
+TEST_F(EditorTest, SongOfTheEditorIsWhatSaveWrites) {
+    struct Case {
+        const char *title, *author;
+        std::int16_t spare, lineOctave, loop;
+        std::vector<std::string> extra;
+        const char *current;
+    };
+    const Case cases[] = {
+        {"(Untitled)", "Unknown", 0, 3, kFalse, {}, "#PLAY "},
+        {"Rondo", "Composer", 4, 5, kTrue, {"#PLAY +c", "/i/i/i/i"}, "#PLAY exx"},
+        {"", "", -2, 1, 7, {""}, ""},
+    };
+    for (const Case &c : cases) {
+        editor.codeList.clear();
+        editor.appendNameLine();
+        for (const auto &l : c.extra) editor.codeList.append(l);
+        editor.state.songTitle = c.title;
+        editor.state.songAuthor = c.author;
+        editor.state.spareOctave = c.spare;
+        editor.state.lineOctave = c.lineOctave;
+        editor.state.musicLoop = c.loop;
+        editor.setCurrentLine(c.current);
+        const Song song = songOf(editor);
+        EXPECT_EQ(song.title, c.title);
+        EXPECT_EQ(song.author, c.author);
+        EXPECT_EQ(song.spareOctave, c.spare);
+        EXPECT_EQ(song.lineOctave, c.lineOctave);
+        EXPECT_EQ(song.musicLoop, c.loop);
+        EXPECT_EQ(song.lines, list());
+        EXPECT_EQ(song.currentLine, c.current);
+    }
 }
 
 TEST_F(EditorTest, ANoteThatWouldPassTheSongFilesRoomGoesOnAFreshLine) {

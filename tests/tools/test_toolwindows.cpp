@@ -1,7 +1,7 @@
 // The tool windows on the main window: manual code editor, line generator and ripper,
 // driven through their menu entries and controls with stand-in services.
 
-#include "app/mainwindow.h"
+#include "app/application.h"
 #include "common/qtcodec.h"
 #include "platform/qtshell.h"
 #include "tools/toolwindows.h"
@@ -58,16 +58,19 @@ class TestToolWindows : public QObject {
     test::FakeDialogs dialogs_;
     test::FixedRandom random_;
     QtShell realShell_;
-    std::unique_ptr<MainWindow> w_;
+    std::unique_ptr<Application> app;
+    MainWindow *w_ = nullptr;
 
     void makeWindow(Shell &shell) {
-        w_ = std::make_unique<MainWindow>(Services{sound_, shell, dialogs_, random_, AppPaths(app_->path().toStdString())});
+        app.reset();
+        app = std::make_unique<Application>(Services{sound_, shell, dialogs_, random_, AppPaths(app_->path().toStdString())});
+        w_ = &app->mainWindow();
         w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w_));
         dialogs_.messages.clear();
     }
     void trigger(const char *name) {
-        QAction *a = w_->action(QLatin1String(name));
+        QAction *a = w_->findChild<QAction *>(QLatin1String(name));
         QVERIFY2(a && a->isEnabled(), name);
         a->trigger();
     }
@@ -104,7 +107,7 @@ private slots:
         random_ = test::FixedRandom{};
         makeWindow(shell_);
     }
-    void cleanup() { w_.reset(); }
+    void cleanup() { app.reset(); }
 
     // ------------------------------------------------------------ manual code editor
 
@@ -144,8 +147,8 @@ private slots:
         QVERIFY(control<QWidget>(m, "Command2")->x() < control<QWidget>(m, "Command1")->x());
         // Modeless: the main window stays usable.
         QVERIFY(w_->isEnabled());
-        QVERIFY(w_->button("comedirectedit")->isEnabled());
-        QCOMPARE(w_->action("mnudedit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QVERIFY(w_->findChild<QAbstractButton *>("comedirectedit")->isEnabled());
+        QCOMPARE(w_->findChild<QAction *>("mnudedit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     }
 
     void editorToolsAndTheFortyCharacterRule() {
@@ -177,7 +180,7 @@ private slots:
         list().append("/i");
         w_->refresh();
         list().select(1);
-        w_->button("comedirectedit")->click();
+        w_->findChild<QAbstractButton *>("comedirectedit")->click();
         QCOMPARE(box()->text(), QString("#play c"));
         // Typing stops at 42 characters; such a line still goes into the list whole.
         box()->clear();
