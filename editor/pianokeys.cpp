@@ -31,8 +31,8 @@ void PianoKeys::setOctave(int octave) {
     emit octaveChanged(octave_);
 }
 
-bool PianoKeys::textBoxHasFocus() const {
-    QWidget *w = QApplication::focusWidget();
+namespace {
+bool isTextBox(QWidget *w) {
     if (!w) return false;
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) ||
         qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w))
@@ -40,6 +40,9 @@ bool PianoKeys::textBoxHasFocus() const {
     auto *combo = qobject_cast<QComboBox *>(w);
     return combo && combo->isEditable();
 }
+} // namespace
+
+bool PianoKeys::textBoxHasFocus() const { return isTextBox(QApplication::focusWidget()); }
 
 std::function<void()> PianoKeys::bindingFor(const QKeyEvent &event) {
     const Qt::KeyboardModifiers mods =
@@ -83,7 +86,7 @@ bool PianoKeys::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress) return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != &window_ || !window_.isEnabled()) return false;
-    if (textBoxHasFocus()) return false;
+    if (textBoxHasFocus() || isTextBox(widget)) return false;
     auto *press = static_cast<QKeyEvent *>(event);
     std::function<void()> action = bindingFor(*press);
     if (!action) return false;
