@@ -86,43 +86,19 @@ std::optional<Bytes> readFile(const std::filesystem::path &path, std::error_code
     return bytes;
 }
 
-namespace {
-// Writes the bytes and closes the file; false with `error` set when either fails.
-bool writeAndClose(std::FILE *f, const void *data, std::size_t size, std::error_code &error) {
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    if (!ok) error = lastError();
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        error = lastError();
-    }
-    return ok;
-}
-} // namespace
-
 bool writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes,
-                      std::error_code &error) {
-    error.clear();
-    errno = 0;
-    // "r+b" keeps what is there; "w+b" would empty it, so it is only used to create.
-    std::FILE *f = std::fopen(path.string().c_str(), "r+b");
-    if (!f && errno == ENOENT) f = std::fopen(path.string().c_str(), "w+b");
-    if (!f) {
-        error = lastError();
-        return false;
-    }
-    return writeAndClose(f, bytes.data(), bytes.size(), error);
+                      std::error_code &error, FileLayer &files) {
+    const SafeWrite w = writeFileSafely(
+        path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), WriteForm::OverOld, files);
+    error = w.error;
+    return w.ok;
 }
 
 bool writeFileTruncated(const std::filesystem::path &path, std::string_view bytes,
-                        std::error_code &error) {
-    error.clear();
-    errno = 0;
-    std::FILE *f = std::fopen(path.string().c_str(), "wb");
-    if (!f) {
-        error = lastError();
-        return false;
-    }
-    return writeAndClose(f, bytes.data(), bytes.size(), error);
+                        std::error_code &error, FileLayer &files) {
+    const SafeWrite w = writeFileSafely(path, bytes, WriteForm::Whole, files);
+    error = w.error;
+    return w.ok;
 }
 
 std::string describeError(const std::error_code &error) {

@@ -2,6 +2,8 @@
 // Byte-level helpers for the program's binary files: little-endian integers, counted
 // texts, and files that are patched in place and never emptied.
 
+#include "common/safewrite.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,13 +37,14 @@ std::optional<std::string> readCountedText(const Bytes &b, std::size_t at);
 std::optional<Bytes> readFile(const std::filesystem::path &path, std::error_code &error);
 
 // Writes `bytes` over the start of the file without emptying it: a longer former
-// content keeps its tail. The file is created when missing.
+// content keeps its tail. The file is created when missing. A safe save (safewrite.h):
+// on failure the former file is as it was.
 bool writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes,
-                      std::error_code &error);
+                      std::error_code &error, FileLayer &files = systemFiles());
 
-// Writes a fresh file (emptied first), used for the text files.
+// Writes a fresh file (the former content goes), used for the text files. A safe save.
 bool writeFileTruncated(const std::filesystem::path &path, std::string_view bytes,
-                        std::error_code &error);
+                        std::error_code &error, FileLayer &files = systemFiles());
 
 // A short human-readable reason for a failed file operation.
 std::string describeError(const std::error_code &error);

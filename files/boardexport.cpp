@@ -29,7 +29,8 @@ Bytes patchBoardTemplate(const Bytes &templ, std::string_view program) {
 }
 
 BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
-                                const std::filesystem::path &target, std::string_view program) {
+                                const std::filesystem::path &target, std::string_view program,
+                                FileLayer &files) {
     BoardWriteResult result;
     if (program.size() > kMaxProgram) {
         result.tooLong = true;
@@ -57,7 +58,7 @@ BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
     }
     // The copy and its patches in one write that replaces the target whole.
     const Bytes board = patchBoardTemplate(*templ, program);
-    if (!writeFileTruncated(target, std::string_view(reinterpret_cast<const char *>(board.data()), board.size()), ec)) {
+    if (!writeFileTruncated(target, std::string_view(reinterpret_cast<const char *>(board.data()), board.size()), ec, files)) {
         result.error = "Could not write \"" + target.string() + "\": " + describeError(ec) + ".";
         return result;
     }

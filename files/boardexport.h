@@ -40,6 +40,7 @@ struct BoardWriteResult {
 // replacing any file there. A program over the limit or an unusable template is refused
 // before the target is touched.
 BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
-                                const std::filesystem::path &target, std::string_view program);
+                                const std::filesystem::path &target, std::string_view program,
+                                FileLayer &files = systemFiles());
 
 } // namespace cbx

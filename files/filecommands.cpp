@@ -98,16 +98,19 @@ void FileCommands::Fsavebrd() {
 
 void FileCommands::fpreview() {
     const AppPaths &paths = services_.paths;
+    // In the application folder, or in this run's private folder when that is not ours to write.
+    const std::filesystem::path file = paths.previewFile();
     std::string error;
-    const bool ok = writePreviewFile(paths.file(kPreviewFileName), editor_.codeList.lines(), error);
+    const bool ok = file.empty() ? (error = "There is no private folder for the preview file.", false)
+                                 : writePreviewFile(file, editor_.codeList.lines(), error);
     editor_.codeList.clearSelection();
     if (!ok) {
         services_.dialogs.message("Preview song", error + "\nThe preview was not started.");
         return;
     }
     // The previewer reports nothing back; a missing one is not an error of ours.
-    services_.shell.startDetached(paths.program(kPreviewerName).string(), {"preview.tmp"},
-                                  paths.root().string());
+    services_.shell.startDetached(paths.program(kPreviewerName).string(), {file.filename().string()},
+                                  file.parent_path().string());
 }
 
 std::string FileCommands::program(ProgramForm form) const {

@@ -29,9 +29,10 @@ std::string objectProgram(const EditorState &state, const std::vector<std::strin
     return out;
 }
 
-bool writeTextFile(const std::filesystem::path &path, const std::string &text, std::string &error) {
+bool writeTextFile(const std::filesystem::path &path, const std::string &text, std::string &error,
+                   FileLayer &files) {
     std::error_code ec;
-    if (writeFileTruncated(path, text, ec)) return true;
+    if (writeFileTruncated(path, text, ec, files)) return true;
     error = "Could not write \"" + path.string() + "\": " + describeError(ec) + ".";
     return false;
 }

@@ -20,8 +20,8 @@ std::string previewText(const std::vector<std::string> &codeLines) {
 }
 
 bool writePreviewFile(const std::filesystem::path &path, const std::vector<std::string> &codeLines,
-                      std::string &error) {
-    return writeTextFile(path, previewText(codeLines), error);
+                      std::string &error, FileLayer &files) {
+    return writeTextFile(path, previewText(codeLines), error, files);
 }
 
 } // namespace cbx

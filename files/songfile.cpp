@@ -62,7 +62,7 @@ void encodeSong(const Song &song, Bytes &file) {
     writeCountedText(file, slotOffset(unwrittenSlot(n) + 1), song.currentLine);
 }
 
-SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song) {
+SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song, FileLayer &files) {
     SongWriteResult result;
     if (auto problem = findRoomProblem(song)) {
         result.roomProblem = problem;
@@ -81,7 +81,7 @@ SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &son
         file = std::move(*old);
     }
     encodeSong(song, file);
-    if (!writeFileInPlace(path, file, ec)) {
+    if (!writeFileInPlace(path, file, ec, files)) {
         result.error = "Could not write \"" + path.string() + "\": " + describeError(ec) + ".";
         return result;
     }

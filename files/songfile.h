@@ -74,10 +74,12 @@ struct SongWriteResult {
     std::optional<SongRoomProblem> roomProblem;  // set when the song was refused
     std::string error;                           // what went wrong, for the user
 };
-// Saves the song into `path` in place: the file is created when missing and never
-// emptied, so a longer former file keeps its tail. A song that does not fit is refused
-// before anything is touched.
-SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song);
+// Saves the song into `path`: the file is created when missing and never emptied, so a
+// longer former file keeps its tail. The whole patched file is written safely (a failed
+// save leaves the former file as it was). A song that does not fit is refused before
+// anything is touched.
+SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song,
+                              FileLayer &files = systemFiles());
 
 // Reading. The parts come in file order; a damaged file stops at the first part that
 // cannot be read, and everything before it stays valid.

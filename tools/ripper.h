@@ -33,7 +33,8 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines);
 // fields, or a text file of every line with CR LF. False with `error` set when it fails.
 bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines,
                        const std::filesystem::path &target,
-                       const std::filesystem::path &boardTemplate, std::string &error);
+                       const std::filesystem::path &boardTemplate, std::string &error,
+                       FileLayer &files = systemFiles());
 
 // The status line at the end of a run: "Done." and how many songs were added.
 std::string ripDoneStatus(std::size_t added);
