@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/commandline.h"
 #include "app/version.h"
 #include "platform/qtdialogs.h"
 #include "platform/qtshell.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 int main(int argc, char **argv) {
     // Answered before any window system is needed.
@@ -15,6 +17,10 @@ int main(int argc, char **argv) {
         std::printf("cantobox %s\n", cbx::kVersionText);
         return 0;
     }
+    // The conversions need no window and no display either.
+    if (auto status = cbx::runCommandLine(std::vector<std::string>(argv, argv + argc),
+                                          cbx::AppPaths::ofExecutable(argv[0]), std::cout, std::cerr))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cbx::kAppTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(cbx::kVersionText));
