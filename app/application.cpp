@@ -23,7 +23,8 @@ FrameControls frameControls(const MainWindow &w) {
 Application::Application(Services services)
     : services_(services),
       editor_(services.sound, services.paths),
-      window_(editor_, services.dialogs),
+      history_(editor_),
+      window_(editor_, services.dialogs, history_),
       files_(editor_, services, window_, fileControls(window_)),
       tools_(editor_, services, window_, toolControls(window_)),
       frame_(editor_, services, window_, frameControls(window_)) {

@@ -6,6 +6,7 @@
 #include "app/appframe.h"
 #include "app/mainwindow.h"
 #include "editor/editor.h"
+#include "editor/songhistory.h"
 #include "files/filecommands.h"
 #include "platform/services.h"
 #include "tools/toolwindows.h"
@@ -44,6 +45,7 @@ private:
     // In order of making; the commands go before the window they were given.
     Services services_;
     Editor editor_;
+    SongHistory history_;
     MainWindow window_;
     FileCommands files_;
     ToolWindows tools_;

@@ -1,5 +1,6 @@
 #include "files/filecommands.h"
 
+#include "editor/songhistory.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
 #include "files/previewfile.h"
@@ -52,21 +53,24 @@ void FileCommands::Fload() {
     auto path = dialogs.chooseFile(
         {"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
     if (!path) return;
-    editor_.Fnew(dialogs);
-    if (editor_.state.newProjectAnswer != 1) {
-        view_.refresh();
-        return;
-    }
+    // New and the song read are one undo step.
     std::string error;
-    auto read = readSongFile(*path, nameLine(editor_.state.objectName), error);
-    if (!read) {
-        view_.refresh();
+    bool loaded = false;
+    view_.history().record(QStringLiteral("Load song"), [&] {
+        editor_.Fnew(dialogs);
+        if (editor_.state.newProjectAnswer != 1) return;
+        auto read = readSongFile(*path, nameLine(editor_.state.objectName), error);
+        if (!read) return;
+        // A damaged file gives what could be read before the damage, silently.
+        editor_.applySong(*read, *path);
+        loaded = true;
+    });
+    view_.refresh();
+    if (editor_.state.newProjectAnswer != 1) return;
+    if (!loaded) {
         dialogs.message("Load a Cantobox file", error + "\nNothing was loaded.");
         return;
     }
-    // A damaged file gives what could be read before the damage, silently.
-    editor_.applySong(*read, *path);
-    view_.refresh();
     emit songLoaded();
 }
 
