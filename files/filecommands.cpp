@@ -1,5 +1,6 @@
 #include "files/filecommands.h"
 
+#include "editor/songhistory.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
 #include "files/previewfile.h"
@@ -52,20 +53,35 @@ void FileCommands::Fload() {
     auto path = dialogs.chooseFile(
         {"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
     if (!path) return;
-    editor_.Fnew(dialogs);
-    if (editor_.state.newProjectAnswer != 1) {
-        view_.refresh();
-        return;
-    }
+    // New and the song read are one undo step.
     std::string error;
-    auto read = readSongFile(*path, nameLine(editor_.state.objectName), error);
-    if (!read) {
-        view_.refresh();
+    bool loaded = false;
+    view_.history().record(QStringLiteral("Load song"), [&] {
+        editor_.Fnew(dialogs);
+        if (editor_.state.newProjectAnswer != 1) return;
+        auto read = readSongFile(*path, nameLine(editor_.state.objectName), error);
+        if (!read) return;
+        // A damaged file gives what could be read before the damage, silently.
+        editor_.applySong(*read, *path);
+        loaded = true;
+    });
+    view_.refresh();
+    if (editor_.state.newProjectAnswer != 1) return;
+    if (!loaded) {
         dialogs.message("Load a Cantobox file", error + "\nNothing was loaded.");
         return;
     }
-    // A damaged file gives what could be read before the damage, silently.
-    editor_.applySong(*read, *path);
+    emit songLoaded();
+}
+
+void FileCommands::openSong(const std::string &path) {
+    std::string error;
+    auto read = readSongFile(path, nameLine(editor_.state.objectName), error);
+    if (!read) {
+        services_.dialogs.message("Load a Cantobox file", error + "\nNothing was loaded.");
+        return;
+    }
+    editor_.applySong(*read, path);
     view_.refresh();
     emit songLoaded();
 }
@@ -94,16 +110,19 @@ void FileCommands::Fsavebrd() {
 
 void FileCommands::fpreview() {
     const AppPaths &paths = services_.paths;
+    // In the application folder, or in this run's private folder when that is not ours to write.
+    const std::filesystem::path file = paths.previewFile();
     std::string error;
-    const bool ok = writePreviewFile(paths.file(kPreviewFileName), editor_.codeList.lines(), error);
+    const bool ok = file.empty() ? (error = "There is no private folder for the preview file.", false)
+                                 : writePreviewFile(file, editor_.codeList.lines(), error);
     editor_.codeList.clearSelection();
     if (!ok) {
         services_.dialogs.message("Preview song", error + "\nThe preview was not started.");
         return;
     }
     // The previewer reports nothing back; a missing one is not an error of ours.
-    services_.shell.startDetached(paths.program(kPreviewerName).string(), {"preview.tmp"},
-                                  paths.root().string());
+    services_.shell.startDetached(paths.program(kPreviewerName).string(), {file.filename().string()},
+                                  file.parent_path().string());
 }
 
 std::string FileCommands::program(ProgramForm form) const {
