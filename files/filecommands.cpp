@@ -52,19 +52,24 @@ void FileCommands::Fload() {
     auto path = dialogs.chooseFile(
         {"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
     if (!path) return;
+    // The file is read and checked first: only a whole song may replace the open one.
+    const char *const kKept = "\nNothing was loaded; the song in the editor stays as it was.";
+    std::string error;
+    auto read = readSongFile(*path, nameLine(editor_.state.objectName), error);
+    if (!read) {
+        dialogs.message("Load a Cantobox file", error + kKept);
+        return;
+    }
+    if (!read->complete()) {
+        dialogs.message("Load a Cantobox file",
+                        "\"" + *path + "\" is not a whole song file: " + read->problem + "." + kKept);
+        return;
+    }
     editor_.Fnew(dialogs);
     if (editor_.state.newProjectAnswer != 1) {
         view_.refresh();
         return;
     }
-    std::string error;
-    auto read = readSongFile(*path, nameLine(editor_.state.objectName), error);
-    if (!read) {
-        view_.refresh();
-        dialogs.message("Load a Cantobox file", error + "\nNothing was loaded.");
-        return;
-    }
-    // A damaged file gives what could be read before the damage, silently.
     editor_.applySong(*read, *path);
     view_.refresh();
     emit songLoaded();
