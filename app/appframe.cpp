@@ -71,7 +71,7 @@ void AppFrame::listBackgrounds() { setup_->listBackgrounds(); }
 
 void AppFrame::readConfiguration() {
     const ConfigRead read =
-        loadConfigFile(services_.paths.file(kConfigFileName), editor_.state);
+        loadConfigFile(services_.paths.configFile(), editor_.state);
     if (read.damaged) services_.dialogs.message(kCfgErrorTitle, kCfgErrorText);
 }
 

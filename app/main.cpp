@@ -1,13 +1,16 @@
 #include "app/application.h"
+#include "app/commandline.h"
 #include "app/version.h"
 #include "platform/qtdialogs.h"
 #include "platform/qtshell.h"
 #include "platform/sdlsoundplayer.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 int main(int argc, char **argv) {
     // Answered before any window system is needed.
@@ -15,6 +18,10 @@ int main(int argc, char **argv) {
         std::printf("cantobox %s\n", cbx::kVersionText);
         return 0;
     }
+    // The conversions need no window and no display either.
+    if (auto status = cbx::runCommandLine(std::vector<std::string>(argv, argv + argc),
+                                          cbx::AppPaths::ofExecutable(argv[0]), std::cout, std::cerr))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cbx::kAppTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(cbx::kVersionText));
@@ -30,5 +37,8 @@ int main(int argc, char **argv) {
     cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});
     program.showAtStartup();
+    // Once the event loop runs, so that a message about the file shows over a drawn window.
+    if (auto file = cbx::startupFile(argc, argv))
+        QTimer::singleShot(0, &app, [&program, path = *file] { program.openAtStartup(path); });
     return app.exec();
 }

@@ -110,8 +110,7 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
 
     // Its creation reads the file: all fields but the background name.
     EditorState &state = editor_.state;
-    loadConfigFile(services_.paths.file(kConfigFileName), state,
-                   ConfigFields::AllButBackground);
+    loadConfigFile(services_.paths.configFile(), state, ConfigFields::AllButBackground);
     fillFromState();
 }
 
@@ -134,15 +133,19 @@ void SetupForm::refillSong() {
 
 void SetupForm::listBackgrounds() {
     listback_->clear();
-    const auto folder = services_.paths.file(kBackgroundFolder);
-    for (const std::string &name : cbx::listBackgrounds(folder)) listback_->addItem(toQt(name));
+    // A name is shown as the file system spells it and kept as its bytes, which the
+    // configuration file stores and the folder is searched for.
+    for (const std::string &name : cbx::listBackgrounds(services_.paths.backgroundFolders())) {
+        auto *item = new QListWidgetItem(toQtPath(std::filesystem::path(name)), listback_);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+    }
     listback_->setCurrentRow(0);
 }
 
 void SetupForm::selectBackground() {
-    const QString wanted = toQt(editor_.state.backgroundImage);
+    const QByteArray wanted = QByteArray::fromStdString(editor_.state.backgroundImage);
     for (int i = 0; i < listback_->count(); ++i) {
-        if (listback_->item(i)->text() == wanted) {
+        if (listback_->item(i)->data(Qt::UserRole).toByteArray() == wanted) {
             listback_->setCurrentRow(i);
             return;
         }
@@ -157,7 +160,8 @@ void SetupForm::apply() {
     state.songTitle = fromQt(songtitle_->text());
     state.songAuthor = fromQt(songauthor_->text());
     state.objectName = fromQt(objectname_->text());
-    if (QListWidgetItem *item = listback_->currentItem()) state.backgroundImage = fromQt(item->text());
+    if (QListWidgetItem *item = listback_->currentItem())
+        state.backgroundImage = item->data(Qt::UserRole).toByteArray().toStdString();
 
     Dialogs &dialogs = services_.dialogs;
     if (!applyBackgroundPicture(window_, services_.paths, state.backgroundImage)) {
@@ -167,8 +171,9 @@ void SetupForm::apply() {
     hide();
 
     std::error_code error;
-    const auto path = services_.paths.file(kConfigFileName);
-    if (!saveConfigFile(path, state, error)) {
+    const auto path = services_.paths.configFile();
+    // An installed copy keeps it in the user's configuration folder, made on first use.
+    if (!AppPaths::makeFolder(path.parent_path(), error) || !saveConfigFile(path, state, error)) {
         dialogs.message("Cantobox Setup", "The preferences could not be saved in " +
                                               path.string() + ": " + describeError(error) + ".");
     }
@@ -183,7 +188,7 @@ bool applyBackgroundPicture(MainWindow &window, const AppPaths &paths, const std
     }
     QPixmap picture;
     if (isPlainFileName(name)) {
-        picture.load(toQtPath(paths.file(std::string(kBackgroundFolder) + name)));
+        picture.load(toQtPath(paths.backgroundFile(name)));
     }
     window.setBackgroundPicture(picture);
     return !picture.isNull();

@@ -1,5 +1,6 @@
 #include "files/filecommands.h"
 
+#include "editor/songhistory.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
 #include "files/previewfile.h"
@@ -53,26 +54,40 @@ void FileCommands::Fload() {
         {"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
     if (!path) return;
     // The file is read and checked first: only a whole song may replace the open one.
-    const char *const kKept = "\nNothing was loaded; the song in the editor stays as it was.";
-    std::string error;
-    auto read = readSongFile(*path, nameLine(editor_.state.objectName), error);
-    if (!read) {
-        dialogs.message("Load a Cantobox file", error + kKept);
-        return;
-    }
-    if (!read->complete()) {
-        dialogs.message("Load a Cantobox file",
-                        "\"" + *path + "\" is not a whole song file: " + read->problem + "." + kKept);
-        return;
-    }
-    editor_.Fnew(dialogs);
-    if (editor_.state.newProjectAnswer != 1) {
-        view_.refresh();
-        return;
-    }
-    editor_.applySong(*read, *path);
+    auto read = readWholeSong(*path);
+    if (!read) return;
+    // New and the song read are one undo step.
+    view_.history().record(QStringLiteral("Load song"), [&] {
+        editor_.Fnew(dialogs);
+        if (editor_.state.newProjectAnswer == 1) editor_.applySong(*read, *path);
+    });
+    view_.refresh();
+    if (editor_.state.newProjectAnswer != 1) return;
+    emit songLoaded();
+}
+
+void FileCommands::openSong(const std::string &path) {
+    auto read = readWholeSong(path);
+    if (!read) return;
+    editor_.applySong(*read, path);
     view_.refresh();
     emit songLoaded();
+}
+
+std::optional<SongReadResult> FileCommands::readWholeSong(const std::string &path) {
+    const char *const kKept = "\nNothing was loaded. The song in the editor stays as it was.";
+    std::string error;
+    auto read = readSongFile(path, nameLine(editor_.state.objectName), error);
+    if (!read) {
+        services_.dialogs.message("Load a Cantobox file", error + kKept);
+        return std::nullopt;
+    }
+    if (!read->complete()) {
+        services_.dialogs.message("Load a Cantobox file",
+                                  "\"" + path + "\" is not a whole song file: " + read->problem + "." + kKept);
+        return std::nullopt;
+    }
+    return read;
 }
 
 void FileCommands::Fsavetxt() {
@@ -99,16 +114,19 @@ void FileCommands::Fsavebrd() {
 
 void FileCommands::fpreview() {
     const AppPaths &paths = services_.paths;
+    // In the application folder, or in this run's private folder when that is not ours to write.
+    const std::filesystem::path file = paths.previewFile();
     std::string error;
-    const bool ok = writePreviewFile(paths.file(kPreviewFileName), editor_.codeList.lines(), error);
+    const bool ok = file.empty() ? (error = "There is no private folder for the preview file.", false)
+                                 : writePreviewFile(file, editor_.codeList.lines(), error);
     editor_.codeList.clearSelection();
     if (!ok) {
         services_.dialogs.message("Preview song", error + "\nThe preview was not started.");
         return;
     }
     // The previewer reports nothing back; a missing one is not an error of ours.
-    services_.shell.startDetached(paths.program(kPreviewerName).string(), {"preview.tmp"},
-                                  paths.root().string());
+    services_.shell.startDetached(paths.program(kPreviewerName).string(), {file.filename().string()},
+                                  file.parent_path().string());
 }
 
 std::string FileCommands::program(ProgramForm form) const {

@@ -4,10 +4,12 @@
 
 #include "editor/editor.h"
 #include "editor/editorview.h"
+#include "files/songfile.h"
 #include "platform/services.h"
 
 #include <QObject>
 
+#include <optional>
 #include <string>
 
 class QAbstractButton;
@@ -39,6 +41,8 @@ public:
     void Fsaveascbx();
     void save();
     void Fload();
+    // Load without its dialog and without asking: the song the program started with.
+    void openSong(const std::string &path);
     void Fsavetxt();
     void Fsavebrd();
     void fpreview();
@@ -49,6 +53,8 @@ signals:
 
 private:
     std::string program(ProgramForm form) const;
+    // The song file at `path` read whole, or nothing after a message saying why not.
+    std::optional<SongReadResult> readWholeSong(const std::string &path);
     void writeSong(const std::string &path);
 
     Editor &editor_;

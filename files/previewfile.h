@@ -10,7 +10,7 @@
 
 namespace cbx {
 
-inline constexpr const char *kPreviewFileName = "/preview.tmp";  // in the application folder
+inline constexpr const char *kPreviewFileName = "/preview.tmp";  // see AppPaths::previewFile
 inline constexpr const char *kPreviewerName = "preview";
 
 std::string previewText(const std::vector<std::string> &codeLines);

@@ -44,6 +44,40 @@ std::vector<std::string> programLines(const std::string &program) {
     return lines;
 }
 
+void visitPrograms(const Board &board, int boardIndex, std::vector<std::string> &skipped,
+                   std::vector<std::string> &notes, const std::function<void(const ProgramSite &)> &visit) {
+    std::vector<bool> written(board.elements.size(), false);
+    for (std::size_t i = 0; i < board.elements.size(); ++i) {
+        const StatusElement &e = board.elements[i];
+        const std::string at = "board " + std::to_string(boardIndex) + ", element " + std::to_string(i);
+        const char *kind = kindOf(board.tileAt(e.x, e.y).element);
+        if (!kind) {
+            if (e.programLength != 0)
+                notes.push_back(at + (e.programLength > 0 ? " has a program" : " is bound") +
+                                " but stands on no object or scroll: ignored");
+            continue;
+        }
+        if (e.programLength == 0) continue;
+        const std::string *program = programOf(board, i);
+        if (!program) {
+            skipped.push_back(at + " (" + kind + ") is bound to element " +
+                              std::to_string(-static_cast<int>(e.programLength)) +
+                              ", which gives it no program: skipped");
+            continue;
+        }
+        ProgramSite site{boardIndex, i, &e, kind, program, ownerIndex(board, program), false};
+        if (site.owner != i && site.owner < written.size() && written[site.owner]) {
+            site.repeated = true;
+            visit(site);
+            continue;
+        }
+        // An element bound to an owner that is no object or scroll gets that program
+        // given here, once.
+        if (site.owner < written.size()) written[site.owner] = true;
+        visit(site);
+    }
+}
+
 WorldDump dumpWorld(const Bytes &file) {
     WorldDump dump;
     bool ok = false;
@@ -61,46 +95,26 @@ WorldDump dumpWorld(const Bytes &file) {
     item("world: " + world.name + " (" + std::to_string(world.lastBoard + 1) + " boards)");
 
     for (const WorldBoard &wb : world.boards) {
-        const Board &board = wb.board;
         ++dump.boards;
-        item("board header " + std::to_string(wb.index) + ": " + board.name);
-        std::vector<bool> written(board.elements.size(), false);
-        for (std::size_t i = 0; i < board.elements.size(); ++i) {
-            const StatusElement &e = board.elements[i];
-            const std::string at = "board " + std::to_string(wb.index) + ", element " + std::to_string(i);
-            const char *kind = kindOf(board.tileAt(e.x, e.y).element);
-            if (!kind) {
-                if (e.programLength != 0)
-                    dump.notes.push_back(at + (e.programLength > 0 ? " has a program" : " is bound") +
-                                         " but stands on no object or scroll: ignored");
-                continue;
+        item("board header " + std::to_string(wb.index) + ": " + wb.board.name);
+        visitPrograms(wb.board, wb.index, dump.skipped, dump.notes, [&](const ProgramSite &site) {
+            const StatusElement &e = *site.status;
+            if (site.repeated) {
+                item("bound " + where(site.board, site.element, e, site.kind) +
+                     " uses the program of element " + std::to_string(site.owner));
+                return;
             }
-            if (e.programLength == 0) continue;
-            const std::string *program = programOf(board, i);
-            if (!program) {
-                dump.skipped.push_back(at + " (" + kind + ") is bound to element " +
-                                       std::to_string(-static_cast<int>(e.programLength)) +
-                                       ", which gives it no program: skipped");
-                continue;
-            }
-            const std::size_t owner = ownerIndex(board, program);
-            if (owner != i && owner < written.size() && written[owner]) {
-                item("bound " + where(wb.index, i, e, kind) + " uses the program of element " +
-                     std::to_string(owner));
-                continue;
-            }
-            if (owner < written.size()) written[owner] = true;
-            // An element bound to an owner that is no object or scroll gets that program
-            // written here, once.
-            const std::vector<std::string> lines = programLines(*program);
-            item("Object " + where(wb.index, i, e, kind));
+            const std::string at =
+                "board " + std::to_string(site.board) + ", element " + std::to_string(site.element);
+            const std::vector<std::string> lines = programLines(*site.program);
+            item("Object " + where(site.board, site.element, e, site.kind));
             item("program: " + std::to_string(lines.size()) + " lines");
             // A line that reads like an item head is quoted, so the ripper takes it as a line.
             for (const std::string &line : lines) item(line, beginsLikeDumpHead(line));
             item("end object");
             ++dump.programs;
             dump.lines += static_cast<int>(lines.size());
-        }
+        });
     }
     return dump;
 }

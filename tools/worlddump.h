@@ -15,7 +15,9 @@
 // ("program", "Object", "end object", "board header") is always written quoted.
 
 #include "common/bytes.h"
+#include "zzt/board.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,23 @@ struct WorldDump {
 };
 
 WorldDump dumpWorld(const Bytes &file);
+
+// One object or scroll of a board that has a program to run.
+struct ProgramSite {
+    int board = 0;
+    std::size_t element = 0;
+    const zzt::StatusElement *status = nullptr;
+    const char *kind = "";                // "object" or "scroll"
+    const std::string *program = nullptr;
+    std::size_t owner = 0;                // the element whose own program it is
+    bool repeated = false;                // bound to a program this board has already given
+};
+
+// Visits every object and scroll with a program, in element order, as the dumper lists
+// them. Elements whose program cannot be found go to `skipped`, programs on elements
+// that are neither object nor scroll to `notes`, each with the dumper's message.
+void visitPrograms(const zzt::Board &board, int boardIndex, std::vector<std::string> &skipped,
+                   std::vector<std::string> &notes, const std::function<void(const ProgramSite &)> &visit);
 
 // A program text as its lines: CR separates them, and the CR that ends the last line does
 // not start another.

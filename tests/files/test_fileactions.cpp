@@ -267,7 +267,7 @@ private slots:
             const std::string &text = dialogs_.messages[i].text;
             QCOMPARE(dialogs_.messages[i].title, std::string("Load a Cantobox file"));
             QVERIFY2(text.find(unreadable[i]) != std::string::npos, text.c_str());
-            QVERIFY2(text.find("the song in the editor stays as it was") != std::string::npos, text.c_str());
+            QVERIFY2(text.find("Nothing was loaded. The song in the editor stays as it was.") != std::string::npos, text.c_str());
         }
         QVERIFY(dialogs_.messages[0].text.find("line 2 of 2") != std::string::npos);
         QCOMPARE(ed().codeList.lines(), lines);

@@ -228,6 +228,9 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         {"empty dump", [](RipFixture &f) { f.dumperWrites(""); }, "zztff wrote no dump", true},
         {"game folder blocked", [](RipFixture &f) { writeText(f.dir.path() / "ripped", "a file"); },
          "The folder ", true},
+        // A folder that cannot even be looked at, also for root: "ripped" is a link to itself.
+        {"ripped folder unreadable", [](RipFixture &f) { fs::create_symlink("ripped", f.dir.path() / "ripped"); },
+         "The folder ", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,12 +246,28 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         EXPECT_EQ(last.text.rfind(c.messageStart, 0), 0u) << last.text;
         EXPECT_TRUE(f.tempFilesGone());
         EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
-        EXPECT_FALSE(fs::exists(f.ripped("game/game1.txt")));
+        std::error_code unreadable;
+        EXPECT_FALSE(fs::exists(f.ripped("game/game1.txt"), unreadable));
         // Exit code 2 is zztff's "nothing dumped": say what that may mean.
         if (f.shell.exitCode == 2) {
             EXPECT_NE(last.text.find("Either the file is no ZZT world"), std::string::npos) << last.text;
         }
     }
+}
+
+// A game name longer than a file name may be: the folder cannot be looked at, and the run
+// says so instead of ending the program.
+TEST(RipRun, GameNameTooLongForAFolderIsTold) {
+    RipFixture f;
+    f.dumperWrites(kTwoSongs);
+    const std::string name(300, 'g');
+    const RipOutcome o = f.rip(name);
+    EXPECT_FALSE(o.completed);
+    ASSERT_FALSE(f.dialogs.messages.empty());
+    EXPECT_EQ(f.dialogs.messages.back().text.rfind("The folder ", 0), 0u) << f.dialogs.messages.back().text;
+    EXPECT_NE(f.dialogs.messages.back().text.find("could not be created"), std::string::npos);
+    EXPECT_TRUE(f.tempFilesGone());
+    EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
 }
 
 TEST(RipRun, FilesThatCannotBeSavedAreListed) {
@@ -377,4 +396,41 @@ TEST(RipRun, DumperCommandPerSystem) {
     EXPECT_EQ(posix.script, fs::path("/app") / "ripper" / "zztff.sh");
     EXPECT_EQ(posix.program, "/bin/sh");
     EXPECT_EQ(posix.args, std::vector<std::string>{posix.script.string()});
+}
+
+// An installed copy (here an application folder the user may not write to): the world copy
+// and the dump go to the run's private folder, the songs to the user's data folder, and
+// nothing is written beside the program.
+TEST(RipRun, InstalledCopyRipsIntoTheUsersFolders) {
+    test::TempDir dir;
+    const fs::path app = dir / "app", home = dir / "home", runtime = dir / "run";
+    for (const fs::path &p : {app / "ripper", home, runtime}) fs::create_directories(p);
+    writeText(app / "cbx.dat", "template");
+    writeText(app / "ripper" / "zztff.sh", "#!/bin/sh\n");
+    const fs::path world = dir / "world.zzt";
+    writeText(world, "a world");
+    const AppPaths paths = AppPaths::forProgramFolder(
+        app, PathEnvironment{home.string(), "", "", runtime.string(), ""}, [](const fs::path &) { return false; });
+    ASSERT_EQ(paths.mode(), PathMode::Installed);
+
+    test::FakeShell shell;
+    test::FakeDialogs dialogs;
+    const fs::path work = paths.workFolder();
+    shell.run = [&] {
+        EXPECT_TRUE(fs::exists(work / "temp.zzt"));
+        writeText(work / "temp.txt", kTwoSongs);
+    };
+    RipEnvironment env{paths, shell, dialogs, [](const std::string &) {}, [] {}, 2000, false};
+    RipRequest request{world.string(), "game", RipKind::Txt};
+    ASSERT_TRUE(runRip(request, env).completed);
+
+    ASSERT_EQ(shell.started.size(), 1u);
+    EXPECT_EQ(shell.started[0].args,
+              (std::vector<std::string>{(app / "ripper" / "zztff.sh").string(), (app / "zztff").string()}));
+    EXPECT_EQ(fs::path(shell.started[0].workingDir), work);
+    const fs::path ripped = home / ".local/share/cantobox/ripped/game";
+    EXPECT_EQ(listing(ripped), (std::vector<std::string>{"game1.txt", "game2.txt"}));
+    EXPECT_EQ(listing(app), (std::vector<std::string>{"cbx.dat", "ripper"}));
+    EXPECT_EQ(listing(app / "ripper"), std::vector<std::string>{"zztff.sh"});
+    EXPECT_TRUE(listing(work).empty());
 }

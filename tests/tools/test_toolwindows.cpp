@@ -385,6 +385,29 @@ private slots:
         QCOMPARE(list().count(), 1);
     }
 
+    // GRAB ! with a "ripped" that cannot be looked at (a link to itself, which stops root
+    // too): a message and the window back, not the end of the program.
+    void ripperToldWhenTheRippedFolderCannotBeRead() {
+        QFile world(app_->filePath(QStringLiteral("w.zzt")));
+        QVERIFY(world.open(QIODevice::WriteOnly));
+        world.write("world");
+        world.close();
+        QVERIFY(QFile::link(QStringLiteral("ripped"), app_->filePath(QStringLiteral("ripped"))));
+        const QString ripper = app_->filePath(QStringLiteral("ripper"));
+        shell_.run = [ripper] {
+            QFile dump(ripper + "/temp.txt");
+            QVERIFY(dump.open(QIODevice::WriteOnly));
+            dump.write(kDump);
+        };
+        QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString());
+        QCOMPARE(dialogs_.messages.size(), std::size_t(2));
+        QCOMPARE(dialogs_.messages[1].title, std::string("Cantobox - Music Ripper"));
+        QVERIFY2(dialogs_.messages[1].text.rfind("The folder ", 0) == 0, dialogs_.messages[1].text.c_str());
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Ripping stopped."));
+        QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
+        QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
+    }
+
     void ripperRefusesBadNames() {
         QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("../../x"));
         QVERIFY(shell_.started.empty());
