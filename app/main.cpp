@@ -3,6 +3,7 @@
 #include "app/version.h"
 #include "platform/qtdialogs.h"
 #include "platform/qtshell.h"
+#include "platform/sdlaudiooutput.h"
 #include "platform/sdlsoundplayer.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int main(int argc, char **argv) {
     cbx::TimeSeededRandom random;
     cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});
+    program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });
     program.showAtStartup();
     return app.exec();
 }
