@@ -34,4 +34,15 @@ Application::Application(Services services)
     frame_.load();
 }
 
+void Application::openAtStartup(const std::string &path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    files_.openSong(ec ? path : absolute.string());
+}
+
+std::optional<std::string> startupFile(int argc, const char *const *argv) {
+    if (argc != 2 || !argv[1] || argv[1][0] == '\0' || argv[1][0] == '-') return std::nullopt;
+    return std::string(argv[1]);
+}
+
 } // namespace cbx

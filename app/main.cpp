@@ -7,6 +7,7 @@
 #include "platform/sdlsoundplayer.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -38,5 +39,8 @@ int main(int argc, char **argv) {
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});
     program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });
     program.showAtStartup();
+    // Once the event loop runs, so that a message about the file shows over a drawn window.
+    if (auto file = cbx::startupFile(argc, argv))
+        QTimer::singleShot(0, &app, [&program, path = *file] { program.openAtStartup(path); });
     return app.exec();
 }

@@ -74,6 +74,18 @@ void FileCommands::Fload() {
     emit songLoaded();
 }
 
+void FileCommands::openSong(const std::string &path) {
+    std::string error;
+    auto read = readSongFile(path, nameLine(editor_.state.objectName), error);
+    if (!read) {
+        services_.dialogs.message("Load a Cantobox file", error + "\nNothing was loaded.");
+        return;
+    }
+    editor_.applySong(*read, path);
+    view_.refresh();
+    emit songLoaded();
+}
+
 void FileCommands::Fsavetxt() {
     auto path = services_.dialogs.chooseFile(
         {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""});

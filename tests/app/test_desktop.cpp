@@ -6,6 +6,7 @@
 #include "common/bytes.h"
 #include "common/qtcodec.h"
 #include "fakes.h"
+#include "files/songfile.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -101,6 +102,8 @@ class TestDesktop : public QObject {
 private slots:
     void readOnlyProgramFolderWritesOnlyInTheUsersFolders();
     void backgroundNamesBeyondLatin1();
+    void songGivenOnTheCommandLine();
+    void startupFileIsASingleNameThatIsNoOption();
 };
 
 void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
@@ -175,6 +178,60 @@ void TestDesktop::backgroundNamesBeyondLatin1() {
     again.start(paths);
     QCOMPARE(again.backgroundList()->currentItem()->text(), name);
     QCOMPARE(again.window().backgroundPicture().size(), QSize(7, 5));
+}
+
+void TestDesktop::songGivenOnTheCommandLine() {
+    Machine m;
+    // The path goes beyond Latin-1 too; the song's own texts are bytes and stay as they are.
+    const fs::path song = m.root / fromQtPath(QStringLiteral(u"Песни")) / "tune.cbx";
+    fs::create_directories(song.parent_path());
+    Song s;
+    s.title = "Caf\xe9 tune";
+    s.author = "Me";
+    s.lines = {"@ignored", "#PLAY cde", "/i/i"};
+    s.currentLine = "#PLAY g";
+    s.lineOctave = 4;
+    QVERIFY(writeSongFile(song, s).ok);
+
+    Program p;
+    p.start(AppPaths(m.app));
+    p.app->openAtStartup(song.string());
+    const Editor &ed = p.app->editor();
+    QCOMPARE(ed.codeList.lines(), (std::vector<std::string>{"@Music", "#PLAY cde", "/i/i"}));
+    QCOMPARE(ed.currentLine(), std::string("#PLAY g"));
+    QCOMPARE(ed.state.songTitle, std::string("Caf\xe9 tune"));
+    QCOMPARE(ed.state.currentFileName, song.string());
+    // Nothing to lose at start-up: no question, no message.
+    QVERIFY(p.dialogs.questions.empty());
+    QVERIFY(p.dialogs.messages.empty());
+
+    // A file that cannot be read: Load's message, and the program starts empty.
+    for (const fs::path &bad : {m.root / "missing.cbx", m.app / "skins"}) {
+        Program q;
+        q.start(AppPaths(m.app));
+        q.app->openAtStartup(bad.string());
+        QCOMPARE(q.dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(q.dialogs.messages[0].title, std::string("Load a Cantobox file"));
+        QVERIFY(q.dialogs.messages[0].text.find("Nothing was loaded.") != std::string::npos);
+        QCOMPARE(q.app->editor().codeList.lines(), std::vector<std::string>{"@Music"});
+        QCOMPARE(q.app->editor().state.currentFileName, std::string(kUntitledFileName));
+    }
+}
+
+void TestDesktop::startupFileIsASingleNameThatIsNoOption() {
+    struct Case {
+        std::vector<const char *> args;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {{"cantobox"}, std::nullopt},
+        {{"cantobox", "song.cbx"}, "song.cbx"},
+        {{"cantobox", "/home/u/My Songs/a.cbx"}, "/home/u/My Songs/a.cbx"},
+        {{"cantobox", "--help"}, std::nullopt},
+        {{"cantobox", ""}, std::nullopt},
+        {{"cantobox", "a.cbx", "b.cbx"}, std::nullopt},
+    };
+    for (const Case &c : cases) QCOMPARE(startupFile(int(c.args.size()), c.args.data()), c.file);
 }
 
 QTEST_MAIN(TestDesktop)
