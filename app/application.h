@@ -10,6 +10,7 @@
 #include "files/filecommands.h"
 #include "files/listening.h"
 #include "platform/services.h"
+#include "tools/convertcommands.h"
 #include "tools/toolwindows.h"
 
 #include <optional>
@@ -42,6 +43,7 @@ public:
     SongHistory &history() { return history_; }
     Listening &listening() { return listening_; }
     ToolWindows &tools() { return tools_; }
+    ConvertCommands &convert() { return convert_; }
     AppFrame &frame() { return frame_; }
 
 private:
@@ -53,6 +55,7 @@ private:
     FileCommands files_;
     Listening listening_;
     ToolWindows tools_;
+    ConvertCommands convert_;
     AppFrame frame_;
 };
 
