@@ -9,6 +9,7 @@
 #include "editor/songhistory.h"
 #include "files/filecommands.h"
 #include "files/listening.h"
+#include "files/recoverykeeper.h"
 #include "platform/services.h"
 #include "tools/toolwindows.h"
 
@@ -35,10 +36,13 @@ public:
     // SONG.cbx"), opened once the start-up steps are done. One that cannot be read gets
     // Load's message, and the program goes on with its empty song.
     void openAtStartup(const std::string &path);
+    // A recovery copy left by a crash or a kill is offered back; true when it was restored.
+    bool offerRecovery() { return recovery_.offerAtStartup(); }
 
     Editor &editor() { return editor_; }
     MainWindow &mainWindow() { return window_; }
     FileCommands &files() { return files_; }
+    RecoveryKeeper &recovery() { return recovery_; }
     SongHistory &history() { return history_; }
     Listening &listening() { return listening_; }
     ToolWindows &tools() { return tools_; }
@@ -51,6 +55,7 @@ private:
     SongHistory history_;
     MainWindow window_;
     FileCommands files_;
+    RecoveryKeeper recovery_;
     Listening listening_;
     ToolWindows tools_;
     AppFrame frame_;
