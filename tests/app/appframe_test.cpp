@@ -2,6 +2,7 @@
 #include "app/configfile.h"
 #include "app/links.h"
 #include "common/qtcodec.h"
+#include "files/songfile.h"
 #include "fakes.h"
 
 #include <QAction>
@@ -330,18 +331,21 @@ void AppFrameTest::textBoxesHoldOnlyTheirFieldsRoom() {
     Fixture f;
     f.start(folder);
     struct Box { const char *name; int room; };
-    for (const Box &b : {Box{"songtitle", 47}, Box{"songauthor", 48}, Box{"Objectname", 41}}) {
+    // The song file's room for title and author, the configuration's for the object name.
+    for (const Box &b : {Box{"songtitle", 30}, Box{"songauthor", 35}, Box{"Objectname", 41}}) {
         auto *edit = f.in<QLineEdit>(f.setup(), b.name);
         edit->clear();
         QTest::keyClicks(edit, QString(60, QLatin1Char('x')));
         QCOMPARE(edit->text().size(), b.room);
     }
     QTest::mouseClick(f.in<QPushButton>(f.setup(), "Command1"), Qt::LeftButton);
+    // What Apply took, a song file can hold.
+    QVERIFY(!findRoomProblem(songOf(f.window->editor())));
     Fixture again;
     again.start(folder);
     const EditorState &s = again.window->editor().state;
-    QCOMPARE(s.songTitle, std::string(47, 'x'));
-    QCOMPARE(s.songAuthor, std::string(48, 'x'));
+    QCOMPARE(s.songTitle, std::string(30, 'x'));
+    QCOMPARE(s.songAuthor, std::string(35, 'x'));
     QCOMPARE(s.objectName, std::string(41, 'x'));
     QVERIFY(again.dialogs.messages.empty());
 }
@@ -496,19 +500,22 @@ void AppFrameTest::aboutLinksAndEasterEgg() {
     f.start(folder);
     f.window->findChild<QAction *>(QStringLiteral("mnuabout"))->trigger();
     AboutWindow *w = f.frame()->about();
-    struct Row { const char *label; const char *address; };
-    const Row rows[] = {{"Label2", links::kAuthorMail.address},
-                        {"Label3", links::kAuthorHome.address},
-                        {"Label10", links::kGroupSite.address},
-                        {"Label13", links::kPreviewerMail.address},
-                        {"Label16", links::kPreviewerHome.address}};
+    // The links open the program's own documents.
+    struct Row { const char *label; const char *document; };
+    const Row rows[] = {{"Label2", "readme.txt"},
+                        {"Label3", "help/help.html"},
+                        {"Label10", "play.txt"},
+                        {"Label13", "preview.txt"},
+                        {"Label16", "credits.txt"}};
+    QDir(folder.dir.path()).mkpath(QStringLiteral("help"));
     for (const Row &r : rows) {
+        folder.writeBytes(r.document, Bytes{'x'});
         f.shell.opened.clear();
         QTest::mouseClick(f.in<QLabel>(w, r.label), Qt::LeftButton);
-        QCOMPARE(f.shell.opened, std::vector<std::string>{r.address});
+        QCOMPARE(f.shell.opened, std::vector<std::string>{folder.path(r.document).string()});
+        QCOMPARE(f.in<QLabel>(w, r.label)->text(), QString::fromLatin1(r.document));
     }
-    QVERIFY(std::string(links::kAuthorMail.address).rfind("mailto:", 0) == 0);
-    QVERIFY(std::string(links::kPreviewerMail.address).rfind("mailto:", 0) == 0);
+    QVERIFY(f.dialogs.messages.empty());
 
     QVERIFY(!f.frame()->egg());
     QTest::mouseClick(f.in<QLabel>(w, "Label11"), Qt::LeftButton);
@@ -527,7 +534,7 @@ void AppFrameTest::helpEntriesOpenTheirDocuments_data() {
     QTest::newRow("Readme.txt") << "mnulismoi" << "readme.txt";
     QTest::newRow("Preview.txt") << "mnuhelppreview" << "preview.txt";
     QTest::newRow("#Play description") << "mnuhelpplay" << "play.txt";
-    QTest::newRow("Search the KRBS") << "mnukrbs" << QString::fromLatin1(links::kMusicArchive.address);
+    QTest::newRow("Search the KRBS") << "mnukrbs" << "credits.txt";
 }
 
 void AppFrameTest::helpEntriesOpenTheirDocuments() {
@@ -538,12 +545,13 @@ void AppFrameTest::helpEntriesOpenTheirDocuments() {
     f.start(folder);
     QAction *a = f.window->findChild<QAction *>(entry);
     QVERIFY(a && a->isEnabled());
+    QDir(folder.dir.path()).mkpath(QStringLiteral("help"));
+    folder.writeBytes(target.toStdString().c_str(), Bytes{'x'});
     a->trigger();
-    const std::string expected = target.contains(QLatin1Char(':'))
-                                     ? target.toStdString()
-                                     : (std::filesystem::path(folder.dir.path().toStdString()) /
-                                        target.toStdString()).string();
+    const std::string expected =
+        (std::filesystem::path(folder.dir.path().toStdString()) / target.toStdString()).string();
     QCOMPARE(f.shell.opened, std::vector<std::string>{expected});
+    QVERIFY(f.dialogs.messages.empty());
     if (entry == QLatin1String("mnuhow")) QCOMPARE(a->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
