@@ -26,6 +26,8 @@ public:
         played.push_back(path);
         if (onPlay) onPlay(path);
     }
+    std::vector<std::string> started;  // sounds started and left to play
+    void playAsync(const std::string &path) override { started.push_back(path); }
 };
 
 struct Message {
