@@ -9,6 +9,7 @@
 #include "editor/songhistory.h"
 #include "files/filecommands.h"
 #include "files/listening.h"
+#include "files/recoverykeeper.h"
 #include "platform/services.h"
 #include "tools/convertcommands.h"
 #include "tools/toolwindows.h"
@@ -21,6 +22,9 @@ namespace cbx {
 // The file given on the command line, when the arguments (after Qt took its own) are a
 // single name that is no option.
 std::optional<std::string> startupFile(int argc, const char *const *argv);
+
+// Our own settings (quick entry), beside the configuration file.
+inline constexpr const char *kSettingsFileName = "cantobox.ini";
 
 class Application {
 public:
@@ -36,11 +40,17 @@ public:
     // SONG.cbx"), opened once the start-up steps are done. One that cannot be read gets
     // Load's message, and the program goes on with its empty song.
     void openAtStartup(const std::string &path);
+    // A recovery copy left by a crash or a kill is offered back; true when it was restored.
+    bool offerRecovery() { return recovery_.offerAtStartup(); }
 
     Editor &editor() { return editor_; }
     MainWindow &mainWindow() { return window_; }
     FileCommands &files() { return files_; }
+    RecoveryKeeper &recovery() { return recovery_; }
     SongHistory &history() { return history_; }
+    // Quick entry: key sounds do not hold the window. Kept in our own settings file.
+    bool quickEntry() const { return keySound_.quickEntry; }
+    void setQuickEntry(bool on);
     Listening &listening() { return listening_; }
     ToolWindows &tools() { return tools_; }
     ConvertCommands &convert() { return convert_; }
@@ -49,10 +59,12 @@ public:
 private:
     // In order of making; the commands go before the window they were given.
     Services services_;
+    KeySound keySound_;
     Editor editor_;
     SongHistory history_;
     MainWindow window_;
     FileCommands files_;
+    RecoveryKeeper recovery_;
     Listening listening_;
     ToolWindows tools_;
     ConvertCommands convert_;

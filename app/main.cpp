@@ -32,15 +32,20 @@ int main(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     cbx::SdlSoundPlayer sound;
-    cbx::QtShell shell;
     cbx::QtDialogs dialogs;
+    // No dead end: a document that nothing could show is named, so it can be found by hand.
+    cbx::QtShell shell([&dialogs](const std::string &document) {
+        dialogs.message(cbx::kAppName, cbx::cannotOpenText(document));
+    });
     cbx::TimeSeededRandom random;
     cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});
     program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });
     program.showAtStartup();
-    // Once the event loop runs, so that a message about the file shows over a drawn window.
-    if (auto file = cbx::startupFile(argc, argv))
-        QTimer::singleShot(0, &app, [&program, path = *file] { program.openAtStartup(path); });
+    // Once the event loop runs, so that the questions show over a drawn window. A song
+    // restored from its recovery copy is not replaced by the file asked for.
+    QTimer::singleShot(0, &app, [&program, file = cbx::startupFile(argc, argv)] {
+        if (!program.offerRecovery() && file) program.openAtStartup(*file);
+    });
     return app.exec();
 }

@@ -43,7 +43,7 @@ public:
         QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *quit;
         QAction *importZzt, *importMidi, *exportWav, *exportMidi;
         QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown,
-            *preferences;
+            *quickEntry, *preferences;
         QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop, *fitTiming;
         QAction *help, *keyboardHelp, *readme, *previewHelp, *playHelp, *about;
     };

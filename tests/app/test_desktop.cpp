@@ -6,6 +6,13 @@
 #include "common/bytes.h"
 #include "common/qtcodec.h"
 #include "fakes.h"
+#include "platform/qtdialogs.h"
+#include "platform/qtshell.h"
+#include "platform/savetarget.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include "files/songfile.h"
 
 #include <QAbstractButton>
@@ -104,6 +111,10 @@ private slots:
     void backgroundNamesBeyondLatin1();
     void songGivenOnTheCommandLine();
     void startupFileIsASingleNameThatIsNoOption();
+    void documentsThatCannotBeShownAreNamed();
+    void desktopOpenerFailureIsHeard();
+    void saveAsAndExportsAddTheExtensionAndAskBeforeReplacing();
+    void fileDialogsOpenInTheFolderLastUsed();
 };
 
 void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
@@ -232,6 +243,128 @@ void TestDesktop::startupFileIsASingleNameThatIsNoOption() {
         {{"cantobox", "a.cbx", "b.cbx"}, std::nullopt},
     };
     for (const Case &c : cases) QCOMPARE(startupFile(int(c.args.size()), c.args.data()), c.file);
+}
+
+void TestDesktop::documentsThatCannotBeShownAreNamed() {
+    Machine m;
+    std::ofstream(m.app / "readme.txt") << "read me";
+    Program p;
+    p.start(AppPaths(m.app));
+    // No program to show it: the message names the document's path.
+    p.shell.canOpen = false;
+    p.trigger("mnulismoi");
+    QCOMPARE(p.shell.opened, std::vector<std::string>{(m.app / "readme.txt").string()});
+    QCOMPARE(p.dialogs.messages.size(), std::size_t(1));
+    QCOMPARE(p.dialogs.messages[0].title, std::string("Cantobox"));
+    QCOMPARE(p.dialogs.messages[0].text, cannotOpenText((m.app / "readme.txt").string()));
+    QVERIFY(p.dialogs.messages[0].text.find((m.app / "readme.txt").string()) != std::string::npos);
+    // A document that is not there is said to be missing; nothing is asked to show it.
+    p.shell.opened.clear();
+    p.trigger("mnuhelpplay");
+    QVERIFY(p.shell.opened.empty());
+    QCOMPARE(p.dialogs.messages.size(), std::size_t(2));
+    QCOMPARE(p.dialogs.messages[1].text, documentMissingText((m.app / "play.txt").string()));
+}
+
+// The real shell hands documents to xdg-open, whose exit status tells whether anything
+// could show them; a stand-in xdg-open on PATH plays the desktop.
+void TestDesktop::desktopOpenerFailureIsHeard() {
+    Machine m;
+    const fs::path bin = m.root / "bin";
+    fs::create_directories(bin);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()));
+    std::vector<std::string> failed;
+    {
+        QtShell shell([&failed](const std::string &d) { failed.push_back(d); });
+        // No opener at all: open() says so at once.
+        QVERIFY(!shell.open("/nowhere/readme.txt"));
+        // This desktop shows text files other than the readme; for that one it answers with
+        // xdg-open's "no method available".
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\ncase \"$1\" in *readme*) exit 3;; esac\nexit 0\n";
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        QVERIFY(shell.open("/nowhere/play.txt"));
+        QVERIFY(shell.open("/nowhere/readme.txt"));
+        QTRY_VERIFY(!failed.empty());
+        QCOMPARE(failed, std::vector<std::string>{"/nowhere/readme.txt"});
+    }
+    qputenv("PATH", oldPath);
+}
+
+void TestDesktop::saveAsAndExportsAddTheExtensionAndAskBeforeReplacing() {
+    Machine m;
+    const fs::path songs = m.root / "songs";
+    fs::create_directories(songs);
+    Program p;
+    p.start(AppPaths(m.app));
+    p.app->editor().codeList.append("#PLAY cde");
+    const std::string typed = (songs / "tune").string();
+    // Typed without an extension: each command adds its own.
+    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd"}) {
+        p.dialogs.files = {typed};
+        p.trigger(entry);
+    }
+    for (const char *ext : {".cbx", ".txt", ".brd"}) QVERIFY2(fs::exists(typed + ext), ext);
+    QCOMPARE(p.app->editor().state.currentFileName, typed + ".cbx");
+    QVERIFY(p.dialogs.questions.empty());
+    QVERIFY(p.dialogs.messages.empty());
+
+    // The same name again: asked first; Cancel leaves every file as it was.
+    p.app->editor().codeList.append("#PLAY fga");
+    const auto before = snapshot(songs);
+    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd"}) {
+        p.dialogs.files = {typed};
+        p.dialogs.answers = {2};
+        p.trigger(entry);
+    }
+    QCOMPARE(p.dialogs.questions.size(), std::size_t(3));
+    QCOMPARE(p.dialogs.questions[0].title, std::string("Save as Cantobox file"));
+    QCOMPARE(p.dialogs.questions[0].text, replaceQuestionText(typed + ".cbx"));
+    QCOMPARE(p.dialogs.questions[1].text, replaceQuestionText(typed + ".txt"));
+    QCOMPARE(p.dialogs.questions[2].text, replaceQuestionText(typed + ".brd"));
+    QVERIFY(snapshot(songs) == before);
+    // OK replaces.
+    p.dialogs.files = {typed + ".txt"};
+    p.dialogs.answers = {1};
+    p.trigger("mnusavetxt");
+    QVERIFY(readAll(typed + ".txt").find("#PLAY fga") != std::string::npos);
+}
+
+// The real dialogs, answered from inside their own event loop.
+void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
+    Machine m;
+    const fs::path songs = m.root / fromQtPath(QStringLiteral(u"Mélodies ♪"));
+    fs::create_directories(songs);
+    std::ofstream(songs / "old.cbx") << "x";
+    QtDialogs dialogs;
+    QString seenFolder;
+    auto whenShown = [&seenFolder](std::function<void(QFileDialog &)> act) {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act, &seenFolder] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll->deleteLater();
+            seenFolder = dialog->directory().absolutePath();
+            act(*dialog);
+        });
+        poll->start(10);
+    };
+    // Load from a folder...
+    whenShown([&](QFileDialog &d) {
+        d.selectFile(toQtPath(songs / "old.cbx"));
+        QMetaObject::invokeMethod(&d, "accept");
+    });
+    QCOMPARE(dialogs.chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx", ""}),
+             std::optional<std::string>((songs / "old.cbx").string()));
+    // ...and the text export, never used before, opens there.
+    whenShown([](QFileDialog &d) { d.reject(); });
+    QCOMPARE(dialogs.chooseFile({"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
+    QCOMPARE(seenFolder, toQtPath(songs));
+    // So does Save as with the fresh song's name, which names no folder.
+    whenShown([](QFileDialog &d) { d.reject(); });
+    QCOMPARE(dialogs.chooseFile({"CommonDialog1", true, "Save as Cantobox file", "", "*.cbx", "untitled.cbx"}),
+             std::nullopt);
+    QCOMPARE(seenFolder, toQtPath(songs));
 }
 
 QTEST_MAIN(TestDesktop)
