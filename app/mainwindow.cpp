@@ -206,6 +206,11 @@ void MainWindow::buildMenus() {
     bindCommand(*menu_.deleteLine, *this, [this] { fsuprime(); });
     bindCommand(*menu_.insertLine, *this, [this] { finsert(); });
     bindCommand(*menu_.transpose, *this, [this] { ftranspose(); });
+    bindCommand(*menu_.keyboardHelp, *this, [this] {
+        std::string text;
+        for (const std::string &line : keyboardBindings()) text += line + "\n";
+        dialogs_.message("Keyboard", text);
+    });
     bindCommand(*menu_.transposeUp, *this, [this] { transposeBy(1); });
     bindCommand(*menu_.transposeDown, *this, [this] { transposeBy(-1); });
 }
