@@ -71,7 +71,7 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
 
     SilentSound sound;
     Editor editor(sound, paths);
-    loadConfigFile(paths.file(kConfigFileName), editor.state);
+    loadConfigFile(paths.configFile(), editor.state);
     editor.codeList.assign({nameLine(editor.state.objectName)});
     const ConvertResult read = readInto(editor, in, options);
     if (!read.ok) return err << in.string() << ": " << read.error << "\n", 1;
