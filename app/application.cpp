@@ -35,11 +35,14 @@ Application::Application(Services services)
       history_(editor_),
       window_(editor_, services.dialogs, history_),
       files_(editor_, services, window_, fileControls(window_)),
+      recovery_(editor_, window_, services),
       listening_(editor_, window_, *window_.codeList(),
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, toolControls(window_)),
       frame_(editor_, services, window_, frameControls(window_)) {
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
+    // Nothing unsaved is kept once the user has chosen to leave.
+    QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
     frame_.load();
     keySound_.quickEntry = QSettings(settingsFile(services_.paths), QSettings::IniFormat)
                                .value(QStringLiteral("composer/quickEntry"), false)

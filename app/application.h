@@ -9,6 +9,7 @@
 #include "editor/songhistory.h"
 #include "files/filecommands.h"
 #include "files/listening.h"
+#include "files/recoverykeeper.h"
 #include "platform/services.h"
 #include "tools/toolwindows.h"
 
@@ -38,10 +39,13 @@ public:
     // SONG.cbx"), opened once the start-up steps are done. One that cannot be read gets
     // Load's message, and the program goes on with its empty song.
     void openAtStartup(const std::string &path);
+    // A recovery copy left by a crash or a kill is offered back; true when it was restored.
+    bool offerRecovery() { return recovery_.offerAtStartup(); }
 
     Editor &editor() { return editor_; }
     MainWindow &mainWindow() { return window_; }
     FileCommands &files() { return files_; }
+    RecoveryKeeper &recovery() { return recovery_; }
     SongHistory &history() { return history_; }
     // Quick entry: key sounds do not hold the window. Kept in our own settings file.
     bool quickEntry() const { return keySound_.quickEntry; }
@@ -58,6 +62,7 @@ private:
     SongHistory history_;
     MainWindow window_;
     FileCommands files_;
+    RecoveryKeeper recovery_;
     Listening listening_;
     ToolWindows tools_;
     AppFrame frame_;
