@@ -351,7 +351,10 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
     };
     // Load from a folder...
     whenShown([&](QFileDialog &d) {
-        d.selectFile(toQtPath(songs / "old.cbx"));
+        // Typed as a whole path: the dialog's file list, still being read, cannot change it.
+        auto *name = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(toQtPath(songs / "old.cbx"));
         QMetaObject::invokeMethod(&d, "accept");
     });
     QCOMPARE(dialogs.chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx", ""}),
