@@ -151,7 +151,8 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
 
 std::string commandLineHelp() {
     return "Usage:\n"
-           "  cantobox                  start the composer\n"
+           "  cantobox [SONG.cbx]       start the composer (with the song)\n"
+           "  cantobox --version        the version\n"
            "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N]\n"
            "      convert a song; the formats come from the extensions:\n"
            "      in  .cbx .txt .brd .zzt .mid    out  .cbx .txt .brd .mid .wav\n"
