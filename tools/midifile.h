@@ -2,6 +2,8 @@
 // Standard MIDI Files (type 0 and 1) through libsmf: the notes of every track and
 // channel for the import, and a type-0 file of notes for the export.
 
+#include "common/safewrite.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +53,6 @@ struct MidiOutNote {
 // Writes a type-0 file: one track holding the name, the tempo and the notes.
 bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
                    const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,
-                   std::string &error);
+                   std::string &error, FileLayer &files = systemFiles());
 
 } // namespace cbx

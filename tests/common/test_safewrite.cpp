@@ -8,7 +8,9 @@
 #include "files/objectprogram.h"
 #include "files/previewfile.h"
 #include "files/songfile.h"
+#include "tools/midifile.h"
 #include "tools/ripper.h"
+#include "zzt/music/wav.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +149,12 @@ std::vector<Kind> everyKind() {
              std::string error;
              return writePreviewFile(target, {"@Music", "#play c"}, error, files) ? std::string() : error;
          }},
+        {"MIDI export", "song.mid",
+         [](const fs::path &target, const fs::path &, FileLayer &files) {
+             std::string error;
+             const std::vector<MidiOutNote> notes = {{0, 96, 0, 60, 100}, {96, 48, 0, 64, 100}};
+             return writeMidiFile(target, 96, 500000, "Song", notes, 144, error, files) ? std::string() : error;
+         }},
         {"ripped song", "game1.cbx", ripper(RipKind::Cbx)},
         {"ripped board", "game1.brd", ripper(RipKind::Brd)},
         {"ripped text", "game1.txt", ripper(RipKind::Txt)},
@@ -265,6 +273,29 @@ TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
     fs::create_directory(dir / "folder.cbx");
     EXPECT_FALSE(writeFileSafely(dir / "folder.cbx", "x", WriteForm::Whole).ok);
     EXPECT_TRUE(fs::is_directory(dir / "folder.cbx"));
+}
+
+// A sound rendered piece by piece: cut short (the writer gone before close), the former
+// file stays; closed, it replaces the file whole.
+TEST(SafeSave, SoundFileRenderedInPieces) {
+    test::TempDir dir;
+    const fs::path target = dir / "song.wav";
+    writeAll(target, kOld);
+    const std::vector<std::int16_t> samples(1000, 1234);
+    {
+        music::WavWriter w;
+        std::string error;
+        ASSERT_TRUE(w.open(target, 22050, error)) << error;
+        w.append(samples.data(), samples.size());
+    }
+    EXPECT_EQ(readAll(target), kOld);
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"song.wav"});
+    std::string error;
+    ASSERT_TRUE(music::writeWav(target, samples, 22050, error)) << error;
+    const auto back = music::readWav(target, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->samples, samples);
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"song.wav"});
 }
 
 #ifndef _WIN32
