@@ -35,9 +35,9 @@ void AppFrame::createSetupForm() {
 void AppFrame::listBackgrounds() { setup_->listBackgrounds(); }
 
 void AppFrame::readConfiguration() {
-    const ConfigRead read =
+    const Status read =
         loadConfigFile(window_.services().paths.file(kConfigFileName), window_.editor().state);
-    if (read.damaged) window_.services().dialogs.message(kCfgErrorTitle, kCfgErrorText);
+    if (!read) window_.services().dialogs.message(kCfgErrorTitle, kCfgErrorText);
 }
 
 void AppFrame::applyBackground() {

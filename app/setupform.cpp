@@ -106,8 +106,9 @@ SetupForm::SetupForm(MainWindow &window) : QWidget(nullptr), window_(window) {
 
     // Its creation reads the file: all fields but the background name.
     EditorState &state = window_.editor().state;
-    loadConfigFile(window_.services().paths.file(kConfigFileName), state,
-                   ConfigFields::AllButBackground);
+    // A damaged file was reported at start-up; here it only fills what it can.
+    (void)loadConfigFile(window_.services().paths.file(kConfigFileName), state,
+                         ConfigFields::AllButBackground);
     fillFromState();
 }
 
@@ -162,11 +163,10 @@ void SetupForm::apply() {
     }
     hide();
 
-    std::error_code error;
     const auto path = window_.services().paths.file(kConfigFileName);
-    if (!saveConfigFile(path, state, error)) {
+    if (const Status saved = saveConfigFile(path, state); !saved) {
         dialogs.message("Cantobox Setup", "The preferences could not be saved in " +
-                                              path.string() + ": " + describeError(error) + ".");
+                                              path.string() + ": " + saved.message() + ".");
     }
 }
 

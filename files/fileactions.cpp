@@ -50,11 +50,10 @@ public:
             w_.refresh();
             return;
         }
-        std::string error;
-        auto read = readSongFile(*path, nameLine(ed.state.objectName), error);
+        auto read = readSongFile(*path, nameLine(ed.state.objectName));
         if (!read) {
             w_.refresh();
-            dialogs().message("Load a Cantobox file", error + "\nNothing was loaded.");
+            dialogs().message("Load a Cantobox file", read.message() + "\nNothing was loaded.");
             return;
         }
         // A damaged file gives what could be read before the damage, silently.
@@ -84,10 +83,9 @@ public:
         auto path = dialogs().chooseFile(
             {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""});
         if (!path) return;
-        std::string error;
-        const bool ok = writeTextFile(*path, program(ProgramForm::Text), error);
+        const Status written = writeTextFile(*path, program(ProgramForm::Text));
         editor().codeList.clearSelection();
-        if (!ok) dialogs().message("Save as text file", error + "\nThe text file was not saved.");
+        if (!written) dialogs().message("Save as text file", written.message() + "\nThe text file was not saved.");
     }
 
     void Fsavebrd() {
@@ -97,18 +95,17 @@ public:
         const auto result = writeBoardFile(paths().file(boardexport::kTemplateName), *path,
                                            program(ProgramForm::Board));
         editor().codeList.clearSelection();
-        if (!result.ok)
+        if (!result)
             dialogs().message("Save as zzt board file",
-                              result.error + "\nThe board \"" + *path + "\" was not written.");
+                              result.message() + "\nThe board \"" + *path + "\" was not written.");
     }
 
     void fpreview() {
         Editor &ed = editor();
-        std::string error;
-        const bool ok = writePreviewFile(paths().file(kPreviewFileName), ed.codeList.lines(), error);
+        const Status written = writePreviewFile(paths().file(kPreviewFileName), ed.codeList.lines());
         ed.codeList.clearSelection();
-        if (!ok) {
-            dialogs().message("Preview song", error + "\nThe preview was not started.");
+        if (!written) {
+            dialogs().message("Preview song", written.message() + "\nThe preview was not started.");
             return;
         }
         // The previewer reports nothing back; a missing one is not an error of ours.
@@ -138,12 +135,12 @@ private:
         song.musicLoop = ed.state.musicLoop;
         const auto result = writeSongFile(path, song);
         ed.codeList.clearSelection();
-        if (result.ok) return;
+        if (result) return;
         if (result.roomProblem)
-            dialogs().message("Song not saved", result.error + "\nNothing was written to \"" + path +
+            dialogs().message("Song not saved", result.message() + "\nNothing was written to \"" + path +
                                                     "\"; shorten it and save again.");
         else
-            dialogs().message("Song not saved", result.error + "\nThe song was not saved.");
+            dialogs().message("Song not saved", result.message() + "\nThe song was not saved.");
     }
 
     MainWindow &w_;

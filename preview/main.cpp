@@ -4,10 +4,10 @@
 //   preview --report FILE        prints what ZZT would play, tick by tick
 // The offline modes need neither a display nor a sound device.
 
+#include "files/previewfile.h"
 #include "preview/audiooutput.h"
 #include "preview/previewwindow.h"
 #include "zzt/music/analysis.h"
-#include "zzt/music/previewfile.h"
 #include "zzt/music/render.h"
 
 #include <QApplication>
@@ -26,29 +26,29 @@ constexpr const char *kUsage =
     "       preview --report FILE\n";
 
 int report(const char *file) {
-    const cbx::music::PreviewFileResult song = cbx::music::readPreviewFile(file);
-    if (!song.ok()) {
-        std::cerr << "preview: " << song.error << "\n";
+    const auto song = cbx::readPreviewFile(file);
+    if (!song) {
+        std::cerr << "preview: " << song.message() << "\n";
         return 1;
     }
     std::cout << "# tick\tsound\tticks\tcode line\n";
-    for (const std::string &line : cbx::music::reportLines(cbx::music::analyzeSong(song.lines)))
+    for (const std::string &line : cbx::music::reportLines(cbx::music::analyzeSong(*song)))
         std::cout << line << "\n";
     return std::cout.good() ? 0 : 1;
 }
 
 int wav(const char *out, const char *file) {
-    const cbx::music::PreviewFileResult song = cbx::music::readPreviewFile(file);
-    if (!song.ok()) {
-        std::cerr << "preview: " << song.error << "\n";
+    const auto song = cbx::readPreviewFile(file);
+    if (!song) {
+        std::cerr << "preview: " << song.message() << "\n";
         return 1;
     }
-    const cbx::music::RenderResult r = cbx::music::renderSongToWav(song.lines, out);
-    if (!r.ok) {
-        std::cerr << "preview: " << r.error << "\n";
+    const auto r = cbx::music::renderSongToWav(*song, out);
+    if (!r) {
+        std::cerr << "preview: " << r.message() << "\n";
         return 1;
     }
-    if (r.capped) std::cerr << "preview: the program never ends; the sound stops after 30 minutes.\n";
+    if (r->capped) std::cerr << "preview: the program never ends; the sound stops after 30 minutes.\n";
     return 0;
 }
 
@@ -68,12 +68,12 @@ int window(int argc, char **argv, const char *file) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Preview"));
-    const cbx::music::PreviewFileResult song = cbx::music::readPreviewFile(file);
-    if (!song.ok()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Preview"), QString::fromLocal8Bit(song.error.c_str()));
+    const auto song = cbx::readPreviewFile(file);
+    if (!song) {
+        QMessageBox::critical(nullptr, QStringLiteral("Preview"), QString::fromLocal8Bit(song.message().c_str()));
         return 1;
     }
-    cbx::preview::PreviewWindow w(song.lines, QFileInfo(QString::fromLocal8Bit(file)).fileName(),
+    cbx::preview::PreviewWindow w(*song, QFileInfo(QString::fromLocal8Bit(file)).fileName(),
                                   std::make_unique<cbx::preview::SdlAudioOutput>());
     w.show();
     return app.exec();

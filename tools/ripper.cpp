@@ -1,10 +1,13 @@
 #include "tools/ripper.h"
 
 #include "editor/editorstate.h"
+#include "common/fileio.h"
 #include "files/boardexport.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
 #include "tools/ripscanner.h"
+#include "tools/worlddump.h"
+#include "zzt/board.h"
 
 #include <chrono>
 #include <system_error>
@@ -34,10 +37,9 @@ bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, cons
     case RipKind::Txt: {
         std::string text;
         for (const std::string &line : lines) text += line + "\r\n";
-        std::error_code ec;
-        if (writeFileTruncated(target, text, ec)) return true;
-        error = "could not be written: " + describeError(ec) + ".";
-        return false;
+        const Status written = writeFileTruncated(target, text);
+        if (!written) error = "could not be written: " + written.message() + ".";
+        return written.ok();
     }
     case RipKind::Cbx: {
         Song song;
@@ -50,13 +52,13 @@ bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, cons
         song.lineOctave = 3;
         song.musicLoop = kFalse;
         const SongWriteResult r = writeSongFile(target, song);
-        if (!r.ok) error = r.error;
-        return r.ok;
+        if (!r) error = r.message();
+        return r.ok();
     }
     case RipKind::Brd: {
         const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines));
-        if (!r.ok) error = r.error;
-        return r.ok;
+        if (!r) error = r.message();
+        return r.ok();
     }
     }
     return false;
@@ -129,10 +131,10 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     std::error_code ec;
     const fs::path boardTemplate = env.paths.file(boardexport::kTemplateName);
     if (kind == RipKind::Brd) {
-        auto bytes = readFile(boardTemplate, ec);
+        auto bytes = readFile(boardTemplate, zzt::kMaxBoardFileBytes);
         if (!bytes)
             return fail("The board template " + boardTemplate.string() + " cannot be read (" +
-                        describeError(ec) + "), so no board can be written.");
+                        bytes.message() + "), so no board can be written.");
         if (bytes->size() != boardexport::kTemplateSize)
             return fail("The board template " + boardTemplate.string() + " is damaged (" +
                         std::to_string(bytes->size()) + " bytes instead of " +
@@ -209,13 +211,12 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     if (auto problem = prepareGameFolder(env.paths.file("\\ripped"), request.gameName, gameFolder))
         return failAndClean(*problem);
 
-    auto dump = readFile(tempDump, ec);
+    auto dump = readFile(tempDump, kMaxDumpBytes);
     if (!dump || dump->empty())
         return failAndClean("zztff wrote no dump (" + tempDump.string() +
                             (dump ? " is empty" : " is missing") + "); nothing was ripped.");
 
-    outcome.report = ripDump(std::string_view(reinterpret_cast<const char *>(dump->data()), dump->size()),
-                             kind, gameFolder, request.gameName, boardTemplate, env.status);
+    outcome.report = ripDump(asChars(*dump), kind, gameFolder, request.gameName, boardTemplate, env.status);
     outcome.completed = true;
     cleanUp();
     env.status("Done.");

@@ -4,8 +4,9 @@
 // Exit code 0: everything read; 1: dumped, but something was skipped (told on stderr);
 // 2: nothing dumped (no world, unreadable input, dump not written, wrong arguments).
 
-#include "common/bytes.h"
+#include "common/fileio.h"
 #include "tools/worlddump.h"
+#include "zzt/world.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -42,10 +43,9 @@ int main(int argc, char **argv) {
                      target.string().c_str());
         return 2;
     }
-    const auto file = cbx::readFile(world, ec);
+    const auto file = cbx::readFile(world, cbx::zzt::kMaxWorldBytes);
     if (!file) {
-        std::fprintf(stderr, "zztff: cannot read %s: %s\n", world.string().c_str(),
-                     cbx::describeError(ec).c_str());
+        std::fprintf(stderr, "zztff: cannot read %s: %s\n", world.string().c_str(), file.message().c_str());
         return 2;
     }
     const cbx::WorldDump dump = cbx::dumpWorld(*file);
@@ -55,9 +55,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zztff: %s is not a ZZT world: nothing dumped\n", world.string().c_str());
         return 2;
     }
-    if (!cbx::writeFileTruncated(target, dump.text, ec)) {
-        std::fprintf(stderr, "zztff: cannot write %s: %s\n", target.string().c_str(),
-                     cbx::describeError(ec).c_str());
+    if (const cbx::Status written = cbx::writeFileTruncated(target, dump.text); !written) {
+        std::fprintf(stderr, "zztff: cannot write %s: %s\n", target.string().c_str(), written.message().c_str());
         return 2;
     }
     std::fprintf(stderr, "zztff: %d boards, %d programs, %d lines written to %s\n", dump.boards,
