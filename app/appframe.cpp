@@ -1,57 +1,91 @@
 #include "app/appframe.h"
 
 #include "app/configfile.h"
-#include "app/framewindows.h"
 #include "app/links.h"
 #include "app/mainwindow.h"
-#include "app/setupform.h"
+#include "common/qtcodec.h"
+#include "editor/editor.h"
 
 #include <QAction>
-#include <QVariant>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QVariant>
 
 namespace cbx {
 
-AppFrame::AppFrame(MainWindow &window)
-    : QObject(&window), window_(window), quit_([] { QCoreApplication::exit(0); }) {
-    setObjectName(QStringLiteral("appFrame"));
+AppFrame::AppFrame(Editor &editor, Services services, MainWindow &window, const FrameControls &c)
+    : editor_(editor), services_(services), window_(window),
+      quit_([] { QCoreApplication::exit(0); }) {
+    bindCommand(c.preferences, *this, [this] { showPreferences(); });
+    bindCommand(c.quit, *this, [this] { Fquit(); });
+    bindCommand(c.krbs, *this, [this] { openAddress(links::kMusicArchive.address); });
+    bindCommand(c.help, *this, [this] { openDocument("\\help\\help.html"); });
+    bindCommand(c.readme, *this, [this] { openDocument("\\readme.txt"); });
+    bindCommand(c.previewHelp, *this, [this] { openDocument("\\preview.txt"); });
+    bindCommand(c.playHelp, *this, [this] { openDocument("\\play.txt"); });
+    bindCommand(c.about, *this, [this] { showAbout(); });
+    window_.installEventFilter(this);
 }
 
-AppFrame::~AppFrame() { delete about_.data(); }
+AppFrame::~AppFrame() {
+    window_.removeEventFilter(this);
+    delete about_.data();
+}
 
-AppFrame *AppFrame::of(const MainWindow &window) {
-    return window.findChild<AppFrame *>(QString(), Qt::FindDirectChildrenOnly);
+bool AppFrame::eventFilter(QObject *watched, QEvent *event) {
+    // Closing the main window asks the quit confirmation; Cancel keeps the window.
+    if (watched == &window_ && event->type() == QEvent::Close && !Fquit()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppFrame::load() {
+    // Editor defaults.
+    editor_.state = EditorState{};
+    editor_.resetCurrentLine();
+    editor_.setIdlesText("4");
+    createSetupForm();
+    listBackgrounds();
+    editor_.state.currentFileName = kUntitledFileName;
+    readConfiguration();
+    applyBackground();
+    selectBackground();
+    showSplashIfWanted();
+    // Last, so that the name line carries the object name just read.
+    editor_.appendNameLine();
+    window_.refresh();
 }
 
 void AppFrame::createSetupForm() {
-    if (!setup_) {
-        setup_ = std::make_unique<SetupForm>(window_);
-        connect(&window_, &MainWindow::songLoaded, setup_.get(), &SetupForm::refillSong);
-    } else {
-        setup_->fillFromState();
-    }
+    if (!setup_) setup_ = std::make_unique<SetupForm>(editor_, services_, window_);
+    else setup_->fillFromState();
+}
+
+void AppFrame::refillPreferences() {
+    if (setup_) setup_->refillSong();
 }
 
 void AppFrame::listBackgrounds() { setup_->listBackgrounds(); }
 
 void AppFrame::readConfiguration() {
-    const Status read =
-        loadConfigFile(window_.services().paths.file(kConfigFileName), window_.editor().state);
-    if (!read) window_.services().dialogs.message(kCfgErrorTitle, kCfgErrorText);
+    const Status read = loadConfigFile(services_.paths.file(kConfigFileName), editor_.state);
+    if (!read) services_.dialogs.message(kCfgErrorTitle, kCfgErrorText);
 }
 
 void AppFrame::applyBackground() {
-    const std::string &name = window_.editor().state.backgroundImage;
-    if (name != kNoBackground) applyBackgroundPicture(window_, name);
+    const std::string &name = editor_.state.backgroundImage;
+    if (name != kNoBackground) applyBackgroundPicture(window_, services_.paths, name);
 }
 
 void AppFrame::selectBackground() { setup_->selectBackground(); }
 
 void AppFrame::showSplashIfWanted() {
-    if (window_.editor().state.showSplash != kTrue) return;
+    if (editor_.state.showSplash != kTrue) return;
     if (!intro_) {
-        const auto picture = window_.services().paths.file("\\help\\title.jpg");
-        intro_ = std::make_unique<IntroWindow>(QString::fromStdString(picture.string()), [this] {
+        const auto picture = services_.paths.file("\\help\\title.jpg");
+        intro_ = std::make_unique<IntroWindow>(toQtPath(picture), [this] {
             window_.show();
             intro_->hide();
         });
@@ -66,7 +100,7 @@ void AppFrame::showAtStartup() {
 }
 
 bool AppFrame::Fquit() {
-    Dialogs &dialogs = window_.services().dialogs;
+    Dialogs &dialogs = services_.dialogs;
     if (dialogs.question(kQuitTitle, kQuitText) == 1) {
         quit_();
         return true;
@@ -76,10 +110,10 @@ bool AppFrame::Fquit() {
 }
 
 void AppFrame::openDocument(const char *relativeName) {
-    window_.services().shell.open(window_.services().paths.file(relativeName).string());
+    services_.shell.open(services_.paths.file(relativeName).string());
 }
 
-void AppFrame::openAddress(const char *address) { window_.services().shell.open(address); }
+void AppFrame::openAddress(const char *address) { services_.shell.open(address); }
 
 void AppFrame::showAbout() {
     if (!about_) {
@@ -99,36 +133,18 @@ void AppFrame::showEgg() {
     egg_->raise();
 }
 
-// Preferences, splash, help, About and quit connect here.
-void installAppFrame(MainWindow &window) {
-    auto *frame = new AppFrame(window);
-    auto connectAction = [&](const char *name, auto slot) {
-        QAction *a = window.action(QLatin1String(name));
-        if (!a) return;
-        QObject::connect(a, &QAction::triggered, frame, slot);
-        a->setEnabled(true);
-    };
-    connectAction("mnusetup", [frame] {
-        SetupForm *form = frame->setupForm();
-        if (!form) return;
-        if (!form->property("placed").toBool()) {
-            // First opening: over the middle of the main window.
-            form->adjustSize();
-            const QWidget *main = frame->mainWindow();
-            if (main) form->move(main->geometry().center() - form->rect().center());
-            form->setProperty("placed", true);
-        }
-        form->show();
-        form->raise();
-        form->activateWindow();
-    });
-    connectAction("mnuleave", [frame] { frame->Fquit(); });
-    connectAction("mnukrbs", [frame] { frame->openAddress(links::kMusicArchive.address); });
-    connectAction("mnuhow", [frame] { frame->openDocument("\\help\\help.html"); });
-    connectAction("mnulismoi", [frame] { frame->openDocument("\\readme.txt"); });
-    connectAction("mnuhelppreview", [frame] { frame->openDocument("\\preview.txt"); });
-    connectAction("mnuhelpplay", [frame] { frame->openDocument("\\play.txt"); });
-    connectAction("mnuabout", [frame] { frame->showAbout(); });
+void AppFrame::showPreferences() {
+    SetupForm *form = setup_.get();
+    if (!form) return;
+    if (!form->property("placed").toBool()) {
+        // First opening: over the middle of the main window.
+        form->adjustSize();
+        form->move(window_.geometry().center() - form->rect().center());
+        form->setProperty("placed", true);
+    }
+    form->show();
+    form->raise();
+    form->activateWindow();
 }
 
 } // namespace cbx

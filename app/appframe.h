@@ -1,9 +1,12 @@
 #pragma once
-// The application frame around the editor: Preferences, splash, help, About and quit.
-// One object per main window, a child of it; it owns the frame's top-level windows.
+// The application frame around the editor: the load step, Preferences, splash, help,
+// About and quit. One object per main window; it owns the frame's top-level windows.
 
-#include "app/framewindows.h"
+#include "app/aboutwindow.h"
+#include "app/eggwindow.h"
+#include "app/introwindow.h"
 #include "app/setupform.h"
+#include "platform/services.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,9 +14,24 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+
 namespace cbx {
 
+class Editor;
 class MainWindow;
+
+// The controls that run the frame's commands.
+struct FrameControls {
+    QAction &preferences;
+    QAction &quit;
+    QAction &krbs;
+    QAction &help;
+    QAction &readme;
+    QAction &previewHelp;
+    QAction &playHelp;
+    QAction &about;
+};
 
 inline constexpr const char *kQuitTitle = "Aaaaarhg ! Pain !";
 inline constexpr const char *kQuitText =
@@ -28,12 +46,15 @@ inline constexpr const char *kCfgErrorText = "Error occured during cfg load";
 class AppFrame : public QObject {
     Q_OBJECT
 public:
-    explicit AppFrame(MainWindow &window);
+    // Closing the main window asks the quit confirmation from now on.
+    AppFrame(Editor &editor, Services services, MainWindow &window, const FrameControls &controls);
     ~AppFrame() override;
 
-    static AppFrame *of(const MainWindow &window);
+    // The load step: editor defaults, the preferences, the background picture, the splash,
+    // and last the name line, so that it carries the object name just read.
+    void load();
 
-    // Parts of the main window's load step, in the order it calls them.
+    // Its parts, in the order load calls them.
     void createSetupForm();     // hidden; reads the file into the state and its controls
     void listBackgrounds();
     void readConfiguration();   // all six fields; a damaged file is reported once
@@ -53,6 +74,9 @@ public:
     void openAddress(const char *address);
     void showAbout();
     void showEgg();
+    void showPreferences();
+    // After a song load: Preferences show the song's own title, author and loop.
+    void refillPreferences();
 
     MainWindow *mainWindow() const { return &window_; }
     SetupForm *setupForm() const { return setup_.get(); }
@@ -60,7 +84,12 @@ public:
     AboutWindow *about() const { return about_; }
     EggWindow *egg() const { return egg_.get(); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    Editor &editor_;
+    Services services_;
     MainWindow &window_;
     std::unique_ptr<SetupForm> setup_;
     std::unique_ptr<IntroWindow> intro_;

@@ -66,7 +66,7 @@ Status loadConfigFile(const std::filesystem::path &path, EditorState &state, Con
     return readConfig(*bytes, state, fields);
 }
 
-Status saveConfigFile(const std::filesystem::path &path, const EditorState &state) {
+Status saveConfigFile(const std::filesystem::path &path, const EditorState &state, FileLayer &files) {
     Bytes old;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
@@ -75,7 +75,7 @@ Status saveConfigFile(const std::filesystem::path &path, const EditorState &stat
         if (!bytes) return bytes.status();
         old = std::move(*bytes);
     }
-    return writeFileInPlace(path, patchConfig(std::move(old), state));
+    return writeFileInPlace(path, patchConfig(std::move(old), state), files);
 }
 
 std::int16_t checkToFlag(int check, std::int16_t flag) {

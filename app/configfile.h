@@ -4,6 +4,7 @@
 
 #include "common/bytes.h"
 #include "common/result.h"
+#include "common/safewrite.h"
 #include "editor/editorstate.h"
 
 #include <filesystem>
@@ -55,7 +56,8 @@ Status loadConfigFile(const std::filesystem::path &path, EditorState &state,
                       ConfigFields fields = ConfigFields::All);
 // Reads what is there, patches it and writes it back in place (never emptied). A failure
 // gives the reason only ("permission denied"); the caller names the file.
-Status saveConfigFile(const std::filesystem::path &path, const EditorState &state);
+Status saveConfigFile(const std::filesystem::path &path, const EditorState &state,
+                      FileLayer &files = systemFiles());
 
 // Check boxes hold 0 or 1 (their stored state); flags -1 or 0. Any other value on either
 // side leaves the target as it was.

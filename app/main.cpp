@@ -1,5 +1,5 @@
-#include "app/appframe.h"
-#include "app/mainwindow.h"
+#include "app/application.h"
+#include "app/commandline.h"
 #include "app/version.h"
 #include "platform/qtdialogs.h"
 #include "platform/qtshell.h"
@@ -7,10 +7,25 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
 int main(int argc, char **argv) {
+    // Answered before any window system is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("cantobox %s\n", cbx::kVersionText);
+        return 0;
+    }
+    // The conversions need no window and no display either.
+    if (auto status = cbx::runCommandLine(std::vector<std::string>(argv, argv + argc),
+                                          cbx::AppPaths::ofExecutable(argv[0]), std::cout, std::cerr))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cbx::kAppTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(cbx::kVersionText));
+    // Lets the desktop match the windows to the menu entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral("cantobox"));
     // The only way out is OK in the quit confirmation; closing other windows never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -18,10 +33,8 @@ int main(int argc, char **argv) {
     cbx::QtShell shell;
     cbx::QtDialogs dialogs;
     cbx::TimeSeededRandom random;
-    // The window's load step reads the preferences and may put up the splash instead.
-    cbx::MainWindow window(
+    cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});
-    if (cbx::AppFrame *frame = cbx::AppFrame::of(window)) frame->showAtStartup();
-    else window.show();
+    program.showAtStartup();
     return app.exec();
 }

@@ -1,13 +1,12 @@
 #include "app/mainwindow.h"
 
-#include "app/appframe.h"
 #include "app/clickablelabel.h"
 #include "app/icons.h"
 #include "common/qtcodec.h"
 #include "editor/keyboard.h"
+#include "platform/dialogs.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -71,8 +70,8 @@ private:
 };
 } // namespace
 
-MainWindow::MainWindow(Services services, QWidget *parent)
-    : QMainWindow(parent), services_(services), editor_(services.sound, services.paths) {
+MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), editor_(editor), dialogs_(dialogs) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral(" Cantobox - by Varnok 1999"));
     setWindowIcon(toolIcon(QStringLiteral("cantobox")));
@@ -95,11 +94,6 @@ MainWindow::MainWindow(Services services, QWidget *parent)
 
     editor_.codeList.setObserver([this](CodeList::Change c, int i) { syncList(c, i); });
 
-    installFileCommands(*this);
-    installToolCommands(*this);
-    installAppFrame(*this);
-
-    load();
     adjustSize();
     setFixedSize(sizeHint());
     if (QScreen *screen = this->screen()) {
@@ -110,41 +104,13 @@ MainWindow::MainWindow(Services services, QWidget *parent)
 
 MainWindow::~MainWindow() { editor_.codeList.setObserver(nullptr); }
 
-void MainWindow::load() {
-    // Editor defaults.
-    editor_.state = EditorState{};
-    editor_.resetCurrentLine();
-    editor_.setIdlesText("4");
-    AppFrame *frame = AppFrame::of(*this);
-    if (frame) {
-        frame->createSetupForm();
-        frame->listBackgrounds();
-    }
-    editor_.state.currentFileName = kUntitledFileName;
-    if (frame) {
-        frame->readConfiguration();
-        frame->applyBackground();
-        frame->selectBackground();
-        frame->showSplashIfWanted();
-    }
-    // Last, so that the name line carries the object name just read.
-    editor_.appendNameLine();
-    refresh();
-}
-
-QAction *MainWindow::action(const QString &name) const { return findChild<QAction *>(name); }
-
-QAbstractButton *MainWindow::button(const QString &name) const {
-    return findChild<QAbstractButton *>(name);
-}
-
 void MainWindow::buildMenus() {
     auto add = [this](QMenu *menu, const char *name, const char *caption,
                       QKeySequence keys = {}) {
         QAction *a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QLatin1String(name));
         if (!keys.isEmpty()) a->setShortcut(keys);
-        a->setEnabled(false);  // enabled by the area that carries out the command
+        a->setEnabled(false);  // enabled by the command that carries it out
         return a;
     };
     auto menu = [this](const char *name, const char *caption) {
@@ -154,46 +120,41 @@ void MainWindow::buildMenus() {
         return m;
     };
     QMenu *file = menu("mnufile", "&File");
-    add(file, "mnunew", "New", QKeySequence(Qt::CTRL | Qt::Key_N));
-    add(file, "mnuload", "Load", QKeySequence(Qt::CTRL | Qt::Key_L));
+    menu_.newSong = add(file, "mnunew", "New", QKeySequence(Qt::CTRL | Qt::Key_N));
+    menu_.load = add(file, "mnuload", "Load", QKeySequence(Qt::CTRL | Qt::Key_L));
     file->addSeparator();
-    add(file, "mnudirectsave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
-    add(file, "mnusave", "Save as...");
+    menu_.save = add(file, "mnudirectsave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    menu_.saveAs = add(file, "mnusave", "Save as...");
     QMenu *exportMenu = file->addMenu(QStringLiteral("Export"));
     exportMenu->setObjectName(QStringLiteral("mnuexport"));
     exportMenu->menuAction()->setObjectName(QStringLiteral("mnuexport"));
-    add(exportMenu, "mnusavebrd", "Save as *.brd");
-    add(exportMenu, "mnusavetxt", "Save as *.txt");
+    menu_.saveBoard = add(exportMenu, "mnusavebrd", "Save as *.brd");
+    menu_.saveText = add(exportMenu, "mnusavetxt", "Save as *.txt");
     file->addSeparator();
-    add(file, "mnuleave", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menu_.quit = add(file, "mnuleave", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu *edit = menu("mnuedit", "&Edit");
-    add(edit, "mnudelline", "Delete code line", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    add(edit, "mnuinsertline", "Insert code line", QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    add(edit, "mnusetup", "Preferences");
+    menu_.deleteLine = add(edit, "mnudelline", "Delete code line", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    menu_.insertLine = add(edit, "mnuinsertline", "Insert code line", QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    menu_.preferences = add(edit, "mnusetup", "Preferences");
 
     QMenu *tools = menu("mnutool", "&Tools");
-    add(tools, "mnurip", "Zzt music ripper");
-    add(tools, "mnudedit", "Manual code editor", QKeySequence(Qt::CTRL | Qt::Key_E));
-    add(tools, "mnukrbs", "Search the KRBS");
-    add(tools, "mnugenerate", "Music line generator");
+    menu_.ripper = add(tools, "mnurip", "Zzt music ripper");
+    menu_.codeEditor = add(tools, "mnudedit", "Manual code editor", QKeySequence(Qt::CTRL | Qt::Key_E));
+    menu_.krbs = add(tools, "mnukrbs", "Search the KRBS");
+    menu_.generator = add(tools, "mnugenerate", "Music line generator");
 
     QMenu *help = menu("mnuhelp", "&Help");
-    add(help, "mnuhow", "How does it works ?", QKeySequence(Qt::Key_F1));
-    add(help, "mnulismoi", "Readme.txt");
-    add(help, "mnuhelppreview", "Preview.txt");
-    add(help, "mnuhelpplay", "#Play description");
+    menu_.help = add(help, "mnuhow", "How does it works ?", QKeySequence(Qt::Key_F1));
+    menu_.readme = add(help, "mnulismoi", "Readme.txt");
+    menu_.previewHelp = add(help, "mnuhelppreview", "Preview.txt");
+    menu_.playHelp = add(help, "mnuhelpplay", "#Play description");
     help->addSeparator();
-    add(help, "mnuabout", "About...");
+    menu_.about = add(help, "mnuabout", "About...");
 
-    auto enable = [this](const char *name, auto slot) {
-        QAction *a = action(QLatin1String(name));
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, this, slot);
-    };
-    enable("mnunew", [this] { Fnew(); });
-    enable("mnudelline", [this] { fsuprime(); });
-    enable("mnuinsertline", [this] { finsert(); });
+    bindCommand(*menu_.newSong, *this, [this] { Fnew(); });
+    bindCommand(*menu_.deleteLine, *this, [this] { fsuprime(); });
+    bindCommand(*menu_.insertLine, *this, [this] { finsert(); });
 }
 
 QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const QString &tip,
@@ -206,18 +167,19 @@ QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const
     b->setIconSize(QSize(32, 32));
     b->setGeometry(px(left), px(120), px(655), px(650));
     b->setFocusPolicy(Qt::NoFocus);
-    b->setEnabled(false);  // enabled by the area that carries out the command
+    b->setEnabled(false);  // enabled by the command that carries it out
     return b;
 }
 
 void MainWindow::buildToolRow(QWidget *area) {
-    pictureButton(area, QStringLiteral("newsong"), QStringLiteral("New project"), 120);
-    pictureButton(area, QStringLiteral("Loadsong"), QStringLiteral("Open a Cantobox file"), 840);
-    pictureButton(area, QStringLiteral("saveascbx"), QStringLiteral("Save as a Cantobox file"), 1560);
-    pictureButton(area, QStringLiteral("saveastextfile"), QStringLiteral("Export as text file"), 2280);
-    pictureButton(area, QStringLiteral("saveasbrd"), QStringLiteral("Export as zzt board file"), 3000);
+    buttons_.newSong = pictureButton(area, QStringLiteral("newsong"), QStringLiteral("New project"), 120);
+    buttons_.load = pictureButton(area, QStringLiteral("Loadsong"), QStringLiteral("Open a Cantobox file"), 840);
+    buttons_.saveSong = pictureButton(area, QStringLiteral("saveascbx"), QStringLiteral("Save as a Cantobox file"), 1560);
+    buttons_.saveText = pictureButton(area, QStringLiteral("saveastextfile"), QStringLiteral("Export as text file"), 2280);
+    buttons_.saveBoard = pictureButton(area, QStringLiteral("saveasbrd"), QStringLiteral("Export as zzt board file"), 3000);
     record_ = pictureButton(area, QStringLiteral("record"), QStringLiteral("Record ON/OFF"), 3720);
-    pictureButton(area, QStringLiteral("tempodown"), QStringLiteral("Dec tempo by 1"), 4440);
+    buttons_.record = record_;
+    buttons_.tempoDown = pictureButton(area, QStringLiteral("tempodown"), QStringLiteral("Dec tempo by 1"), 4440);
     tempo_ = new QLabel(QStringLiteral("3"), area);
     tempo_->setObjectName(QStringLiteral("Tempo"));
     tempo_->setToolTip(QStringLiteral("Tempo : number of rest between each notes"));
@@ -227,10 +189,10 @@ void MainWindow::buildToolRow(QWidget *area) {
     tempo_->setStyleSheet(QStringLiteral(
         "QLabel { font-size: 28px; font-weight: bold; color: #202060; background: #e8e8f4;"
         " border: 1px solid #9090b0; }"));
-    pictureButton(area, QStringLiteral("tempoup"), QStringLiteral("Inc tempo by 1"), 5880);
-    pictureButton(area, QStringLiteral("Insert"), QStringLiteral("Insert line of code"), 6600);
-    pictureButton(area, QStringLiteral("delline"), QStringLiteral("Delete selected line of code"), 7320);
-    pictureButton(area, QStringLiteral("preview"), QStringLiteral("Preview song"), 8040);
+    buttons_.tempoUp = pictureButton(area, QStringLiteral("tempoup"), QStringLiteral("Inc tempo by 1"), 5880);
+    buttons_.insert = pictureButton(area, QStringLiteral("Insert"), QStringLiteral("Insert line of code"), 6600);
+    buttons_.deleteLine = pictureButton(area, QStringLiteral("delline"), QStringLiteral("Delete selected line of code"), 7320);
+    buttons_.preview = pictureButton(area, QStringLiteral("preview"), QStringLiteral("Preview song"), 8040);
 
     auto *rule = new QFrame(area);
     rule->setObjectName(QStringLiteral("Line1"));
@@ -238,17 +200,12 @@ void MainWindow::buildToolRow(QWidget *area) {
     rule->setFrameShadow(QFrame::Sunken);
     rule->setGeometry(0, px(840) - 1, px(kContentWidth), 3);
 
-    auto enable = [this](const char *name, auto slot) {
-        QAbstractButton *b = button(QLatin1String(name));
-        b->setEnabled(true);
-        connect(b, &QAbstractButton::clicked, this, slot);
-    };
-    enable("newsong", [this] { Fnew(); });
-    enable("record", [this] { editor_.toggleRecord(); refresh(); });
-    enable("tempodown", [this] { editor_.tempoDown(); refresh(); });
-    enable("tempoup", [this] { editor_.tempoUp(); refresh(); });
-    enable("Insert", [this] { finsert(); });
-    enable("delline", [this] { fsuprime(); });
+    bindCommand(*buttons_.newSong, *this, [this] { Fnew(); });
+    bindCommand(*buttons_.record, *this, [this] { editor_.toggleRecord(); refresh(); });
+    bindCommand(*buttons_.tempoDown, *this, [this] { editor_.tempoDown(); refresh(); });
+    bindCommand(*buttons_.tempoUp, *this, [this] { editor_.tempoUp(); refresh(); });
+    bindCommand(*buttons_.insert, *this, [this] { finsert(); });
+    bindCommand(*buttons_.deleteLine, *this, [this] { fsuprime(); });
 }
 
 void MainWindow::buildLowerPart(QWidget *area) {
@@ -338,6 +295,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     edit->setToolTip(QStringLiteral("Manually edit code"));
     edit->setGeometry(484, 398, 98, 40);
     edit->setEnabled(false);  // enabled by the manual code editor
+    buttons_.codeEditor = edit;
     QFont small = edit->font();
     small.setPixelSize(10);
     edit->setFont(small);
@@ -411,7 +369,7 @@ void MainWindow::playnote(const QString &notename) {
 }
 
 void MainWindow::Fnew() {
-    editor_.Fnew(services_.dialogs);
+    editor_.Fnew(dialogs_);
     refresh();
 }
 
@@ -423,15 +381,6 @@ void MainWindow::finsert() {
 void MainWindow::fsuprime() {
     editor_.fsuprime();
     refresh();
-}
-
-void MainWindow::closeEvent(QCloseEvent *event) {
-    // Closing asks the quit confirmation; Cancel keeps the window.
-    if (AppFrame *frame = AppFrame::of(*this); frame && !frame->Fquit()) {
-        event->ignore();
-        return;
-    }
-    QMainWindow::closeEvent(event);
 }
 
 } // namespace cbx

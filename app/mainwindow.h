@@ -1,9 +1,10 @@
 #pragma once
-// The main window "main": tool row, piano, durations, code frame and menu bar. It maps
-// clicks to Editor calls and shows the result; the rules live in the core.
+// The main window "main": tool row, piano, durations, code frame and menu bar. A view over
+// the editor: it maps clicks to Editor calls and shows the result; the rules live in the
+// core. The commands of other areas get its controls from the composition root.
 
-#include "app/services.h"
 #include "editor/editor.h"
+#include "editor/editorview.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -18,43 +19,45 @@ class QToolButton;
 namespace cbx {
 
 class ClickableLabel;
+class Dialogs;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public EditorView {
     Q_OBJECT
 public:
-    explicit MainWindow(Services services, QWidget *parent = nullptr);
+    // The menu entries. Each is made disabled; the command that carries it out enables it.
+    struct MenuEntries {
+        QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *quit;
+        QAction *deleteLine, *insertLine, *preferences;
+        QAction *ripper, *codeEditor, *krbs, *generator;
+        QAction *help, *readme, *previewHelp, *playHelp, *about;
+    };
+    // The buttons of the tool row, and the manual code editor's button.
+    struct Buttons {
+        QAbstractButton *newSong, *load, *saveSong, *saveText, *saveBoard, *record, *tempoDown,
+            *tempoUp, *insert, *deleteLine, *preview, *codeEditor;
+    };
+
+    MainWindow(Editor &editor, Dialogs &dialogs, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     Editor &editor() { return editor_; }
-    Services &services() { return services_; }
-
-    // Menu entries and controls by their names ("mnuload", "Loadsong").
-    QAction *action(const QString &name) const;
-    QAbstractButton *button(const QString &name) const;
+    const MenuEntries &menu() const { return menu_; }
+    const Buttons &buttons() const { return buttons_; }
     QListWidget *codeList() const { return codetext_; }
 
     // Shows the editor state again (current line, tempo, record border, idles box).
-    void refresh();
+    void refresh() override;
+    QWidget &mainWidget() override { return *this; }
 
     // Background picture drawn at the content area's top-left at its own size.
     void setBackgroundPicture(const QPixmap &picture);
     QPixmap backgroundPicture() const;
-
-    // The load step of the window: editor defaults, file name, name line.
-    void load();
 
     // Procedures of the composing core.
     void playnote(const QString &notename);
     void Fnew();
     void finsert();
     void fsuprime();
-
-signals:
-    // A song file was loaded into the editor (title, author and loop may have changed).
-    void songLoaded();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus();
@@ -64,8 +67,10 @@ private:
     int viewSelection() const;
     QToolButton *pictureButton(QWidget *area, const QString &name, const QString &tip, int left);
 
-    Services services_;
-    Editor editor_;
+    Editor &editor_;
+    Dialogs &dialogs_;
+    MenuEntries menu_{};
+    Buttons buttons_{};
     QWidget *content_ = nullptr;
     ClickableLabel *nextcode_ = nullptr;
     QListWidget *codetext_ = nullptr;
@@ -74,11 +79,5 @@ private:
     QLineEdit *idles_ = nullptr;
     bool syncing_ = false;
 };
-
-// Hooks that each area uses to connect its commands to the main window's menu entries
-// and buttons (and to enable them). Each lives in its own area.
-void installFileCommands(MainWindow &window);
-void installToolCommands(MainWindow &window);
-void installAppFrame(MainWindow &window);
 
 } // namespace cbx

@@ -3,6 +3,7 @@
 #include "app/configfile.h"
 #include "app/mainwindow.h"
 #include "common/qtcodec.h"
+#include "editor/editor.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -40,7 +41,8 @@ QLineEdit *textBox(const char *name, const char *initial, std::size_t room, QWid
 }
 } // namespace
 
-SetupForm::SetupForm(MainWindow &window) : QWidget(nullptr), window_(window) {
+SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
+    : QWidget(nullptr), editor_(editor), services_(services), window_(window) {
     setObjectName(QStringLiteral("setupform"));
     setWindowTitle(QStringLiteral("Cantobox Setup"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -105,15 +107,14 @@ SetupForm::SetupForm(MainWindow &window) : QWidget(nullptr), window_(window) {
     songtitle_->setMinimumWidth(230);
 
     // Its creation reads the file: all fields but the background name.
-    EditorState &state = window_.editor().state;
+    EditorState &state = editor_.state;
     // A damaged file was reported at start-up; here it only fills what it can.
-    (void)loadConfigFile(window_.services().paths.file(kConfigFileName), state,
-                         ConfigFields::AllButBackground);
+    (void)loadConfigFile(services_.paths.file(kConfigFileName), state, ConfigFields::AllButBackground);
     fillFromState();
 }
 
 void SetupForm::fillFromState() {
-    const EditorState &state = window_.editor().state;
+    const EditorState &state = editor_.state;
     songtitle_->setText(toQt(state.songTitle));
     songauthor_->setText(toQt(state.songAuthor));
     objectname_->setText(toQt(state.objectName));
@@ -123,7 +124,7 @@ void SetupForm::fillFromState() {
 }
 
 void SetupForm::refillSong() {
-    const EditorState &state = window_.editor().state;
+    const EditorState &state = editor_.state;
     songtitle_->setText(toQt(state.songTitle));
     songauthor_->setText(toQt(state.songAuthor));
     setCheck(check3_, state.musicLoop);
@@ -131,13 +132,13 @@ void SetupForm::refillSong() {
 
 void SetupForm::listBackgrounds() {
     listback_->clear();
-    const auto folder = window_.services().paths.file(kBackgroundFolder);
+    const auto folder = services_.paths.file(kBackgroundFolder);
     for (const std::string &name : cbx::listBackgrounds(folder)) listback_->addItem(toQt(name));
     listback_->setCurrentRow(0);
 }
 
 void SetupForm::selectBackground() {
-    const QString wanted = toQt(window_.editor().state.backgroundImage);
+    const QString wanted = toQt(editor_.state.backgroundImage);
     for (int i = 0; i < listback_->count(); ++i) {
         if (listback_->item(i)->text() == wanted) {
             listback_->setCurrentRow(i);
@@ -147,7 +148,7 @@ void SetupForm::selectBackground() {
 }
 
 void SetupForm::apply() {
-    EditorState &state = window_.editor().state;
+    EditorState &state = editor_.state;
     state.autoRests = checkToFlag(checkValue(check1_), state.autoRests);
     state.showSplash = checkToFlag(checkValue(check2_), state.showSplash);
     state.musicLoop = checkToFlag(checkValue(check3_), state.musicLoop);
@@ -156,14 +157,14 @@ void SetupForm::apply() {
     state.objectName = fromQt(objectname_->text());
     if (QListWidgetItem *item = listback_->currentItem()) state.backgroundImage = fromQt(item->text());
 
-    Dialogs &dialogs = window_.services().dialogs;
-    if (!applyBackgroundPicture(window_, state.backgroundImage)) {
+    Dialogs &dialogs = services_.dialogs;
+    if (!applyBackgroundPicture(window_, services_.paths, state.backgroundImage)) {
         dialogs.message("Cantobox Setup", "The background picture \"" + state.backgroundImage +
                                               "\" could not be loaded.");
     }
     hide();
 
-    const auto path = window_.services().paths.file(kConfigFileName);
+    const auto path = services_.paths.file(kConfigFileName);
     if (const Status saved = saveConfigFile(path, state); !saved) {
         dialogs.message("Cantobox Setup", "The preferences could not be saved in " +
                                               path.string() + ": " + saved.message() + ".");
@@ -172,15 +173,14 @@ void SetupForm::apply() {
 
 void SetupForm::cancel() { hide(); }
 
-bool applyBackgroundPicture(MainWindow &window, const std::string &name) {
+bool applyBackgroundPicture(MainWindow &window, const AppPaths &paths, const std::string &name) {
     if (name == kNoBackground) {
         window.setBackgroundPicture(QPixmap());
         return true;
     }
     QPixmap picture;
     if (isPlainFileName(name)) {
-        const auto path = window.services().paths.file(std::string(kBackgroundFolder) + name);
-        picture.load(QString::fromStdString(path.string()));
+        picture.load(toQtPath(paths.file(std::string(kBackgroundFolder) + name)));
     }
     window.setBackgroundPicture(picture);
     return !picture.isNull();

@@ -2,7 +2,11 @@
 // The Preferences window "setupform": song title, author, object name, music loop, automatic
 // rests, splash and background picture. Modeless; closing it hides it like "Cancel".
 
+#include "platform/services.h"
+
 #include <QWidget>
+
+#include <string>
 
 class QCheckBox;
 class QLineEdit;
@@ -11,12 +15,13 @@ class QPushButton;
 
 namespace cbx {
 
+class Editor;
 class MainWindow;
 
 class SetupForm : public QWidget {
     Q_OBJECT
 public:
-    explicit SetupForm(MainWindow &window);
+    SetupForm(Editor &editor, Services services, MainWindow &window);
 
     // Fills title, author and object name, and the three check boxes, from the editor state.
     void fillFromState();
@@ -34,6 +39,8 @@ public:
     QListWidget *backgroundList() const { return listback_; }
 
 private:
+    Editor &editor_;
+    Services services_;
     MainWindow &window_;
     QLineEdit *songtitle_;
     QLineEdit *songauthor_;
@@ -46,6 +53,6 @@ private:
 
 // Loads background folder + name into the main window, or removes the picture for "None".
 // False when the picture could not be loaded (the window is then left without one).
-bool applyBackgroundPicture(MainWindow &window, const std::string &name);
+bool applyBackgroundPicture(MainWindow &window, const AppPaths &paths, const std::string &name);
 
 } // namespace cbx

@@ -22,12 +22,9 @@ struct Closer {
 };
 using File = std::unique_ptr<std::FILE, Closer>;
 
-// Writes the bytes and closes the file; the first failure is the one reported.
-Status writeAndClose(std::FILE *f, const void *data, std::size_t size) {
-    Status status;
-    if (size != 0 && std::fwrite(data, 1, size, f) != size) status = lastFailure();
-    if (std::fclose(f) != 0 && status.ok()) status = lastFailure();
-    return status;
+Status statusOf(const SafeWrite &w) {
+    if (w.ok) return {};
+    return Status::failure(describeError(w.error));
 }
 } // namespace
 
@@ -65,20 +62,12 @@ Result<Bytes> readFile(const std::filesystem::path &path, std::size_t maxBytes) 
     return bytes;
 }
 
-Status writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes) {
-    errno = 0;
-    // "r+b" keeps what is there; "w+b" would empty it, so it is only used to create.
-    std::FILE *f = std::fopen(path.string().c_str(), "r+b");
-    if (!f && errno == ENOENT) f = std::fopen(path.string().c_str(), "w+b");
-    if (!f) return lastFailure();
-    return writeAndClose(f, bytes.data(), bytes.size());
+Status writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes, FileLayer &files) {
+    return statusOf(writeFileSafely(path, asChars(bytes), WriteForm::OverOld, files));
 }
 
-Status writeFileTruncated(const std::filesystem::path &path, std::string_view bytes) {
-    errno = 0;
-    std::FILE *f = std::fopen(path.string().c_str(), "wb");
-    if (!f) return lastFailure();
-    return writeAndClose(f, bytes.data(), bytes.size());
+Status writeFileTruncated(const std::filesystem::path &path, std::string_view bytes, FileLayer &files) {
+    return statusOf(writeFileSafely(path, bytes, WriteForm::Whole, files));
 }
 
 std::string describeError(const std::error_code &error) {

@@ -6,6 +6,7 @@
 
 #include "common/bytes.h"
 #include "common/result.h"
+#include "common/safewrite.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -20,11 +21,14 @@ namespace cbx {
 Result<Bytes> readFile(const std::filesystem::path &path, std::size_t maxBytes);
 
 // Writes `bytes` over the start of the file without emptying it: a longer former
-// content keeps its tail. The file is created when missing.
-Status writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes);
+// content keeps its tail. The file is created when missing. A safe save (safewrite.h):
+// on failure the former file is as it was.
+Status writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes,
+                        FileLayer &files = systemFiles());
 
-// Writes a fresh file (emptied first).
-Status writeFileTruncated(const std::filesystem::path &path, std::string_view bytes);
+// Writes a fresh file (the former content goes), used for the text files. A safe save.
+Status writeFileTruncated(const std::filesystem::path &path, std::string_view bytes,
+                          FileLayer &files = systemFiles());
 
 // A short human-readable reason for a failed file operation.
 std::string describeError(const std::error_code &error);

@@ -5,12 +5,14 @@
 namespace cbx {
 
 void CodeList::append(std::string text) {
+    if (journal_) journal_->push_back({ListEdit::Kind::Insert, count(), text, {}, {}, {}});
     lines_.push_back(std::move(text));
     notify(Change::Inserted, count() - 1);
 }
 
 void CodeList::insert(int index, std::string text) {
     if (index < 0 || index > count()) throw std::out_of_range("CodeList::insert");
+    if (journal_) journal_->push_back({ListEdit::Kind::Insert, index, text, {}, {}, {}});
     lines_.insert(lines_.begin() + index, std::move(text));
     notify(Change::Inserted, index);
     if (selected_ >= index) {
@@ -21,6 +23,8 @@ void CodeList::insert(int index, std::string text) {
 
 void CodeList::remove(int index) {
     if (index < 0 || index >= count()) throw std::out_of_range("CodeList::remove");
+    if (journal_)
+        journal_->push_back({ListEdit::Kind::Remove, index, {}, line(index), {}, {}});
     lines_.erase(lines_.begin() + index);
     notify(Change::Removed, index);
     if (selected_ == index) {
@@ -34,6 +38,8 @@ void CodeList::remove(int index) {
 
 void CodeList::replace(int index, std::string text) {
     if (index < 0 || index >= count()) throw std::out_of_range("CodeList::replace");
+    if (journal_)
+        journal_->push_back({ListEdit::Kind::Replace, index, text, line(index), {}, {}});
     lines_[static_cast<std::size_t>(index)] = std::move(text);
     notify(Change::Replaced, index);
 }
@@ -41,6 +47,7 @@ void CodeList::replace(int index, std::string text) {
 void CodeList::clear() { assign({}); }
 
 void CodeList::assign(std::vector<std::string> lines) {
+    if (journal_) journal_->push_back({ListEdit::Kind::Assign, -1, {}, {}, lines_, lines});
     lines_ = std::move(lines);
     selected_ = -1;
     notify(Change::Reset, -1);

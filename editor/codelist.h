@@ -7,6 +7,16 @@
 
 namespace cbx {
 
+// One change to the list's lines, with what it replaced, so that it can be taken back.
+struct ListEdit {
+    enum class Kind { Insert, Remove, Replace, Assign };
+    Kind kind = Kind::Insert;
+    int index = -1;
+    std::string text;  // Insert, Replace: the new line
+    std::string old;   // Remove, Replace: the line that was there
+    std::vector<std::string> oldLines, newLines;  // Assign
+};
+
 class CodeList {
 public:
     enum class Change { Inserted, Removed, Replaced, Reset, Selection };
@@ -33,6 +43,10 @@ public:
 
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
+    // While a journal is set every change of the lines is also written into it.
+    void setJournal(std::vector<ListEdit> *journal) { journal_ = journal; }
+    std::vector<ListEdit> *journal() const { return journal_; }
+
 private:
     void notify(Change change, int index) {
         if (observer_) observer_(change, index);
@@ -40,6 +54,7 @@ private:
     std::vector<std::string> lines_;
     int selected_ = -1;
     Observer observer_;
+    std::vector<ListEdit> *journal_ = nullptr;
 };
 
 } // namespace cbx

@@ -1,7 +1,9 @@
 #include "editor/editor.h"
 
+#include "files/songfile.h"
 #include "platform/dialogs.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace cbx {
@@ -31,10 +33,18 @@ void Editor::playnote(const std::string &notename) {
     // The sound comes first and blocks; the note is written once it has ended.
     sound_->playSync(paths_.soundFile(notename).string());
     if (state.recording != kTrue) return;
+    // A line the song file could not keep is never built: the note goes on a fresh line.
+    if (currentLine_.size() + noteLength() > kLineRoom) commitLine();
     checkoctave();
     writecode(state.noteLetter);
     if (state.autoRests == kTrue) addrest();
     verify();
+}
+
+std::size_t Editor::noteLength() const {
+    const int shifts = std::abs(state.keyOctave - state.lineOctave);
+    const int rests = state.autoRests == kTrue ? std::max<int>(state.tempo, 0) : 0;
+    return static_cast<std::size_t>(shifts + rests) + state.noteLetter.size();
 }
 
 void Editor::writecode(const std::string &currentnote) { currentLine_ += currentnote; }
@@ -64,6 +74,10 @@ bool parseIdles(const std::string &text, int &value) {
 
 void Editor::verify() {
     if (currentLine_.size() <= kCommitAbove) return;
+    commitLine();
+}
+
+void Editor::commitLine() {
     codeList.append(currentLine_);
     int idles = 0;
     if (parseIdles(idlesText_, idles)) {
@@ -139,5 +153,43 @@ void Editor::clearProject() {
 }
 
 void Editor::appendNameLine() { codeList.append(nameLine(state.objectName)); }
+
+void Editor::applySong(const SongReadResult &read, const std::string &path) {
+    // A damaged file gives what could be read before the damage.
+    const Song &song = read.song;
+    if (read.has(SongPart::Title)) state.songTitle = song.title;
+    if (read.has(SongPart::Author)) state.songAuthor = song.author;
+    if (read.has(SongPart::Fields)) {
+        state.spareOctave = song.spareOctave;
+        state.musicLoop = song.musicLoop;
+    }
+    for (std::size_t k = 1; k < song.lines.size(); ++k) codeList.append(song.lines[k]);
+    // The line octave belongs to the current line: without the line it stays at the
+    // fresh line's 3, so recording goes on with the right octave shifts.
+    if (read.has(SongPart::CurrentLine)) {
+        setCurrentLine(song.currentLine);
+        state.lineOctave = song.lineOctave;
+    }
+    // Save writes back to the song that was loaded. A song only partly read must not go
+    // over the damaged file (or the one before it) unasked: Save asks for a name.
+    state.currentFileName = read.complete() ? path : std::string(kUntitledFileName);
+    codeList.clearSelection();
+}
+
+Song songOf(const EditorState &state, std::vector<std::string> lines, std::string currentLine) {
+    Song song;
+    song.title = state.songTitle;
+    song.author = state.songAuthor;
+    song.lines = std::move(lines);
+    song.currentLine = std::move(currentLine);
+    song.spareOctave = state.spareOctave;
+    song.lineOctave = state.lineOctave;
+    song.musicLoop = state.musicLoop;
+    return song;
+}
+
+Song songOf(const Editor &editor) {
+    return songOf(editor.state, editor.codeList.lines(), editor.currentLine());
+}
 
 } // namespace cbx

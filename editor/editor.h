@@ -9,15 +9,18 @@
 #include "platform/soundplayer.h"
 
 #include <string>
+#include <vector>
 
 namespace cbx {
 
 class Dialogs;
+struct Song;
+struct SongReadResult;
 
-inline constexpr const char *kFreshLine = "#PLAY ";
 inline constexpr const char *kManualIdleLine = "/i/i/i/i";
 inline constexpr std::size_t kCommitAbove = 35;    // a longer line is committed
 inline constexpr std::size_t kDurationBelow = 40;  // a duration needs length + 1 < 40
+inline constexpr std::size_t kLineRoom = 48;       // what a song file keeps of a line
 
 std::string idleLine(int count);
 std::string nameLine(const std::string &objectName);
@@ -47,6 +50,10 @@ public:
     void addrest();
     void checkoctave();
     void verify();
+    // verify's commit, whatever the line's length: the line, its idle line, a fresh line.
+    void commitLine();
+    // What writing the last key's note would add: octave signs, note text and rests.
+    std::size_t noteLength() const;
 
     // Commands of the main window's controls.
     void toggleRecord();
@@ -68,6 +75,11 @@ public:
     // Start-up: editor defaults, then the name line is appended last by the load step.
     void appendNameLine();
 
+    // What a read song file gives to a project just cleared by Fnew: the parts read whole
+    // (title, author, the fields, the current line with its octave) and every code line
+    // read. Save goes back to `path` only when the file was read whole.
+    void applySong(const SongReadResult &read, const std::string &path);
+
     const AppPaths &paths() const { return paths_; }
     SoundPlayer &sound() { return *sound_; }
 
@@ -77,5 +89,10 @@ private:
     std::string currentLine_ = kFreshLine;
     std::string idlesText_ = "4";
 };
+
+// The song of the editor as Save writes it.
+Song songOf(const Editor &editor);
+// A song of `lines` with the state's title, author, octaves and loop.
+Song songOf(const EditorState &state, std::vector<std::string> lines, std::string currentLine);
 
 } // namespace cbx

@@ -12,6 +12,8 @@ constexpr std::int16_t kFalse = 0;
 inline bool isTrue(std::int16_t flag) { return flag == kTrue; }
 
 inline constexpr const char *kUntitledFileName = "untitled.cbx";
+// A line under construction starts as this, and so does a song's current line.
+inline constexpr const char *kFreshLine = "#PLAY ";
 
 struct EditorState {
     std::int16_t tempo = 3;          // 0..6 rests after each note

@@ -32,7 +32,8 @@ Bytes patchBoardTemplate(const Bytes &templ, std::string_view program) {
 }
 
 BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
-                                const std::filesystem::path &target, std::string_view program) {
+                                const std::filesystem::path &target, std::string_view program,
+                                FileLayer &files) {
     if (program.size() > kMaxProgram)
         return {Status::failure("The object program is " + withThousands(program.size()) +
                                 " characters long; a ZZT board can hold at most " + withThousands(kMaxProgram) +
@@ -52,7 +53,7 @@ BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
                                std::to_string(kTemplateSize) + ".");
     // The copy and its patches in one write that replaces the target whole.
     const Bytes board = patchBoardTemplate(*templ, program);
-    if (Status written = writeFileTruncated(target, asChars(board)); !written)
+    if (Status written = writeFileTruncated(target, asChars(board), files); !written)
         return Status::failure("Could not write \"" + target.string() + "\": " + written.message() + ".");
     return {};
 }

@@ -10,6 +10,7 @@
 
 #include "common/bytes.h"
 #include "common/result.h"
+#include "common/safewrite.h"
 
 #include <filesystem>
 #include <string>
@@ -40,6 +41,7 @@ struct BoardWriteResult : Status {
 // replacing any file there. A program over the limit or an unusable template is refused
 // before the target is touched.
 BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
-                                const std::filesystem::path &target, std::string_view program);
+                                const std::filesystem::path &target, std::string_view program,
+                                FileLayer &files = systemFiles());
 
 } // namespace cbx

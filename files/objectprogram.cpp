@@ -29,8 +29,8 @@ std::string objectProgram(const EditorState &state, const std::vector<std::strin
     return out;
 }
 
-Status writeTextFile(const std::filesystem::path &path, const std::string &text) {
-    if (Status written = writeFileTruncated(path, text); !written)
+Status writeTextFile(const std::filesystem::path &path, const std::string &text, FileLayer &files) {
+    if (Status written = writeFileTruncated(path, text, files); !written)
         return Status::failure("Could not write \"" + path.string() + "\": " + written.message() + ".");
     return {};
 }

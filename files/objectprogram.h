@@ -6,6 +6,7 @@
 // Line 0 of the code list is never used: the first line stands for it.
 
 #include "common/result.h"
+#include "common/safewrite.h"
 #include "editor/editorstate.h"
 
 #include <filesystem>
@@ -23,6 +24,7 @@ std::string objectProgram(const EditorState &state, const std::vector<std::strin
                           const std::string &currentLine, ProgramForm form);
 
 // Writes a text file (emptied first). A failure says why, naming the file.
-Status writeTextFile(const std::filesystem::path &path, const std::string &text);
+Status writeTextFile(const std::filesystem::path &path, const std::string &text,
+                     FileLayer &files = systemFiles());
 
 } // namespace cbx

@@ -20,8 +20,9 @@ std::string previewText(const std::vector<std::string> &codeLines) {
     return out;
 }
 
-Status writePreviewFile(const std::filesystem::path &path, const std::vector<std::string> &codeLines) {
-    return writeTextFile(path, previewText(codeLines));
+Status writePreviewFile(const std::filesystem::path &path, const std::vector<std::string> &codeLines,
+                        FileLayer &files) {
+    return writeTextFile(path, previewText(codeLines), files);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // quotes are simply the first and the last.
 
 #include "common/result.h"
+#include "common/safewrite.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -22,7 +23,8 @@ inline constexpr std::size_t kMaxPreviewBytes = std::size_t{4} << 20;
 
 std::string previewText(const std::vector<std::string> &codeLines);
 
-Status writePreviewFile(const std::filesystem::path &path, const std::vector<std::string> &codeLines);
+Status writePreviewFile(const std::filesystem::path &path, const std::vector<std::string> &codeLines,
+                        FileLayer &files = systemFiles());
 
 // The code lines of a preview file's bytes; `name` is the file named in a failure. Lines
 // may end in CR LF, LF alone or CR alone.

@@ -74,7 +74,7 @@ void encodeSong(const Song &song, Bytes &file) {
     w.countedText(song.currentLine);
 }
 
-SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song) {
+SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song, FileLayer &files) {
     if (auto problem = findRoomProblem(song)) return {Status::failure(describe(*problem, song)), problem};
     // Read what is there so that the bytes the song does not cover keep their content.
     std::error_code ec;
@@ -85,7 +85,7 @@ SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &son
         file = std::move(*old);
     }
     encodeSong(song, file);
-    if (Status written = writeFileInPlace(path, file); !written)
+    if (Status written = writeFileInPlace(path, file, files); !written)
         return Status::failure("Could not write \"" + path.string() + "\": " + written.message() + ".");
     return {};
 }

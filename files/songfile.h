@@ -15,6 +15,8 @@
 
 #include "common/bytes.h"
 #include "common/result.h"
+#include "common/safewrite.h"
+#include "editor/editorstate.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -47,7 +49,7 @@ struct Song {
     std::string title;
     std::string author;
     std::vector<std::string> lines;  // the code list, line 0 included (line 0 is not stored)
-    std::string currentLine = "#PLAY ";
+    std::string currentLine = kFreshLine;
     std::int16_t spareOctave = 3;
     std::int16_t lineOctave = 3;
     std::int16_t musicLoop = 0;  // -1 loops, 0 ends; any other value is kept as it is
@@ -77,10 +79,12 @@ struct SongWriteResult : Status {
         : Status(std::move(status)), roomProblem(room) {}
     std::optional<SongRoomProblem> roomProblem;  // set when the song was refused
 };
-// Saves the song into `path` in place: the file is created when missing and never
-// emptied, so a longer former file keeps its tail. A song that does not fit is refused
-// before anything is touched.
-SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song);
+// Saves the song into `path`: the file is created when missing and never emptied, so a
+// longer former file keeps its tail. The whole patched file is written safely (a failed
+// save leaves the former file as it was). A song that does not fit is refused before
+// anything is touched.
+SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song,
+                              FileLayer &files = systemFiles());
 
 // Reading. The parts come in file order; a damaged file stops at the first part that
 // cannot be read, and everything before it stays valid.

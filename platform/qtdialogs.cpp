@@ -32,9 +32,9 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
     dialog.setNameFilter(filter);
     const std::string &preset =
         request.initialName.empty() ? lastNames_[request.dialogName] : request.initialName;
-    if (!preset.empty()) dialog.selectFile(QString::fromLocal8Bit(preset.c_str()));
+    if (!preset.empty()) dialog.selectFile(toQtPath(preset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    const std::string chosen = dialog.selectedFiles().first().toLocal8Bit().toStdString();
+    const std::string chosen = fromQtPath(dialog.selectedFiles().first()).string();
     lastNames_[request.dialogName] = chosen;
     return chosen;
 }

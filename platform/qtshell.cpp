@@ -13,7 +13,7 @@ namespace cbx {
 namespace {
 QStringList toArgs(const std::vector<std::string> &args) {
     QStringList list;
-    for (const auto &a : args) list << QString::fromLocal8Bit(a.c_str());
+    for (const auto &a : args) list << toQtPath(a);
     return list;
 }
 
@@ -39,7 +39,8 @@ private:
 } // namespace
 
 bool QtShell::open(const std::string &documentOrAddress) {
-    const QString target = QString::fromLocal8Bit(documentOrAddress.c_str());
+    // A document's path and an address are both in the system's encoding.
+    const QString target = toQtPath(documentOrAddress);
     const bool isAddress = target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:"));
     const QUrl url = isAddress ? QUrl(target) : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
     return QDesktopServices::openUrl(url);
@@ -47,17 +48,17 @@ bool QtShell::open(const std::string &documentOrAddress) {
 
 bool QtShell::startDetached(const std::string &program, const std::vector<std::string> &args,
                             const std::string &workingDir) {
-    return QProcess::startDetached(QString::fromLocal8Bit(program.c_str()), toArgs(args),
-                                   QString::fromLocal8Bit(workingDir.c_str()));
+    return QProcess::startDetached(toQtPath(program), toArgs(args),
+                                   toQtPath(workingDir));
 }
 
 std::unique_ptr<Process> QtShell::start(const std::string &program,
                                         const std::vector<std::string> &args,
                                         const std::string &workingDir) {
     auto p = std::make_unique<QProcess>();
-    p->setWorkingDirectory(QString::fromLocal8Bit(workingDir.c_str()));
+    p->setWorkingDirectory(toQtPath(workingDir));
     p->setProcessChannelMode(QProcess::ForwardedChannels);
-    p->start(QString::fromLocal8Bit(program.c_str()), toArgs(args));
+    p->start(toQtPath(program), toArgs(args));
     if (!p->waitForStarted(5000)) return nullptr;
     return std::make_unique<QtProcess>(std::move(p));
 }

@@ -53,6 +53,7 @@ void SdlAudioOutput::stop() {
 
 bool ClockAudioOutput::start(std::string &) {
     start_ = std::chrono::steady_clock::now();
+    startWritten_ = written_;
     return true;
 }
 
@@ -60,7 +61,7 @@ std::int64_t ClockAudioOutput::played() const {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
     const auto samples = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
                          music::kSampleRate / 1000000;
-    return std::min<std::int64_t>(samples, written_);
+    return std::min<std::int64_t>(startWritten_ + samples, written_);
 }
 
 } // namespace cbx::preview

@@ -2,11 +2,14 @@
 //   preview FILE                 a window that plays the song
 //   preview --wav OUT.wav FILE   renders it to a WAV file (one pass of a looping song)
 //   preview --report FILE        prints what ZZT would play, tick by tick
+// --start N (0-99) sets where ZZT's game clock starts; ZZT itself picks it at random.
 // The offline modes need neither a display nor a sound device.
 
 #include "files/previewfile.h"
 #include "preview/audiooutput.h"
 #include "preview/previewwindow.h"
+#include "preview/singleinstance.h"
+#include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/render.h"
 
@@ -14,36 +17,98 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string>
 
 namespace {
 
 constexpr const char *kUsage =
-    "usage: preview FILE\n"
-    "       preview --wav OUT.wav FILE\n"
-    "       preview --report FILE\n";
+    "usage: preview [--start N] FILE\n"
+    "       preview --wav OUT.wav [--start N] FILE\n"
+    "       preview --report [--start N] FILE\n"
+    "--start N: ZZT's game clock starts at N (0-99); without it at 1. ZZT picks it at random.\n";
 
-int report(const char *file) {
-    const auto song = cbx::readPreviewFile(file);
+// The report looks at every start, but gives up on new ones after this long.
+constexpr std::chrono::milliseconds kReportBudget{20000};
+
+struct Arguments {
+    enum class Mode { Window, Wav, Report } mode = Mode::Window;
+    const char *file = nullptr;
+    const char *out = nullptr;
+    std::optional<int> start;
+};
+
+std::optional<Arguments> parse(int argc, char **argv) {
+    Arguments a;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--report" && a.mode == Arguments::Mode::Window) {
+            a.mode = Arguments::Mode::Report;
+        } else if (arg == "--wav" && a.mode == Arguments::Mode::Window && i + 1 < argc) {
+            a.mode = Arguments::Mode::Wav;
+            a.out = argv[++i];
+        } else if (arg == "--start" && !a.start && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos)
+                return std::nullopt;
+            a.start = std::stoi(value);
+        } else if (!arg.empty() && arg[0] != '-' && !a.file) {
+            a.file = argv[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!a.file) return std::nullopt;
+    return a;
+}
+
+cbx::music::SimOptions optionsFor(const Arguments &a) {
+    cbx::music::SimOptions o;
+    if (a.start) o.start = *a.start;
+    return o;
+}
+
+int report(const Arguments &a) {
+    const auto song = cbx::readPreviewFile(a.file);
     if (!song) {
         std::cerr << "preview: " << song.message() << "\n";
         return 1;
     }
+    const cbx::music::SimOptions options = optionsFor(a);
+    std::cout << cbx::music::startHeader(options.start, a.start.has_value()) << "\n";
+    cbx::music::AllStartsLimits limits;
+    limits.budget = kReportBudget;
+    const cbx::music::AllStartsAnalysis all = cbx::music::analyzeAllStarts(*song, options, limits);
+    if (!all.complete())
+        std::cout << "# only " << all.analysed << " of " << cbx::music::kStartValues
+                  << " starts were analysed in the time allowed\n";
+    if (all.lines.empty())
+        std::cout << "# every start: no statement is dropped and the music never stops between lines\n";
+    for (const std::string &line : cbx::music::spreadLines(all)) std::cout << line << "\n";
     std::cout << "# tick\tsound\tticks\tcode line\n";
-    for (const std::string &line : cbx::music::reportLines(cbx::music::analyzeSong(*song)))
+    for (const std::string &line : cbx::music::reportLines(cbx::music::analyzeSong(*song, options)))
         std::cout << line << "\n";
     return std::cout.good() ? 0 : 1;
 }
 
-int wav(const char *out, const char *file) {
-    const auto song = cbx::readPreviewFile(file);
+int wav(const Arguments &a) {
+    const auto song = cbx::readPreviewFile(a.file);
     if (!song) {
         std::cerr << "preview: " << song.message() << "\n";
         return 1;
     }
-    const auto r = cbx::music::renderSongToWav(*song, out);
+    // The same file under another name, a symbolic or a hard link: device and inode agree.
+    std::error_code ec;
+    if (std::filesystem::equivalent(a.out, a.file, ec)) {
+        std::cerr << "preview: " << a.out << " is the song file " << a.file
+                  << " itself; choose another name for the WAV file.\n";
+        return 1;
+    }
+    const auto r = cbx::music::renderSongToWav(*song, a.out, optionsFor(a));
     if (!r) {
         std::cerr << "preview: " << r.message() << "\n";
         return 1;
@@ -61,30 +126,51 @@ bool haveDisplay() {
 #endif
 }
 
-int window(int argc, char **argv, const char *file) {
+int window(int argc, char **argv, const Arguments &a) {
     if (!haveDisplay()) {
         std::cerr << "preview: there is no display for the window; use --wav or --report.\n";
         return 1;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Preview"));
-    const auto song = cbx::readPreviewFile(file);
+    const auto song = cbx::readPreviewFile(a.file);
     if (!song) {
         QMessageBox::critical(nullptr, QStringLiteral("Preview"), QString::fromLocal8Bit(song.message().c_str()));
         return 1;
     }
-    cbx::preview::PreviewWindow w(*song, QFileInfo(QString::fromLocal8Bit(file)).fileName(),
-                                  std::make_unique<cbx::preview::SdlAudioOutput>());
-    w.show();
-    return app.exec();
+    // One previewer at a time: this one takes the place of any already open, and opens its
+    // window once that one has gone.
+    cbx::preview::SingleInstance instance(cbx::preview::SingleInstance::keyFor(QCoreApplication::applicationDirPath()));
+    std::unique_ptr<cbx::preview::PreviewWindow> w;
+    const QString name = QFileInfo(QString::fromLocal8Bit(a.file)).fileName();
+    QObject::connect(&instance, &cbx::preview::SingleInstance::claimed, [&] {
+        w = std::make_unique<cbx::preview::PreviewWindow>(*song, name,
+                                                           std::make_unique<cbx::preview::SdlAudioOutput>(),
+                                                           optionsFor(a));
+        w->show();
+    });
+    QObject::connect(&instance, &cbx::preview::SingleInstance::replaced, &app, [&] {
+        if (w) w->stopPlaying();
+        QCoreApplication::quit();
+    });
+    instance.claim();
+    const int status = app.exec();
+    w.reset();
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--report") == 0) return report(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "--wav") == 0) return wav(argv[2], argv[3]);
-    if (argc == 2 && argv[1][0] != '-') return window(argc, argv, argv[1]);
-    std::cerr << kUsage;
-    return 2;
+    const std::optional<Arguments> a = parse(argc, argv);
+    if (!a) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    switch (a->mode) {
+    case Arguments::Mode::Report: return report(*a);
+    case Arguments::Mode::Wav: return wav(*a);
+    case Arguments::Mode::Window: break;
+    }
+    return window(argc, argv, *a);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The previewer's window: the code lines, the one being heard highlighted, what ZZT would
-// drop and where the music would stop, the time played and a Stop button.
+// drop and where the music would stop over every start of ZZT's game clock, the time
+// played, Stop, and once the song is over a summary and Play again.
 
 #include "preview/audiooutput.h"
+#include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/songstream.h"
 
@@ -16,6 +18,7 @@
 
 class QLabel;
 class QPushButton;
+class QThread;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,42 +28,59 @@ namespace cbx::preview {
 class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
-    // Starts playing at once. Without a sound device the song's progress is shown silently.
-    PreviewWindow(std::vector<std::string> lines, const QString &fileName,
-                  std::unique_ptr<AudioOutput> audio, QWidget *parent = nullptr);
+    // Starts playing at once, with the game clock started as `options` say. What ZZT does
+    // over all its starts is worked out beside it and shown when ready. Without a sound
+    // device the song's progress is shown silently.
+    PreviewWindow(std::vector<std::string> lines, const QString &fileName, std::unique_ptr<AudioOutput> audio,
+                  music::SimOptions options = {}, QWidget *parent = nullptr);
     ~PreviewWindow() override;
 
     // Feeds the output and brings the view up to date (also run by a timer).
     void pump();
     bool isPlaying() const { return playing_; }
     bool hasSound() const { return hasSound_; }
+    bool analysisDone() const { return analysisDone_; }
     int heardLine() const { return heardLine_; }  // code line being heard, -1 for none
     QTreeWidget *lineList() const { return list_; }
 
+    // The analysis gives up on new starts after this long, so a hostile program cannot hold it.
+    static constexpr int kAnalysisBudgetMs = 5000;
+
 signals:
-    void finished();
+    void finished();        // the song has ended or was stopped; the window stays
+    void analysisReady();
 
 public slots:
     void stopPlaying();
+    void playAgain();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void startPlaying();
+    void showAnalysis();
     void addRemark(int line, const QString &text, const QColor &colour);
     void showHeard(std::int64_t sample);
     void paintLine(int line);
     void collectLiveRemarks();
-    void end();
+    void showTime(std::int64_t sample);
+    void end(bool stopped);
 
     std::vector<std::string> lines_;
-    music::SongAnalysis analysis_;
-    music::SongStream stream_;
+    music::SimOptions options_;
+    std::unique_ptr<music::SongStream> stream_;
     std::unique_ptr<AudioOutput> audio_;
+    music::SongAnalysis analysis_;      // the start being played
+    music::AllStartsAnalysis all_;      // every start
+    QThread *analysisThread_ = nullptr;
+    bool analysisDone_ = false;
     bool hasSound_ = false;
-    bool playing_ = true;
+    bool audioTried_ = false;
+    bool playing_ = false;
     bool ending_ = false;
     int heardLine_ = -1;
+    std::int64_t base_ = 0;  // the output's count of samples when this play began
     std::size_t noteCursor_ = 0;
     std::size_t liveDrops_ = 0, liveGaps_ = 0;
     std::set<int> repeatDropLines_, repeatGapLines_, dropLines_;
@@ -69,13 +89,18 @@ private:
 
     QLabel *summary_ = nullptr;
     QTreeWidget *list_ = nullptr;
+    QLabel *result_ = nullptr;
     QLabel *time_ = nullptr;
     QLabel *sound_ = nullptr;
     QPushButton *stop_ = nullptr;
+    QPushButton *again_ = nullptr;
     QTimer *timer_ = nullptr;
 };
 
 // "1:05.4"
 QString formatTime(double seconds);
+
+// "1 statement is dropped", "2 statements are dropped", "no statement is dropped".
+QString countPhrase(std::size_t n, const char *one, const char *many, const char *none);
 
 } // namespace cbx::preview

@@ -8,8 +8,9 @@ CBX_BUILD="${CBX_BUILD:-$CBX_ROOT/build}"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-          libsdl2-dev xdg-utils
-          xvfb xauth xdotool imagemagick x11-utils)
+          libsdl2-dev libsmf-dev xdg-utils
+          xvfb xauth xdotool imagemagick x11-utils
+          librsvg2-bin desktop-file-utils appstream dpkg-dev file libxml2-utils man-db)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,11 +1,13 @@
 #include "tools/codelinerules.h"
 
+#include "editor/editorstate.h"
+
 #include <cstring>
 
 namespace cbx {
 
 const std::array<ToolButton, 15> kToolButtons = {{
-    {"Command5", "#Play", "#PLAY ", true},
+    {"Command5", "#Play", kFreshLine, true},
     {"Command6", "Comment", "' ", true},
     {"Command7", "Idle", "/i", false},
     {"Command8", "Label", ":", true},

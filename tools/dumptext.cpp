@@ -30,6 +30,7 @@ bool DelimitedReader::atEnd() const {
 
 bool DelimitedReader::next(std::string &item) {
     item.clear();
+    lastQuoted_ = false;
     for (;;) {
         skipBlanks();
         if (pos_ >= text_.size()) {
@@ -49,6 +50,7 @@ bool DelimitedReader::next(std::string &item) {
     }
     afterComma_ = false;
     if (text_[pos_] == '"') {
+        lastQuoted_ = true;
         ++pos_;
         for (;;) {
             if (pos_ >= text_.size()) return true;  // never closed
@@ -79,8 +81,8 @@ bool DelimitedReader::next(std::string &item) {
     return true;
 }
 
-std::string quoteItem(std::string_view item) {
-    bool quote = item.empty() || isBlank(item.front()) || isBlank(item.back());
+std::string quoteItem(std::string_view item, bool always) {
+    bool quote = always || item.empty() || isBlank(item.front()) || isBlank(item.back());
     for (char c : item)
         if (c == ',' || c == '"' || isLineEndChar(c)) quote = true;
     if (!quote) return std::string(item);

@@ -9,7 +9,8 @@
 // dump. A line that holds nothing (or only blanks) gives no item; a comma before a line end
 // or the end of the dump gives an empty item. An unquoted item keeps its trailing blanks.
 //
-// Writing: an item is quoted when reading it unquoted would not give it back whole.
+// Writing: an item is quoted when reading it unquoted would not give it back whole, or when
+// the reader must take it as plain text whatever it begins with (the dumper's program lines).
 
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ public:
     // The next item; false at the end of the text.
     bool next(std::string &item);
     bool atEnd() const;
+    // Whether the item `next` gave last was written quoted.
+    bool lastQuoted() const { return lastQuoted_; }
 
 private:
     bool atLineEnd() const;
@@ -31,11 +34,12 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     bool afterComma_ = false;
+    bool lastQuoted_ = false;
 };
 
 // The item as the dump writes it: as it is, or quoted with its inner quotes doubled when it
 // is empty, holds a comma, a double quote or a line-end character, or begins or ends with a
-// blank.
-std::string quoteItem(std::string_view item);
+// blank. `always` quotes it in every case.
+std::string quoteItem(std::string_view item, bool always = false);
 
 } // namespace cbx

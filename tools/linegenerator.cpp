@@ -1,5 +1,7 @@
 #include "tools/linegenerator.h"
 
+#include "editor/editorstate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,7 +53,7 @@ std::string generatorPiece(char c, RandomSource &random) {
 }
 
 std::string generateLine(std::string_view sentence, RandomSource &random) {
-    std::string line = "#PLAY ";
+    std::string line = kFreshLine;
     for (char c : sentence) {
         // Every character is looked at (and may draw) even once the line is full.
         const std::string piece = generatorPiece(c, random);

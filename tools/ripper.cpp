@@ -1,7 +1,7 @@
 #include "tools/ripper.h"
 
-#include "editor/editorstate.h"
 #include "common/fileio.h"
+#include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
@@ -32,36 +32,39 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines) {
 }
 
 bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const fs::path &target,
-                       const fs::path &boardTemplate, std::string &error) {
+                       const fs::path &boardTemplate, std::string &error, FileLayer &files) {
     switch (kind) {
     case RipKind::Txt: {
         std::string text;
         for (const std::string &line : lines) text += line + "\r\n";
-        const Status written = writeFileTruncated(target, text);
+        const Status written = writeFileTruncated(target, text, files);
         if (!written) error = "could not be written: " + written.message() + ".";
         return written.ok();
     }
     case RipKind::Cbx: {
-        Song song;
-        song.title = kRippedTitle;
-        song.author = kRippedAuthor;
+        EditorState ripped;
+        ripped.songTitle = kRippedTitle;
+        ripped.songAuthor = kRippedAuthor;
+        ripped.spareOctave = 3;
+        ripped.lineOctave = 3;
+        ripped.musicLoop = kFalse;
         // The first line stands where the name line stands and, like it, is not stored.
-        song.lines = lines;
-        song.currentLine = "#PLAY ";
-        song.spareOctave = 3;
-        song.lineOctave = 3;
-        song.musicLoop = kFalse;
-        const SongWriteResult r = writeSongFile(target, song);
+        const SongWriteResult r = writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
         if (!r) error = r.message();
         return r.ok();
     }
     case RipKind::Brd: {
-        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines));
+        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
         if (!r) error = r.message();
         return r.ok();
     }
     }
     return false;
+}
+
+std::string ripDoneStatus(std::size_t added) {
+    if (added == 0) return "Done. No song added.";
+    return "Done. " + std::to_string(added) + (added == 1 ? " song added." : " songs added.");
 }
 
 RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolder,
@@ -71,13 +74,24 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
     DelimitedReader reader(dump);
     RipScanner scanner;
     NameCounter counter;
+    // Songs of an earlier rip under this name stay: the numbering goes on after them.
+    {
+        std::vector<std::string> present;
+        std::error_code ec;
+        for (fs::directory_iterator it(gameFolder, ec), end; !ec && it != end; it.increment(ec))
+            present.push_back(it->path().filename().string());
+        if (auto last = lastRippedPosition(present, stemText)) counter.continueAfter(*last, stemText);
+    }
     std::string item;
     for (;;) {
         status("Reading file...");
         if (!reader.next(item)) break;
-        auto lines = scanner.feed(item);
+        auto lines = scanner.feed(item, reader.lastQuoted());
         if (!lines) continue;
-        const std::string stem = counter.next(stemText);
+        std::string stem = counter.next(stemText);
+        // A name taken in a way the listing could not tell (another case, say) is passed over.
+        for (std::error_code ec; fs::exists(gameFolder / (stem + extensionOf(kind)), ec);)
+            stem = counter.next(stemText);
         status("Found music, saving it as " + stem);
         const std::string file = stem + extensionOf(kind);
         std::string error;
@@ -92,10 +106,12 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
 
 std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const std::string &gameName,
                                              fs::path &gameFolder) {
-    std::error_code ec;
+    // Runs from a window: a folder that cannot be looked at (a link loop, a name too long)
+    // is told like any other failure, never thrown.
     for (const fs::path &folder : {rippedFolder, rippedFolder / gameName}) {
+        std::error_code ec, again;
         if (fs::is_directory(folder, ec)) continue;
-        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder)) {
+        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder, again)) {
             return "The folder " + folder.string() + " could not be created: " +
                    (ec ? describeError(ec) : std::string("a file of that name is in the way"));
         }
@@ -117,71 +133,65 @@ DumperCommand dumperCommand(const AppPaths &paths, bool windows) {
     return c;
 }
 
-RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
-    RipOutcome outcome;
-    auto fail = [&env](const std::string &text) {
-        env.dialogs.message(kRipperTitle, text);
-        env.status("Ripping stopped.");
-        return RipOutcome{};
-    };
-    const RipKind kind = request.kind;
+namespace {
 
-    if (auto problem = gameNameProblem(request.gameName)) return fail(*problem);
+// The steps of one run. Each gives the text to tell when it stops the run.
+using Stop = std::optional<std::string>;
 
-    std::error_code ec;
-    const fs::path boardTemplate = env.paths.file(boardexport::kTemplateName);
-    if (kind == RipKind::Brd) {
-        auto bytes = readFile(boardTemplate, zzt::kMaxBoardFileBytes);
-        if (!bytes)
-            return fail("The board template " + boardTemplate.string() + " cannot be read (" +
-                        bytes.message() + "), so no board can be written.");
-        if (bytes->size() != boardexport::kTemplateSize)
-            return fail("The board template " + boardTemplate.string() + " is damaged (" +
-                        std::to_string(bytes->size()) + " bytes instead of " +
-                        std::to_string(boardexport::kTemplateSize) + "), so no board can be written.");
+// A board needs a whole template before anything is started.
+Stop checkBoardTemplate(const fs::path &boardTemplate) {
+    auto bytes = readFile(boardTemplate, zzt::kMaxBoardFileBytes);
+    if (!bytes)
+        return "The board template " + boardTemplate.string() + " cannot be read (" + bytes.message() +
+               "), so no board can be written.";
+    if (bytes->size() != boardexport::kTemplateSize)
+        return "The board template " + boardTemplate.string() + " is damaged (" +
+               std::to_string(bytes->size()) + " bytes instead of " +
+               std::to_string(boardexport::kTemplateSize) + "), so no board can be written.";
+    return std::nullopt;
+}
+
+// The ripper folder's temporary world and dump.
+struct TempFiles {
+    fs::path folder, world, dump;
+    void remove() const {
+        std::error_code ignored;
+        fs::remove(world, ignored);
+        fs::remove(dump, ignored);
     }
+};
 
-    const DumperCommand command = dumperCommand(env.paths, env.windows);
-    if (!fs::is_regular_file(command.script, ec))
-        return fail("The start script of zztff, " + command.script.string() + ", is missing.");
-
-    const fs::path ripperFolder = env.paths.file("\\ripper");
-    const fs::path tempWorld = ripperFolder / "temp.zzt";
-    const fs::path tempDump = ripperFolder / "temp.txt";
-    const fs::path world = fs::path(request.worldPath);
-    auto isTemporary = [&world](const fs::path &temp) {
+// The temporary files are removed after every run, so the world must not be one of them.
+Stop refuseTemporaryWorld(const fs::path &world, const TempFiles &temp) {
+    auto isTemporary = [&world](const fs::path &file) {
         std::error_code ignored;
-        return fs::exists(temp, ignored) && fs::equivalent(world, temp, ignored);
+        return fs::exists(file, ignored) && fs::equivalent(world, file, ignored);
     };
-    if (isTemporary(tempWorld) || isTemporary(tempDump))
-        return fail("Please choose a world outside the ripper folder: its temporary files are "
-                    "removed after every run.");
+    if (isTemporary(temp.world) || isTemporary(temp.dump))
+        return "Please choose a world outside the ripper folder: its temporary files are "
+               "removed after every run.";
+    return std::nullopt;
+}
 
-    auto cleanUp = [&] {
-        std::error_code ignored;
-        fs::remove(tempWorld, ignored);
-        fs::remove(tempDump, ignored);
-    };
-    auto failAndClean = [&](const std::string &text) {
-        cleanUp();
-        return fail(text);
-    };
-
-    // Files left by an earlier run must not pass for this world's.
-    cleanUp();
-    if (!fs::copy_file(world, tempWorld, fs::copy_options::overwrite_existing, ec))
-        return failAndClean("The world " + request.worldPath + " could not be copied to " +
-                            tempWorld.string() + ": " + describeError(ec) + ".");
+Stop copyWorld(const RipRequest &request, const TempFiles &temp) {
+    std::error_code ec;
+    if (!fs::copy_file(fs::path(request.worldPath), temp.world, fs::copy_options::overwrite_existing, ec))
+        return "The world " + request.worldPath + " could not be copied to " + temp.world.string() +
+               ": " + describeError(ec) + ".";
     // A read-only world gives a read-only copy, which the next run could not replace.
-    fs::permissions(tempWorld, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    fs::permissions(temp.world, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+    return std::nullopt;
+}
 
-    std::unique_ptr<Process> dumper =
-        env.shell.start(command.program, command.args, ripperFolder.string());
-    if (!dumper) return failAndClean("zztff could not be started (" + command.script.string() + ").");
+// Starts the dumper and waits for it to end, keeping the window responsive; its exit code
+// goes to `exitCode`. The dump is read only once the dumper has ended, however early the
+// OK came.
+Stop runDumper(const DumperCommand &command, const TempFiles &temp, const RipRequest &request,
+               RipEnvironment &env, int &exitCode) {
+    std::unique_ptr<Process> dumper = env.shell.start(command.program, command.args, temp.folder.string());
+    if (!dumper) return "zztff could not be started (" + command.script.string() + ").";
 
     env.dialogs.message("", "Wait for zztff to be closed...");
-
-    // The dump is read only once the dumper has ended, however early the OK came.
     env.status("Waiting for zztff to finish...");
     const auto start = std::chrono::steady_clock::now();
     bool finished = dumper->waitForFinished(0);
@@ -195,43 +205,86 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     }
     if (!finished) {
         dumper.reset();  // stop watching (and, with a real shell, stop) the dumper first
-        return failAndClean("zztff did not finish within " + std::to_string(env.dumperTimeoutMs / 1000) +
-                            " seconds; nothing was ripped.");
+        return "zztff did not finish within " + std::to_string(env.dumperTimeoutMs / 1000) +
+               " seconds; nothing was ripped.";
     }
-    const int exitCode = dumper->exitCode();
+    exitCode = dumper->exitCode();
     dumper.reset();
+    // 1 is a dump of what zztff could read; anything else but 0 is no dump.
     if (exitCode != 0 && exitCode != 1)
-        return failAndClean("zztff could not dump the world " + request.worldPath + " (exit code " +
-                            std::to_string(exitCode) + "); nothing was ripped." +
-                            (exitCode == 2 ? " Either the file is no ZZT world, or zztff could not read "
-                                             "it or write its dump."
-                                           : ""));
+        return "zztff could not dump the world " + request.worldPath + " (exit code " +
+               std::to_string(exitCode) + "); nothing was ripped." +
+               (exitCode == 2 ? " Either the file is no ZZT world, or zztff could not read it or "
+                                "write its dump."
+                              : "");
+    return std::nullopt;
+}
 
-    fs::path gameFolder;
-    if (auto problem = prepareGameFolder(env.paths.file("\\ripped"), request.gameName, gameFolder))
-        return failAndClean(*problem);
+Stop readDump(const TempFiles &temp, Bytes &dump) {
+    auto bytes = readFile(temp.dump, kMaxDumpBytes);
+    if (!bytes || bytes->empty())
+        return "zztff wrote no dump (" + temp.dump.string() + (bytes ? " is empty" : " is missing") +
+               "); nothing was ripped.";
+    dump = std::move(*bytes);
+    return std::nullopt;
+}
 
-    auto dump = readFile(tempDump, kMaxDumpBytes);
-    if (!dump || dump->empty())
-        return failAndClean("zztff wrote no dump (" + tempDump.string() +
-                            (dump ? " is empty" : " is missing") + "); nothing was ripped.");
-
-    outcome.report = ripDump(asChars(*dump), kind, gameFolder, request.gameName, boardTemplate, env.status);
-    outcome.completed = true;
-    cleanUp();
-    env.status("Done.");
-
+// What went wrong in a run that completed: a partial dump, songs that could not be saved.
+std::string troubleOf(int exitCode, const RipReport &report) {
     std::string trouble;
     if (exitCode == 1)
         trouble += "zztff could not read all of the world, so music in what it skipped is missing.\n";
-    if (!outcome.report.failures.empty()) {
+    if (!report.failures.empty()) {
         trouble += "Some music could not be saved:\n";
-        for (const auto &f : outcome.report.failures) trouble += "  " + f + "\n";
+        for (const auto &f : report.failures) trouble += "  " + f + "\n";
     }
-    if (!trouble.empty()) {
-        trouble.pop_back();
+    if (!trouble.empty()) trouble.pop_back();
+    return trouble;
+}
+
+} // namespace
+
+RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
+    auto fail = [&env](const std::string &text) {
+        env.dialogs.message(kRipperTitle, text);
+        env.status("Ripping stopped.");
+        return RipOutcome{};
+    };
+    // Checks that touch nothing.
+    const fs::path boardTemplate = env.paths.file(boardexport::kTemplateName);
+    const DumperCommand command = dumperCommand(env.paths, env.windows);
+    const fs::path ripperFolder = env.paths.file("\\ripper");
+    const TempFiles temp{ripperFolder, ripperFolder / "temp.zzt", ripperFolder / "temp.txt"};
+    Stop stop = gameNameProblem(request.gameName);
+    if (!stop && request.kind == RipKind::Brd) stop = checkBoardTemplate(boardTemplate);
+    std::error_code ec;
+    if (!stop && !fs::is_regular_file(command.script, ec))
+        stop = "The start script of zztff, " + command.script.string() + ", is missing.";
+    if (!stop) stop = refuseTemporaryWorld(fs::path(request.worldPath), temp);
+    if (stop) return fail(*stop);
+
+    // From here on the temporary files go whatever happens. Files left by an earlier run
+    // must not pass for this world's.
+    temp.remove();
+    int exitCode = 0;
+    fs::path gameFolder;
+    Bytes dump;
+    stop = copyWorld(request, temp);
+    if (!stop) stop = runDumper(command, temp, request, env, exitCode);
+    if (!stop) stop = prepareGameFolder(env.paths.file("\\ripped"), request.gameName, gameFolder);
+    if (!stop) stop = readDump(temp, dump);
+    if (stop) {
+        temp.remove();
+        return fail(*stop);
+    }
+
+    RipOutcome outcome;
+    outcome.report = ripDump(asChars(dump), request.kind, gameFolder, request.gameName, boardTemplate, env.status);
+    outcome.completed = true;
+    temp.remove();
+    env.status(ripDoneStatus(outcome.report.saved.size()));
+    if (const std::string trouble = troubleOf(exitCode, outcome.report); !trouble.empty())
         env.dialogs.message(kRipperTitle, trouble);
-    }
     return outcome;
 }
 

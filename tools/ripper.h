@@ -4,6 +4,7 @@
 // as a song file, a board or a text file.
 
 #include "common/bytes.h"
+#include "common/safewrite.h"
 #include "platform/apppaths.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"
@@ -33,7 +34,11 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines);
 // fields, or a text file of every line with CR LF. False with `error` set when it fails.
 bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines,
                        const std::filesystem::path &target,
-                       const std::filesystem::path &boardTemplate, std::string &error);
+                       const std::filesystem::path &boardTemplate, std::string &error,
+                       FileLayer &files = systemFiles());
+
+// The status line at the end of a run: "Done." and how many songs were added.
+std::string ripDoneStatus(std::size_t added);
 
 struct RipReport {
     std::vector<std::string> saved;     // stems, in dump order
@@ -42,8 +47,9 @@ struct RipReport {
 };
 
 // Reads a dump and saves its music into `gameFolder`. `stemText` is the game name's text:
-// it names the files and grows by a "2" each time the counter passes Z. `status` sees the
-// status line's texts.
+// it names the files and grows by a "2" each time the counter passes Z. Files that an
+// earlier rip under the same name left in the folder are never written over: the numbering
+// goes on after the last of them. `status` sees the status line's texts.
 RipReport ripDump(std::string_view dump, RipKind kind, const std::filesystem::path &gameFolder,
                   std::string &stemText, const std::filesystem::path &boardTemplate,
                   const std::function<void(const std::string &)> &status);

@@ -16,12 +16,21 @@ bool beginsWith(std::string_view text, std::string_view prefix, bool ignoreCase)
     return true;
 }
 
+bool beginsLikeDumpHead(std::string_view item) {
+    return beginsWith(item, "program", true) || beginsWith(item, "Object", false) ||
+           beginsWith(item, "end object", true) || beginsWith(item, "board header", true);
+}
+
 void RipScanner::reset() {
     inProgram_ = false;
     collected_.clear();
 }
 
-std::optional<std::vector<std::string>> RipScanner::feed(const std::string &item) {
+std::optional<std::vector<std::string>> RipScanner::feed(const std::string &item, bool quoted) {
+    if (quoted) {
+        if (inProgram_) collected_.push_back(item);
+        return std::nullopt;
+    }
     const bool programItem = beginsWith(item, "program", true);
     if (programItem) inProgram_ = true;
     if (!inProgram_) return std::nullopt;
@@ -46,6 +55,49 @@ std::string NameCounter::next(std::string &stemText) {
         code_ = 49;
     }
     return stemText + static_cast<char>(code_);
+}
+
+namespace {
+constexpr std::size_t kNamesPerStem = 35;  // 1 to 9, A to Z
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && beginsWith(a, b, true);
+}
+} // namespace
+
+void NameCounter::continueAfter(std::size_t position, std::string &stemText) {
+    stemText.append(position / kNamesPerStem, '2');
+    const auto at = static_cast<int>(position % kNamesPerStem);
+    code_ = at < 9 ? '1' + at : 'A' + (at - 9);
+}
+
+std::optional<std::size_t> rippedNamePosition(std::string_view fileName, std::string_view gameName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view extension = fileName.substr(dot);
+    bool known = false;
+    for (const char *e : {".cbx", ".brd", ".txt"}) known = known || equalsIgnoringCase(extension, e);
+    if (!known) return std::nullopt;
+    const std::string_view stem = fileName.substr(0, dot);
+    if (stem.size() < gameName.size() + 1 || !beginsWith(stem, gameName, true)) return std::nullopt;
+    // After the game name: as many "2" as the stem grew, then the counter's character.
+    const std::string_view rest = stem.substr(gameName.size());
+    const std::string_view grown = rest.substr(0, rest.size() - 1);
+    if (grown.find_first_not_of('2') != std::string_view::npos) return std::nullopt;
+    const char c = asciiLower(rest.back());
+    std::size_t at = 0;
+    if (c >= '1' && c <= '9') at = static_cast<std::size_t>(c - '1');
+    else if (c >= 'a' && c <= 'z') at = static_cast<std::size_t>(c - 'a') + 9;
+    else return std::nullopt;
+    return grown.size() * kNamesPerStem + at;
+}
+
+std::optional<std::size_t> lastRippedPosition(const std::vector<std::string> &fileNames,
+                                              std::string_view gameName) {
+    std::optional<std::size_t> last;
+    for (const std::string &name : fileNames)
+        if (auto at = rippedNamePosition(name, gameName); at && (!last || *at > *last)) last = at;
+    return last;
 }
 
 std::optional<std::string> gameNameProblem(std::string_view name) {

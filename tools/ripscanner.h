@@ -12,15 +12,21 @@ namespace cbx {
 // True when `text` starts with `prefix`; ASCII letters compared without case when asked.
 bool beginsWith(std::string_view text, std::string_view prefix, bool ignoreCase);
 
-// Follows the items of a dump. An item beginning with "program" (any case) opens a program;
-// inside one, an item beginning with "Object" (this case only), "end object" or
-// "board header" (any case) closes it; every other item is one of its lines, except items
-// beginning with "program", which are dropped.
+// True when an unquoted item with this text would open or close a program: it begins with
+// "program", "end object" or "board header" (any case) or with "Object" (this case only).
+// The dumper quotes program lines that begin so, and the scanner takes quoted items as lines.
+bool beginsLikeDumpHead(std::string_view item);
+
+// Follows the items of a dump. An unquoted item beginning with "program" (any case) opens a
+// program; inside one, an unquoted item beginning with "Object" (this case only),
+// "end object" or "board header" (any case) closes it; every other item is one of its lines,
+// except unquoted items beginning with "program", which are dropped. Quoted items are always
+// lines (and ignored outside a program).
 class RipScanner {
 public:
     // Gives the collected lines when this item closed a program that holds a line beginning
     // with "#play" (any case).
-    std::optional<std::vector<std::string>> feed(const std::string &item);
+    std::optional<std::vector<std::string>> feed(const std::string &item, bool quoted = false);
 
     bool inProgram() const { return inProgram_; }
     const std::vector<std::string> &collected() const { return collected_; }
@@ -38,10 +44,23 @@ public:
     // Advances the counter (and may grow `stemText`); gives the stem of the next file.
     std::string next(std::string &stemText);
     char current() const { return static_cast<char>(code_); }
+    // Sets the counter (and grows `stemText`) so that next() gives the name after the one
+    // at `position` in the naming order (see rippedNamePosition).
+    void continueAfter(std::size_t position, std::string &stemText);
 
 private:
     int code_ = '0';
 };
+
+// Where a file name stands in the naming order of rips under `gameName`: 0 for GAME1, 8 for
+// GAME9, 9 for GAMEA, 34 for GAMEZ, 35 for GAME21 and so on, with the extension of any of the
+// three output kinds. Letters compare without case, as on the systems where the files may
+// end up. Nothing when the name is not one a rip under `gameName` gives.
+std::optional<std::size_t> rippedNamePosition(std::string_view fileName, std::string_view gameName);
+
+// The position of the last name a rip under `gameName` has used among `fileNames`.
+std::optional<std::size_t> lastRippedPosition(const std::vector<std::string> &fileNames,
+                                              std::string_view gameName);
 
 // Why a game name cannot name a folder inside "ripped", or nothing when it can. The name
 // must be a plain folder name on every system the files may travel to.

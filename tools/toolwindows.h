@@ -1,94 +1,36 @@
 #pragma once
-// The tool windows: the manual code editor "modify", the music line generator "Frmgen" and
-// the music ripper "frmripper". Top-level windows without a parent, owned by ToolWindows.
+// The tool windows of the main window: the manual code editor, the music line generator
+// and the music ripper. Top-level windows without a parent, owned by ToolWindows.
 
-#include "tools/ripper.h"
+#include "editor/editorview.h"
+#include "platform/services.h"
+#include "tools/generatorwindow.h"
+#include "tools/modifywindow.h"
+#include "tools/ripperwindow.h"
 
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 
-class QButtonGroup;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
+class QAbstractButton;
+class QAction;
 
 namespace cbx {
 
-class MainWindow;
+class Editor;
 
-// Manual code editor: modeless. "Close" hides it; its close box destroys it with its text.
-class ModifyWindow : public QWidget {
-    Q_OBJECT
-public:
-    explicit ModifyWindow(MainWindow &main);
-    // The selected line of the code list, if any, goes into the edit box.
-    void takeSelectedLine();
-    QLineEdit *editBox() const { return Texttomod_; }
-    // The edit box takes 42 typed characters; a longer line put there by an opening stays
-    // whole, and typing only shortens it until it is back within 42.
-    void setBoxText(const QString &text);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void tool(int index);
-    MainWindow &main_;
-    QLineEdit *Texttomod_ = nullptr;
+// The controls that open the tool windows.
+struct ToolControls {
+    QAction &directEdit;
+    QAbstractButton &directEditButton;
+    QAction &generate;
+    QAction &rip;
 };
 
-// Music line generator: the main window is disabled while it is shown.
-class GeneratorWindow : public QWidget {
-    Q_OBJECT
-public:
-    explicit GeneratorWindow(MainWindow &main);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void generate();
-    void dismiss();
-    MainWindow &main_;
-    QLineEdit *Txtsent_ = nullptr;
-};
-
-// Music ripper: the main window is disabled while it is shown.
-class RipperWindow : public QWidget {
-    Q_OBJECT
-public:
-    explicit RipperWindow(MainWindow &main);
-    void setDumperTimeout(int msecs) { dumperTimeoutMs_ = msecs; }
-    bool running() const { return running_; }
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void chooseWorld();
-    void grab();
-    void dismiss();
-    void setStatus(const std::string &text);
-    MainWindow &main_;
-    QLineEdit *Text1_ = nullptr;
-    QLineEdit *Text2_ = nullptr;
-    QLabel *lblstat_ = nullptr;
-    QPushButton *Command1_ = nullptr, *Command2_ = nullptr, *Command3_ = nullptr;
-    QRadioButton *Option1_ = nullptr, *Option2_ = nullptr, *Option3_ = nullptr;
-    QGroupBox *Frame1_ = nullptr;
-    int dumperTimeoutMs_ = 60000;
-    bool running_ = false;
-};
-
-// Owns the tool windows of one main window (a child of it) and opens them.
 class ToolWindows : public QObject {
     Q_OBJECT
 public:
-    explicit ToolWindows(MainWindow &main);
+    ToolWindows(Editor &editor, Services services, EditorView &view, const ToolControls &controls);
     ~ToolWindows() override;
-    static ToolWindows *of(const MainWindow &main);
 
     void fdirectedit();    // opens the manual code editor
     void showGenerator();  // shows Frmgen, then disables the main window
@@ -99,7 +41,9 @@ public:
     RipperWindow *ripper() const { return ripper_; }
 
 private:
-    MainWindow &main_;
+    Editor &editor_;
+    Services services_;
+    EditorView &view_;
     QPointer<ModifyWindow> modify_;
     QPointer<GeneratorWindow> generator_;
     QPointer<RipperWindow> ripper_;

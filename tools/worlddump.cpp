@@ -27,14 +27,6 @@ std::size_t ownerIndex(const Board &board, const std::string *program) {
     return board.elements.size();
 }
 
-// What the ripper's reading would make of a line, when it is not simply a line.
-const char *misreadAs(const std::string &line) {
-    if (beginsWith(line, "program", true)) return "begins with \"program\": the ripper drops it";
-    if (beginsWith(line, "Object", false) || beginsWith(line, "end object", true) ||
-        beginsWith(line, "board header", true))
-        return "begins like an item that ends a program: the ripper ends the program there";
-    return nullptr;
-}
 } // namespace
 
 std::vector<std::string> programLines(const std::string &program) {
@@ -52,6 +44,40 @@ std::vector<std::string> programLines(const std::string &program) {
     return lines;
 }
 
+void visitPrograms(const Board &board, int boardIndex, std::vector<std::string> &skipped,
+                   std::vector<std::string> &notes, const std::function<void(const ProgramSite &)> &visit) {
+    std::vector<bool> written(board.elements.size(), false);
+    for (std::size_t i = 0; i < board.elements.size(); ++i) {
+        const StatusElement &e = board.elements[i];
+        const std::string at = "board " + std::to_string(boardIndex) + ", element " + std::to_string(i);
+        const char *kind = kindOf(board.tileAt(e.x, e.y).element);
+        if (!kind) {
+            if (e.programLength != 0)
+                notes.push_back(at + (e.programLength > 0 ? " has a program" : " is bound") +
+                                " but stands on no object or scroll: ignored");
+            continue;
+        }
+        if (e.programLength == 0) continue;
+        const std::string *program = programOf(board, i);
+        if (!program) {
+            skipped.push_back(at + " (" + kind + ") is bound to element " +
+                              std::to_string(-static_cast<int>(e.programLength)) +
+                              ", which gives it no program: skipped");
+            continue;
+        }
+        ProgramSite site{boardIndex, i, &e, kind, program, ownerIndex(board, program), false};
+        if (site.owner != i && site.owner < written.size() && written[site.owner]) {
+            site.repeated = true;
+            visit(site);
+            continue;
+        }
+        // An element bound to an owner that is no object or scroll gets that program
+        // given here, once.
+        if (site.owner < written.size()) written[site.owner] = true;
+        visit(site);
+    }
+}
+
 WorldDump dumpWorld(const Bytes &file) {
     WorldDump dump;
     const Result<World> read = readWorld(file);
@@ -62,58 +88,36 @@ WorldDump dumpWorld(const Bytes &file) {
     }
     const World &world = *read;
     dump.skipped = world.problems;
+    dump.notes = world.notes;
 
     std::string &out = dump.text;
-    auto item = [&out](std::string_view text) {
-        out += quoteItem(text);
+    auto item = [&out](std::string_view text, bool always = false) {
+        out += quoteItem(text, always);
         out += kDumpLineEnd;
     };
     item("world: " + world.name + " (" + std::to_string(world.lastBoard + 1) + " boards)");
 
     for (const WorldBoard &wb : world.boards) {
-        const Board &board = wb.board;
         ++dump.boards;
-        item("board header " + std::to_string(wb.index) + ": " + board.name);
-        std::vector<bool> written(board.elements.size(), false);
-        for (std::size_t i = 0; i < board.elements.size(); ++i) {
-            const StatusElement &e = board.elements[i];
-            const std::string at = "board " + std::to_string(wb.index) + ", element " + std::to_string(i);
-            const char *kind = kindOf(board.tileAt(e.x, e.y).element);
-            if (!kind) {
-                if (e.programLength != 0)
-                    dump.notes.push_back(at + (e.programLength > 0 ? " has a program" : " is bound") +
-                                         " but stands on no object or scroll: ignored");
-                continue;
+        item("board header " + std::to_string(wb.index) + ": " + wb.board.name);
+        visitPrograms(wb.board, wb.index, dump.skipped, dump.notes, [&](const ProgramSite &site) {
+            const StatusElement &e = *site.status;
+            if (site.repeated) {
+                item("bound " + where(site.board, site.element, e, site.kind) +
+                     " uses the program of element " + std::to_string(site.owner));
+                return;
             }
-            if (e.programLength == 0) continue;
-            const std::string *program = programOf(board, i);
-            if (!program) {
-                dump.skipped.push_back(at + " (" + kind + ") is bound to element " +
-                                       std::to_string(-static_cast<int>(e.programLength)) +
-                                       ", which gives it no program: skipped");
-                continue;
-            }
-            const std::size_t owner = ownerIndex(board, program);
-            if (owner != i && owner < written.size() && written[owner]) {
-                item("bound " + where(wb.index, i, e, kind) + " uses the program of element " +
-                     std::to_string(owner));
-                continue;
-            }
-            if (owner < written.size()) written[owner] = true;
-            // An element bound to an owner that is no object or scroll gets that program
-            // written here, once.
-            const std::vector<std::string> lines = programLines(*program);
-            item("Object " + where(wb.index, i, e, kind));
+            const std::string at =
+                "board " + std::to_string(site.board) + ", element " + std::to_string(site.element);
+            const std::vector<std::string> lines = programLines(*site.program);
+            item("Object " + where(site.board, site.element, e, site.kind));
             item("program: " + std::to_string(lines.size()) + " lines");
-            for (std::size_t n = 0; n < lines.size(); ++n) {
-                item(lines[n]);
-                if (const char *why = misreadAs(lines[n]))
-                    dump.notes.push_back(at + ", line " + std::to_string(n + 1) + " " + why);
-            }
+            // A line that reads like an item head is quoted, so the ripper takes it as a line.
+            for (const std::string &line : lines) item(line, beginsLikeDumpHead(line));
             item("end object");
             ++dump.programs;
             dump.lines += static_cast<int>(lines.size());
-        }
+        });
     }
     return dump;
 }

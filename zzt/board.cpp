@@ -19,7 +19,7 @@ void Board::setTile(int x, int y, Tile t) {
 }
 
 std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
-                                 std::vector<std::string> &problems) {
+                                 std::vector<std::string> &problems, std::vector<std::string> &notes) {
     ByteReader r(data, size);
     Board board;
     if (!r.has(kNameRoom + 1)) {
@@ -63,9 +63,9 @@ std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
         problems.push_back("negative status element count");
         return board;
     }
-    if (last + 1 > kMaxStatusElements) {
-        problems.push_back("status element count " + std::to_string(last + 1) + " above ZZT's 151");
-    }
+    // More than ZZT allows, but every one of them is read below: nothing is left out.
+    if (last + 1 > kMaxStatusElements)
+        notes.push_back("status element count " + std::to_string(last + 1) + " above ZZT's 151");
     for (int i = 0; i <= last; ++i) {
         if (!r.has(kElementSize)) {
             problems.push_back("status elements end after " + std::to_string(i) + " of " +
@@ -184,8 +184,10 @@ Result<BoardFile> readBoardFile(const Bytes &file) {
         return Status::failure("board size " + std::to_string(result.sizeWord) +
                                " runs past the end of the file (" +
                                std::to_string(result.bytesAfterSizeWord) + " bytes follow)");
-    std::vector<std::string> problems;
-    auto board = decodeBoard(file.data() + 2, result.sizeWord, problems);
+    std::vector<std::string> problems, notes;
+    auto board = decodeBoard(file.data() + 2, result.sizeWord, problems, notes);
+    // A board file is read to check it, so whatever is odd counts against it.
+    problems.insert(problems.end(), notes.begin(), notes.end());
     if (!board || !problems.empty())
         return Status::failure(problems.empty() ? "unreadable board" : problems.front());
     result.board = std::move(*board);

@@ -63,10 +63,10 @@ struct Board {
 };
 
 // Reads the board data that follows a size word (`size` bytes). Reads what it can and
-// lists in `problems` what it had to skip; nullopt only when not even the tiles could be
-// read.
+// lists in `problems` what it had to skip, in `notes` what is odd but was read whole;
+// nullopt only when not even the tiles could be read.
 std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
-                                 std::vector<std::string> &problems);
+                                 std::vector<std::string> &problems, std::vector<std::string> &notes);
 
 // Number of 3-byte tile runs that ZZT's writer (and ours) makes of the tiles.
 int countRuns(const Board &board);

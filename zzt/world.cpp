@@ -45,9 +45,10 @@ Result<World> readWorld(const Bytes &file) {
                                      std::to_string(file.size() - at - 2) + " present");
             size = file.size() - at - 2;
         }
-        std::vector<std::string> problems;
-        auto board = decodeBoard(file.data() + at + 2, size, problems);
+        std::vector<std::string> problems, notes;
+        auto board = decodeBoard(file.data() + at + 2, size, problems, notes);
         for (const auto &p : problems) world.problems.push_back(which + ": " + p);
+        for (const auto &n : notes) world.notes.push_back(which + ": " + n);
         if (board) {
             wb.board = std::move(*board);
             world.boards.push_back(std::move(wb));

@@ -24,6 +24,7 @@ struct World {
     std::string name;
     std::vector<WorldBoard> boards;
     std::vector<std::string> problems;  // what could not be read
+    std::vector<std::string> notes;     // odd, but read whole
 };
 
 // 101 boards of at most 65,535 bytes each and the header come to 6.6 MB: nothing larger

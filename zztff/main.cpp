@@ -1,7 +1,8 @@
 // zztff: dumps a ZZT world as delimited text for the music ripper.
 //   zztff                  reads temp.zzt and writes temp.txt in the working folder
 //   zztff WORLD [DUMP]     DUMP defaults to the world's name with the extension .txt
-// Exit code 0: everything read; 1: dumped, but something was skipped (told on stderr);
+// Exit code 0: everything dumped (notes on stderr may still tell what is odd); 1: dumped, but
+// something was left out (each part told on stderr as skipped);
 // 2: nothing dumped (no world, unreadable input, dump not written, wrong arguments).
 
 #include "common/fileio.h"
@@ -59,7 +60,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zztff: cannot write %s: %s\n", target.string().c_str(), written.message().c_str());
         return 2;
     }
-    std::fprintf(stderr, "zztff: %d boards, %d programs, %d lines written to %s\n", dump.boards,
-                 dump.programs, dump.lines, target.string().c_str());
+    std::string leftOut = "nothing left out";
+    if (const std::size_t n = dump.skipped.size())
+        leftOut = std::to_string(n) + (n == 1 ? " part" : " parts") +
+                  " of the world left out (listed above as skipped)";
+    std::fprintf(stderr, "zztff: %d boards, %d programs, %d lines written to %s; %s\n", dump.boards,
+                 dump.programs, dump.lines, target.string().c_str(), leftOut.c_str());
     return dump.skipped.empty() ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // 1,000 clicks: median and 99th percentile), and the time from process start to the
 // main window shown (offscreen, 20 starts).
 
-#include "app/mainwindow.h"
+#include "app/application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,7 +67,8 @@ int child(int argc, char **argv, double startedAt) {
     NoShell shell;
     NoDialogs dialogs;
     TimeSeededRandom random;
-    MainWindow w(Services{sound, shell, dialogs, random, AppPaths::ofExecutable(argv[0])});
+    Application program(Services{sound, shell, dialogs, random, AppPaths::ofExecutable(argv[0])});
+    MainWindow &w = program.mainWindow();
     ShowWatcher watcher(startedAt);
     w.installEventFilter(&watcher);
     w.show();
@@ -80,12 +81,13 @@ void clicks(int argc, char **argv) {
     NoShell shell;
     NoDialogs dialogs;
     TimeSeededRandom random;
-    MainWindow w(Services{sound, shell, dialogs, random, AppPaths("/nonexistent")});
+    Application program(Services{sound, shell, dialogs, random, AppPaths("/nonexistent")});
+    MainWindow &w = program.mainWindow();
     w.show();
     const char *keys[] = {"Command31", "touche3", "Command9", "Command47", "Command37", "diese2"};
     std::vector<double> times;
     for (int i = 0; i < 1000; ++i) {
-        QAbstractButton *b = w.button(QLatin1String(keys[i % 6]));
+        auto *b = w.findChild<QAbstractButton *>(QLatin1String(keys[i % 6]));
         const auto t0 = Clock::now();
         b->click();
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());

@@ -1,5 +1,7 @@
 // How many times faster than real time the previewer renders a 10-minute song offline.
 
+#include "bench/bestof.h"
+#include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/pitch.h"
 #include "zzt/music/render.h"
@@ -92,5 +94,28 @@ int main() {
     const auto t0 = std::chrono::steady_clock::now();
     (void)analyzeSong(looping);
     std::printf("analysis, tight loop after %zu lines: %.3f s (goal: well under 1 s)\n", song.size(), secondsSince(t0));
+
+    // ZZT starts its clock at random: the window and the report look at all 100 starts.
+    AllStartsAnalysis all;
+    const double allMs = cbx::bench::bestOf<std::milli>(3, [&] { all = analyzeAllStarts(song); });
+    AllStartsLimits one;
+    one.threads = 1;
+    const double oneMs = cbx::bench::bestOf<std::milli>(3, [&] { (void)analyzeAllStarts(song, {}, one); });
+    std::printf("analysis, all %d starts of the 10-minute song: %.1f ms, %.1f ms on one thread (goal: under 1 s); "
+                "%d starts drop, %d open a gap\n",
+                all.analysed, allMs, oneMs, all.startsWithDrops(), all.startsWithGaps());
+
+    // A loop through #zap and #restore, its label far down a 19 KB program, for the whole
+    // 30-minute limit: the label places are kept, not searched again after every change.
+    std::vector<std::string> zapping = song;
+    std::size_t bytes = 0;
+    for (const std::string &l : zapping) bytes += l.size() + 1;
+    while (bytes < 19000) {
+        zapping.insert(zapping.end() - 1, "'" + std::string(40, '-'));
+        bytes += 42;
+    }
+    zapping.insert(zapping.end(), {":loop", "#zap loop", "#restore loop", "#loop"});
+    const double zapMs = cbx::bench::bestOf<std::milli>(3, [&] { (void)analyzeSong(zapping); });
+    std::printf("analysis, #zap/#restore loop in a %zu-byte program: %.1f ms (goal: well under 1 s)\n", bytes, zapMs);
     return 0;
 }

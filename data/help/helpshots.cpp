@@ -3,9 +3,8 @@
 //
 //   helpshots FOLDER
 
-#include "app/appframe.h"
+#include "app/application.h"
 #include "app/configfile.h"
-#include "app/mainwindow.h"
 #include "editor/keytable.h"
 
 #include <QApplication>
@@ -67,8 +66,9 @@ int main(int argc, char **argv) {
     NoShell shell;
     NoDialogs dialogs;
     cbx::TimeSeededRandom random;
-    cbx::MainWindow window(
+    cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths(folder.path().toStdString())});
+    cbx::MainWindow &window = program.mainWindow();
     window.show();
 
     // A little tune over two octaves: enough for two committed lines and a current one.
@@ -90,7 +90,7 @@ int main(int argc, char **argv) {
     bool ok = save(&window, QDir(out).filePath(QStringLiteral("main.png")));
     if (QWidget *frame = window.findChild<QWidget *>(QStringLiteral("Frame1")))
         ok &= save(frame, QDir(out).filePath(QStringLiteral("code.png")));
-    cbx::SetupForm *setup = cbx::AppFrame::of(window)->setupForm();
+    cbx::SetupForm *setup = program.frame().setupForm();
     setup->show();
     QApplication::processEvents();
     ok &= save(setup, QDir(out).filePath(QStringLiteral("setup.png")));

@@ -1,7 +1,6 @@
-#include "app/appframe.h"
+#include "app/application.h"
 #include "app/configfile.h"
 #include "app/links.h"
-#include "app/mainwindow.h"
 #include "common/fileio.h"
 #include "common/qtcodec.h"
 #include "fakes.h"
@@ -53,12 +52,14 @@ struct Fixture {
     test::FakeShell shell;
     test::FakeDialogs dialogs;
     TimeSeededRandom random;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<Application> program;
+    MainWindow *window = nullptr;
     int quits = 0;
 
     void start(const AppFolder &folder) {
-        window = std::make_unique<MainWindow>(
+        program = std::make_unique<Application>(
             Services{sound, shell, dialogs, random, AppPaths(folder.dir.path().toStdString())});
+        window = &program->mainWindow();
         frame()->setQuitFunction([this] { ++quits; });
     }
     // Shown, with a line of music after the name line.
@@ -67,7 +68,7 @@ struct Fixture {
         window->show();
         window->editor().codeList.append("#PLAY cde");
     }
-    AppFrame *frame() const { return AppFrame::of(*window); }
+    AppFrame *frame() const { return &program->frame(); }
     SetupForm *setup() const { return frame()->setupForm(); }
     template <class T> T *in(QWidget *w, const char *name) const {
         T *child = w->findChild<T *>(QLatin1String(name));
@@ -247,7 +248,7 @@ void AppFrameTest::applyWritesStateFileAndPicture() {
     folder.picture("a.png", QSize(8, 6));
     Fixture f;
     f.start(folder);
-    f.window->action(QStringLiteral("mnusetup"))->trigger();
+    f.window->findChild<QAction *>(QStringLiteral("mnusetup"))->trigger();
     SetupForm *form = f.setup();
     QVERIFY(form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("Cantobox Setup"));
@@ -360,7 +361,7 @@ void AppFrameTest::cancelKeepsStateAndEdits() {
     AppFolder folder;
     Fixture f;
     f.start(folder);
-    f.window->action(QStringLiteral("mnusetup"))->trigger();
+    f.window->findChild<QAction *>(QStringLiteral("mnusetup"))->trigger();
     auto *title = f.in<QLineEdit>(f.setup(), "songtitle");
     title->setText(QStringLiteral("Abandoned"));
     f.in<QCheckBox>(f.setup(), "Check3")->setChecked(true);
@@ -371,7 +372,7 @@ void AppFrameTest::cancelKeepsStateAndEdits() {
     QCOMPARE(f.window->editor().state.songTitle, std::string("(Untitled)"));
     QCOMPARE(f.window->editor().state.musicLoop, kFalse);
     QVERIFY(!std::filesystem::exists(folder.path(kConfigFileName)));
-    f.window->action(QStringLiteral("mnusetup"))->trigger();
+    f.window->findChild<QAction *>(QStringLiteral("mnusetup"))->trigger();
     QCOMPARE(title->text(), QStringLiteral("Abandoned"));
     // The close box hides it like Cancel.
     f.setup()->close();
@@ -388,7 +389,7 @@ void AppFrameTest::loadedSongRefillsPreferences() {
     s.songTitle = "Loaded";
     s.songAuthor = "Someone";
     s.musicLoop = kTrue;
-    emit f.window->songLoaded();
+    emit f.program->files().songLoaded();
     QCOMPARE(f.in<QLineEdit>(f.setup(), "songtitle")->text(), QStringLiteral("Loaded"));
     QCOMPARE(f.in<QLineEdit>(f.setup(), "songauthor")->text(), QStringLiteral("Someone"));
     QVERIFY(f.in<QCheckBox>(f.setup(), "Check3")->isChecked());
@@ -405,7 +406,7 @@ void AppFrameTest::quitAnsweredOkEndsProgram() {
     Fixture f;
     f.startShowingASong(folder);
     f.dialogs.answers = {1};
-    QAction *quit = f.window->action(QStringLiteral("mnuleave"));
+    QAction *quit = f.window->findChild<QAction *>(QStringLiteral("mnuleave"));
     QCOMPARE(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->trigger();
     QCOMPARE(f.quits, 1);
@@ -435,7 +436,7 @@ void AppFrameTest::quitAnsweredCancelKeepsRunning() {
     f.startShowingASong(folder);
     f.dialogs.answers = {2};
     if (byClose) QVERIFY(!f.window->close());
-    else f.window->action(QStringLiteral("mnuleave"))->trigger();
+    else f.window->findChild<QAction *>(QStringLiteral("mnuleave"))->trigger();
     QCOMPARE(f.quits, 0);
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.dialogs.messages.size(), std::size_t(1));
@@ -449,7 +450,7 @@ void AppFrameTest::aboutClosesWithEscEnterAndCloseBox() {
     Fixture f;
     f.start(folder);
     f.window->show();
-    QAction *about = f.window->action(QStringLiteral("mnuabout"));
+    QAction *about = f.window->findChild<QAction *>(QStringLiteral("mnuabout"));
 
     about->trigger();
     QPointer<AboutWindow> w = f.frame()->about();
@@ -490,7 +491,7 @@ void AppFrameTest::aboutLinksAndEasterEgg() {
     AppFolder folder;
     Fixture f;
     f.start(folder);
-    f.window->action(QStringLiteral("mnuabout"))->trigger();
+    f.window->findChild<QAction *>(QStringLiteral("mnuabout"))->trigger();
     AboutWindow *w = f.frame()->about();
     struct Row { const char *label; const char *address; };
     const Row rows[] = {{"Label2", links::kAuthorMail.address},
@@ -532,7 +533,7 @@ void AppFrameTest::helpEntriesOpenTheirDocuments() {
     AppFolder folder;
     Fixture f;
     f.start(folder);
-    QAction *a = f.window->action(entry);
+    QAction *a = f.window->findChild<QAction *>(entry);
     QVERIFY(a && a->isEnabled());
     a->trigger();
     const std::string expected = target.contains(QLatin1Char(':'))

@@ -1,4 +1,5 @@
 #include "editor/editor.h"
+#include "files/songfile.h"
 #include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -278,4 +279,122 @@ TEST_F(EditorTest, OctaveChangesBetweenBAndC) {
     editor.pressKey(*findKey("Touche7"));
     editor.pressKey(*findKey("Command31"));
     EXPECT_EQ(editor.currentLine(), "#PLAY Bxxx+Cxxx");
+}
+
+// What a load applies for each point where reading stopped: the parts read whole, every
+// line read, and the file name only for a song read to its end.
+TEST_F(EditorTest, ApplySongTakesThePartsReadWhole) {
+    SongReadResult read;
+    read.song.title = "Rondo";
+    read.song.author = "Composer";
+    read.song.spareOctave = 5;
+    read.song.musicLoop = kTrue;
+    read.song.currentLine = "#PLAY exx";
+    read.song.lineOctave = 4;
+    struct Case {
+        SongPart restored;
+        const char *title, *author;
+        std::int16_t spareOctave, loop;
+        std::vector<std::string> lines;
+        const char *currentLine;
+        std::int16_t lineOctave;
+        const char *fileName;
+    };
+    const EditorState before;
+    const std::vector<std::string> two = {"@Music", "#PLAY c", "/i"}, cut = {"@Music", "#PLAY c"};
+    const Case cases[] = {
+        {SongPart::Nothing, "(Untitled)", "Unknown", 0, kFalse, {"@Music"}, "#PLAY ", 3, "untitled.cbx"},
+        {SongPart::Title, "Rondo", "Unknown", 0, kFalse, {"@Music"}, "#PLAY ", 3, "untitled.cbx"},
+        {SongPart::Author, "Rondo", "Composer", 0, kFalse, {"@Music"}, "#PLAY ", 3, "untitled.cbx"},
+        {SongPart::Fields, "Rondo", "Composer", 5, kTrue, cut, "#PLAY ", 3, "untitled.cbx"},
+        {SongPart::Lines, "Rondo", "Composer", 5, kTrue, two, "#PLAY ", 3, "untitled.cbx"},
+        {SongPart::CurrentLine, "Rondo", "Composer", 5, kTrue, two, "#PLAY exx", 4, "/songs/rondo.cbx"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.restored));
+        editor.state = before;
+        editor.state.currentFileName = "/songs/before.cbx";
+        editor.resetCurrentLine();
+        editor.codeList.clear();
+        editor.appendNameLine();
+        read.restored = c.restored;
+        // Every line read comes along, also from a list cut off by the damage.
+        read.song.lines = c.lines;
+        editor.codeList.select(0);
+        editor.applySong(read, "/songs/rondo.cbx");
+        EXPECT_EQ(editor.state.songTitle, c.title);
+        EXPECT_EQ(editor.state.songAuthor, c.author);
+        EXPECT_EQ(editor.state.spareOctave, c.spareOctave);
+        EXPECT_EQ(editor.state.musicLoop, c.loop);
+        EXPECT_EQ(list(), c.lines);
+        EXPECT_EQ(editor.currentLine(), c.currentLine);
+        EXPECT_EQ(editor.state.lineOctave, c.lineOctave);
+        EXPECT_EQ(editor.state.currentFileName, c.fileName);
+        EXPECT_EQ(editor.codeList.selected(), -1);
+    }
+}
+
+// Save writes the editor's own values, nothing of a former song.
+TEST_F(EditorTest, SongOfTheEditorIsWhatSaveWrites) {
+    struct Case {
+        const char *title, *author;
+        std::int16_t spare, lineOctave, loop;
+        std::vector<std::string> extra;
+        const char *current;
+    };
+    const Case cases[] = {
+        {"(Untitled)", "Unknown", 0, 3, kFalse, {}, "#PLAY "},
+        {"Rondo", "Composer", 4, 5, kTrue, {"#PLAY +c", "/i/i/i/i"}, "#PLAY exx"},
+        {"", "", -2, 1, 7, {""}, ""},
+    };
+    for (const Case &c : cases) {
+        editor.codeList.clear();
+        editor.appendNameLine();
+        for (const auto &l : c.extra) editor.codeList.append(l);
+        editor.state.songTitle = c.title;
+        editor.state.songAuthor = c.author;
+        editor.state.spareOctave = c.spare;
+        editor.state.lineOctave = c.lineOctave;
+        editor.state.musicLoop = c.loop;
+        editor.setCurrentLine(c.current);
+        const Song song = songOf(editor);
+        EXPECT_EQ(song.title, c.title);
+        EXPECT_EQ(song.author, c.author);
+        EXPECT_EQ(song.spareOctave, c.spare);
+        EXPECT_EQ(song.lineOctave, c.lineOctave);
+        EXPECT_EQ(song.musicLoop, c.loop);
+        EXPECT_EQ(song.lines, list());
+        EXPECT_EQ(song.currentLine, c.current);
+    }
+}
+
+TEST_F(EditorTest, ANoteThatWouldPassTheSongFilesRoomGoesOnAFreshLine) {
+    // Key C1, "Whole" until 39 characters, then A#5: four "+", "A#" and the tempo's rests.
+    struct Case { int tempo; std::size_t wouldBe; bool commitsFirst; };
+    const Case cases[] = {{3, 48, false}, {4, 49, true}, {6, 51, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tempo);
+        editor.codeList.assign({"@Music"});
+        editor.discard();
+        editor.state.tempo = static_cast<std::int16_t>(c.tempo);
+        key("C", 1);
+        while (editor.currentLine().size() < 39) editor.duration('W');
+        ASSERT_EQ(editor.currentLine().size(), 39u);
+        const std::string before = editor.currentLine();
+        key("A#", 5);
+        const std::string rests(static_cast<std::size_t>(c.tempo), 'x');
+        if (c.commitsFirst) {
+            // The 39 characters are committed with their idle line; the note starts afresh
+            // from octave 3.
+            EXPECT_EQ(list(), (std::vector<std::string>{"@Music", before, "/i/i/i/i"}));
+            EXPECT_EQ(editor.currentLine(), "#PLAY ++A#" + rests);
+        } else {
+            // Exactly 48 fits: the ordinary commit takes it.
+            EXPECT_EQ(list(), (std::vector<std::string>{"@Music", before + "++++A#" + rests, "/i/i/i/i"}));
+            EXPECT_EQ(list()[1].size(), c.wouldBe);
+            EXPECT_EQ(editor.currentLine(), "#PLAY ");
+        }
+        EXPECT_EQ(editor.state.lineOctave, c.commitsFirst ? 5 : 3);
+        for (const std::string &l : list()) EXPECT_LE(l.size(), kLineRoom);
+    }
 }

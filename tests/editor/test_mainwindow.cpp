@@ -1,4 +1,4 @@
-#include "app/mainwindow.h"
+#include "app/application.h"
 #include "common/qtcodec.h"
 #include "fakes.h"
 
@@ -19,7 +19,8 @@ class TestMainWindow : public QObject {
     test::FakeShell shell;
     test::FakeDialogs dialogs;
     test::FixedRandom random;
-    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<Application> app;
+    MainWindow *w = nullptr;
 
     QLabel *nextcode() { return w->findChild<QLabel *>("nextcode"); }
     QStringList lines() {
@@ -37,11 +38,12 @@ private slots:
     void init() {
         sound = {};
         dialogs = {};
-        w = std::make_unique<MainWindow>(Services{sound, shell, dialogs, random, AppPaths("/app")});
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths("/app")});
+        w = &app->mainWindow();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
     }
-    void cleanup() { w.reset(); }
+    void cleanup() { app.reset(); }
 
     void captionAndGeometry() {
         QCOMPARE(w->objectName(), QString("main"));
@@ -72,9 +74,9 @@ private slots:
         QCOMPARE(w->findChild<QWidget *>("record")->accessibleName(), QString("Record ON/OFF"));
         QCOMPARE(w->findChild<QWidget *>("Command49")->toolTip(), QString("add a rest in the current line"));
         QCOMPARE(w->findChild<QPushButton *>("Command50")->text(), QString("32nd"));
-        QCOMPARE(w->action("mnunew")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
-        QCOMPARE(w->action("mnudelline")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-        QCOMPARE(w->action("mnuinsertline")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+        QCOMPARE(w->findChild<QAction *>("mnunew")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(w->findChild<QAction *>("mnudelline")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+        QCOMPARE(w->findChild<QAction *>("mnuinsertline")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Insert));
     }
 
     void keysWriteAfterTheirSound() {
@@ -91,12 +93,12 @@ private slots:
     void recordingOffOnlyPlays() {
         click("record");
         QCOMPARE(w->editor().state.recording, kFalse);
-        QCOMPARE(w->button("record")->property("bordered").toBool(), false);
+        QCOMPARE(w->findChild<QAbstractButton *>("record")->property("bordered").toBool(), false);
         click("Command37");
         QCOMPARE(sound.played.size(), std::size_t(1));
         QCOMPARE(nextcode()->text(), QString("#PLAY "));
         click("record");
-        QCOMPARE(w->button("record")->property("bordered").toBool(), true);
+        QCOMPARE(w->findChild<QAbstractButton *>("record")->property("bordered").toBool(), true);
     }
 
     void buttonsOfTheCurrentLine() {
@@ -116,7 +118,7 @@ private slots:
         click("Command53");
         // Through the window, so that the system makes the double click out of two clicks.
         QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {},
-                           nextcode()->mapTo(w.get(), nextcode()->rect().center()));
+                           nextcode()->mapTo(w, nextcode()->rect().center()));
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i", "#PLAY Q", "/i/i/i/i"}));
         w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
         QTest::mouseClick(nextcode(), Qt::LeftButton);  // a later single click commits again
@@ -140,8 +142,8 @@ private slots:
     }
 
     void focusAloneSelectsNothing() {
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
         w->codeList()->setFocus(Qt::TabFocusReason);
         QCOMPARE(w->editor().codeList.selected(), -1);
         QVERIFY(w->codeList()->selectedItems().isEmpty());
@@ -157,8 +159,8 @@ private slots:
         QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "@Music"}));
         QCOMPARE(w->codeList()->currentRow(), 2);
         // The shortcuts reach their commands while the list itself has the focus.
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
         w->codeList()->setFocus(Qt::MouseFocusReason);
         QVERIFY(w->codeList()->hasFocus());
         click("Command9");
@@ -181,7 +183,7 @@ private slots:
         QCOMPARE(w->editor().state.newProjectAnswer, 2);
         QCOMPARE(nextcode()->text(), QString("#PLAY --Cxxx"));
         dialogs.answers = {1};
-        w->action("mnunew")->trigger();
+        w->findChild<QAction *>("mnunew")->trigger();
         QCOMPARE(w->editor().state.newProjectAnswer, 1);
         QCOMPARE(nextcode()->text(), QString("#PLAY "));
         QCOMPARE(lines(), QStringList({"@Music"}));

@@ -1,7 +1,7 @@
 // The file commands of the main window, driven through their menu entries and buttons
 // with scripted dialogs in a throw-away application folder.
 
-#include "app/mainwindow.h"
+#include "app/application.h"
 #include "common/bytes.h"
 #include "common/qtcodec.h"
 #include "fakes.h"
@@ -40,18 +40,19 @@ class TestFileActions : public QObject {
     FakeShell shell_;
     FakeDialogs dialogs_;
     TimeSeededRandom random_;
-    std::unique_ptr<MainWindow> w_;
+    std::unique_ptr<Application> app;
+    MainWindow *w_ = nullptr;
 
     Editor &ed() { return w_->editor(); }
     std::string songPath(const char *name) { return (songs_->path() + "/" + name).toStdString(); }
 
     void trigger(const char *action) {
-        QAction *a = w_->action(QLatin1String(action));
+        QAction *a = w_->findChild<QAction *>(QLatin1String(action));
         QVERIFY2(a && a->isEnabled(), action);
         a->trigger();
     }
     void click(const char *name) {
-        QAbstractButton *b = w_->button(QLatin1String(name));
+        QAbstractButton *b = w_->findChild<QAbstractButton *>(QLatin1String(name));
         QVERIFY2(b && b->isEnabled(), name);
         b->click();
     }
@@ -78,13 +79,14 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/cbx.dat"), app_->filePath(QStringLiteral("cbx.dat"))));
         shell_ = FakeShell{};
         dialogs_ = FakeDialogs{};
-        w_ = std::make_unique<MainWindow>(
+        app = std::make_unique<Application>(
             Services{sound_, shell_, dialogs_, random_, AppPaths(app_->path().toStdString())});
+        w_ = &app->mainWindow();
     }
     void cleanup() {
         QCOMPARE(dialogs_.unscriptedFiles, 0);
         QCOMPARE(dialogs_.unscriptedQuestions, 0);
-        w_.reset();
+        app.reset();
     }
 
     void saveAsThenLoadGivesTheSongBack() {
@@ -109,7 +111,7 @@ private slots:
         ed().state.songTitle = "Other";
         ed().state.objectName = "Tune";
         ed().state.musicLoop = kFalse;
-        QSignalSpy loaded(w_.get(), &MainWindow::songLoaded);
+        QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
         dialogs_.files = {path};
         dialogs_.answers = {1};
         click("Loadsong");
@@ -210,7 +212,7 @@ private slots:
         compose("Current");
         ed().codeList.select(2);
         const std::vector<std::string> lines = ed().codeList.lines();
-        QSignalSpy loaded(w_.get(), &MainWindow::songLoaded);
+        QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
 
         // Cancel at the question.
         dialogs_.files = {path};

@@ -116,6 +116,18 @@ TEST(ObjectRunner, ControlFlow) {
         runner.runTurn(r);
         EXPECT_EQ(r.plays, (std::vector<int>{2, 9}));
     }
+    // #restore also turns a comment of that name into a label; a loop through #zap and
+    // #restore keeps finding the same place.
+    {
+        ObjectRunner runner({"#restore x", "#x", "#end", "'x", "#play c", ":y", "#zap y", "#restore y", "#y"});
+        Recorder r;
+        EXPECT_EQ(runner.runTurn(r), 33);
+        EXPECT_EQ(r.plays, std::vector<int>{4});
+        EXPECT_FALSE(runner.halted());
+        Recorder again;
+        runner.runTurn(again);
+        EXPECT_TRUE(again.plays.empty());
+    }
     // Zapping another object's label leaves ours alone.
     {
         ObjectRunner runner({"@Music", "#zap drums:x", "#x", "#play c", ":x", "#play d"});

@@ -125,3 +125,52 @@ TEST_F(PreviewProgram, MissingOrMalformedFilesAreReportedNotCrashed) {
     EXPECT_EQ(run("preview.tmp"), 1);
     EXPECT_NE(err_.find("--wav"), std::string::npos);
 }
+
+TEST_F(PreviewProgram, StartOfTheGameClockIsAChoiceAndTheReportLooksAtEveryStart) {
+    // ZZT measured d 6, 6, 5, 18 and 12 ticks after c; the rule allows 6, 12 and 18.
+    writePreview({"@Music", "#PLAY c", "#cycle 9", "/i", "#PLAY d", "/i", "#PLAY e"});
+    ASSERT_EQ(run("--report preview.tmp"), 0) << err_;
+    EXPECT_EQ(out_.rfind("# game clock started at 1 (the fixed default;", 0), 0u) << out_;
+    // c lasts one tick: whatever the start, the queue runs dry before d and e.
+    EXPECT_NE(out_.find("# line 5: silence before it (up to 17 ticks) in every start\n"), std::string::npos) << out_;
+    EXPECT_TRUE(err_.empty()) << err_;  // no sound system was asked for anything
+    auto onsets = [this] {
+        std::vector<std::int64_t> ticks;
+        for (const std::string &l : outLines())
+            if (l.find(" Hz\t") != std::string::npos) ticks.push_back(std::stoll(l));
+        return ticks;
+    };
+    ASSERT_EQ(onsets().size(), 3u);
+    EXPECT_EQ(onsets()[1] - onsets()[0], 18);
+    const std::pair<const char *, std::int64_t> byStart[] = {{"0", 18}, {"2", 12}, {"5", 6}, {"99", 18}};
+    for (auto [start, onset] : byStart) {
+        ASSERT_EQ(run(std::string("--report --start ") + start + " preview.tmp"), 0) << err_;
+        EXPECT_NE(out_.find(std::string("# game clock started at ") + start + " (--start)\n"), std::string::npos) << out_;
+        const std::vector<std::int64_t> ticks = onsets();
+        ASSERT_EQ(ticks.size(), 3u) << start;
+        EXPECT_EQ(ticks[1] - ticks[0], onset) << "start " << start;
+    }
+    ASSERT_EQ(run("--wav out.wav --start 5 preview.tmp"), 0) << err_;
+    EXPECT_TRUE(err_.empty()) << err_;
+    for (const char *bad : {"--start 100 --report preview.tmp", "--report --start x preview.tmp", "--report --start"}) {
+        EXPECT_EQ(run(bad), 2) << bad;
+        EXPECT_NE(err_.find("--start N"), std::string::npos) << bad;
+    }
+    // A line dropped only for some starts says how often.
+    writePreview({"@Music", "#play " + std::string(60, 'c'), "#cycle 9", "/i", "#play " + std::string(75, 'd')});
+    ASSERT_EQ(run("--report preview.tmp"), 0) << err_;
+    EXPECT_NE(out_.find("# line 5: dropped in 33 of 100 starts\n"), std::string::npos) << out_;
+}
+
+TEST_F(PreviewProgram, WavNeverWritesOverTheSong) {
+    writePreview({"@Music", "#PLAY q c"});
+    const std::string before = slurp(dir_ / "preview.tmp");
+    fs::create_symlink(dir_ / "preview.tmp", dir_ / "link.wav");
+    fs::create_hard_link(dir_ / "preview.tmp", dir_ / "hard.wav");
+    for (const char *out : {"preview.tmp", "./preview.tmp", "link.wav", "hard.wav"}) {
+        EXPECT_EQ(run(std::string("--wav ") + out + " preview.tmp"), 1) << out;
+        EXPECT_NE(err_.find("is the song file"), std::string::npos) << err_;
+        EXPECT_EQ(slurp(dir_ / "preview.tmp"), before) << out;
+    }
+    EXPECT_EQ(run("--wav other.wav preview.tmp"), 0) << err_;
+}

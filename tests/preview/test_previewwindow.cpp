@@ -1,8 +1,11 @@
 // The previewer's window with a stand-in sound output whose clock the test moves.
 
 #include "preview/previewwindow.h"
+#include "preview/singleinstance.h"
 #include "zzt/music/pitch.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -59,6 +62,7 @@ private slots:
         preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("preview"));
+        QTRY_VERIFY(w.analysisDone());
         QTreeWidget *list = w.findChild<QTreeWidget *>(QStringLiteral("lines"));
         QVERIFY(list);
         QCOMPARE(list->topLevelItemCount(), 5);
@@ -84,13 +88,90 @@ private slots:
         QVERIFY(time->text().startsWith(QStringLiteral("0:08.")));
         QVERIFY(time->text().endsWith(QStringLiteral(" / 0:08.4")));  // 153 ticks
 
-        // At the song's end the window ends by itself.
+        // At the song's end the window stays, with what happened and a way to hear it again.
         QSignalSpy finished(&w, &preview::PreviewWindow::finished);
         hearUpTo(w, o, 160);
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(!w.isPlaying());
         QVERIFY(*o.stopped);
-        QVERIFY(!w.isVisible());
+        QVERIFY(w.isVisible());
+        auto *result = w.findChild<QLabel *>(QStringLiteral("result"));
+        QVERIFY(result->isVisible());
+        QCOMPARE(result->text(), QStringLiteral("The song has ended: 0:08.4 long, 1 statement is dropped, 1 gap."));
+        QVERIFY(list->topLevelItem(2)->text(2).startsWith(QStringLiteral("Dropped")));
+        auto *again = w.findChild<QPushButton *>(QStringLiteral("again"));
+        QVERIFY(again->isVisible());
+        QCOMPARE(again->text(), QStringLiteral("Play again"));
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("stop"))->isVisible());
+
+        // Play again starts from the top.
+        *o.stopped = false;
+        const std::int64_t before = o.written();  // the output's count goes on from there
+        QTest::mouseClick(again, Qt::LeftButton);
+        QVERIFY(w.isPlaying());
+        QVERIFY(!result->isVisible());
+        *o.heard = before;
+        w.pump();
+        QCOMPARE(w.heardLine(), -1);
+        *o.heard = before + sampleOfTick(3);
+        w.pump();
+        QCOMPARE(w.heardLine(), 1);
+        QVERIFY(time->text().startsWith(QStringLiteral("0:00.1")));
+    }
+
+    void warnsOfWhatOnlySomeStartsDo() {
+        // After the cycle change the next turn comes 6, 12 or 18 ticks later, by the start;
+        // after 6 the second statement finds no room (33 of the 100 starts).
+        const std::vector<std::string> song = {"@Music", "#play " + std::string(60, 'c'), "#cycle 9", "/i",
+                                               "#play " + std::string(75, 'd'), "/i/i/i/i/i", "#play e"};
+        preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::make_unique<FakeOutput>());
+        QTRY_VERIFY(w.analysisDone());
+        QTreeWidget *list = w.lineList();
+        const QString remark = list->topLevelItem(4)->text(2);
+        QVERIFY2(remark.startsWith(QStringLiteral("Dropped in 33 of 100 starts: no room in the queue (108 + 150 bytes > 254).")),
+                 qPrintable(remark));
+        QCOMPARE(list->topLevelItem(4)->toolTip(2), remark);
+        const QString summary = w.findChild<QLabel *>(QStringLiteral("summary"))->text();
+        QVERIFY2(summary.contains(QStringLiteral("1 statement is dropped in some games")), qPrintable(summary));
+        QVERIFY(summary.contains(QStringLiteral("game clock started at 1")));
+        // The whole remark can be read: the column wraps its text.
+        QVERIFY(list->wordWrap());
+        QCOMPARE(list->textElideMode(), Qt::ElideNone);
+    }
+
+    void countsReadAsSentences() {
+        QCOMPARE(preview::countPhrase(0, "statement is dropped", "statements are dropped", "no statement is dropped"),
+                 QStringLiteral("no statement is dropped"));
+        QCOMPARE(preview::countPhrase(1, "statement is dropped", "statements are dropped", ""),
+                 QStringLiteral("1 statement is dropped"));
+        QCOMPARE(preview::countPhrase(2, "statement is dropped", "statements are dropped", ""),
+                 QStringLiteral("2 statements are dropped"));
+    }
+
+    void aNewPreviewerReplacesTheOneOpen() {
+        const QString key = preview::SingleInstance::keyFor(QDir::tempPath() + QStringLiteral("/cbx-test-") +
+                                                            QString::number(QCoreApplication::applicationPid()));
+        QCOMPARE(key, preview::SingleInstance::keyFor(QDir::tempPath() + QStringLiteral("/cbx-test-") +
+                                                      QString::number(QCoreApplication::applicationPid())));
+        preview::SingleInstance first(key), second(key);
+        QSignalSpy firstClaimed(&first, &preview::SingleInstance::claimed);
+        first.claim();
+        QTRY_COMPARE(firstClaimed.count(), 1);  // nobody there: at once
+        QVERIFY(first.isListening());
+        QSignalSpy replaced(&first, &preview::SingleInstance::replaced);
+        QSignalSpy secondClaimed(&second, &preview::SingleInstance::claimed);
+        second.claim(20000);
+        QTRY_COMPARE(replaced.count(), 1);
+        QTRY_COMPARE(secondClaimed.count(), 1);
+        QVERIFY(!first.isListening());
+        QVERIFY(second.isListening());
+        // A name left behind (no one answers) is taken over too.
+        preview::SingleInstance third(key);
+        QSignalSpy thirdClaimed(&third, &preview::SingleInstance::claimed);
+        second.blockSignals(true);
+        third.claim(300);
+        QTRY_COMPARE(thirdClaimed.count(), 1);
+        QVERIFY(third.isListening());
     }
 
     void stopButtonAndEscapeStopALoopingSong() {
@@ -101,6 +182,7 @@ private slots:
             preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTRY_VERIFY(w.analysisDone());
             QSignalSpy finished(&w, &preview::PreviewWindow::finished);
             QVERIFY(w.findChild<QLabel *>(QStringLiteral("summary"))->text().contains(QStringLiteral("loops")));
             hearUpTo(w, o, 400);  // several passes: still going
@@ -115,6 +197,7 @@ private slots:
             QCOMPARE(finished.count(), 1);
             QVERIFY(!w.isPlaying());
             QVERIFY(*o.stopped);
+            QVERIFY(w.findChild<QLabel *>(QStringLiteral("result"))->text().startsWith(QStringLiteral("Stopped after 0:")));
         }
     }
 

@@ -46,7 +46,8 @@ std::vector<Board> smallWorld() {
                       element(10, 5, "@Music\r#play cde, \"x\"\r\r  lead\rtrail \r"),
                       element(11, 5, "", -1),
                       element(2, 2, "x\r"),  // code on an empty tile
-                      element(20, 20, "Hello\r#PLAY g")};
+                      element(20, 20, "Hello\r#PLAY g\rprograms!\rObject here\rEND OBJECT\rboard header\r"
+                                      "object, lower case\rObjec")};
     Board hall;
     hall.name = "Hall, east";
     hall.setTile(30, 12, {element::Player, 0x1F});
@@ -56,6 +57,20 @@ std::vector<Board> smallWorld() {
 }
 
 std::string dumpText(const WorldDump &d) { return d.text; }
+
+// The player and 151 objects with music: 152 status elements.
+Board crowdedBoard() {
+    Board crowded;
+    crowded.name = "Crowded";
+    crowded.setTile(30, 12, {element::Player, 0x1F});
+    crowded.elements = {element(30, 12, "")};
+    for (int i = 0; i < 151; ++i) {
+        const int x = 1 + i % 60, y = 1 + i / 60;
+        crowded.setTile(x, y, {element::Object, 0x0F});
+        crowded.elements.push_back(element(x, y, "@o" + std::to_string(i) + "\r#play c\r"));
+    }
+    return crowded;
+}
 
 #ifndef _WIN32
 // Runs the built zztff in `dir` and gives its exit code.
@@ -84,14 +99,20 @@ TEST(WorldDumper, SmallWorldDumpsAsExpected) {
               "end object\r\n"
               "bound 2: object on board 0 at x 11 y 5 uses the program of element 1\r\n"
               "Object 4: scroll on board 0 at x 20 y 20\r\n"
-              "program: 2 lines\r\n"
+              "program: 8 lines\r\n"
               "Hello\r\n"
               "#PLAY g\r\n"
+              "\"programs!\"\r\n"
+              "\"Object here\"\r\n"
+              "\"END OBJECT\"\r\n"
+              "\"board header\"\r\n"
+              "\"object, lower case\"\r\n"
+              "Objec\r\n"
               "end object\r\n"
               "\"board header 1: Hall, east\"\r\n");
     EXPECT_EQ(d.boards, 2);
     EXPECT_EQ(d.programs, 2);
-    EXPECT_EQ(d.lines, 7);
+    EXPECT_EQ(d.lines, 13);
     EXPECT_EQ(d.skipped, std::vector<std::string>{
                              "board 1, element 1 (object) is bound to element 1, which gives it no program: skipped"});
     EXPECT_EQ(d.notes, std::vector<std::string>{
@@ -102,14 +123,59 @@ TEST(WorldDumper, SmallWorldDumpsAsExpected) {
 // whole, program by program.
 TEST(WorldDumper, RipperReadsTheDumpBack) {
     const WorldDump d = dumpWorld(encodeWorld("Small", smallWorld()));
-    RipScanner scanner;
-    std::vector<std::vector<std::string>> music;
-    for (const auto &i : items(d.text))
-        if (auto p = scanner.feed(i)) music.push_back(*p);
-    EXPECT_FALSE(scanner.inProgram());
+    bool leftOpen = true;
+    const auto music = test::rippedPrograms(d.text, &leftOpen);
+    EXPECT_FALSE(leftOpen);
     ASSERT_EQ(music.size(), 2u);
     EXPECT_EQ(music[0], (std::vector<std::string>{"@Music", "#play cde, \"x\"", "", "  lead", "trail "}));
-    EXPECT_EQ(music[1], (std::vector<std::string>{"Hello", "#PLAY g"}));
+    // Lines that begin like the dump's own items are lines too.
+    EXPECT_EQ(music[1], (std::vector<std::string>{"Hello", "#PLAY g", "programs!", "Object here", "END OBJECT",
+                                                  "board header", "object, lower case", "Objec"}));
+}
+
+// Every program of a real world, read back by the ripper's scanner, is the program's lines
+// exactly: DEMO has a scroll line "programs!" that an unquoted dump would lose.
+TEST(WorldDumper, RipperReadsRealWorldsWhole) {
+    for (const char *file : {"worlds/TOWN.ZZT", "worlds/DEMO.ZZT", "worlds/TUTORIAL.ZZT"}) {
+        SCOPED_TRACE(file);
+        const Bytes world = fixture(file);
+        const test::PlainWorld plain = test::plainReading(world);
+        const WorldDump d = dumpWorld(world);
+        DelimitedReader reader(d.text);
+        RipScanner scanner;
+        std::vector<std::vector<std::string>> programs;
+        std::string item;
+        while (reader.next(item)) {
+            const bool was = scanner.inProgram();
+            const std::vector<std::string> before = scanner.collected();
+            scanner.feed(item, reader.lastQuoted());
+            if (was && !scanner.inProgram()) programs.push_back(before);
+        }
+        ASSERT_EQ(programs.size(), plain.programs.size());
+        for (std::size_t i = 0; i < programs.size(); ++i) EXPECT_EQ(programs[i], plain.programs[i].lines) << i;
+    }
+}
+
+// One status element more than ZZT allows: all of them are read and dumped, so nothing is
+// reported left out and zztff ends with 0.
+TEST(WorldDumper, TooManyStatusElementsLoseNothing) {
+    const Bytes world = encodeWorld("Crowd", {crowdedBoard()});
+    const WorldDump d = dumpWorld(world);
+    ASSERT_TRUE(d.readable);
+    EXPECT_EQ(d.skipped, std::vector<std::string>{});
+    EXPECT_EQ(d.notes, std::vector<std::string>{"board 0: status element count 152 above ZZT's 151"});
+    EXPECT_EQ(d.programs, 151);
+    EXPECT_EQ(test::rippedPrograms(d.text).size(), 151u);
+#ifndef _WIN32
+    test::TempDir dir;
+    std::ofstream(dir.path() / "crowd.zzt", std::ios::binary)
+        .write(reinterpret_cast<const char *>(world.data()), static_cast<std::streamsize>(world.size()));
+    EXPECT_EQ(runZztff(dir.path(), "crowd.zzt"), 0);
+    const std::string err = test::readText(dir.path() / "zztff.err");
+    EXPECT_EQ(err.find("skipped"), std::string::npos) << err;
+    EXPECT_NE(err.find("151 programs"), std::string::npos) << err;
+    EXPECT_NE(err.find("nothing left out"), std::string::npos) << err;
+#endif
 }
 
 TEST(WorldDumper, RealWorldsWhole) {
@@ -243,6 +309,7 @@ TEST(Zztff, ProgramExitCodesAndFiles) {
     // Something skipped: still a dump, exit code 1.
     EXPECT_EQ(runZztff(dir.path(), "'" + fixturePath("damaged/CR15.ZZT").string() + "' cr15.txt"), 1);
     EXPECT_TRUE(fs::exists(dir.path() / "cr15.txt"));
+    EXPECT_NE(test::readText(dir.path() / "zztff.err").find("left out (listed above as skipped)"), std::string::npos);
     // Nothing to dump: no dump, exit code 2.
     std::ofstream(dir.path() / "junk.zzt") << "not a world";
     EXPECT_EQ(runZztff(dir.path(), "junk.zzt junk.txt"), 2);

@@ -103,6 +103,18 @@ TEST(RipScanning, ProgramsAndTheirEnds) {
     EXPECT_EQ(scanner.collected(), Lines{"#play c"});
 }
 
+// Quoted items are lines whatever they begin with; outside a program they are ignored.
+TEST(RipScanning, QuotedItemsAreLines) {
+    EXPECT_EQ(test::rippedPrograms("\"program\"\r\n#play a\r\nend object\r\n"
+                                   "program: 4 lines\r\n\"program\"\r\n#play c\r\n\"end object\"\r\n"
+                                   "\"Object 3\"\r\n\"board header\"\r\nend object\r\n"),
+              (std::vector<Lines>{{"program", "#play c", "end object", "Object 3", "board header"}}));
+    for (const char *head : {"program: 1 lines", "Object 2", "end object", "BOARD HEADER 1", "Program"})
+        EXPECT_TRUE(beginsLikeDumpHead(head)) << head;
+    for (const char *line : {"object", "end", "#program", " program", "Objec"})
+        EXPECT_FALSE(beginsLikeDumpHead(line)) << line;
+}
+
 TEST(RipScanning, NameCounter) {
     NameCounter counter;
     std::string text = "game";
@@ -118,6 +130,35 @@ TEST(RipScanning, NameCounter) {
     for (int i = 0; i < 32; ++i) counter.next(text);
     EXPECT_EQ(counter.next(text), "game2Z");
     EXPECT_EQ(counter.next(text), "game221");
+}
+
+// A second rip under a used name goes on after the last name there.
+TEST(RipScanning, NumberingGoesOnAfterEarlierRips) {
+    struct Case { const char *file; std::optional<std::size_t> position; };
+    const Case cases[] = {
+        {"game1.cbx", 0},  {"game9.brd", 8},   {"gameA.txt", 9},    {"gameZ.cbx", 34},  {"game21.cbx", 35},
+        {"game2Z.cbx", 69}, {"game221.txt", 70}, {"GAMEb.CBX", 10},  {"Game2.Txt", 1},   {"game.cbx", {}},
+        {"game0.cbx", {}}, {"game1.wav", {}},  {"game1", {}},       {"game31.cbx", {}}, {"game1x.cbx", {}},
+        {"other1.cbx", {}}, {"gam1.cbx", {}},  {"game!.cbx", {}},   {"game2.1.cbx", {}},
+    };
+    for (const Case &c : cases) EXPECT_EQ(rippedNamePosition(c.file, "game"), c.position) << c.file;
+
+    EXPECT_EQ(lastRippedPosition({"readme.txt", "game3.cbx", "gameB.brd", "game2.txt"}, "game"), 10u);
+    EXPECT_EQ(lastRippedPosition({"readme.txt"}, "game"), std::nullopt);
+
+    // Each position, continued after, gives the name after it.
+    for (std::size_t position : {0u, 8u, 33u, 34u, 35u, 69u, 70u}) {
+        std::string text = "game";
+        NameCounter counter;
+        counter.continueAfter(position, text);
+        const std::string stem = counter.next(text);
+        EXPECT_EQ(rippedNamePosition(stem + ".cbx", "game"), position + 1) << position << " " << stem;
+    }
+    std::string text = "game";
+    NameCounter counter;
+    counter.continueAfter(34, text);
+    EXPECT_EQ(counter.next(text), "game21");
+    EXPECT_EQ(text, "game2");
 }
 
 TEST(RipScanning, GameNames) {

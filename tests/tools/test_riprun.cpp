@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 using namespace cbx;
 using cbx::test::readText;
@@ -110,7 +111,7 @@ TEST(RipRun, TextFilesFromAPreparedDump) {
     EXPECT_EQ(f.statuses, (std::vector<std::string>{"Waiting for zztff to finish...", "Reading file...",
                                                     "Found music, saving it as game1", "Reading file...",
                                                     "Found music, saving it as game2", "Reading file...",
-                                                    "Done."}));
+                                                    "Done. 2 songs added."}));
 }
 
 TEST(RipRun, WaitsForTheDumperAfterTheOk) {
@@ -127,15 +128,42 @@ TEST(RipRun, WaitsForTheDumperAfterTheOk) {
     EXPECT_GE(f.pumps, 4);
 }
 
-TEST(RipRun, ReusesTheGameFolderAndReplacesFiles) {
+TEST(RipRun, ReusesTheGameFolderAndKeepsItsFiles) {
     RipFixture f;
     fs::create_directories(f.ripped("game"));
     writeText(f.ripped("game/game1.txt"), std::string(500, 'z'));
     writeText(f.ripped("game/other.txt"), "kept");
     f.dumperWrites(kTwoSongs);
-    f.rip("game");
-    EXPECT_EQ(readText(f.ripped("game/game1.txt")), "@one\r\n#play c, d\r\nsay \"hi\"\r\n");
+    const RipOutcome o = f.rip("game");
+    EXPECT_EQ(o.report.saved, (std::vector<std::string>{"game2", "game3"}));
+    EXPECT_EQ(readText(f.ripped("game/game1.txt")), std::string(500, 'z'));
+    EXPECT_EQ(readText(f.ripped("game/game2.txt")), "@one\r\n#play c, d\r\nsay \"hi\"\r\n");
     EXPECT_EQ(readText(f.ripped("game/other.txt")), "kept");
+    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
+}
+
+// Two rips under one name, of every kind: the second keeps every file of the first.
+TEST(RipRun, RippingTwiceKeepsTheFirstRip) {
+    for (RipKind kind : {RipKind::Cbx, RipKind::Txt}) {
+        SCOPED_TRACE(extensionOf(kind));
+        RipFixture f;
+        std::string dump;
+        for (int i = 0; i < 36; ++i) dump += "program\r\n#play c\r\nend object\r\n";
+        f.dumperWrites(dump);
+        f.rip("game", kind);
+        EXPECT_EQ(f.lastName, "game2");
+        std::map<std::string, std::string> first;
+        for (const auto &name : listing(f.ripped("game"))) first[name] = readText(f.ripped("game/" + name));
+        ASSERT_EQ(first.size(), 36u);
+
+        f.dumperWrites("program\r\n#play d\r\nend object\r\nprogram\r\n#play e\r\nend object\r\n");
+        const RipOutcome again = f.rip("game", kind);
+        EXPECT_EQ(again.report.saved, (std::vector<std::string>{"game22", "game23"}));
+        EXPECT_EQ(f.lastName, "game2");
+        for (const auto &[name, bytes] : first) EXPECT_EQ(readText(f.ripped("game/" + name)), bytes) << name;
+        EXPECT_EQ(listing(f.ripped("game")).size(), 38u);
+        EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
+    }
 }
 
 TEST(RipRun, StemGrowsPastZ) {
@@ -200,6 +228,9 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         {"empty dump", [](RipFixture &f) { f.dumperWrites(""); }, "zztff wrote no dump", true},
         {"game folder blocked", [](RipFixture &f) { writeText(f.dir.path() / "ripped", "a file"); },
          "The folder ", true},
+        // A folder that cannot even be looked at, also for root: "ripped" is a link to itself.
+        {"ripped folder unreadable", [](RipFixture &f) { fs::create_symlink("ripped", f.dir.path() / "ripped"); },
+         "The folder ", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,12 +246,28 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         EXPECT_EQ(last.text.rfind(c.messageStart, 0), 0u) << last.text;
         EXPECT_TRUE(f.tempFilesGone());
         EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
-        EXPECT_FALSE(fs::exists(f.ripped("game/game1.txt")));
+        std::error_code unreadable;
+        EXPECT_FALSE(fs::exists(f.ripped("game/game1.txt"), unreadable));
         // Exit code 2 is zztff's "nothing dumped": say what that may mean.
         if (f.shell.exitCode == 2) {
             EXPECT_NE(last.text.find("Either the file is no ZZT world"), std::string::npos) << last.text;
         }
     }
+}
+
+// A game name longer than a file name may be: the folder cannot be looked at, and the run
+// says so instead of ending the program.
+TEST(RipRun, GameNameTooLongForAFolderIsTold) {
+    RipFixture f;
+    f.dumperWrites(kTwoSongs);
+    const std::string name(300, 'g');
+    const RipOutcome o = f.rip(name);
+    EXPECT_FALSE(o.completed);
+    ASSERT_FALSE(f.dialogs.messages.empty());
+    EXPECT_EQ(f.dialogs.messages.back().text.rfind("The folder ", 0), 0u) << f.dialogs.messages.back().text;
+    EXPECT_NE(f.dialogs.messages.back().text.find("could not be created"), std::string::npos);
+    EXPECT_TRUE(f.tempFilesGone());
+    EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
 }
 
 TEST(RipRun, FilesThatCannotBeSavedAreListed) {
@@ -232,7 +279,7 @@ TEST(RipRun, FilesThatCannotBeSavedAreListed) {
     ASSERT_EQ(f.dialogs.messages.size(), 2u);
     EXPECT_EQ(f.dialogs.messages[1].text.rfind("Some music could not be saved:\n  game1.cbx: Code line 2", 0), 0u)
         << f.dialogs.messages[1].text;
-    EXPECT_EQ(f.statuses.back(), "Done.");
+    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
     EXPECT_TRUE(f.tempFilesGone());
 }
 
@@ -246,7 +293,7 @@ TEST(RipRun, PartialDumpIsRippedWithANote) {
     ASSERT_EQ(f.dialogs.messages.size(), 2u);
     EXPECT_EQ(f.dialogs.messages[1].text,
               "zztff could not read all of the world, so music in what it skipped is missing.");
-    EXPECT_EQ(f.statuses.back(), "Done.");
+    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
 }
 
 TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {

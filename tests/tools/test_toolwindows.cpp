@@ -1,7 +1,7 @@
 // The tool windows on the main window: manual code editor, line generator and ripper,
 // driven through their menu entries and controls with stand-in services.
 
-#include "app/mainwindow.h"
+#include "app/application.h"
 #include "common/qtcodec.h"
 #include "platform/qtshell.h"
 #include "tools/toolwindows.h"
@@ -58,16 +58,19 @@ class TestToolWindows : public QObject {
     test::FakeDialogs dialogs_;
     test::FixedRandom random_;
     QtShell realShell_;
-    std::unique_ptr<MainWindow> w_;
+    std::unique_ptr<Application> app;
+    MainWindow *w_ = nullptr;
 
     void makeWindow(Shell &shell) {
-        w_ = std::make_unique<MainWindow>(Services{sound_, shell, dialogs_, random_, AppPaths(app_->path().toStdString())});
+        app.reset();
+        app = std::make_unique<Application>(Services{sound_, shell, dialogs_, random_, AppPaths(app_->path().toStdString())});
+        w_ = &app->mainWindow();
         w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w_));
         dialogs_.messages.clear();
     }
     void trigger(const char *name) {
-        QAction *a = w_->action(QLatin1String(name));
+        QAction *a = w_->findChild<QAction *>(QLatin1String(name));
         QVERIFY2(a && a->isEnabled(), name);
         a->trigger();
     }
@@ -104,7 +107,7 @@ private slots:
         random_ = test::FixedRandom{};
         makeWindow(shell_);
     }
-    void cleanup() { w_.reset(); }
+    void cleanup() { app.reset(); }
 
     // ------------------------------------------------------------ manual code editor
 
@@ -144,8 +147,8 @@ private slots:
         QVERIFY(control<QWidget>(m, "Command2")->x() < control<QWidget>(m, "Command1")->x());
         // Modeless: the main window stays usable.
         QVERIFY(w_->isEnabled());
-        QVERIFY(w_->button("comedirectedit")->isEnabled());
-        QCOMPARE(w_->action("mnudedit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QVERIFY(w_->findChild<QAbstractButton *>("comedirectedit")->isEnabled());
+        QCOMPARE(w_->findChild<QAction *>("mnudedit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     }
 
     void editorToolsAndTheFortyCharacterRule() {
@@ -177,7 +180,7 @@ private slots:
         list().append("/i");
         w_->refresh();
         list().select(1);
-        w_->button("comedirectedit")->click();
+        w_->findChild<QAbstractButton *>("comedirectedit")->click();
         QCOMPARE(box()->text(), QString("#play c"));
         // Typing stops at 42 characters; such a line still goes into the list whole.
         box()->clear();
@@ -372,7 +375,7 @@ private slots:
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
         QCOMPARE(dialogs_.messages[0].title, std::string());
         QCOMPARE(dialogs_.messages[0].text, std::string("Wait for zztff to be closed..."));
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done."));
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 1 song added."));
         QCOMPARE(readAll(app_->filePath(QStringLiteral("ripped/game/game1.txt"))), QString("@one\r\n#play c, d\r\n"));
         QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
         QVERIFY(!QFile::exists(ripper + "/temp.txt"));
@@ -380,6 +383,29 @@ private slots:
         QVERIFY(!w_->isEnabled());
         // The code list is not touched.
         QCOMPARE(list().count(), 1);
+    }
+
+    // GRAB ! with a "ripped" that cannot be looked at (a link to itself, which stops root
+    // too): a message and the window back, not the end of the program.
+    void ripperToldWhenTheRippedFolderCannotBeRead() {
+        QFile world(app_->filePath(QStringLiteral("w.zzt")));
+        QVERIFY(world.open(QIODevice::WriteOnly));
+        world.write("world");
+        world.close();
+        QVERIFY(QFile::link(QStringLiteral("ripped"), app_->filePath(QStringLiteral("ripped"))));
+        const QString ripper = app_->filePath(QStringLiteral("ripper"));
+        shell_.run = [ripper] {
+            QFile dump(ripper + "/temp.txt");
+            QVERIFY(dump.open(QIODevice::WriteOnly));
+            dump.write(kDump);
+        };
+        QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString());
+        QCOMPARE(dialogs_.messages.size(), std::size_t(2));
+        QCOMPARE(dialogs_.messages[1].title, std::string("Cantobox - Music Ripper"));
+        QVERIFY2(dialogs_.messages[1].text.rfind("The folder ", 0) == 0, dialogs_.messages[1].text.c_str());
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Ripping stopped."));
+        QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
+        QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
     }
 
     void ripperRefusesBadNames() {
@@ -397,7 +423,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/zztff"), app_->filePath(QStringLiteral("zztff"))));
         makeWindow(realShell_);
         QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("town"));
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done."));
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 21 songs added."));
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));  // only "Wait for zztff to be closed..."
         const QStringList songs = QDir(app_->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
         QCOMPARE(songs.size(), 21);

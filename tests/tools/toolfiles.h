@@ -2,6 +2,7 @@
 // Reading back what the tools wrote: the items of a dump and whole files.
 
 #include "tools/dumptext.h"
+#include "tools/ripscanner.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,18 @@ inline std::vector<std::string> items(std::string_view text) {
     std::vector<std::string> out;
     std::string item;
     while (reader.next(item)) out.push_back(item);
+    return out;
+}
+
+// Every program with music the ripper finds in a dump, read as the ripper reads it.
+inline std::vector<std::vector<std::string>> rippedPrograms(std::string_view text, bool *leftOpen = nullptr) {
+    DelimitedReader reader(text);
+    RipScanner scanner;
+    std::vector<std::vector<std::string>> out;
+    std::string item;
+    while (reader.next(item))
+        if (auto p = scanner.feed(item, reader.lastQuoted())) out.push_back(*p);
+    if (leftOpen) *leftOpen = scanner.inProgram();
     return out;
 }
 

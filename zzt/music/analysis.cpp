@@ -10,10 +10,23 @@ namespace cbx::music {
 
 SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options,
                          std::int64_t maxTicks) {
+    return analyzeSong(lines, options, maxTicks, nullptr, nullptr);
+}
+
+SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options, std::int64_t maxTicks,
+                         const std::chrono::steady_clock::time_point *deadline, bool *timedOut) {
     options.stopAtRestart = true;
     SongSimulator sim(lines, options);
-    while (!sim.finished() && sim.now() < maxTicks) sim.step();
+    if (timedOut) *timedOut = false;
+    while (!sim.finished() && sim.now() < maxTicks) {
+        sim.step();
+        if (deadline && sim.now() % 1024 == 0 && std::chrono::steady_clock::now() >= *deadline) {
+            if (timedOut) *timedOut = true;
+            break;
+        }
+    }
     SongAnalysis a;
+    a.start = options.start;
     a.notes = sim.notes();
     a.drops = sim.drops();
     a.gaps = sim.gaps();
@@ -25,6 +38,12 @@ SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions optio
     // finished() turns true on the tick the last sound ended; step() has moved past it.
     a.endTick = a.capped ? sim.now() : std::max<std::int64_t>(sim.now() - 1, 0);
     return a;
+}
+
+std::string startHeader(int start, bool chosen) {
+    if (chosen) return "# game clock started at " + std::to_string(start) + " (--start)";
+    return "# game clock started at " + std::to_string(start) +
+           " (the fixed default; ZZT starts it at random from 0 to 99: choose one with --start N)";
 }
 
 std::string describe(StopReason reason) {

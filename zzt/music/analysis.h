@@ -4,6 +4,7 @@
 #include "zzt/music/pitch.h"
 #include "zzt/music/simulator.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,12 +24,20 @@ struct SongAnalysis {
     std::int64_t endTick = 0;  // the last sound has ended
     bool loops = false;        // the program reached #restart
     bool capped = false;       // stopped at the length limit, still running
+    int start = kDefaultStart; // the game clock's start it was run with
 };
 
 // Runs the song to its end; a song that loops is taken for one pass (up to its first
 // #restart, then the queue plays out).
 SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options = {},
                          std::int64_t maxTicks = kMaxSongTicks);
+// The same, giving up at `deadline` (when not null): then `timedOut` is set and the result is
+// what was simulated so far.
+SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options, std::int64_t maxTicks,
+                         const std::chrono::steady_clock::time_point *deadline, bool *timedOut);
+
+// The report's first comment line: which start of the game clock the events are for.
+std::string startHeader(int start, bool chosen);
 
 // One line per event: tick, then what (a frequency in Hz, rest, silent, drum n, or a
 // dropped statement, a gap, a cut, the loop, an error, the end), length in ticks and the

@@ -27,6 +27,9 @@ ObjectRunner::ObjectRunner(const std::vector<std::string> &lines, int cycle)
         text_ += line;
         text_ += '\r';
     }
+    for (std::size_t i = 0; i + 1 < text_.size(); ++i)
+        if (text_[i] == '\r' && (text_[i + 1] == ':' || text_[i + 1] == '\''))
+            labelSites_.push_back(static_cast<int>(i));
     counters_ = {{"HEALTH", 100}, {"AMMO", 0}, {"GEMS", 0}, {"TORCHES", 0}, {"SCORE", 0}, {"TIME", 0}};
     // The object's name: the word after '@' on the first line.
     if (!text_.empty() && text_[0] == '@') {
@@ -118,26 +121,28 @@ bool ObjectRunner::checkCondition(const std::string &word) {
     return flags_.count(word) > 0;
 }
 
-int ObjectRunner::findText(const std::string &needle) const {
-    // A tight loop jumps to the same label 33 times a turn; remember where it was.
-    if (auto hit = found_.find(needle); hit != found_.end()) return hit->second;
-    const int at = searchText(needle);
-    found_.emplace(needle, at);
-    return at;
-}
-
-int ObjectRunner::searchText(const std::string &needle) const {
-    // Case-insensitive, and the match must not run on into a longer word.
-    const std::size_t n = needle.size();
-    for (std::size_t at = 0; at + n <= text_.size(); ++at) {
+const std::vector<int> &ObjectRunner::sitesOf(const std::string &label) const {
+    // A tight loop jumps to the same label 33 times a turn; remember where it can be.
+    if (auto hit = sitesByName_.find(label); hit != sitesByName_.end()) return hit->second;
+    std::vector<int> &sites = sitesByName_[label];
+    const std::size_t n = label.size();
+    for (const int site : labelSites_) {
+        // Case-insensitive, and the name must not run on into a longer word.
+        const std::size_t from = static_cast<std::size_t>(site) + 2;
+        if (from + n > text_.size()) continue;
         std::size_t i = 0;
-        while (i < n && upper(static_cast<unsigned char>(text_[at + i])) ==
-                            upper(static_cast<unsigned char>(needle[i])))
+        while (i < n && upper(static_cast<unsigned char>(text_[from + i])) == upper(static_cast<unsigned char>(label[i])))
             ++i;
         if (i < n) continue;
-        if (at + n < text_.size() && isLabelChar(static_cast<unsigned char>(text_[at + n]))) continue;
-        return static_cast<int>(at);
+        if (from + n < text_.size() && isLabelChar(static_cast<unsigned char>(text_[from + n]))) continue;
+        sites.push_back(site);
     }
+    return sites;
+}
+
+int ObjectRunner::findLabel(char mark, const std::string &label) const {
+    for (const int site : sitesOf(label))
+        if (text_[static_cast<std::size_t>(site) + 1] == mark) return site;
     return -1;
 }
 
@@ -156,15 +161,10 @@ bool ObjectRunner::send(const std::string &target) {
         pos_ = 0;
         return true;
     }
-    const int at = findText("\r:" + label);
+    const int at = findLabel(':', label);
     if (at < 0) return false;
     pos_ = at;
     return true;
-}
-
-void ObjectRunner::setText(int position, char c) {
-    text_[static_cast<std::size_t>(position)] = c;
-    found_.clear();
 }
 
 void ObjectRunner::error(RunnerListener &listener, const std::string &message, int line) {
@@ -318,10 +318,12 @@ void ObjectRunner::zapOrRestore(bool zap) {
         label = label.substr(colon + 1);
     }
     if (!isSelf(name)) return;  // another object's labels: nothing of ours changes
+    // Only the mark after the line break changes, so the label places stay as they are.
     if (zap) {
-        if (int at = findText("\r:" + label); at >= 0) setText(at + 1, '\'');
+        if (int at = findLabel(':', label); at >= 0) text_[static_cast<std::size_t>(at) + 1] = '\'';
     } else {
-        for (int at; (at = findText("\r'" + label)) >= 0;) setText(at + 1, ':');
+        for (const int site : sitesOf(label))
+            if (text_[static_cast<std::size_t>(site) + 1] == '\'') text_[static_cast<std::size_t>(site) + 1] = ':';
     }
 }
 

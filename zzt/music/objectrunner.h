@@ -70,9 +70,11 @@ private:
     bool checkCondition(const std::string &word);
     bool isSelf(const std::string &name) const;  // a target name that includes this object
     bool send(const std::string &target);
-    int findText(const std::string &needle) const;
-    int searchText(const std::string &needle) const;
-    void setText(int position, char c);  // #zap and #restore: the only changes to the text
+    // Where a label can be: the line break before a line that begins with ':' or, zapped,
+    // with '\''. #zap and #restore change only that mark, never where the places are or
+    // what they are called, so they are found once and the marks are read as they stand.
+    const std::vector<int> &sitesOf(const std::string &label) const;
+    int findLabel(char mark, const std::string &label) const;  // the first site with this mark, or -1
     void error(RunnerListener &listener, const std::string &message, int line);
 
     std::string text_;
@@ -83,7 +85,8 @@ private:
     int cycle_ = 3;
     std::set<std::string> flags_;
     std::map<std::string, int> counters_;
-    mutable std::map<std::string, int> found_;  // findText's answers for the current text
+    std::vector<int> labelSites_;
+    mutable std::map<std::string, std::vector<int>> sitesByName_;
 };
 
 } // namespace cbx::music

@@ -7,11 +7,8 @@ namespace cbx::music {
 int NoteEvent::frequency() const { return isDrum(note) ? 0 : tableFrequency(note); }
 
 SongSimulator::SongSimulator(const std::vector<std::string> &lines, SimOptions options)
-    : options_(options), runner_(lines, options.cycle) {
+    : options_(options), runner_(lines, options.cycle), clock_(options.start) {
     if (options_.ticksPerGameTick < 1) options_.ticksPerGameTick = 1;
-    // ZZT's game-tick counter runs 1..420 and starts anywhere; start it where the object
-    // takes its first turn on the first game tick.
-    gameTick_ = options_.statIndex % 420;
 }
 
 TickSound SongSimulator::step() {
@@ -29,11 +26,8 @@ TickSound SongSimulator::step() {
     const TickSound sound = current_;
 
     if (tick % options_.ticksPerGameTick == 0) {
-        // The object acts on game ticks where tick mod cycle = its index mod cycle.
-        const int cycle = runner_.cycle();
-        const bool turn = cycle > 0 && gameTick_ % cycle == options_.statIndex % cycle;
-        if (turn && !runner_.halted()) runner_.runTurn(*this);
-        gameTick_ = gameTick_ >= 420 ? 1 : gameTick_ + 1;
+        if (clock_.due(runner_.cycle(), options_.statIndex) && !runner_.halted()) runner_.runTurn(*this);
+        clock_.advance();
     }
     ++now_;
     return sound;

@@ -1,8 +1,9 @@
 #pragma once
 // A song as ZZT plays it: the object's program run at game speed, its #PLAY statements
 // going through the music queue, the queue played by the timer tick. Everything is
-// counted in whole timer ticks, starting from the tick before the object's first turn.
+// counted in whole timer ticks from the start of play; the first game tick falls on tick 0.
 
+#include "zzt/music/gameclock.h"
 #include "zzt/music/musicqueue.h"
 #include "zzt/music/objectrunner.h"
 #include "zzt/music/playparser.h"
@@ -16,8 +17,9 @@ namespace cbx::music {
 struct SimOptions {
     int cycle = 3;              // the object's cycle in the board template
     int ticksPerGameTick = 2;   // timer ticks per game tick at ZZT's default speed
-    int statIndex = 1;          // the object's element index on the board
+    int statIndex = kTemplateElementIndex;  // the object's element index on the board
     bool stopAtRestart = false; // one pass: the object stops at its first #restart
+    int start = kDefaultStart;  // the game clock's counter when play starts (ZZT: 0-99 at random)
 };
 
 struct NoteEvent {
@@ -90,7 +92,7 @@ private:
     ObjectRunner runner_;
     MusicQueue queue_;
     std::int64_t now_ = 0;
-    int gameTick_ = 0;
+    GameClock clock_;
     int passes_ = 0;
     bool heardMusic_ = false;
     std::int64_t dryTick_ = -1;

@@ -1,0 +1,34 @@
+#include "app/application.h"
+
+namespace cbx {
+
+namespace {
+FileControls fileControls(const MainWindow &w) {
+    const MainWindow::MenuEntries &m = w.menu();
+    const MainWindow::Buttons &b = w.buttons();
+    return {*m.saveAs, *b.saveSong, *m.save, *m.load, *b.load,
+            *m.saveText, *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview};
+}
+
+ToolControls toolControls(const MainWindow &w) {
+    return {*w.menu().codeEditor, *w.buttons().codeEditor, *w.menu().generator, *w.menu().ripper};
+}
+
+FrameControls frameControls(const MainWindow &w) {
+    const MainWindow::MenuEntries &m = w.menu();
+    return {*m.preferences, *m.quit, *m.krbs, *m.help, *m.readme, *m.previewHelp, *m.playHelp, *m.about};
+}
+} // namespace
+
+Application::Application(Services services)
+    : services_(services),
+      editor_(services.sound, services.paths),
+      window_(editor_, services.dialogs),
+      files_(editor_, services, window_, fileControls(window_)),
+      tools_(editor_, services, window_, toolControls(window_)),
+      frame_(editor_, services, window_, frameControls(window_)) {
+    QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
+    frame_.load();
+}
+
+} // namespace cbx

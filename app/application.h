@@ -1,0 +1,42 @@
+#pragma once
+// The composition root: the one place where the program is put together. It makes the
+// editor, the main window over it, the file commands, the tool windows and the frame, and
+// hands each the controls it carries out; then it runs the load step.
+
+#include "app/appframe.h"
+#include "app/mainwindow.h"
+#include "editor/editor.h"
+#include "files/filecommands.h"
+#include "platform/services.h"
+#include "tools/toolwindows.h"
+
+namespace cbx {
+
+class Application {
+public:
+    // The services stay the caller's; tests pass fakes.
+    explicit Application(Services services);
+
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    // Shows the main window unless the splash is up (it shows it on "START !").
+    void showAtStartup() { frame_.showAtStartup(); }
+
+    Editor &editor() { return editor_; }
+    MainWindow &mainWindow() { return window_; }
+    FileCommands &files() { return files_; }
+    ToolWindows &tools() { return tools_; }
+    AppFrame &frame() { return frame_; }
+
+private:
+    // In order of making; the commands go before the window they were given.
+    Services services_;
+    Editor editor_;
+    MainWindow window_;
+    FileCommands files_;
+    ToolWindows tools_;
+    AppFrame frame_;
+};
+
+} // namespace cbx

@@ -1,0 +1,194 @@
+#include "app/commandline.h"
+
+#include "app/configfile.h"
+#include "common/fileio.h"
+#include "editor/editor.h"
+#include "files/boardexport.h"
+#include "tools/batchrip.h"
+#include "tools/conversion.h"
+#include "tools/zztimport.h"
+#include "zzt/world.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace cbx {
+
+namespace fs = std::filesystem;
+
+namespace {
+class SilentSound : public SoundPlayer {
+public:
+    void playSync(const std::string &) override {}
+};
+
+bool parseCount(const std::string &text, int &value) {
+    if (text.empty() || text.size() > 6) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1;
+}
+
+std::string secondsText(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", s);
+    return text;
+}
+
+int usage(std::ostream &err, const std::string &problem) {
+    err << "cantobox: " << problem << "\n" << "Try 'cantobox --help'.\n";
+    return 1;
+}
+
+int convert(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out, std::ostream &err) {
+    std::vector<std::string> files;
+    ConvertOptions options;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "--fit") {
+            options.fit = true;
+        } else if (a == "--object" || a == "--track" || a == "--ticks-per-quarter") {
+            int value = 0;
+            if (i + 1 >= args.size() || !parseCount(args[i + 1], value))
+                return usage(err, a + " needs a whole number of 1 or more");
+            ++i;
+            (a == "--object" ? options.object : a == "--track" ? options.track : options.ticksPerQuarter) = value;
+        } else if (a.rfind("--", 0) == 0) {
+            return usage(err, "unknown option " + a + " for --convert");
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) return usage(err, "--convert needs an input file and an output file");
+    const fs::path in = files[0], outPath = files[1];
+    if (!canRead(kindOfPath(in)))
+        return err << in.string() << ": cannot be read: use .cbx, .txt, .brd, .zzt or .mid\n", 1;
+    if (!canWrite(kindOfPath(outPath)))
+        return err << outPath.string() << ": cannot be written: use .cbx, .txt, .brd, .mid or .wav\n", 1;
+    std::error_code ec;
+    if (!fs::is_regular_file(in, ec)) return err << in.string() << ": no such file\n", 1;
+
+    SilentSound sound;
+    Editor editor(sound, paths);
+    // The preferences give the object's name; damaged ones leave the defaults.
+    (void)loadConfigFile(paths.file(kConfigFileName), editor.state);
+    editor.codeList.assign({nameLine(editor.state.objectName)});
+    const ConvertResult read = readInto(editor, in, options);
+    if (!read.ok) return err << in.string() << ": " << read.error << "\n", 1;
+    for (const std::string &note : read.notes) err << in.string() << ": " << note << "\n";
+    const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName));
+    if (!written.ok) return err << outPath.string() << ": " << written.error << "\n", 1;
+    (void)out;
+    return 0;
+}
+
+int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
+    if (args.size() != 3) return usage(err, "--list needs one world");
+    const fs::path path = args[2];
+    auto bytes = readFile(path, zzt::kMaxWorldBytes);
+    if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
+    const ProgramListing listing =
+        kindOfPath(path) == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
+    if (!listing.ok) return err << path.string() << ": " << listing.error << "\n", 1;
+    for (const std::string &p : listing.problems) err << path.string() << ": " << p << "\n";
+    std::string text;
+    for (const MusicProgram &p : listing.programs)
+        text += std::to_string(p.number) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" + p.name +
+                "\t" + std::to_string(p.lines.size()) + "\t" + secondsText(p.seconds) + "\t" +
+                std::to_string(p.dropped) + "\n";
+    out << text;
+    return 0;
+}
+
+int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out, std::ostream &err) {
+    RipKind kind = RipKind::Cbx;
+    std::vector<std::string> rest;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--as") {
+            if (i + 1 >= args.size()) return usage(err, "--as needs cbx, txt or brd");
+            const std::string &k = args[++i];
+            if (k == "cbx") kind = RipKind::Cbx;
+            else if (k == "txt") kind = RipKind::Txt;
+            else if (k == "brd") kind = RipKind::Brd;
+            else return usage(err, "--as needs cbx, txt or brd, not " + k);
+        } else if (args[i].rfind("--", 0) == 0) {
+            return usage(err, "unknown option " + args[i] + " for --rip");
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (rest.size() < 2) return usage(err, "--rip needs a folder and at least one world");
+    const fs::path outDir = rest[0];
+    const fs::path templ = paths.file(boardexport::kTemplateName);
+    std::error_code ec;
+    if (kind == RipKind::Brd) {
+        auto bytes = readFile(templ, zzt::kMaxBoardFileBytes);
+        if (!bytes || bytes->size() != boardexport::kTemplateSize)
+            return err << templ.string() << ": the board template is missing or damaged, so no board can be written\n", 1;
+    }
+    const bool existed = fs::exists(outDir, ec);
+    if (existed && !fs::is_directory(outDir, ec)) return err << outDir.string() << ": is not a folder\n", 1;
+    if (!existed && !fs::create_directories(outDir, ec))
+        return err << outDir.string() << ": cannot be made: " << describeError(ec) << "\n", 1;
+
+    std::vector<fs::path> worlds(rest.begin() + 1, rest.end());
+    const BatchRipResult r = ripWorlds(worlds, outDir, kind, templ);
+    for (const std::string &w : r.warnings) err << w << "\n";
+    for (const std::string &e : r.errors) err << e << "\n";
+    if (!r.indexError.empty()) return err << r.indexError << "\n", 1;
+    if (r.worlds == 0) {
+        // Nothing was ripped: leave nothing behind.
+        fs::remove(outDir / kRipIndexName, ec);
+        if (!existed) fs::remove(outDir, ec);
+        return 1;
+    }
+    out << r.files << " files from " << r.worlds << " of " << worlds.size() << " worlds in " << outDir.string()
+        << "\n";
+    return r.errors.empty() ? 0 : 1;
+}
+} // namespace
+
+std::string commandLineHelp() {
+    return "Usage:\n"
+           "  cantobox                  start the composer\n"
+           "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N]\n"
+           "      convert a song; the formats come from the extensions:\n"
+           "      in  .cbx .txt .brd .zzt .mid    out  .cbx .txt .brd .mid .wav\n"
+           "      --fit                  run the timing fitter on the song\n"
+           "      --object N             the music program number N of a world or board (see --list)\n"
+           "      --track N              the track number N of a MIDI file (default: the first)\n"
+           "      --ticks-per-quarter N  ZZT ticks per quarter note for a MIDI file\n"
+           "                             (default: nearest the file's first tempo)\n"
+           "  cantobox --list WORLD\n"
+           "      the music programs of a world or board, one a line, tab-separated:\n"
+           "      number, board, position, name, lines, seconds, dropped statements\n"
+           "  cantobox --rip OUT_DIR WORLD... [--as cbx|txt|brd]\n"
+           "      rip the music of many worlds at once, each into OUT_DIR/<world>/, with\n"
+           "      OUT_DIR/index.tsv listing what was ripped\n"
+           "  cantobox --help           this text\n"
+           "Bad input ends with a message naming the file and exit status 1.\n";
+}
+
+bool isCommandLine(const std::vector<std::string> &args) {
+    if (args.size() < 2) return false;
+    const std::string &a = args[1];
+    return a == "--convert" || a == "--list" || a == "--rip" || a == "--help" || a == "-h";
+}
+
+std::optional<int> runCommandLine(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out,
+                                  std::ostream &err) {
+    if (!isCommandLine(args)) return std::nullopt;
+    const std::string &a = args[1];
+    if (a == "--help" || a == "-h") {
+        out << commandLineHelp();
+        return 0;
+    }
+    if (a == "--convert") return convert(args, paths, out, err);
+    if (a == "--list") return list(args, out, err);
+    return rip(args, paths, out, err);
+}
+
+} // namespace cbx

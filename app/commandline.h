@@ -1,0 +1,28 @@
+#pragma once
+// The command line: every conversion without a window or a display.
+//
+//   cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N]
+//   cantobox --list WORLD
+//   cantobox --rip OUT_DIR WORLD... [--as cbx|txt|brd]
+//   cantobox --help
+
+#include "platform/apppaths.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cbx {
+
+// True when the arguments ask for the command line rather than the windows.
+bool isCommandLine(const std::vector<std::string> &args);
+
+// Runs the command and gives its exit status (0, or 1 with a message on `err`); nothing
+// when the arguments are not the command line's. `args[0]` is the program.
+std::optional<int> runCommandLine(const std::vector<std::string> &args, const AppPaths &paths,
+                                  std::ostream &out, std::ostream &err);
+
+std::string commandLineHelp();
+
+} // namespace cbx

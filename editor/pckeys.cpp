@@ -1,0 +1,51 @@
+#include "editor/pckeys.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+namespace cbx {
+
+namespace {
+// Semitones from C of the keyboard's octave.
+constexpr std::string_view kLowerRow = "ZSXDCVGBHNJM";        // 0 .. 11
+constexpr std::string_view kUpperRow = "Q2W3ER5T6Y7UI9O0P";   // 12 .. 28
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+int offsetOf(char c) {
+    c = upper(c);
+    if (c == 0) return -1;
+    if (auto at = kLowerRow.find(c); at != std::string_view::npos) return static_cast<int>(at);
+    if (auto at = kUpperRow.find(c); at != std::string_view::npos) return 12 + static_cast<int>(at);
+    return -1;
+}
+} // namespace
+
+int clampKeyboardOctave(int octave) {
+    return std::clamp(octave, kLowestKeyboardOctave, kHighestKeyboardOctave);
+}
+
+const Key *pianoKeyFor(char computerKey, int keyboardOctave) {
+    const int offset = offsetOf(computerKey);
+    if (offset < 0) return nullptr;
+    // The table is sorted by pitch, C of octave 1 first.
+    const int pitch = (keyboardOctave - 1) * 12 + offset;
+    if (pitch < 0 || pitch >= kKeyCount) return nullptr;
+    return &keyTable()[static_cast<std::size_t>(pitch)];
+}
+
+char computerKeyFor(const Key &key, int keyboardOctave) {
+    static constexpr std::string_view kNames[12] = {"C", "C#", "D", "D#", "E", "F",
+                                                    "F#", "G", "G#", "A", "A#", "B"};
+    const auto name = std::find(std::begin(kNames), std::end(kNames), std::string_view(key.note));
+    if (name == std::end(kNames)) return 0;
+    const int pitch = (key.octave - 1) * 12 + static_cast<int>(name - std::begin(kNames));
+    const int offset = pitch - (keyboardOctave - 1) * 12;
+    if (offset < 0) return 0;
+    if (offset < 12) return kLowerRow[static_cast<std::size_t>(offset)];
+    if (offset - 12 < static_cast<int>(kUpperRow.size())) return kUpperRow[static_cast<std::size_t>(offset - 12)];
+    return 0;
+}
+
+} // namespace cbx

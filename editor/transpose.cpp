@@ -1,0 +1,246 @@
+#include "editor/transpose.h"
+
+#include "editor/editor.h"
+
+#include <cstdlib>
+
+namespace cbx {
+
+namespace {
+char upCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isWordChar(char c) {
+    c = upCase(c);
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
+}
+
+// ZZT's word reader: blanks skipped, then letters, digits, '_' and ':' (a word never
+// starts with a digit).
+std::string readWord(std::string_view line, std::size_t &i) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    std::string word;
+    if (i < line.size() && line[i] >= '0' && line[i] <= '9') return word;
+    while (i < line.size() && isWordChar(line[i])) word += upCase(line[i++]);
+    return word;
+}
+
+constexpr const char *kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+
+std::string noteName(int pitch) {
+    return std::string(kNames[pitch % 12]) + std::to_string(pitch / 12);
+}
+
+// A statement's argument cut into what transposition keeps and the notes it rewrites.
+struct Token {
+    bool note = false;
+    std::string text;     // kept text, or the note's letter as written (for its case)
+    int pitch = 0;        // octave * 12 + semitone, after the move
+    std::string duration; // for a note: the duration letter and dots/triplets in force
+};
+
+struct Tokens {
+    std::vector<Token> tokens;
+    std::optional<TransposeProblem> problem;
+};
+
+Tokens tokenize(std::string_view arg, int semitones) {
+    Tokens out;
+    int octave = 3;
+    std::string duration = "T";
+    auto keep = [&](char c) {
+        if (out.tokens.empty() || out.tokens.back().note) out.tokens.push_back({});
+        out.tokens.back().text += c;
+    };
+    for (std::size_t i = 0; i < arg.size(); ++i) {
+        const char raw = arg[i], c = upCase(raw);
+        switch (c) {
+        case 'T': case 'S': case 'I': case 'Q': case 'H': case 'W':
+            duration = std::string(1, raw);
+            keep(raw);
+            break;
+        case '.': case '3':
+            duration += raw;
+            keep(raw);
+            break;
+        case '+': if (octave < kHighestZztOctave) ++octave; break;
+        case '-': if (octave > kLowestZztOctave) --octave; break;
+        // A sharp or flat sign away from a note does nothing; kept, it could bend the note
+        // written before it.
+        case '#': case '!': break;
+        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+            static const int tones[7] = {9, 11, 0, 2, 4, 5, 7};
+            int tone = tones[c - 'A'];
+            std::string written(1, raw);
+            if (i + 1 < arg.size() && (arg[i + 1] == '!' || arg[i + 1] == '#')) {
+                tone += arg[i + 1] == '#' ? 1 : -1;
+                written += arg[++i];
+            }
+            if (tone < 0 || tone > 11) {
+                // C! and B# fall on the table's silent slots: silent wherever they go.
+                for (char w : written) keep(w);
+                break;
+            }
+            const int pitch = octave * 12 + tone, moved = pitch + semitones;
+            const int to = moved < 0 ? -1 : moved / 12;
+            if (to < kLowestZztOctave || to > kHighestZztOctave) {
+                if (!out.problem) out.problem = TransposeProblem{0, noteName(pitch), to, 0};
+                break;
+            }
+            out.tokens.push_back({true, std::string(1, raw), moved, duration});
+            break;
+        }
+        default:
+            keep(raw);
+            break;
+        }
+    }
+    return out;
+}
+
+std::string spelled(const Token &note) {
+    std::string name = kNames[note.pitch % 12];
+    if (note.text[0] >= 'a' && note.text[0] <= 'z') name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    return name;
+}
+} // namespace
+
+std::optional<PlayStatement> findPlayStatement(std::string_view line) {
+    std::size_t i = 0;
+    // Moves: "/dir" or "?dir", several on a line; "cw", "ccw", "opp", "rndp" take another.
+    while (i < line.size() && (line[i] == '/' || line[i] == '?')) {
+        ++i;
+        std::string word = readWord(line, i);
+        while (word == "CW" || word == "CCW" || word == "OPP" || word == "RNDP") word = readWord(line, i);
+    }
+    if (i >= line.size() || line[i] != '#') return std::nullopt;
+    ++i;
+    std::string word = readWord(line, i);
+    if (word == "THEN") word = readWord(line, i);
+    if (word == "PLAY") return PlayStatement{i, true};
+    if (word != "IF") return std::nullopt;
+    // A condition, then the command, with or without its own '#'.
+    while (i < line.size()) {
+        if (line[i] == '#') { ++i; continue; }
+        const std::size_t at = i;
+        word = readWord(line, i);
+        if (word == "PLAY") return PlayStatement{i, false};
+        if (i == at) ++i;
+    }
+    return std::nullopt;
+}
+
+TransposeResult transposeLines(const std::vector<std::string> &lines, int semitones,
+                               std::size_t room) {
+    TransposeResult result;
+    result.lines.reserve(lines.size());
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string &line = lines[index];
+        TransposedLine done;
+        const auto statement = findPlayStatement(line);
+        if (!statement) {
+            done.lines.push_back(line);
+            result.lines.push_back(std::move(done));
+            continue;
+        }
+        Tokens t = tokenize(std::string_view(line).substr(statement->argumentAt), semitones);
+        if (t.problem) {
+            t.problem->line = index;
+            result.problem = t.problem;
+            result.lines.clear();
+            return result;
+        }
+        // Written from the first token (or from a split note) on, starting at octave 3.
+        std::string head = line.substr(0, statement->argumentAt);
+        std::size_t from = 0;
+        for (;;) {
+            std::string text = head;
+            int octave = 3;
+            std::optional<int> last;
+            std::size_t splitAt = 0, splitLength = 0;  // best note to start a new line with
+            for (std::size_t k = from; k < t.tokens.size(); ++k) {
+                const Token &tok = t.tokens[k];
+                if (!tok.note) {
+                    text += tok.text;
+                    continue;
+                }
+                if (k > from && text.size() <= room) { splitAt = k; splitLength = text.size(); }
+                const int to = tok.pitch / 12;
+                text.append(static_cast<std::size_t>(std::abs(to - octave)), to < octave ? '-' : '+');
+                text += spelled(tok);
+                octave = to;
+                last = to;
+            }
+            if (text.size() <= room || !statement->plain || splitAt == 0) {
+                if (text.size() > room && line.size() <= room) {
+                    // It would outgrow what a song file keeps and cannot go on a new line.
+                    result.problem = TransposeProblem{index, {}, 0, text.size()};
+                    result.lines.clear();
+                    return result;
+                }
+                done.lines.push_back(std::move(text));
+                done.lastOctave = last;
+                break;
+            }
+            done.lines.push_back(text.substr(0, splitLength));
+            head = std::string(kFreshLine) + t.tokens[splitAt].duration;
+            from = splitAt;
+        }
+        result.lines.push_back(std::move(done));
+    }
+    return result;
+}
+
+namespace {
+std::string refusal(const TransposeProblem &p, const std::string &where) {
+    if (p.octave == 0 && p.note.empty())
+        return where + " would grow to " + std::to_string(p.length) +
+               " characters, more than a song file keeps, and cannot be split into two "
+               "#PLAY lines. Nothing was transposed.";
+    return where + ": the note " + p.note + " would go to octave " + std::to_string(p.octave) +
+           ", outside ZZT's octaves 1 to 6. Nothing was transposed.";
+}
+
+// Puts a line's transposed form in place; extra lines go below it.
+void putLines(CodeList &list, int index, const TransposedLine &t) {
+    if (t.lines.front() != list.line(index)) list.replace(index, t.lines.front());
+    for (std::size_t k = 1; k < t.lines.size(); ++k)
+        list.insert(index + static_cast<int>(k), t.lines[k]);
+}
+
+void putCurrentLine(Editor &editor, const TransposedLine &t) {
+    for (std::size_t k = 0; k + 1 < t.lines.size(); ++k) editor.codeList.append(t.lines[k]);
+    editor.setCurrentLine(t.lines.back());
+    if (t.lastOctave) editor.state.lineOctave = static_cast<std::int16_t>(*t.lastOctave);
+}
+} // namespace
+
+std::optional<std::string> transpose(Editor &editor, TransposeScope scope, int semitones) {
+    if (semitones == 0) return std::nullopt;
+    CodeList &list = editor.codeList;
+    std::vector<std::string> lines;
+    std::vector<int> indexes;  // code-list index of each line; -1 for the current line
+    if (scope == TransposeScope::Selection) {
+        if (list.selected() < 0) return std::nullopt;
+        lines.push_back(list.line(list.selected()));
+        indexes.push_back(list.selected());
+    } else {
+        if (scope == TransposeScope::Song) {
+            lines = list.lines();
+            for (int i = 0; i < list.count(); ++i) indexes.push_back(i);
+        }
+        lines.push_back(editor.currentLine());
+        indexes.push_back(-1);
+    }
+    const TransposeResult r = transposeLines(lines, semitones, kLineRoom);
+    if (r.problem) {
+        const int at = indexes[r.problem->line];
+        return refusal(*r.problem, at < 0 ? "The current line" : "Line " + std::to_string(at + 1));
+    }
+    // From the bottom up, so that split lines do not move the ones still to come.
+    for (std::size_t k = lines.size(); k-- > 0;) {
+        if (indexes[k] < 0) putCurrentLine(editor, r.lines[k]);
+        else putLines(list, indexes[k], r.lines[k]);
+    }
+    return std::nullopt;
+}
+
+} // namespace cbx

@@ -1,0 +1,123 @@
+#include "files/filecommands.h"
+
+#include "files/boardexport.h"
+#include "files/objectprogram.h"
+#include "files/previewfile.h"
+#include "files/songfile.h"
+
+namespace cbx {
+
+namespace {
+
+const char *const kSongFilter = "Cantobox files(*.cbx) ";
+const char *const kSongPattern = "*.cbx";
+
+} // namespace
+
+FileCommands::FileCommands(Editor &editor, Services services, EditorView &view,
+                           const FileControls &c)
+    : editor_(editor), services_(services), view_(view) {
+    bindCommand(c.saveAs, *this, [this] { Fsaveascbx(); });
+    bindCommand(c.saveAsButton, *this, [this] { Fsaveascbx(); });
+    bindCommand(c.save, *this, [this] { save(); });
+    bindCommand(c.load, *this, [this] { Fload(); });
+    bindCommand(c.loadButton, *this, [this] { Fload(); });
+    bindCommand(c.saveText, *this, [this] { Fsavetxt(); });
+    bindCommand(c.saveTextButton, *this, [this] { Fsavetxt(); });
+    bindCommand(c.saveBoard, *this, [this] { Fsavebrd(); });
+    bindCommand(c.saveBoardButton, *this, [this] { Fsavebrd(); });
+    bindCommand(c.preview, *this, [this] { fpreview(); });
+}
+
+void FileCommands::Fsaveascbx() {
+    EditorState &state = editor_.state;
+    auto path = services_.dialogs.chooseFile({"CommonDialog1", true, "Save as Cantobox file",
+                                              kSongFilter, kSongPattern, state.currentFileName});
+    if (!path) return;
+    state.currentFileName = *path;
+    writeSong(*path);
+}
+
+void FileCommands::save() {
+    const std::string &name = editor_.state.currentFileName;
+    if (name == kUntitledFileName) {
+        Fsaveascbx();
+        return;
+    }
+    writeSong(name);
+}
+
+void FileCommands::Fload() {
+    Dialogs &dialogs = services_.dialogs;
+    auto path = dialogs.chooseFile(
+        {"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
+    if (!path) return;
+    editor_.Fnew(dialogs);
+    if (editor_.state.newProjectAnswer != 1) {
+        view_.refresh();
+        return;
+    }
+    auto read = readSongFile(*path, nameLine(editor_.state.objectName));
+    if (!read) {
+        view_.refresh();
+        dialogs.message("Load a Cantobox file", read.message() + "\nNothing was loaded.");
+        return;
+    }
+    // A damaged file gives what could be read before the damage, silently.
+    editor_.applySong(*read, *path);
+    view_.refresh();
+    emit songLoaded();
+}
+
+void FileCommands::Fsavetxt() {
+    auto path = services_.dialogs.chooseFile(
+        {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""});
+    if (!path) return;
+    const Status written = writeTextFile(*path, program(ProgramForm::Text));
+    editor_.codeList.clearSelection();
+    if (!written)
+        services_.dialogs.message("Save as text file", written.message() + "\nThe text file was not saved.");
+}
+
+void FileCommands::Fsavebrd() {
+    auto path = services_.dialogs.chooseFile({"CommonDialog3", true, "Save as zzt board file",
+                                              "Zzt board files(*.brd) ", "*.brd", ""});
+    if (!path) return;
+    const auto result = writeBoardFile(services_.paths.file(boardexport::kTemplateName), *path,
+                                       program(ProgramForm::Board));
+    editor_.codeList.clearSelection();
+    if (!result)
+        services_.dialogs.message("Save as zzt board file",
+                                  result.message() + "\nThe board \"" + *path + "\" was not written.");
+}
+
+void FileCommands::fpreview() {
+    const AppPaths &paths = services_.paths;
+    const Status written = writePreviewFile(paths.file(kPreviewFileName), editor_.codeList.lines());
+    editor_.codeList.clearSelection();
+    if (!written) {
+        services_.dialogs.message("Preview song", written.message() + "\nThe preview was not started.");
+        return;
+    }
+    // The previewer reports nothing back; a missing one is not an error of ours.
+    services_.shell.startDetached(paths.program(kPreviewerName).string(), {"preview.tmp"},
+                                  paths.root().string());
+}
+
+std::string FileCommands::program(ProgramForm form) const {
+    return objectProgram(editor_.state, editor_.codeList.lines(), editor_.currentLine(), form);
+}
+
+void FileCommands::writeSong(const std::string &path) {
+    const auto result = writeSongFile(path, songOf(editor_));
+    editor_.codeList.clearSelection();
+    if (result) return;
+    Dialogs &dialogs = services_.dialogs;
+    if (result.roomProblem)
+        dialogs.message("Song not saved", result.message() + "\nNothing was written to \"" + path +
+                                              "\"; shorten it and save again.");
+    else
+        dialogs.message("Song not saved", result.message() + "\nThe song was not saved.");
+}
+
+} // namespace cbx

@@ -1,0 +1,293 @@
+// Safe saves: every kind of file the program writes, with the file layer failing at each
+// step of a save. The former file must stay byte for byte, no temporary file may be left,
+// and the writer must give its usual message.
+
+#include "app/configfile.h"
+#include "common/fileio.h"
+#include "common/safewrite.h"
+#include "files/boardexport.h"
+#include "files/objectprogram.h"
+#include "files/previewfile.h"
+#include "files/songfile.h"
+#include "tools/ripper.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+using namespace cbx;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Fault { None, CreateDenied, WriteHalf, DiskFull, Sync, Close, Rename };
+
+const char *nameOf(Fault f) {
+    switch (f) {
+    case Fault::None: return "no fault";
+    case Fault::CreateDenied: return "folder takes no new file";
+    case Fault::WriteHalf: return "write fails after half the bytes";
+    case Fault::DiskFull: return "disk full";
+    case Fault::Sync: return "sync fails";
+    case Fault::Close: return "close fails";
+    case Fault::Rename: return "rename fails";
+    }
+    return "";
+}
+
+// The real file system, failing at one step.
+class FaultyFiles : public SystemFileLayer {
+public:
+    explicit FaultyFiles(Fault f) : fault(f) {}
+    Fault fault;
+    int writes = 0;
+
+    std::error_code createNew(const fs::path &path, std::FILE *&file) override {
+        if (fault == Fault::CreateDenied) return std::make_error_code(std::errc::permission_denied);
+        return SystemFileLayer::createNew(path, file);
+    }
+    std::error_code write(std::FILE *file, const void *data, std::size_t size) override {
+        ++writes;
+        if (fault == Fault::DiskFull) return std::make_error_code(std::errc::no_space_on_device);
+        if (fault == Fault::WriteHalf) {
+            SystemFileLayer::write(file, data, size / 2);
+            std::fflush(file);
+            return std::make_error_code(std::errc::io_error);
+        }
+        return SystemFileLayer::write(file, data, size);
+    }
+    std::error_code sync(std::FILE *file) override {
+        const auto ec = SystemFileLayer::sync(file);
+        if (fault == Fault::Sync) return std::make_error_code(std::errc::io_error);
+        return ec;
+    }
+    std::error_code close(std::FILE *file) override {
+        const auto ec = SystemFileLayer::close(file);
+        if (fault == Fault::Close) return std::make_error_code(std::errc::no_space_on_device);
+        return ec;
+    }
+    std::error_code rename(const fs::path &from, const fs::path &to) override {
+        if (fault == Fault::Rename) return std::make_error_code(std::errc::cross_device_link);
+        return SystemFileLayer::rename(from, to);
+    }
+};
+
+std::string reasonOf(Fault f) {
+    switch (f) {
+    case Fault::DiskFull:
+    case Fault::Close: return describeError(std::make_error_code(std::errc::no_space_on_device));
+    case Fault::WriteHalf:
+    case Fault::Sync: return describeError(std::make_error_code(std::errc::io_error));
+    case Fault::Rename: return describeError(std::make_error_code(std::errc::cross_device_link));
+    default: return "";
+    }
+}
+
+std::string readAll(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void writeAll(const fs::path &p, const std::string &text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+std::vector<std::string> listing(const fs::path &dir) {
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One kind of file: its name and how the program writes it; the writer's message on failure.
+struct Kind {
+    const char *name;
+    const char *file;
+    std::function<std::string(const fs::path &target, const fs::path &templ, FileLayer &files)> write;
+};
+
+std::vector<Kind> everyKind() {
+    Song song;
+    song.title = "Title";
+    song.lines = {"@Music", "#play cde", "/i"};
+    const std::vector<std::string> ripped = {"@x", "#play c", "/i"};
+    auto ripper = [ripped](RipKind kind) {
+        return [ripped, kind](const fs::path &target, const fs::path &templ, FileLayer &files) {
+            std::string error;
+            return saveRippedProgram(kind, ripped, target, templ, error, files) ? std::string() : error;
+        };
+    };
+    return {
+        {"song file", "song.cbx",
+         [song](const fs::path &target, const fs::path &, FileLayer &files) {
+             const auto r = writeSongFile(target, song, files);
+             return r ? std::string() : r.message();
+         }},
+        {"text export", "song.txt",
+         [](const fs::path &target, const fs::path &, FileLayer &files) {
+             const Status r = writeTextFile(target, "@Music\r\n#play c\r\n", files);
+             return r ? std::string() : r.message();
+         }},
+        {"board export", "song.brd",
+         [](const fs::path &target, const fs::path &templ, FileLayer &files) {
+             const auto r = writeBoardFile(templ, target, "@Music\r#play c\r", files);
+             return r ? std::string() : r.message();
+         }},
+        {"configuration", "cantobox.cfg",
+         [](const fs::path &target, const fs::path &, FileLayer &files) {
+             const Status r = saveConfigFile(target, EditorState{}, files);
+             return r ? std::string() : r.message();
+         }},
+        {"preview file", "preview.tmp",
+         [](const fs::path &target, const fs::path &, FileLayer &files) {
+             const Status r = writePreviewFile(target, {"@Music", "#play c"}, files);
+             return r ? std::string() : r.message();
+         }},
+        {"ripped song", "game1.cbx", ripper(RipKind::Cbx)},
+        {"ripped board", "game1.brd", ripper(RipKind::Brd)},
+        {"ripped text", "game1.txt", ripper(RipKind::Txt)},
+    };
+}
+
+// A folder for the target alone, and the board template beside it.
+struct Place {
+    test::TempDir dir;
+    fs::path folder = dir.path() / "out";
+    fs::path templ = dir.path() / "cbx.dat";
+    Place() {
+        fs::create_directories(folder);
+        writeAll(templ, std::string(363, '\x01'));
+    }
+};
+
+const std::string kOld = [] {
+    std::string s;
+    for (int i = 0; i < 700; ++i) s += static_cast<char>('a' + i % 26);
+    return s;
+}();
+
+} // namespace
+
+TEST(SafeSave, EveryFileKindSurvivesEveryFault) {
+    for (const Kind &kind : everyKind()) {
+        for (Fault fault : {Fault::WriteHalf, Fault::DiskFull, Fault::Sync, Fault::Close, Fault::Rename}) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + nameOf(fault));
+            Place place;
+            const fs::path target = place.folder / kind.file;
+            writeAll(target, kOld);
+            FaultyFiles files(fault);
+            const std::string error = kind.write(target, place.templ, files);
+            EXPECT_GT(files.writes, 0);
+            EXPECT_EQ(readAll(target), kOld);
+            EXPECT_EQ(listing(place.folder), std::vector<std::string>{kind.file});
+            EXPECT_NE(error.find(reasonOf(fault)), std::string::npos) << error;
+
+            // With no file there before, nothing is there after.
+            fs::remove(target);
+            FaultyFiles again(fault);
+            EXPECT_FALSE(kind.write(target, place.templ, again).empty());
+            EXPECT_TRUE(listing(place.folder).empty());
+        }
+    }
+}
+
+TEST(SafeSave, EveryFileKindSavesWithoutLeftovers) {
+    for (const Kind &kind : everyKind()) {
+        SCOPED_TRACE(kind.name);
+        Place place;
+        const fs::path target = place.folder / kind.file;
+        FaultyFiles files(Fault::None);
+        EXPECT_EQ(kind.write(target, place.templ, files), "");
+        const std::string fresh = readAll(target);
+        EXPECT_FALSE(fresh.empty());
+        // Written again over an old file: the text files and boards are replaced whole, the
+        // binary files are patched and keep what they do not cover.
+        writeAll(target, kOld);
+        EXPECT_EQ(kind.write(target, place.templ, files), "");
+        const std::string over = readAll(target);
+        const std::string name = kind.name;
+        if (name == "song file" || name == "configuration" || name == "ripped song") {
+            ASSERT_LT(fresh.size(), kOld.size());
+            EXPECT_EQ(over.substr(fresh.size()), kOld.substr(fresh.size()));
+            EXPECT_NE(over.substr(0, fresh.size()), kOld.substr(0, fresh.size()));
+        } else {
+            EXPECT_EQ(over, fresh);
+        }
+        EXPECT_EQ(listing(place.folder), std::vector<std::string>{kind.file});
+    }
+}
+
+// A folder that takes no new file, with a writable file in it: written in place, as before.
+TEST(SafeSave, FolderWithoutRoomForATemporaryFileWritesInPlace) {
+    for (const Kind &kind : everyKind()) {
+        SCOPED_TRACE(kind.name);
+        Place place;
+        const fs::path target = place.folder / kind.file;
+        FaultyFiles plain(Fault::None);
+        ASSERT_EQ(kind.write(target, place.templ, plain), "");
+        const std::string expected = readAll(target);
+        writeAll(target, std::string(5, 'z'));
+        FaultyFiles denied(Fault::CreateDenied);
+        EXPECT_EQ(kind.write(target, place.templ, denied), "");
+        EXPECT_EQ(readAll(target), expected);
+        EXPECT_EQ(listing(place.folder), std::vector<std::string>{kind.file});
+        // No file to write in place: the folder's refusal is the message.
+        fs::remove(target);
+        const std::string error = kind.write(target, place.templ, denied);
+        EXPECT_NE(error.find(describeError(std::make_error_code(std::errc::permission_denied))), std::string::npos)
+            << error;
+        EXPECT_TRUE(listing(place.folder).empty());
+    }
+    SafeWrite w = writeFileSafely(fs::temp_directory_path() / "cbx-no-such-folder" / "x.txt", "x", WriteForm::Whole);
+    EXPECT_FALSE(w.ok);
+    EXPECT_FALSE(w.inPlace);
+}
+
+TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
+    test::TempDir dir;
+    const fs::path real = dir / "real.cbx", link = dir / "link.cbx";
+    writeAll(real, kOld);
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real.cbx", link);
+    const SafeWrite w = writeFileSafely(link, "new", WriteForm::OverOld);
+    ASSERT_TRUE(w.ok) << w.error.message();
+    EXPECT_FALSE(w.inPlace);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readAll(real), "new" + kOld.substr(3));
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"link.cbx", "real.cbx"}));
+
+    // A folder where a file is expected is refused, untouched.
+    fs::create_directory(dir / "folder.cbx");
+    EXPECT_FALSE(writeFileSafely(dir / "folder.cbx", "x", WriteForm::Whole).ok);
+    EXPECT_TRUE(fs::is_directory(dir / "folder.cbx"));
+}
+
+#ifndef _WIN32
+// The real thing where the system enforces permissions (not for root).
+TEST(SafeSave, RealReadOnlyFolderAndFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    test::TempDir dir;
+    const fs::path folder = dir / "ro";
+    fs::create_directory(folder);
+    writeAll(folder / "song.txt", kOld);
+    writeAll(folder / "locked.txt", kOld);
+    fs::permissions(folder / "locked.txt", fs::perms::owner_read);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const SafeWrite inPlace = writeFileSafely(folder / "song.txt", "new", WriteForm::Whole);
+    const SafeWrite locked = writeFileSafely(folder / "locked.txt", "new", WriteForm::Whole);
+    const SafeWrite fresh = writeFileSafely(folder / "fresh.txt", "new", WriteForm::Whole);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(inPlace.ok && inPlace.inPlace);
+    EXPECT_EQ(readAll(folder / "song.txt"), "new");
+    EXPECT_FALSE(locked.ok);
+    EXPECT_EQ(readAll(folder / "locked.txt"), kOld);
+    EXPECT_FALSE(fresh.ok);
+    EXPECT_EQ(listing(folder), (std::vector<std::string>{"locked.txt", "song.txt"}));
+}
+#endif

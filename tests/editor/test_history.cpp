@@ -1,0 +1,138 @@
+#include "editor/editor.h"
+#include "editor/history.h"
+#include "editor/transpose.h"
+#include "platform/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace cbx;
+
+namespace {
+class OkDialogs : public Dialogs {
+public:
+    std::optional<std::string> chooseFile(const FileDialogRequest &) override { return std::nullopt; }
+    int question(const std::string &, const std::string &) override { return 1; }
+    void message(const std::string &, const std::string &) override {}
+};
+
+// Everything of the editor a user can see or save.
+struct Whole {
+    std::vector<std::string> lines;
+    EditorMarks marks;
+    std::int16_t tempo, recording;
+    bool operator==(const Whole &) const = default;
+};
+Whole whole(const Editor &e) { return {e.codeList.lines(), EditorMarks::of(e), e.state.tempo, e.state.recording}; }
+
+std::ostream &operator<<(std::ostream &os, const Whole &w) {
+    os << "[" << w.marks.currentLine << "] sel " << w.marks.selected << " oct " << w.marks.lineOctave << "/"
+       << w.marks.spareOctave << " idles " << w.marks.idlesText << " " << w.marks.songTitle << "/"
+       << w.marks.songAuthor << "/" << w.marks.currentFileName << "/" << w.marks.musicLoop << ":";
+    for (const auto &l : w.lines) os << " {" << l << "}";
+    return os;
+}
+} // namespace
+
+TEST(History, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
+    SilentSoundPlayer silent;
+    OkDialogs dialogs;
+    Editor editor(silent, AppPaths("/app"));
+    editor.appendNameLine();
+    auto key = [&](const char *note, int octave) {
+        for (const Key &k : keyTable())
+            if (k.octave == octave && std::string(k.note) == note) return editor.pressKey(k);
+    };
+    struct Step { const char *name; std::function<void()> change; };
+    const std::vector<Step> script = {
+        {"note", [&] { key("C", 4); }},
+        {"note", [&] { key("D#", 2); }},
+        {"duration", [&] { editor.duration('Q'); }},
+        {"rest", [&] { editor.rest(); }},
+        {"DEL", [&] { editor.discard(); }},
+        {"note", [&] { key("G", 5); }},
+        {"click commit", [&] { editor.manualCommit(); }},
+        {"select", [&] { editor.codeList.select(1); }},
+        {"insert", [&] { key("A", 1); editor.finsert(); }},
+        {"commit by length", [&] { for (int i = 0; i < 9; ++i) key("B", 3); }},
+        {"commit by X, idles corrected", [&] {
+             editor.setIdlesText("a");
+             editor.setCurrentLine("#PLAY " + std::string(29, 'x'));
+             editor.rest();
+         }},
+        {"select", [&] { editor.codeList.select(2); }},
+        {"delete", [&] { editor.fsuprime(); }},
+        {"manual editor", [&] {
+             editor.codeList.replace(0, "@Other");
+             editor.codeList.append("#PLAY abc");
+             editor.codeList.remove(1);
+         }},
+        {"generator", [&] { editor.codeList.append("#PLAY qcdefgab"); }},
+        {"transpose", [&] { ASSERT_FALSE(transpose(editor, TransposeScope::Song, 5)); }},
+        {"new", [&] { editor.state.objectName = "Tune"; editor.Fnew(dialogs); }},
+        {"load", [&] {
+             editor.Fnew(dialogs);
+             for (const char *l : {"#PLAY cde", "/i", "#PLAY fga"}) editor.codeList.append(l);
+             editor.setCurrentLine("#PLAY +C");
+             editor.state.lineOctave = 4;
+             editor.state.spareOctave = 2;
+             editor.state.songTitle = "Loaded";
+             editor.state.songAuthor = "Someone";
+             editor.state.musicLoop = kTrue;
+             editor.state.currentFileName = "/songs/loaded.cbx";
+             editor.codeList.select(2);
+         }},
+    };
+    std::vector<Whole> before, after;
+    std::vector<EditStep> steps;
+    for (const Step &s : script) {
+        before.push_back(whole(editor));
+        steps.push_back(recordStep(editor, s.change));
+        after.push_back(whole(editor));
+        EXPECT_FALSE(steps.back().empty()) << s.name;
+    }
+    for (std::size_t i = steps.size(); i-- > 0;) {
+        steps[i].undo(editor);
+        EXPECT_EQ(whole(editor), before[i]) << "undo " << script[i].name << " (" << i << ")";
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].redo(editor);
+        EXPECT_EQ(whole(editor), after[i]) << "redo " << script[i].name << " (" << i << ")";
+    }
+}
+
+TEST(History, NothingChangedIsNoStepAndAnInnerRecorderLeavesItAllToTheOuterOne) {
+    SilentSoundPlayer silent;
+    Editor editor(silent, AppPaths("/app"));
+    editor.appendNameLine();
+    editor.toggleRecord();
+    EXPECT_TRUE(recordStep(editor, [&] { editor.pressKey(keyTable()[30]); editor.tempoUp(); }).empty());
+    editor.toggleRecord();
+
+    EditStep inner;
+    const EditStep outer = recordStep(editor, [&] {
+        editor.codeList.append("one");
+        inner = recordStep(editor, [&] { editor.codeList.append("two"); });
+    });
+    EXPECT_TRUE(inner.empty());
+    outer.undo(editor);
+    EXPECT_EQ(editor.codeList.lines(), std::vector<std::string>{"@Music"});
+    EXPECT_EQ(editor.codeList.journal(), nullptr);
+}
+
+TEST(History, UndoLeavesAloneWhatTheStepDidNotChange) {
+    SilentSoundPlayer silent;
+    Editor editor(silent, AppPaths("/app"));
+    editor.appendNameLine();
+    const EditStep step = recordStep(editor, [&] { editor.codeList.append("#PLAY c"); });
+    // Changed between steps: Preferences, the idles box, Save as.
+    editor.state.songTitle = "Renamed";
+    editor.setIdlesText("2");
+    editor.state.currentFileName = "/x.cbx";
+    step.undo(editor);
+    EXPECT_EQ(editor.state.songTitle, "Renamed");
+    EXPECT_EQ(editor.idlesText(), "2");
+    EXPECT_EQ(editor.state.currentFileName, "/x.cbx");
+    EXPECT_LT(step.memoryBytes(), 1024u);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Ripping many worlds at once: each world's music into a folder of its own named after
+// the world's file, with the ripper's own file names, worlds in parallel, and one index
+// of everything ripped.
+
+#include "tools/ripper.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cbx {
+
+struct BatchRipResult {
+    int worlds = 0;                    // ripped
+    int files = 0;                     // written
+    std::vector<std::string> errors;   // worlds skipped and files not written, with why
+    std::vector<std::string> warnings; // read, but damaged in places
+    std::string indexError;            // index.tsv could not be written
+};
+
+inline constexpr const char *kRipIndexName = "index.tsv";
+inline constexpr const char *kRipIndexHeader = "world\tboard\tposition\tname\tfile\tlines\tseconds\tdropped";
+
+// `threads` 0 uses every core. Writes OUT_DIR/<world>/... and OUT_DIR/index.tsv.
+BatchRipResult ripWorlds(const std::vector<std::filesystem::path> &worlds, const std::filesystem::path &outDir,
+                         RipKind kind, const std::filesystem::path &boardTemplate, unsigned threads = 0);
+
+} // namespace cbx

@@ -1,0 +1,162 @@
+#include "tools/conversion.h"
+
+#include "common/fileio.h"
+#include "editor/editor.h"
+#include "files/boardexport.h"
+#include "files/objectprogram.h"
+#include "files/songfile.h"
+#include "tools/midifile.h"
+#include "tools/musicexport.h"
+#include "tools/timingfitter.h"
+#include "tools/worlddump.h"
+#include "zzt/world.h"
+
+#include <algorithm>
+
+namespace cbx {
+
+namespace fs = std::filesystem;
+
+FileKind kindOfPath(const fs::path &path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    if (ext == ".cbx") return FileKind::Cbx;
+    if (ext == ".txt") return FileKind::Txt;
+    if (ext == ".brd") return FileKind::Brd;
+    if (ext == ".zzt") return FileKind::Zzt;
+    if (ext == ".mid" || ext == ".midi") return FileKind::Mid;
+    if (ext == ".wav") return FileKind::Wav;
+    return FileKind::Unknown;
+}
+
+bool canRead(FileKind k) { return k != FileKind::Wav && k != FileKind::Unknown; }
+bool canWrite(FileKind k) { return k != FileKind::Zzt && k != FileKind::Unknown; }
+
+std::vector<std::string> exportedProgram(const Editor &editor) {
+    return programLines(objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(),
+                                      ProgramForm::Board));
+}
+
+namespace {
+ConvertResult failure(std::string error) {
+    ConvertResult r;
+    r.error = std::move(error);
+    return r;
+}
+
+ConvertResult importProgram(Editor &editor, const ProgramListing &listing, int number) {
+    if (!listing.ok) return failure(listing.error);
+    if (listing.programs.empty()) return failure("holds no program with a #play line");
+    const int n = number > 0 ? number : 1;
+    if (n > static_cast<int>(listing.programs.size()))
+        return failure("has no music program number " + std::to_string(n) + " (it has " +
+                       std::to_string(listing.programs.size()) + ")");
+    ConvertResult r;
+    r.ok = true;
+    r.notes = listing.problems;
+    const ImportedSong song = songFromProgram(listing.programs[static_cast<std::size_t>(n - 1)].lines);
+    applyImport(editor, song);
+    for (auto &note : song.notes()) r.notes.push_back(note);
+    return r;
+}
+
+} // namespace
+
+ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions &options) {
+    const FileKind kind = kindOfPath(in);
+    if (!canRead(kind)) return failure("is of a kind that cannot be read (use .cbx, .txt, .brd, .zzt or .mid)");
+    ConvertResult r;
+    if (kind == FileKind::Mid) {
+        MidiSong midi;
+        std::string error;
+        if (!readMidiFile(in, midi, error)) return failure(error);
+        if (midi.parts.empty()) return failure("holds no notes");
+        const int track = options.track > 0 ? options.track : 1;
+        if (track > static_cast<int>(midi.parts.size()))
+            return failure("has no track number " + std::to_string(track) + " (it has " +
+                           std::to_string(midi.parts.size()) + ")");
+        if (options.ticksPerQuarter < 0) return failure("cannot be read at a negative number of ticks per quarter");
+        MidiImportOptions mo;
+        mo.part = track - 1;
+        mo.ticksPerQuarter = options.ticksPerQuarter;
+        const MidiImportSummary s = importMidi(editor, midi, mo);
+        r.ok = true;
+        r.notes.push_back(std::to_string(s.notesTaken) + " notes taken, " + std::to_string(s.notesLost) +
+                          " lost to overlap, " + std::to_string(s.octavesMoved) + " moved by octaves.");
+        for (const std::string &p : s.fit.problems) r.notes.push_back(p);
+        return r;
+    }
+    // The most each kind of file can hold (a text is a program: a board's worth).
+    const std::size_t limit = kind == FileKind::Cbx   ? songfile::kMaxFileBytes
+                              : kind == FileKind::Zzt ? zzt::kMaxWorldBytes
+                                                      : zzt::kMaxBoardFileBytes;
+    auto bytes = readFile(in, limit);
+    if (!bytes) return failure("cannot be read: " + bytes.message());
+    switch (kind) {
+    case FileKind::Cbx: {
+        const SongReadResult read = decodeSong(*bytes, nameLine(editor.state.objectName));
+        if (!read.complete())
+            return failure("is no whole song file: " + (read.problem.empty() ? std::string("it is cut short") : read.problem));
+        editor.clearProject();
+        editor.applySong(read, in.string());
+        r.ok = true;
+        break;
+    }
+    case FileKind::Txt: {
+        const std::string text(bytes->begin(), bytes->end());
+        const ImportedSong song = songFromText(text);
+        applyImport(editor, song);
+        r.ok = true;
+        r.notes = song.notes();
+        break;
+    }
+    case FileKind::Brd: r = importProgram(editor, listBoardMusic(*bytes), options.object); break;
+    case FileKind::Zzt: r = importProgram(editor, listWorldMusic(*bytes), options.object); break;
+    default: return failure("cannot be read");
+    }
+    if (r.ok && options.fit) {
+        const FitResult fit = fitEditorSong(editor);
+        for (const std::string &p : fit.problems) r.notes.push_back(p);
+    }
+    return r;
+}
+
+ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boardTemplate) {
+    const FileKind kind = kindOfPath(out);
+    if (!canWrite(kind)) return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid or .wav)");
+    ConvertResult r;
+    std::string error;
+    switch (kind) {
+    case FileKind::Cbx: {
+        const Song song = songOf(editor);
+        if (auto problem = findRoomProblem(song)) return failure("cannot hold the song: " + describe(*problem, song));
+        const SongWriteResult w = writeSongFile(out, song);
+        if (!w) return failure(w.message());
+        break;
+    }
+    case FileKind::Txt:
+        if (const Status w = writeTextFile(
+                out, objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Text));
+            !w)
+            return failure(w.message());
+        break;
+    case FileKind::Brd: {
+        const BoardWriteResult w = writeBoardFile(
+            boardTemplate, out, objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Board));
+        if (!w) return failure(w.message());
+        break;
+    }
+    case FileKind::Mid:
+        if (!exportMidi(exportedProgram(editor), out, editor.state.songTitle, error)) return failure(error);
+        break;
+    case FileKind::Wav:
+        if (!exportWav(exportedProgram(editor), out, error)) return failure(error);
+        break;
+    default: return failure("cannot be written");
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace cbx

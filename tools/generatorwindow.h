@@ -1,0 +1,32 @@
+#pragma once
+// The music line generator "Frmgen": a sentence becomes one line of music. The main
+// window is disabled while it is shown.
+
+#include <QWidget>
+
+class QLineEdit;
+
+namespace cbx {
+
+class Editor;
+class EditorView;
+class RandomSource;
+
+class GeneratorWindow : public QWidget {
+    Q_OBJECT
+public:
+    GeneratorWindow(Editor &editor, RandomSource &random, EditorView &view);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void generate();
+    void dismiss();
+    Editor &editor_;
+    RandomSource &random_;
+    EditorView &view_;
+    QLineEdit *Txtsent_ = nullptr;
+};
+
+} // namespace cbx

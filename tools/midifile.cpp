@@ -1,0 +1,199 @@
+#include "tools/midifile.h"
+
+#include <smf.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace cbx {
+
+namespace {
+// libsmf reports through GLib's log; its words go into the error instead of onto stderr.
+thread_local std::string smfMessage;
+void smfLog(const gchar *, GLogLevelFlags, const gchar *message, gpointer) {
+    smfMessage = message ? message : "";
+}
+void quietLibsmf() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_log_set_handler("libsmf", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
+                                                               G_LOG_FLAG_RECURSION),
+                          smfLog, nullptr);
+    });
+}
+
+struct SmfDeleter {
+    void operator()(smf_t *smf) const { smf_delete(smf); }
+};
+using SmfPtr = std::unique_ptr<smf_t, SmfDeleter>;
+
+bool isMeta(const smf_event_t *e, int type) {
+    return e->midi_buffer_length >= 2 && e->midi_buffer[0] == 0xFF && e->midi_buffer[1] == type;
+}
+// The text of a meta event: a variable-length count after the type, then the bytes.
+std::string metaText(const smf_event_t *e) {
+    int i = 2;
+    std::size_t length = 0;
+    while (i < e->midi_buffer_length) {
+        const unsigned char b = e->midi_buffer[i++];
+        length = (length << 7) | (b & 0x7F);
+        if (!(b & 0x80)) break;
+    }
+    const auto room = static_cast<std::size_t>(std::max(0, e->midi_buffer_length - i));
+    return std::string(reinterpret_cast<const char *>(e->midi_buffer + i), std::min(length, room));
+}
+} // namespace
+
+bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string &error) {
+    quietLibsmf();
+    smfMessage.clear();
+    SmfPtr smf(smf_load(path.string().c_str()));
+    if (!smf) {
+        error = smfMessage.empty() ? "not a Standard MIDI File" : "not a readable MIDI file (" + smfMessage + ")";
+        return false;
+    }
+    song = MidiSong{};
+    song.format = smf->format;
+    song.ppqn = smf->ppqn;
+    if (smf_tempo_t *t = smf_get_tempo_by_number(smf.get(), 0)) song.firstTempo = t->microseconds_per_quarter_note;
+    for (int n = 1; smf_get_tempo_by_number(smf.get(), n); ++n) ++song.tempoChanges;
+    if (song.firstTempo <= 0) song.firstTempo = 500000;
+
+    std::map<int, std::string> names;
+    // Sounding notes by (track, channel, key): where they started.
+    std::map<std::array<int, 3>, std::size_t> open;
+    struct Pending {
+        int track, channel, key;
+        double start;
+        bool on;  // note-offs first at the same time, so a repeated key is not cut to nothing
+    };
+    std::vector<Pending> events;
+    smf_rewind(smf.get());
+    while (smf_event_t *e = smf_get_next_event(smf.get())) {
+        if (isMeta(e, 0x03)) {
+            if (!names.count(e->track_number)) names[e->track_number] = metaText(e);
+            continue;
+        }
+        if (smf_event_is_metadata(e) || e->midi_buffer_length < 3) continue;
+        const int status = e->midi_buffer[0] & 0xF0;
+        const int channel = e->midi_buffer[0] & 0x0F;
+        const int key = e->midi_buffer[1] & 0x7F;
+        const int velocity = e->midi_buffer[2];
+        if (status != 0x80 && status != 0x90) continue;
+        events.push_back({e->track_number, channel, key, e->time_seconds, status == 0x90 && velocity > 0});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Pending &a, const Pending &b) {
+        if (a.start != b.start) return a.start < b.start;
+        return !a.on && b.on;
+    });
+    auto close = [&](const std::array<int, 3> &id, double at) {
+        auto it = open.find(id);
+        if (it == open.end()) return;
+        song.notes[it->second].end = at;
+        open.erase(it);
+    };
+    for (const Pending &p : events) {
+        const std::array<int, 3> id{p.track, p.channel, p.key};
+        close(id, p.start);  // a key struck again ends its earlier note
+        if (!p.on) continue;
+        open[id] = song.notes.size();
+        song.notes.push_back({p.start, p.start, p.track, p.channel, p.key});
+    }
+    const double length = smf_get_length_seconds(smf.get());
+    for (const auto &[id, index] : open) song.notes[index].end = std::max(length, song.notes[index].start);
+
+    // Parts: each track with notes; a track of several channels also channel by channel.
+    std::map<int, std::map<int, MidiPart>> byTrack;
+    for (const MidiNote &n : song.notes) {
+        for (int channel : {-1, n.channel}) {
+            MidiPart &part = byTrack[n.track][channel];
+            part.track = n.track;
+            part.channel = channel;
+            ++part.notes;
+            part.lowest = std::min(part.lowest, n.key);
+            part.highest = std::max(part.highest, n.key);
+        }
+    }
+    for (auto &[track, channels] : byTrack) {
+        const bool several = channels.size() > 2;
+        for (auto &[channel, part] : channels) {
+            if (names.count(track)) part.name = names[track];
+            if (channel == -1 && !several) continue;
+            song.parts.push_back(part);
+        }
+    }
+    return true;
+}
+
+bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
+                   const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,
+                   std::string &error) {
+    quietLibsmf();
+    smfMessage.clear();
+    SmfPtr smf(smf_new());
+    if (!smf || smf_set_ppqn(smf.get(), ppqn) != 0) {
+        error = "the MIDI file could not be set up";
+        return false;
+    }
+    smf_track_t *track = smf_track_new();
+    smf_add_track(smf.get(), track);
+    if (smf_set_format(smf.get(), 0) != 0) {
+        error = "the MIDI file could not be set up";
+        return false;
+    }
+    auto meta = [&](std::vector<unsigned char> bytes) {
+        smf_event_t *e = smf_event_new_from_pointer(bytes.data(), static_cast<int>(bytes.size()));
+        if (e) smf_track_add_event_pulses(track, e, 0);
+    };
+    if (!trackName.empty()) {
+        const std::string name = trackName.substr(0, 127);
+        std::vector<unsigned char> bytes{0xFF, 0x03, static_cast<unsigned char>(name.size())};
+        bytes.insert(bytes.end(), name.begin(), name.end());
+        meta(bytes);
+    }
+    const auto t = static_cast<unsigned>(microsecondsPerQuarter);
+    meta({0xFF, 0x51, 0x03, static_cast<unsigned char>(t >> 16), static_cast<unsigned char>(t >> 8),
+          static_cast<unsigned char>(t)});
+
+    struct Out {
+        long at;
+        bool on;
+        const MidiOutNote *note;
+    };
+    std::vector<Out> out;
+    out.reserve(notes.size() * 2);
+    for (const MidiOutNote &n : notes) {
+        out.push_back({n.start, true, &n});
+        out.push_back({n.start + n.length, false, &n});
+    }
+    // In time order, note-offs before note-ons at the same pulse.
+    std::stable_sort(out.begin(), out.end(), [](const Out &a, const Out &b) {
+        if (a.at != b.at) return a.at < b.at;
+        return !a.on && b.on;
+    });
+    long last = 0;
+    for (const Out &o : out) {
+        const int status = (o.on ? 0x90 : 0x80) | (o.note->channel & 0x0F);
+        smf_event_t *e = smf_event_new_from_bytes(status, o.note->key & 0x7F, o.on ? (o.note->velocity & 0x7F) : 0);
+        if (!e) {
+            error = "a note could not be written";
+            return false;
+        }
+        smf_track_add_event_pulses(track, e, static_cast<int>(o.at));
+        last = std::max(last, o.at);
+    }
+    if (smf_track_add_eot_pulses(track, static_cast<int>(std::max(last, endPulse))) != 0) {
+        error = "the end of the track could not be written";
+        return false;
+    }
+    if (smf_save(smf.get(), path.string().c_str()) != 0) {
+        error = smfMessage.empty() ? "could not be written" : "could not be written (" + smfMessage + ")";
+        return false;
+    }
+    return true;
+}
+
+} // namespace cbx

@@ -1,0 +1,53 @@
+#pragma once
+// A ZZT-OOP program (from a world, a board or a text file) made into the song of the
+// editor: its lines become the code lines under the name line.
+//
+//   - the program's own @name line (its first line) sets nothing;
+//   - right after it, a comment "'title" and a comment "'By author" (our own exports
+//     write them) give the song's title and author;
+//   - a final #end is dropped; a final #restart is dropped and makes the song loop;
+//   - a line longer than a song file holds is split at a statement boundary when the
+//     engine plays the same after the split, and kept (and named) otherwise.
+
+#include "common/bytes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cbx {
+
+class Editor;
+
+struct ImportedSong {
+    std::vector<std::string> lines;  // the code lines under the name line
+    std::int16_t musicLoop = 0;      // -1 when the program ended with #restart
+    std::optional<std::string> title, author;
+    std::vector<int> longLines;      // indices into `lines` that a song file cannot hold
+    int splitLines = 0;              // long lines split into shorter ones
+    // What the user should know about the import, one sentence each.
+    std::vector<std::string> notes() const;
+};
+
+ImportedSong songFromProgram(std::vector<std::string> program);
+
+// The lines of a text file: CR LF, LF or CR end a line; a final line end starts no line.
+std::vector<std::string> textLines(std::string_view text);
+
+// A text export of ours, or any ZZT-OOP program text.
+ImportedSong songFromText(std::string_view text);
+
+// The program of an imported song as our exports build it: the closing line included.
+std::vector<std::string> playedLines(const std::vector<std::string> &codeLines, std::int16_t musicLoop);
+
+// True when the engine plays both programs alike: the same sounds at the same ticks, and
+// the same number of dropped statements, gaps and cut statements.
+bool sameMusic(const std::vector<std::string> &a, const std::vector<std::string> &b);
+
+// Makes the import the editor's song: the name line and the lines, a fresh current line,
+// the loop flag, and the title and author when the program gave them. Nothing else changes.
+void applyImport(Editor &editor, const ImportedSong &song);
+
+} // namespace cbx

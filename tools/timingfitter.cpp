@@ -1,0 +1,349 @@
+#include "tools/timingfitter.h"
+
+#include "editor/editor.h"
+#include "zzt/music/analysis.h"
+#include "zzt/music/musicqueue.h"
+#include "zzt/music/playparser.h"
+#include "zzt/music/playsplit.h"
+
+#include <deque>
+#include <optional>
+
+namespace cbx {
+
+namespace {
+using music::SimOptions;
+
+constexpr std::size_t kMaxSounds = music::kQueueRoom / 2;  // 127 pairs fill the queue
+constexpr std::size_t kProgramHead = 3;  // name line, title and author stand before line 1
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// "/i" repeated, or nothing: what the composer puts after a #PLAY line.
+bool isIdleLine(const std::string &line) {
+    if (line.size() % 2) return false;
+    for (std::size_t i = 0; i < line.size(); i += 2)
+        if (line[i] != '/' || lower(line[i + 1]) != 'i') return false;
+    return true;
+}
+
+std::string commandWord(const std::string &line) {
+    std::string word;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const char c = lower(line[i]);
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == ':')) break;
+        word += c;
+    }
+    return word;
+}
+
+std::string closingLine(std::int16_t loop) {
+    return loop == kTrue ? "#restart" : loop == kFalse ? "#end" : "";
+}
+
+std::vector<std::string> programOf(const std::vector<std::string> &code, const std::string &current,
+                                   std::int16_t loop) {
+    std::vector<std::string> p{"@", "'", "'By "};
+    for (std::size_t k = 1; k < code.size(); ++k) p.push_back(code[k]);
+    p.push_back(current);
+    if (loop == kTrue || loop == kFalse) p.push_back(closingLine(loop));
+    return p;
+}
+
+std::string lineName(int programLine, std::size_t codeCount) {
+    const int k = programLine - static_cast<int>(kProgramHead) + 1;  // code list index
+    if (k >= 1 && static_cast<std::size_t>(k) < codeCount) return "Line " + std::to_string(k + 1);
+    if (static_cast<std::size_t>(k) == codeCount) return "The current line";
+    return "The closing line";
+}
+
+TimingFigures figuresOf(const music::SongAnalysis &a) {
+    TimingFigures f;
+    f.dropped = static_cast<int>(a.drops.size());
+    f.gaps = static_cast<int>(a.gaps.size());
+    f.seconds = music::tickToSeconds(a.endTick);
+    return f;
+}
+
+// One step of the program as the fitter sees it, in program order.
+struct Item {
+    enum Kind { Play, Slot, Ends, Command, Stop } kind = Command;
+    int statement = -1;  // Play and Slot
+    int turns = 0;       // Ends
+};
+
+struct Statement {
+    std::size_t codeIndex = 0;  // in the fitted code list; the current line has codeCount
+    std::vector<int> durations;
+    std::size_t bytes = 0;
+    bool adjustable = true;  // an idle line may follow it
+    int idles = 0;           // the choice
+    bool hadSlot = false;    // an idle line followed it before fitting
+    int slotIdles = 0;       // what that line held
+};
+
+// Turns and commands of the turn, as the object walks its program.
+struct Walk {
+    long turn = 0;
+    int commands = 0;
+    void command() {
+        if (commands == music::kCommandsPerTurn) {
+            ++turn;
+            commands = 0;
+        }
+        ++commands;
+    }
+    void endTurns(int n) {
+        if (n <= 0) return;
+        turn += n;
+        commands = 0;
+    }
+};
+
+// The queue as the fitter follows it: when each waiting pair starts, and when it runs dry.
+struct Audio {
+    bool started = false;
+    long dry = 0;                // the tick the queue runs dry
+    std::deque<long> starts;     // start ticks of pairs queued and not yet played out
+    std::size_t waitingAt(long tick) {
+        while (!starts.empty() && starts.front() <= tick) starts.pop_front();
+        return starts.size() * 2;
+    }
+    void add(long from, const std::vector<int> &durations) {
+        long t = from;
+        for (int d : durations) {
+            starts.push_back(t);
+            t += d;
+        }
+        dry = t;
+        started = true;
+    }
+};
+} // namespace
+
+TimingFigures timingOf(const std::vector<std::string> &codeLines, const std::string &currentLine,
+                       std::int16_t musicLoop) {
+    return figuresOf(music::analyzeSong(programOf(codeLines, currentLine, musicLoop)));
+}
+
+FitResult fitTiming(const std::vector<std::string> &input, const std::string &currentLine,
+                    std::int16_t musicLoop) {
+    FitResult result;
+    const SimOptions options;
+    const long period = static_cast<long>(options.cycle) * options.ticksPerGameTick;
+    const music::SongAnalysis beforeAnalysis = music::analyzeSong(programOf(input, currentLine, musicLoop));
+    result.before = figuresOf(beforeAnalysis);
+
+    // Statements too big for the queue are split first.
+    std::vector<std::string> code;
+    code.reserve(input.size());
+    for (std::size_t k = 0; k < input.size(); ++k) {
+        if (k > 0 && music::playArgument(input[k])) {
+            const std::vector<std::string> pieces = music::splitPlayBySounds(input[k], kMaxSounds);
+            if (pieces.size() > 1) {
+                ++result.splitStatements;
+                code.insert(code.end(), pieces.begin(), pieces.end());
+                continue;
+            }
+        }
+        code.push_back(input[k]);
+    }
+
+    // The program as items; code line k stands for itself, the current line and the
+    // closing line come after the list.
+    std::vector<Statement> statements;
+    std::vector<Item> items;
+    auto classify = [&](const std::string &line, bool adjustable, std::size_t codeIndex,
+                        const std::string *next) -> bool {  // true when `next` was taken as the slot
+        if (auto arg = music::playArgument(line)) {
+            const music::ParsedPlay parsed = music::parsePlay(*arg);
+            items.push_back({Item::Command});
+            if (parsed.pairs.empty()) return false;  // queues nothing
+            Statement s;
+            s.codeIndex = codeIndex;
+            for (const music::PlayPair &p : parsed.pairs) s.durations.push_back(music::ticksOf(p.duration));
+            s.bytes = parsed.bytes.size();
+            s.adjustable = adjustable;
+            items.back() = {Item::Play, static_cast<int>(statements.size())};
+            const bool slot = adjustable && next && isIdleLine(*next);
+            if (slot) {
+                s.hadSlot = true;
+                s.slotIdles = static_cast<int>(next->size() / 2);
+            }
+            if (adjustable) items.push_back({Item::Slot, static_cast<int>(statements.size())});
+            statements.push_back(std::move(s));
+            return slot;
+        }
+        if (line.empty()) return false;
+        if (line[0] == '/' || line[0] == '?') {
+            int moves = 0;
+            for (char c : line) moves += (c == '/' || c == '?') ? 1 : 0;
+            items.push_back({Item::Ends, -1, moves});
+        } else if (line[0] == '#') {
+            const std::string word = commandWord(line);
+            if (word == "end" || word == "restart") items.push_back({Item::Stop});
+            else if (word == "idle") {
+                items.push_back({Item::Command});
+                items.push_back({Item::Ends, -1, 1});
+            } else {
+                items.push_back({Item::Command});
+            }
+        }
+        return false;
+    };
+    std::vector<bool> isSlotLine(code.size(), false);
+    for (std::size_t k = 1; k < code.size(); ++k) {
+        const std::string *next = k + 1 < code.size() ? &code[k + 1] : nullptr;
+        if (classify(code[k], true, k, next)) {
+            isSlotLine[k + 1] = true;
+            ++k;
+        }
+    }
+    classify(currentLine, false, code.size(), nullptr);
+    const bool loops = musicLoop == kTrue;
+    // After the last statement of a song that ends, idles change nothing that is heard.
+    if (!loops)
+        for (auto it = statements.rbegin(); it != statements.rend(); ++it)
+            if (it->adjustable) {
+                it->adjustable = false;
+                it->idles = it->slotIdles;
+                break;
+            }
+
+    // The walk, statement by statement; a slot's idles are chosen when the next statement
+    // is reached. A looping song goes round once more to its first statement.
+    Walk walk;
+    Audio audio;
+    struct Pending {
+        int statement;
+        Walk at;                  // the walk where the slot stands
+        std::vector<Item> after;  // items between the slot and the next statement
+    };
+    std::optional<Pending> pending;
+    std::vector<std::string> wrapProblems;
+
+    auto arrive = [&](const Statement &s, bool wrap) {
+        auto arrivalFor = [&](int idles) {
+            Walk w = pending->at;
+            if (idles > 0) w.endTurns(idles);
+            for (const Item &i : pending->after) {
+                if (i.kind == Item::Ends) w.endTurns(i.turns);
+                else w.command();
+            }
+            w.command();
+            return w;
+        };
+        int idles = 0;
+        if (pending && statements[static_cast<std::size_t>(pending->statement)].adjustable) {
+            // The first turn at which the queue has room.
+            const long limit = (audio.dry / period) + 2;
+            while (true) {
+                const Walk w = arrivalFor(idles);
+                const long tick = w.turn * period;
+                if (audio.waitingAt(tick) + s.bytes <= music::kQueueRoom || w.turn > limit) break;
+                ++idles;
+            }
+            statements[static_cast<std::size_t>(pending->statement)].idles = idles;
+        }
+        if (pending) walk = arrivalFor(idles);
+        else walk.command();
+        pending.reset();
+        const long tick = walk.turn * period;
+        if (!audio.started) {
+            audio.add(tick + 1, s.durations);
+            return;
+        }
+        const bool room = audio.waitingAt(tick) + s.bytes <= music::kQueueRoom;
+        const bool inTime = tick <= audio.dry - 1;
+        if (wrap) {
+            const std::string where = "When the song starts again, its first statement (line " +
+                                      std::to_string(s.codeIndex + 1) + ")";
+            if (!inTime) wrapProblems.push_back(where + " comes after the music has stopped.");
+            else if (!room) wrapProblems.push_back(where + " finds the queue full and is dropped.");
+            return;
+        }
+        if (inTime && room) audio.add(audio.dry, s.durations);
+        else if (!inTime) audio.add(tick + 1, s.durations);
+        // A statement with no room is dropped: it adds nothing.
+    };
+
+    auto run = [&](bool wrap) {
+        for (const Item &item : items) {
+            switch (item.kind) {
+            case Item::Play: {
+                arrive(statements[static_cast<std::size_t>(item.statement)], wrap);
+                if (wrap) return false;
+                break;
+            }
+            case Item::Slot:
+                pending = Pending{item.statement, walk, {}};
+                break;
+            case Item::Ends:
+                if (pending) pending->after.push_back(item);
+                else walk.endTurns(item.turns);
+                break;
+            case Item::Command:
+                if (pending) pending->after.push_back(item);
+                else walk.command();
+                break;
+            case Item::Stop:
+                if (pending) pending->after.push_back({Item::Command});
+                else walk.command();
+                return true;
+            }
+        }
+        return true;
+    };
+    const bool reachedEnd = run(false);
+    if (loops && reachedEnd && !statements.empty()) {
+        // #restart carries on in the same turn, from the top.
+        run(true);
+    }
+
+    // The fitted code list.
+    std::vector<std::string> out;
+    out.reserve(code.size() + statements.size());
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < code.size(); ++k) {
+        if (isSlotLine[k]) continue;
+        out.push_back(code[k]);
+        while (next < statements.size() && statements[next].codeIndex < k) ++next;
+        if (next < statements.size() && statements[next].codeIndex == k) {
+            const Statement &s = statements[next];
+            const bool keep = !s.adjustable;
+            if (keep) {
+                if (s.hadSlot) out.push_back(code[k + 1]);
+            } else if (s.idles > 0) {
+                out.push_back(idleLine(s.idles));
+            }
+        }
+    }
+    result.lines = std::move(out);
+    result.changed = result.lines != input;
+
+    const music::SongAnalysis after = music::analyzeSong(programOf(result.lines, currentLine, musicLoop));
+    result.after = figuresOf(after);
+    for (const music::DropEvent &d : after.drops)
+        result.problems.push_back(lineName(d.line, result.lines.size()) +
+                                  ": ZZT drops this statement (" + std::to_string(d.waiting) +
+                                  " bytes still waiting, " + std::to_string(d.needed) + " more do not fit in 254).");
+    for (const music::GapEvent &g : after.gaps)
+        result.problems.push_back(lineName(g.line, result.lines.size()) + ": the music stops for " +
+                                  std::to_string(g.ticks) + " ticks before it.");
+    for (const music::CutEvent &c : after.cuts)
+        result.problems.push_back(lineName(c.line, result.lines.size()) +
+                                  ": more than 127 notes; ZZT plays only the first 127.");
+    result.problems.insert(result.problems.end(), wrapProblems.begin(), wrapProblems.end());
+    return result;
+}
+
+FitResult fitEditorSong(Editor &editor) {
+    FitResult r = fitTiming(editor.codeList.lines(), editor.currentLine(), editor.state.musicLoop);
+    if (r.changed) {
+        editor.codeList.assign(r.lines);
+        editor.codeList.clearSelection();
+    }
+    return r;
+}
+
+} // namespace cbx

@@ -1,0 +1,47 @@
+#pragma once
+// The timing fitter: the idle lines after each #PLAY line chosen so that ZZT, running the
+// exported object (the board template's cycle), drops no statement and never runs dry
+// between the first note and the last, with the fewest turns waited overall.
+//
+// The object's turns come every cycle game ticks and the queue plays on by itself, so the
+// music is one unbroken stretch once it has started: each statement has a window of turns
+// in which it may be queued, from the first turn at which the queue has room for it to
+// the last one before the queue runs dry. Taking every statement at the first turn of its
+// window waits the fewest turns, and no choice made earlier narrows a later window.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cbx {
+
+class Editor;
+
+struct TimingFigures {
+    int dropped = 0;      // statements ZZT throws away
+    int gaps = 0;         // times the queue runs dry between the first note and the last
+    double seconds = 0;   // one pass of the song
+};
+
+struct FitResult {
+    std::vector<std::string> lines;  // the code list after fitting, line 0 included
+    bool changed = false;
+    int splitStatements = 0;         // statements too big for the queue, split in two
+    TimingFigures before, after;
+    std::vector<std::string> problems;  // what could not be fitted, line by line
+    bool fitted() const { return problems.empty(); }
+};
+
+// Fits the song of the code list (line 0 is the name line), the current line and the
+// loop flag as the board export builds the object.
+FitResult fitTiming(const std::vector<std::string> &codeLines, const std::string &currentLine,
+                    std::int16_t musicLoop);
+
+// The figures of a song as the engine plays it.
+TimingFigures timingOf(const std::vector<std::string> &codeLines, const std::string &currentLine,
+                       std::int16_t musicLoop);
+
+// Fits the editor's song and puts the fitted lines into its code list.
+FitResult fitEditorSong(Editor &editor);
+
+} // namespace cbx

@@ -1,0 +1,42 @@
+#pragma once
+// The music programs of a ZZT world or board: every object and scroll whose program holds
+// a line beginning with "#play", as the ripper chooses them, with what the previewer's
+// engine predicts for each.
+
+#include "common/bytes.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace cbx {
+
+struct MusicProgram {
+    int number = 0;  // from 1, in board and element order
+    int board = 0;
+    std::string boardTitle;
+    int x = 0, y = 0;
+    std::size_t element = 0;
+    std::string kind;                // "object" or "scroll"
+    std::string name;                // the program's @name, without the "@"; may be empty
+    std::vector<std::string> lines;  // the program as it stands in the board
+    double seconds = 0;              // one pass, as the engine plays it
+    int dropped = 0;                 // statements ZZT throws away on that pass
+    bool endless = false;            // still running at the engine's length limit
+};
+
+struct ProgramListing {
+    bool ok = false;
+    std::string error;                  // why nothing could be read
+    std::vector<MusicProgram> programs;
+    std::vector<std::string> problems;  // what could not be read (as the dumper says it)
+};
+
+// Lists the music of a world (.zzt) or of a board file (.brd, listed as board 0).
+ProgramListing listWorldMusic(const Bytes &file);
+ProgramListing listBoardMusic(const Bytes &file);
+
+// "x,y" of a program, as --list and the ripper's index write it.
+std::string positionText(const MusicProgram &program);
+
+} // namespace cbx
