@@ -70,7 +70,7 @@ void AppFrame::refillPreferences() {
 void AppFrame::listBackgrounds() { setup_->listBackgrounds(); }
 
 void AppFrame::readConfiguration() {
-    const Status read = loadConfigFile(services_.paths.file(kConfigFileName), editor_.state);
+    const Status read = loadConfigFile(services_.paths.configFile(), editor_.state);
     if (!read) services_.dialogs.message(kCfgErrorTitle, kCfgErrorText);
 }
 

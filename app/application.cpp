@@ -23,12 +23,24 @@ FrameControls frameControls(const MainWindow &w) {
 Application::Application(Services services)
     : services_(services),
       editor_(services.sound, services.paths),
-      window_(editor_, services.dialogs),
+      history_(editor_),
+      window_(editor_, services.dialogs, history_),
       files_(editor_, services, window_, fileControls(window_)),
       tools_(editor_, services, window_, toolControls(window_)),
       frame_(editor_, services, window_, frameControls(window_)) {
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
     frame_.load();
+}
+
+void Application::openAtStartup(const std::string &path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    files_.openSong(ec ? path : absolute.string());
+}
+
+std::optional<std::string> startupFile(int argc, const char *const *argv) {
+    if (argc != 2 || !argv[1] || argv[1][0] == '\0' || argv[1][0] == '-') return std::nullopt;
+    return std::string(argv[1]);
 }
 
 } // namespace cbx

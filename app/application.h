@@ -6,11 +6,19 @@
 #include "app/appframe.h"
 #include "app/mainwindow.h"
 #include "editor/editor.h"
+#include "editor/songhistory.h"
 #include "files/filecommands.h"
 #include "platform/services.h"
 #include "tools/toolwindows.h"
 
+#include <optional>
+#include <string>
+
 namespace cbx {
+
+// The file given on the command line, when the arguments (after Qt took its own) are a
+// single name that is no option.
+std::optional<std::string> startupFile(int argc, const char *const *argv);
 
 class Application {
 public:
@@ -22,6 +30,10 @@ public:
 
     // Shows the main window unless the splash is up (it shows it on "START !").
     void showAtStartup() { frame_.showAtStartup(); }
+    // A file handed over by the desktop or typed after the program's name ("cantobox
+    // SONG.cbx"), opened once the start-up steps are done. One that cannot be read gets
+    // Load's message, and the program goes on with its empty song.
+    void openAtStartup(const std::string &path);
 
     Editor &editor() { return editor_; }
     MainWindow &mainWindow() { return window_; }
@@ -33,6 +45,7 @@ private:
     // In order of making; the commands go before the window they were given.
     Services services_;
     Editor editor_;
+    SongHistory history_;
     MainWindow window_;
     FileCommands files_;
     ToolWindows tools_;

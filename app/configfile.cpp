@@ -91,17 +91,24 @@ int flagToCheck(std::int16_t flag, int check) {
 }
 
 std::vector<std::string> listBackgrounds(const std::filesystem::path &folder) {
+    return listBackgrounds(std::vector<std::filesystem::path>{folder});
+}
+
+std::vector<std::string> listBackgrounds(const std::vector<std::filesystem::path> &folders) {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code fileError;
-        if (!it->is_regular_file(fileError)) continue;
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name.front() == '.') continue;
-        names.push_back(name);
+    for (const auto &folder : folders) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            std::error_code fileError;
+            if (!it->is_regular_file(fileError)) continue;
+            const std::string name = it->path().filename().string();
+            if (name.empty() || name.front() == '.') continue;
+            names.push_back(name);
+        }
     }
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     names.insert(names.begin(), kNoBackground);
     return names;
 }

@@ -67,6 +67,9 @@ int flagToCheck(std::int16_t flag, int check);
 // "None", then every ordinary, non-hidden file of the background folder, sorted by name
 // (what a desktop user sees in a folder window). A missing folder gives "None" alone.
 std::vector<std::string> listBackgrounds(const std::filesystem::path &folder);
+// The same over several folders (the shipped pictures and the user's own): a name found in
+// more than one is listed once. Names are the file system's bytes, whatever the encoding.
+std::vector<std::string> listBackgrounds(const std::vector<std::filesystem::path> &folders);
 
 // A stored name may only name a file inside the background folder: no separators, no
 // "." or "..". Anything else is treated as a picture that cannot be loaded.

@@ -6,6 +6,7 @@
 #include "platform/sdlsoundplayer.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -36,5 +37,8 @@ int main(int argc, char **argv) {
     cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});
     program.showAtStartup();
+    // Once the event loop runs, so that a message about the file shows over a drawn window.
+    if (auto file = cbx::startupFile(argc, argv))
+        QTimer::singleShot(0, &app, [&program, path = *file] { program.openAtStartup(path); });
     return app.exec();
 }

@@ -4,9 +4,23 @@
 #include "app/icons.h"
 #include "common/qtcodec.h"
 #include "editor/keyboard.h"
+#include "editor/pckeys.h"
+#include "editor/pianokeys.h"
+#include "editor/songhistory.h"
+#include "platform/dialogs.h"
 #include "platform/dialogs.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,7 +50,18 @@ protected:
         QPainter p(this);
         if (!picture.isNull()) p.drawPixmap(0, 0, picture);
     }
+    // The window has no frame: its empty background moves it, through the window system.
+    void mousePressEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton) {
+            if (QWindow *handle = window()->windowHandle()) handle->startSystemMove();
+            event->accept();
+            return;
+        }
+        QWidget::mousePressEvent(event);
+    }
 };
+
+QString sign(int n) { return n > 0 ? QStringLiteral("+%1").arg(n) : QString::number(n); }
 
 // A double click on the current line is one click, not two commits: the system's
 // second press comes as a double click, and its release is dropped with it.
@@ -70,8 +95,8 @@ private:
 };
 } // namespace
 
-MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), editor_(editor), dialogs_(dialogs) {
+MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, QWidget *parent)
+    : QMainWindow(parent), editor_(editor), dialogs_(dialogs), history_(history) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral(" Cantobox - by Varnok 1999"));
     setWindowIcon(toolIcon(QStringLiteral("cantobox")));
@@ -86,11 +111,10 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, QWidget *parent)
 
     buildMenus();
     buildToolRow(area);
-    buildKeyboard(area, [this](const Key &key) {
-        editor_.pressKey(key);
-        refresh();
-    });
     buildLowerPart(area);
+    buildKeyboardKeys(area);
+    connect(&history_, &SongHistory::songChanged, this, [this] { refresh(); });
+    askTranspose = [this] { return transposeDialog(); };
 
     editor_.codeList.setObserver([this](CodeList::Change c, int i) { syncList(c, i); });
 
@@ -134,8 +158,25 @@ void MainWindow::buildMenus() {
     menu_.quit = add(file, "mnuleave", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu *edit = menu("mnuedit", "&Edit");
+    menu_.undo = history_.stack().createUndoAction(this, QStringLiteral("Undo"));
+    menu_.undo->setObjectName(QStringLiteral("mnuundo"));
+    menu_.undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    menu_.redo = history_.stack().createRedoAction(this, QStringLiteral("Redo"));
+    menu_.redo->setObjectName(QStringLiteral("mnuredo"));
+    menu_.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addAction(menu_.undo);
+    edit->addAction(menu_.redo);
+    edit->addSeparator();
     menu_.deleteLine = add(edit, "mnudelline", "Delete code line", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     menu_.insertLine = add(edit, "mnuinsertline", "Insert code line", QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    edit->addSeparator();
+    menu_.transpose = add(edit, "mnutranspose", "Transpose\u2026");
+    menu_.transpose->setText(QStringLiteral("Transpose\u2026"));
+    menu_.transposeUp = add(edit, "mnutransposeup", "Transpose up a semitone",
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
+    menu_.transposeDown = add(edit, "mnutransposedown", "Transpose down a semitone",
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
+    edit->addSeparator();
     menu_.preferences = add(edit, "mnusetup", "Preferences");
 
     QMenu *tools = menu("mnutool", "&Tools");
@@ -143,9 +184,15 @@ void MainWindow::buildMenus() {
     menu_.codeEditor = add(tools, "mnudedit", "Manual code editor", QKeySequence(Qt::CTRL | Qt::Key_E));
     menu_.krbs = add(tools, "mnukrbs", "Search the KRBS");
     menu_.generator = add(tools, "mnugenerate", "Music line generator");
+    tools->addSeparator();
+    menu_.play = add(tools, "mnuplay", "Play", QKeySequence(Qt::Key_F5));
+    menu_.playLine = add(tools, "mnuplayline", "Play current line", QKeySequence(Qt::Key_F6));
+    menu_.stop = add(tools, "mnustop", "Stop", QKeySequence(Qt::Key_F8));
+    menu_.stop->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_Escape)});
 
     QMenu *help = menu("mnuhelp", "&Help");
     menu_.help = add(help, "mnuhow", "How does it works ?", QKeySequence(Qt::Key_F1));
+    menu_.keyboardHelp = add(help, "mnukeyboard", "Keyboard");
     menu_.readme = add(help, "mnulismoi", "Readme.txt");
     menu_.previewHelp = add(help, "mnuhelppreview", "Preview.txt");
     menu_.playHelp = add(help, "mnuhelpplay", "#Play description");
@@ -155,6 +202,9 @@ void MainWindow::buildMenus() {
     bindCommand(*menu_.newSong, *this, [this] { Fnew(); });
     bindCommand(*menu_.deleteLine, *this, [this] { fsuprime(); });
     bindCommand(*menu_.insertLine, *this, [this] { finsert(); });
+    bindCommand(*menu_.transpose, *this, [this] { ftranspose(); });
+    bindCommand(*menu_.transposeUp, *this, [this] { transposeBy(1); });
+    bindCommand(*menu_.transposeDown, *this, [this] { transposeBy(-1); });
 }
 
 QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const QString &tip,
@@ -202,6 +252,9 @@ void MainWindow::buildToolRow(QWidget *area) {
 
     bindCommand(*buttons_.newSong, *this, [this] { Fnew(); });
     bindCommand(*buttons_.record, *this, [this] { editor_.toggleRecord(); refresh(); });
+    buttons_.record->setToolTip(QStringLiteral("Record ON/OFF (Ctrl+R)"));
+    buttons_.tempoDown->setToolTip(QStringLiteral("Dec tempo by 1 (Ctrl+Down)"));
+    buttons_.tempoUp->setToolTip(QStringLiteral("Inc tempo by 1 (Ctrl+Up)"));
     bindCommand(*buttons_.tempoDown, *this, [this] { editor_.tempoDown(); refresh(); });
     bindCommand(*buttons_.tempoUp, *this, [this] { editor_.tempoUp(); refresh(); });
     bindCommand(*buttons_.insert, *this, [this] { finsert(); });
@@ -214,14 +267,19 @@ void MainWindow::buildLowerPart(QWidget *area) {
     const Duration durations[] = {{"Command50", "32nd", 'T'},    {"Command51", "Sixteenth", 'S'},
                                   {"Command52", "Eighth", 'I'},  {"Command53", "Quarter", 'Q'},
                                   {"Command54", "Half", 'H'},    {"Command55", "Whole", 'W'}};
-    int y = 218;
+    int y = 218, digit = 1;
     for (const Duration &d : durations) {
         auto *b = new QPushButton(QLatin1String(d.caption), area);
         b->setObjectName(QLatin1String(d.name));
         b->setGeometry(8, y, 84, 33);
         b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(QStringLiteral("Alt+%1").arg(digit++));
+        durations_.push_back(b);
         const char letter = d.letter;
-        connect(b, &QPushButton::clicked, this, [this, letter] { editor_.duration(letter); refresh(); });
+        const QString name = QStringLiteral("Add ") + QLatin1String(d.caption);
+        connect(b, &QPushButton::clicked, this, [this, letter, name] {
+            change(name, [this, letter] { editor_.duration(letter); });
+        });
         y += 37;
     }
 
@@ -231,7 +289,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     frame->setGeometry(102, 210, 372, 228);
     nextcode_ = new ClickableLabel(QString::fromLatin1(kFreshLine), frame);
     nextcode_->setObjectName(QStringLiteral("nextcode"));
-    nextcode_->setToolTip(QStringLiteral("Click to add this line to the code"));
+    nextcode_->setToolTip(QStringLiteral("Click to add this line to the code (Enter)"));
     nextcode_->setAccessibleName(QStringLiteral("Current line"));
     nextcode_->setFrameStyle(QFrame::Box | QFrame::Plain);
     nextcode_->setAutoFillBackground(true);
@@ -244,7 +302,9 @@ void MainWindow::buildLowerPart(QWidget *area) {
     mono.setPixelSize(11);
     nextcode_->setFont(mono);
     nextcode_->installEventFilter(new OneClickPerDoubleClick(nextcode_));
-    connect(nextcode_, &ClickableLabel::clicked, this, [this] { editor_.manualCommit(); refresh(); });
+    connect(nextcode_, &ClickableLabel::clicked, this, [this] {
+        change(QStringLiteral("Commit current line"), [this] { editor_.manualCommit(); });
+    });
 
     codetext_ = new QListWidget(frame);
     codetext_->setObjectName(QStringLiteral("codetext"));
@@ -276,19 +336,23 @@ void MainWindow::buildLowerPart(QWidget *area) {
         if (!syncing_) editor_.setIdlesText(fromQt(t));
     });
 
-    auto *rest = new QPushButton(QStringLiteral("X"), area);
+    auto *rest = rest_ = new QPushButton(QStringLiteral("X"), area);
     rest->setObjectName(QStringLiteral("Command49"));
-    rest->setToolTip(QStringLiteral("add a rest in the current line"));
+    rest->setToolTip(QStringLiteral("add a rest in the current line (Space)"));
     rest->setGeometry(484, 246, 98, 33);
     rest->setFocusPolicy(Qt::NoFocus);
-    connect(rest, &QPushButton::clicked, this, [this] { editor_.rest(); refresh(); });
+    connect(rest, &QPushButton::clicked, this, [this] {
+        change(QStringLiteral("Add rest"), [this] { editor_.rest(); });
+    });
 
-    auto *del = new QPushButton(QStringLiteral("DEL"), area);
+    auto *del = discard_ = new QPushButton(QStringLiteral("DEL"), area);
     del->setObjectName(QStringLiteral("delnext"));
-    del->setToolTip(QStringLiteral("deletes the current edited line"));
+    del->setToolTip(QStringLiteral("deletes the current edited line (Backspace)"));
     del->setGeometry(484, 285, 98, 33);
     del->setFocusPolicy(Qt::NoFocus);
-    connect(del, &QPushButton::clicked, this, [this] { editor_.discard(); refresh(); });
+    connect(del, &QPushButton::clicked, this, [this] {
+        change(QStringLiteral("Delete current line"), [this] { editor_.discard(); });
+    });
 
     auto *edit = new QPushButton(QStringLiteral("Manual code editor"), area);
     edit->setObjectName(QStringLiteral("comedirectedit"));
@@ -301,9 +365,44 @@ void MainWindow::buildLowerPart(QWidget *area) {
     edit->setFont(small);
 }
 
+void MainWindow::buildKeyboardKeys(QWidget *area) {
+    keys_ = buildKeyboard(area, [this](const Key &key) {
+        change(QStringLiteral("Add ") + QString::fromStdString(accessibleKeyName(key)),
+               [this, &key] { editor_.pressKey(key); });
+    });
+    KeyboardCommands commands;
+    commands.key = [this](const Key &key) { keys_[static_cast<std::size_t>(&key - keyTable().data())]->click(); };
+    auto clickOf = [](QAbstractButton *b) { return [b] { b->click(); }; };
+    commands.rest = clickOf(rest_);
+    commands.discard = clickOf(discard_);
+    commands.commit = [this] {
+        change(QStringLiteral("Commit current line"), [this] { editor_.manualCommit(); });
+    };
+    commands.duration = [this](char letter) {
+        static const std::string letters = "TSIQHW";
+        const auto at = letters.find(letter);
+        if (at < durations_.size()) durations_[at]->click();
+    };
+    commands.tempoUp = clickOf(buttons_.tempoUp);
+    commands.tempoDown = clickOf(buttons_.tempoDown);
+    commands.record = clickOf(buttons_.record);
+    pianoKeys_ = new PianoKeys(*this, std::move(commands), this);
+    connect(pianoKeys_, &PianoKeys::octaveChanged, this, [this](int octave) { showComputerKeys(keys_, octave); });
+    showComputerKeys(keys_, pianoKeys_->octave());
+}
+
+QLabel *MainWindow::currentLineLabel() const { return nextcode_; }
+
+void MainWindow::change(const QString &name, const std::function<void()> &run) {
+    history_.record(name, run);
+    refresh();
+}
+
 void MainWindow::refresh() {
     syncing_ = true;
     nextcode_->setText(toQt(editor_.currentLine()));
+    // Screen readers read the name: it carries the line itself.
+    nextcode_->setAccessibleName(QStringLiteral("Current line: ") + nextcode_->text());
     tempo_->setText(QString::number(editor_.state.tempo));
     const bool on = editor_.state.recording == kTrue;
     record_->setIcon(toolIcon(on ? QStringLiteral("record") : QStringLiteral("recordoff")));
@@ -322,6 +421,8 @@ void MainWindow::syncList(CodeList::Change change, int index) {
     switch (change) {
     case CodeList::Change::Inserted:
         codetext_->insertItem(index, toQt(list.line(index)));
+        // The list follows the work: a line added at the end is brought into view.
+        if (index == list.count() - 1) codetext_->scrollToItem(codetext_->item(index));
         break;
     case CodeList::Change::Removed:
         delete codetext_->takeItem(index);
@@ -369,18 +470,74 @@ void MainWindow::playnote(const QString &notename) {
 }
 
 void MainWindow::Fnew() {
-    editor_.Fnew(dialogs_);
-    refresh();
+    change(QStringLiteral("New project"), [this] { editor_.Fnew(dialogs_); });
 }
 
 void MainWindow::finsert() {
-    editor_.finsert();
-    refresh();
+    change(QStringLiteral("Insert code line"), [this] { editor_.finsert(); });
 }
 
 void MainWindow::fsuprime() {
-    editor_.fsuprime();
-    refresh();
+    change(QStringLiteral("Delete code line"), [this] {
+        const int at = editor_.codeList.selected();
+        editor_.fsuprime();
+        // The line that took the deleted one's place; none after the last line.
+        if (at >= 0 && at < editor_.codeList.count()) editor_.codeList.select(at);
+    });
+    if (editor_.codeList.selected() >= 0)
+        codetext_->scrollToItem(codetext_->item(editor_.codeList.selected()));
+}
+
+void MainWindow::transposeSong(TransposeScope scope, int semitones) {
+    std::optional<std::string> refusal;
+    change(QStringLiteral("Transpose ") + sign(semitones),
+           [&] { refusal = transpose(editor_, scope, semitones); });
+    if (refusal) dialogs_.message("Transpose", *refusal);
+}
+
+void MainWindow::transposeBy(int semitones) {
+    transposeSong(editor_.codeList.selected() >= 0 ? TransposeScope::Selection : TransposeScope::CurrentLine,
+                  semitones);
+}
+
+void MainWindow::ftranspose() {
+    if (const auto request = askTranspose ? askTranspose() : std::nullopt)
+        transposeSong(request->scope, request->semitones);
+}
+
+std::optional<TransposeRequest> MainWindow::transposeDialog() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("transposeDialog"));
+    dialog.setWindowTitle(QStringLiteral("Transpose"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *form = new QFormLayout;
+    auto *steps = new QSpinBox(&dialog);
+    steps->setObjectName(QStringLiteral("semitones"));
+    steps->setRange(-kTransposeRange, kTransposeRange);
+    steps->setValue(1);
+    steps->setSuffix(QStringLiteral(" semitones"));
+    steps->setToolTip(QStringLiteral("Ctrl+Shift+Up / Ctrl+Shift+Down move the selection by one"));
+    form->addRow(QStringLiteral("Move by:"), steps);
+    layout->addLayout(form);
+    auto *group = new QButtonGroup(&dialog);
+    const std::pair<TransposeScope, const char *> scopes[] = {
+        {TransposeScope::Selection, "The selected code line"},
+        {TransposeScope::CurrentLine, "The current line"},
+        {TransposeScope::Song, "The whole song"}};
+    for (const auto &[scope, caption] : scopes) {
+        auto *b = new QRadioButton(QLatin1String(caption), &dialog);
+        group->addButton(b, static_cast<int>(scope));
+        layout->addWidget(b);
+    }
+    group->button(static_cast<int>(TransposeScope::Selection))->setEnabled(editor_.codeList.selected() >= 0);
+    group->button(static_cast<int>(editor_.codeList.selected() >= 0 ? TransposeScope::Selection
+                                                                     : TransposeScope::Song))->setChecked(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted || steps->value() == 0) return std::nullopt;
+    return TransposeRequest{static_cast<TransposeScope>(group->checkedId()), steps->value()};
 }
 
 } // namespace cbx

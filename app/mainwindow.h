@@ -5,21 +5,35 @@
 
 #include "editor/editor.h"
 #include "editor/editorview.h"
+#include "editor/transpose.h"
 
 #include <QMainWindow>
 #include <QPixmap>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QToolButton;
 
 namespace cbx {
 
 class ClickableLabel;
 class Dialogs;
+class PianoKeys;
+class SongHistory;
+
+// What Edit > "Transpose..." asks.
+struct TransposeRequest {
+    TransposeScope scope = TransposeScope::Song;
+    int semitones = 0;
+};
 
 class MainWindow : public QMainWindow, public EditorView {
     Q_OBJECT
@@ -27,9 +41,10 @@ public:
     // The menu entries. Each is made disabled; the command that carries it out enables it.
     struct MenuEntries {
         QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *quit;
-        QAction *deleteLine, *insertLine, *preferences;
-        QAction *ripper, *codeEditor, *krbs, *generator;
-        QAction *help, *readme, *previewHelp, *playHelp, *about;
+        QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown,
+            *preferences;
+        QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop;
+        QAction *help, *keyboardHelp, *readme, *previewHelp, *playHelp, *about;
     };
     // The buttons of the tool row, and the manual code editor's button.
     struct Buttons {
@@ -37,7 +52,7 @@ public:
             *tempoUp, *insert, *deleteLine, *preview, *codeEditor;
     };
 
-    MainWindow(Editor &editor, Dialogs &dialogs, QWidget *parent = nullptr);
+    MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     Editor &editor() { return editor_; }
@@ -48,6 +63,19 @@ public:
     // Shows the editor state again (current line, tempo, record border, idles box).
     void refresh() override;
     QWidget &mainWidget() override { return *this; }
+    SongHistory &history() override { return history_; }
+    PianoKeys &pianoKeys() { return *pianoKeys_; }
+    QLabel *currentLineLabel() const;
+
+    // Runs a change of the song as one undo step, then shows the result.
+    void change(const QString &name, const std::function<void()> &run);
+
+    // Edit > "Transpose...": asks (a dialog; tests put their answer here), then moves.
+    std::function<std::optional<TransposeRequest>()> askTranspose;
+    void ftranspose();
+    // Ctrl+Shift+Up / Down: the selected line, or the current line when none is selected.
+    void transposeBy(int semitones);
+    void transposeSong(TransposeScope scope, int semitones);
 
     // Background picture drawn at the content area's top-left at its own size.
     void setBackgroundPicture(const QPixmap &picture);
@@ -65,10 +93,17 @@ private:
     void buildLowerPart(QWidget *area);
     void syncList(CodeList::Change change, int index);
     int viewSelection() const;
+    void buildKeyboardKeys(QWidget *area);
+    std::optional<TransposeRequest> transposeDialog();
     QToolButton *pictureButton(QWidget *area, const QString &name, const QString &tip, int left);
 
     Editor &editor_;
     Dialogs &dialogs_;
+    SongHistory &history_;
+    PianoKeys *pianoKeys_ = nullptr;
+    std::vector<QPushButton *> keys_;
+    std::vector<QPushButton *> durations_;  // 32nd .. Whole
+    QPushButton *rest_ = nullptr, *discard_ = nullptr;
     MenuEntries menu_{};
     Buttons buttons_{};
     QWidget *content_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/configfile.h"
 #include "app/mainwindow.h"
+#include "common/fileio.h"
 #include "common/qtcodec.h"
 #include "editor/editor.h"
 
@@ -109,7 +110,7 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     // Its creation reads the file: all fields but the background name.
     EditorState &state = editor_.state;
     // A damaged file was reported at start-up; here it only fills what it can.
-    (void)loadConfigFile(services_.paths.file(kConfigFileName), state, ConfigFields::AllButBackground);
+    (void)loadConfigFile(services_.paths.configFile(), state, ConfigFields::AllButBackground);
     fillFromState();
 }
 
@@ -132,15 +133,19 @@ void SetupForm::refillSong() {
 
 void SetupForm::listBackgrounds() {
     listback_->clear();
-    const auto folder = services_.paths.file(kBackgroundFolder);
-    for (const std::string &name : cbx::listBackgrounds(folder)) listback_->addItem(toQt(name));
+    // A name is shown as the file system spells it and kept as its bytes, which the
+    // configuration file stores and the folder is searched for.
+    for (const std::string &name : cbx::listBackgrounds(services_.paths.backgroundFolders())) {
+        auto *item = new QListWidgetItem(toQtPath(std::filesystem::path(name)), listback_);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+    }
     listback_->setCurrentRow(0);
 }
 
 void SetupForm::selectBackground() {
-    const QString wanted = toQt(editor_.state.backgroundImage);
+    const QByteArray wanted = QByteArray::fromStdString(editor_.state.backgroundImage);
     for (int i = 0; i < listback_->count(); ++i) {
-        if (listback_->item(i)->text() == wanted) {
+        if (listback_->item(i)->data(Qt::UserRole).toByteArray() == wanted) {
             listback_->setCurrentRow(i);
             return;
         }
@@ -155,7 +160,8 @@ void SetupForm::apply() {
     state.songTitle = fromQt(songtitle_->text());
     state.songAuthor = fromQt(songauthor_->text());
     state.objectName = fromQt(objectname_->text());
-    if (QListWidgetItem *item = listback_->currentItem()) state.backgroundImage = fromQt(item->text());
+    if (QListWidgetItem *item = listback_->currentItem())
+        state.backgroundImage = item->data(Qt::UserRole).toByteArray().toStdString();
 
     Dialogs &dialogs = services_.dialogs;
     if (!applyBackgroundPicture(window_, services_.paths, state.backgroundImage)) {
@@ -164,8 +170,13 @@ void SetupForm::apply() {
     }
     hide();
 
-    const auto path = services_.paths.file(kConfigFileName);
-    if (const Status saved = saveConfigFile(path, state); !saved) {
+    const auto path = services_.paths.configFile();
+    // An installed copy keeps it in the user's configuration folder, made on first use.
+    std::error_code error;
+    const Status saved = AppPaths::makeFolder(path.parent_path(), error)
+                             ? saveConfigFile(path, state)
+                             : Status::failure(describeError(error));
+    if (!saved) {
         dialogs.message("Cantobox Setup", "The preferences could not be saved in " +
                                               path.string() + ": " + saved.message() + ".");
     }
@@ -180,7 +191,7 @@ bool applyBackgroundPicture(MainWindow &window, const AppPaths &paths, const std
     }
     QPixmap picture;
     if (isPlainFileName(name)) {
-        picture.load(toQtPath(paths.file(std::string(kBackgroundFolder) + name)));
+        picture.load(toQtPath(paths.backgroundFile(name)));
     }
     window.setBackgroundPicture(picture);
     return !picture.isNull();

@@ -14,12 +14,17 @@ class QWidget;
 
 namespace cbx {
 
+class SongHistory;
+
 class EditorView {
 public:
     // Shows the editor state again after a command changed it.
     virtual void refresh() = 0;
     // The main window itself: tool windows are placed over it and hold it disabled.
     virtual QWidget &mainWidget() = 0;
+    // Where every change to the song becomes one undo step: wrap a command's changes in
+    // history().record(name, ...).
+    virtual SongHistory &history() = 0;
 
 protected:
     ~EditorView() = default;

@@ -1,5 +1,7 @@
 #include "editor/keyboard.h"
 
+#include "editor/pckeys.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -27,24 +29,28 @@ QFrame *line(QWidget *parent, int x, int y, int w, int h) {
 }
 } // namespace
 
-void buildKeyboard(QWidget *area, std::function<void(const Key &)> onKey) {
+std::vector<QPushButton *> buildKeyboard(QWidget *area, std::function<void(const Key &)> onKey) {
+    std::vector<QPushButton *> buttons(keyTable().size());
     // White keys first so that the black keys lie above them.
     for (int pass = 0; pass < 2; ++pass) {
         for (const Key &key : keyTable()) {
             if (key.black != (pass == 1)) continue;
             auto *b = new QPushButton(area);
+            buttons[static_cast<std::size_t>(&key - keyTable().data())] = b;
             b->setObjectName(QLatin1String(key.control));
             b->setAccessibleName(QString::fromStdString(accessibleKeyName(key)));
             b->setFocusPolicy(Qt::NoFocus);
             if (key.black) {
                 b->setGeometry(px(key.left), px(kKeyTop), px(kBlackKeyWidth), px(kBlackKeyHeight));
                 b->setStyleSheet(QStringLiteral(
-                    "QPushButton { background: #101010; border: 1px solid #000; border-radius: 0 0 2px 2px; }"
+                    "QPushButton { background: #101010; border: 1px solid #000; border-radius: 0 0 2px 2px;"
+                    " color: #b0b0c0; font-size: 8px; padding-top: 30px; }"
                     "QPushButton:pressed { background: #505050; }"));
             } else {
                 b->setGeometry(px(key.left), px(kKeyTop), px(kWhiteKeyWidth), px(kWhiteKeyHeight));
                 b->setStyleSheet(QStringLiteral(
-                    "QPushButton { background: #ffffff; border: 1px solid #303030; border-radius: 0 0 3px 3px; }"
+                    "QPushButton { background: #ffffff; border: 1px solid #303030; border-radius: 0 0 3px 3px;"
+                    " color: #9090a8; font-size: 8px; padding-top: 68px; }"
                     "QPushButton:pressed { background: #d8d8e8; }"));
             }
             const Key *k = &key;
@@ -60,6 +66,17 @@ void buildKeyboard(QWidget *area, std::function<void(const Key &)> onKey) {
         caption->setGeometry(px(o.captionLeft), px(kCaptionTop), px(kCaptionWidth), px(kCaptionHeight));
         caption->setAlignment(Qt::AlignCenter);
         caption->setStyleSheet(QStringLiteral("color: #500050; background: transparent;"));
+    }
+    return buttons;
+}
+
+void showComputerKeys(const std::vector<QPushButton *> &keys, int keyboardOctave) {
+    for (std::size_t i = 0; i < keys.size() && i < keyTable().size(); ++i) {
+        const Key &key = keyTable()[i];
+        const char c = computerKeyFor(key, keyboardOctave);
+        const QString name = QString::fromStdString(accessibleKeyName(key));
+        keys[i]->setText(c ? QString(QLatin1Char(c)) : QString());
+        keys[i]->setToolTip(c ? name + QStringLiteral(" (key ") + QLatin1Char(c) + QLatin1Char(')') : name);
     }
 }
 

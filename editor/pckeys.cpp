@@ -1,5 +1,7 @@
 #include "editor/pckeys.h"
 
+#include "common/ascii.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -11,10 +13,8 @@ namespace {
 constexpr std::string_view kLowerRow = "ZSXDCVGBHNJM";        // 0 .. 11
 constexpr std::string_view kUpperRow = "Q2W3ER5T6Y7UI9O0P";   // 12 .. 28
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 int offsetOf(char c) {
-    c = upper(c);
+    c = asciiUpper(c);
     if (c == 0) return -1;
     if (auto at = kLowerRow.find(c); at != std::string_view::npos) return static_cast<int>(at);
     if (auto at = kUpperRow.find(c); at != std::string_view::npos) return 12 + static_cast<int>(at);

@@ -1,5 +1,6 @@
 #include "editor/transpose.h"
 
+#include "common/ascii.h"
 #include "editor/editor.h"
 
 #include <cstdlib>
@@ -7,9 +8,8 @@
 namespace cbx {
 
 namespace {
-char upCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isWordChar(char c) {
-    c = upCase(c);
+    c = asciiUpper(c);
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
 }
 
@@ -19,7 +19,7 @@ std::string readWord(std::string_view line, std::size_t &i) {
     while (i < line.size() && line[i] == ' ') ++i;
     std::string word;
     if (i < line.size() && line[i] >= '0' && line[i] <= '9') return word;
-    while (i < line.size() && isWordChar(line[i])) word += upCase(line[i++]);
+    while (i < line.size() && isWordChar(line[i])) word += asciiUpper(line[i++]);
     return word;
 }
 
@@ -51,7 +51,7 @@ Tokens tokenize(std::string_view arg, int semitones) {
         out.tokens.back().text += c;
     };
     for (std::size_t i = 0; i < arg.size(); ++i) {
-        const char raw = arg[i], c = upCase(raw);
+        const char raw = arg[i], c = asciiUpper(raw);
         switch (c) {
         case 'T': case 'S': case 'I': case 'Q': case 'H': case 'W':
             duration = std::string(1, raw);
@@ -98,7 +98,7 @@ Tokens tokenize(std::string_view arg, int semitones) {
 
 std::string spelled(const Token &note) {
     std::string name = kNames[note.pitch % 12];
-    if (note.text[0] >= 'a' && note.text[0] <= 'z') name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    if (note.text[0] >= 'a' && note.text[0] <= 'z') name[0] = asciiLower(name[0]);
     return name;
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "files/filecommands.h"
 
+#include "editor/songhistory.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
 #include "files/previewfile.h"
@@ -52,19 +53,37 @@ void FileCommands::Fload() {
     auto path = dialogs.chooseFile(
         {"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
     if (!path) return;
-    editor_.Fnew(dialogs);
-    if (editor_.state.newProjectAnswer != 1) {
-        view_.refresh();
+    // New and the song read are one undo step.
+    std::string error;
+    bool loaded = false;
+    view_.history().record(QStringLiteral("Load song"), [&] {
+        editor_.Fnew(dialogs);
+        if (editor_.state.newProjectAnswer != 1) return;
+        auto read = readSongFile(*path, nameLine(editor_.state.objectName));
+        if (!read) {
+            error = read.message();
+            return;
+        }
+        // A damaged file gives what could be read before the damage, silently.
+        editor_.applySong(*read, *path);
+        loaded = true;
+    });
+    view_.refresh();
+    if (editor_.state.newProjectAnswer != 1) return;
+    if (!loaded) {
+        dialogs.message("Load a Cantobox file", error + "\nNothing was loaded.");
         return;
     }
-    auto read = readSongFile(*path, nameLine(editor_.state.objectName));
+    emit songLoaded();
+}
+
+void FileCommands::openSong(const std::string &path) {
+    auto read = readSongFile(path, nameLine(editor_.state.objectName));
     if (!read) {
-        view_.refresh();
-        dialogs.message("Load a Cantobox file", read.message() + "\nNothing was loaded.");
+        services_.dialogs.message("Load a Cantobox file", read.message() + "\nNothing was loaded.");
         return;
     }
-    // A damaged file gives what could be read before the damage, silently.
-    editor_.applySong(*read, *path);
+    editor_.applySong(*read, path);
     view_.refresh();
     emit songLoaded();
 }
@@ -93,15 +112,18 @@ void FileCommands::Fsavebrd() {
 
 void FileCommands::fpreview() {
     const AppPaths &paths = services_.paths;
-    const Status written = writePreviewFile(paths.file(kPreviewFileName), editor_.codeList.lines());
+    // In the application folder, or in this run's private folder when that is not ours to write.
+    const std::filesystem::path file = paths.previewFile();
+    const Status written = file.empty() ? Status::failure("There is no private folder for the preview file.")
+                                        : writePreviewFile(file, editor_.codeList.lines());
     editor_.codeList.clearSelection();
     if (!written) {
         services_.dialogs.message("Preview song", written.message() + "\nThe preview was not started.");
         return;
     }
     // The previewer reports nothing back; a missing one is not an error of ours.
-    services_.shell.startDetached(paths.program(kPreviewerName).string(), {"preview.tmp"},
-                                  paths.root().string());
+    services_.shell.startDetached(paths.program(kPreviewerName).string(), {file.filename().string()},
+                                  file.parent_path().string());
 }
 
 std::string FileCommands::program(ProgramForm form) const {

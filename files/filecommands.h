@@ -39,6 +39,8 @@ public:
     void Fsaveascbx();
     void save();
     void Fload();
+    // Load without its dialog and without asking: the song the program started with.
+    void openSong(const std::string &path);
     void Fsavetxt();
     void Fsavebrd();
     void fpreview();

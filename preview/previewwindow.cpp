@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -40,6 +41,30 @@ QString inSomeStarts(int count, int of) {
     if (count >= of && of == music::kStartValues) return {};
     return QLatin1Char(' ') + QString::fromStdString(music::howOften(count, of));
 }
+
+// Draws a column's text wrapped to the column's width, and makes its row as tall as that needs.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeWidget *view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        // The style wraps to the rectangle's width only when the rectangle is valid.
+        opt.rect = QRect(0, 0, view_->columnWidth(index.column()), std::max(opt.rect.height(), 1));
+        return QStyledItemDelegate::sizeHint(opt, index).expandedTo(QStyledItemDelegate::sizeHint(option, index));
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::WrapText;
+        option->textElideMode = Qt::ElideNone;
+    }
+
+private:
+    QTreeWidget *view_;
+};
 
 } // namespace
 
@@ -74,10 +99,10 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
-    // The remarks wrap onto as many lines as they need.
-    list_->setWordWrap(true);
+    // The remarks wrap onto as many lines as they need; the code keeps to one line.
     list_->setUniformRowHeights(false);
-    list_->setTextElideMode(Qt::ElideNone);
+    list_->setItemDelegateForColumn(2, new WrappingDelegate(list_));
+    connect(list_->header(), &QHeaderView::sectionResized, list_, [this] { list_->doItemsLayout(); });
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         auto *item = new QTreeWidgetItem(list_);
@@ -233,13 +258,19 @@ void PreviewWindow::showAnalysis() {
         parts << countPhrase(static_cast<std::size_t>(alwaysDropped), "statement is dropped", "statements are dropped", "") +
                      (alwaysDropped == 1 ? QStringLiteral(": ZZT's music queue has no room for it.")
                                          : QStringLiteral(": ZZT's music queue has no room for them."));
+    if (alwaysGap > 0)
+        parts << countPhrase(static_cast<std::size_t>(alwaysGap), "gap", "gaps", "") + QStringLiteral(" where the queue runs dry.");
+    QStringList sometimes;
+    const bool more = alwaysDropped > 0 || alwaysGap > 0;
     if (sometimesDropped > 0)
-        parts << countPhrase(static_cast<std::size_t>(sometimesDropped), "statement is dropped", "statements are dropped", "") +
-                     QStringLiteral(" in some games, depending on where ZZT's game clock starts.");
-    if (alwaysGap > 0) parts << countPhrase(static_cast<std::size_t>(alwaysGap), "gap", "gaps", "") + QStringLiteral(" where the queue runs dry.");
+        sometimes << countPhrase(static_cast<std::size_t>(sometimesDropped), more ? "more statement is dropped" : "statement is dropped",
+                                 more ? "more statements are dropped" : "statements are dropped", "");
     if (sometimesGap > 0)
-        parts << countPhrase(static_cast<std::size_t>(sometimesGap), "gap opens", "gaps open", "") +
-                     QStringLiteral(" in some games, depending on where ZZT's game clock starts.");
+        sometimes << countPhrase(static_cast<std::size_t>(sometimesGap), more ? "more gap opens" : "gap opens",
+                                 more ? "more gaps open" : "gaps open", "");
+    if (!sometimes.isEmpty())
+        parts << QStringLiteral("In some games, depending on where ZZT's game clock starts, %1.")
+                     .arg(sometimes.join(QStringLiteral(" and ")));
     if (!all_.complete())
         parts << QStringLiteral("Only %1 of the 100 starts of ZZT's game clock could be tried in the time allowed.").arg(of);
     for (const music::StopEvent &s : analysis_.stops)

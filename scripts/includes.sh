@@ -62,13 +62,13 @@ while read -r file kind; do
     while IFS= read -r line; do
         if [[ $line =~ ^#include\ *\"([^\"]+)\" ]]; then
             target=${BASH_REMATCH[1]}
-            tkind=$(kind_of "$target")
-            [[ -n $tkind ]] || continue  # a file beside it that the build does not list
-            edges+="$(room_of "$file" "$kind") -> $(room_of "$target" "$tkind")"$'\n'
             if [[ $target == app/* && $file != app/* ]]; then
                 echo "$file includes $target: nothing below app/ may include app/"
                 failures=$((failures + 1))
             fi
+            tkind=$(kind_of "$target")
+            [[ -n $tkind ]] || continue  # generated, or beside it and not listed in the build
+            edges+="$(room_of "$file" "$kind") -> $(room_of "$target" "$tkind")"$'\n'
             if [[ $kind == core && $tkind != core ]]; then
                 echo "$file (core) includes $target ($tkind)"
                 failures=$((failures + 1))

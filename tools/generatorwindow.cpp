@@ -3,6 +3,7 @@
 #include "common/qtcodec.h"
 #include "editor/editor.h"
 #include "editor/editorview.h"
+#include "editor/songhistory.h"
 #include "tools/linegenerator.h"
 #include "tools/windowkit.h"
 
@@ -51,7 +52,7 @@ GeneratorWindow::GeneratorWindow(Editor &editor, RandomSource &random, EditorVie
 
 void GeneratorWindow::generate() {
     const std::string line = generateLine(fromQt(Txtsent_->text()), random_);
-    editor_.codeList.append(line);
+    view_.history().record(QStringLiteral("Generate line"), [&] { editor_.codeList.append(line); });
     view_.refresh();
     dismiss();
 }

@@ -3,6 +3,7 @@
 #include "common/qtcodec.h"
 #include "editor/editor.h"
 #include "editor/editorview.h"
+#include "editor/songhistory.h"
 #include "platform/dialogs.h"
 #include "tools/codelinerules.h"
 #include "tools/windowkit.h"
@@ -66,13 +67,15 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view)
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     connect(remove, &QPushButton::clicked, this, [this] { setBoxText(QString()); });
     connect(add, &QPushButton::clicked, this, [this] {
-        editor_.codeList.append(fromQt(Texttomod_->text()));
+        view_.history().record(QStringLiteral("Add code line"),
+                               [this] { editor_.codeList.append(fromQt(Texttomod_->text())); });
         view_.refresh();
     });
     connect(modify, &QPushButton::clicked, this, [this] {
         CodeList &list = editor_.codeList;
         if (list.selected() < 0) return;
-        list.replace(list.selected(), fromQt(Texttomod_->text()));
+        view_.history().record(QStringLiteral("Modify code line"),
+                               [&] { list.replace(list.selected(), fromQt(Texttomod_->text())); });
         view_.refresh();
     });
 

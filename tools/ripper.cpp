@@ -111,7 +111,11 @@ std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const
     for (const fs::path &folder : {rippedFolder, rippedFolder / gameName}) {
         std::error_code ec, again;
         if (fs::is_directory(folder, ec)) continue;
-        if (!fs::create_directory(folder, ec) && !fs::is_directory(folder, again)) {
+        // The user's data folder of an installed copy may not exist yet: every missing
+        // level up to "ripped", then the game folder alone.
+        const bool made = folder == rippedFolder ? fs::create_directories(folder, ec)
+                                                 : fs::create_directory(folder, ec);
+        if (!made && !fs::is_directory(folder, again)) {
             return "The folder " + folder.string() + " could not be created: " +
                    (ec ? describeError(ec) : std::string("a file of that name is in the way"));
         }
@@ -122,13 +126,14 @@ std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const
 
 DumperCommand dumperCommand(const AppPaths &paths, bool windows) {
     DumperCommand c;
+    c.script = paths.dumperScript(windows);
     if (windows) {
-        c.script = paths.file("\\ripper\\zztff.bat");
         c.program = c.script.string();
     } else {
-        c.script = paths.file("/ripper/zztff.sh");
         c.program = "/bin/sh";
         c.args = {c.script.string()};
+        // An installed script is not beside its dumper: it is told which one to run.
+        if (!paths.portable()) c.args.push_back(paths.program("zztff").string());
     }
     return c;
 }
@@ -253,9 +258,11 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     // Checks that touch nothing.
     const fs::path boardTemplate = env.paths.file(boardexport::kTemplateName);
     const DumperCommand command = dumperCommand(env.paths, env.windows);
-    const fs::path ripperFolder = env.paths.file("\\ripper");
+    // The application folder's ripper folder, or this run's private folder.
+    const fs::path ripperFolder = env.paths.ripperFolder();
     const TempFiles temp{ripperFolder, ripperFolder / "temp.zzt", ripperFolder / "temp.txt"};
     Stop stop = gameNameProblem(request.gameName);
+    if (!stop && ripperFolder.empty()) stop = "There is no private folder for zztff's temporary files.";
     if (!stop && request.kind == RipKind::Brd) stop = checkBoardTemplate(boardTemplate);
     std::error_code ec;
     if (!stop && !fs::is_regular_file(command.script, ec))
@@ -271,7 +278,7 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     Bytes dump;
     stop = copyWorld(request, temp);
     if (!stop) stop = runDumper(command, temp, request, env, exitCode);
-    if (!stop) stop = prepareGameFolder(env.paths.file("\\ripped"), request.gameName, gameFolder);
+    if (!stop) stop = prepareGameFolder(env.paths.rippedFolder(), request.gameName, gameFolder);
     if (!stop) stop = readDump(temp, dump);
     if (stop) {
         temp.remove();

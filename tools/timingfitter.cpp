@@ -1,10 +1,12 @@
 #include "tools/timingfitter.h"
 
 #include "editor/editor.h"
+#include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/musicqueue.h"
 #include "zzt/music/playparser.h"
 #include "zzt/music/playsplit.h"
+#include "zzt/music/simulator.h"
 
 #include <deque>
 #include <optional>
@@ -63,6 +65,31 @@ TimingFigures figuresOf(const music::SongAnalysis &a) {
     f.gaps = static_cast<int>(a.gaps.size());
     f.seconds = music::tickToSeconds(a.endTick);
     return f;
+}
+
+// A looping song starts again at once: how its first statement fares the second time
+// round, when the queue still holds the end of the song.
+std::optional<std::string> wrapTrouble(const std::vector<std::string> &program, std::size_t codeCount) {
+    music::SongSimulator sim(program);
+    int first = -1;
+    while (!sim.finished() && sim.now() < music::kMaxSongTicks && sim.passes() < 2) {
+        sim.step();
+        if (first < 0 && !sim.notes().empty()) first = sim.notes().front().line;
+        if (sim.passes() >= 1 && first >= 0) {
+            for (const music::DropEvent &d : sim.drops())
+                if (d.pass == 1 && d.line == first)
+                    return "When the song starts again, " + lineName(d.line, codeCount) +
+                           " is dropped: the queue still holds the end of the song.";
+            for (const music::GapEvent &g : sim.gaps())
+                if (g.pass == 1 && g.line == first)
+                    return "When the song starts again, the music stops for " + std::to_string(g.ticks) +
+                           " ticks before " + lineName(g.line, codeCount) + ".";
+            // Past the first statement of the second time round: nothing more to see.
+            for (const music::NoteEvent &n : sim.notes())
+                if (n.line == first && n.tick > sim.restarts().front()) return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 // One step of the program as the fitter sees it, in program order.
@@ -131,8 +158,16 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
     FitResult result;
     const SimOptions options;
     const long period = static_cast<long>(options.cycle) * options.ticksPerGameTick;
-    const music::SongAnalysis beforeAnalysis = music::analyzeSong(programOf(input, currentLine, musicLoop));
+    const std::vector<std::string> original = programOf(input, currentLine, musicLoop);
+    const music::SongAnalysis beforeAnalysis = music::analyzeSong(original);
     result.before = figuresOf(beforeAnalysis);
+    // A song that plays whole whatever the game clock's start is left as it is.
+    if (beforeAnalysis.cuts.empty() && music::analyzeAllStarts(original).clean() &&
+        (musicLoop != kTrue || !wrapTrouble(original, input.size()))) {
+        result.lines = input;
+        result.after = result.before;
+        return result;
+    }
 
     // Statements too big for the queue are split first.
     std::vector<std::string> code;
@@ -220,7 +255,6 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         std::vector<Item> after;  // items between the slot and the next statement
     };
     std::optional<Pending> pending;
-    std::vector<std::string> wrapProblems;
 
     auto arrive = [&](const Statement &s, bool wrap) {
         auto arrivalFor = [&](int idles) {
@@ -255,13 +289,7 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         }
         const bool room = audio.waitingAt(tick) + s.bytes <= music::kQueueRoom;
         const bool inTime = tick <= audio.dry - 1;
-        if (wrap) {
-            const std::string where = "When the song starts again, its first statement (line " +
-                                      std::to_string(s.codeIndex + 1) + ")";
-            if (!inTime) wrapProblems.push_back(where + " comes after the music has stopped.");
-            else if (!room) wrapProblems.push_back(where + " finds the queue full and is dropped.");
-            return;
-        }
+        if (wrap) return;
         if (inTime && room) audio.add(audio.dry, s.durations);
         else if (!inTime) audio.add(tick + 1, s.durations);
         // A statement with no room is dropped: it adds nothing.
@@ -321,19 +349,27 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
     result.lines = std::move(out);
     result.changed = result.lines != input;
 
-    const music::SongAnalysis after = music::analyzeSong(programOf(result.lines, currentLine, musicLoop));
+    const std::vector<std::string> fitted = programOf(result.lines, currentLine, musicLoop);
+    const music::SongAnalysis after = music::analyzeSong(fitted);
     result.after = figuresOf(after);
-    for (const music::DropEvent &d : after.drops)
-        result.problems.push_back(lineName(d.line, result.lines.size()) +
-                                  ": ZZT drops this statement (" + std::to_string(d.waiting) +
-                                  " bytes still waiting, " + std::to_string(d.needed) + " more do not fit in 254).");
-    for (const music::GapEvent &g : after.gaps)
-        result.problems.push_back(lineName(g.line, result.lines.size()) + ": the music stops for " +
-                                  std::to_string(g.ticks) + " ticks before it.");
+    // Fitted means: no start of the game clock drops a statement or opens a gap.
+    const music::AllStartsAnalysis all = music::analyzeAllStarts(fitted);
+    for (const music::LineSpread &l : all.lines) {
+        const std::string name = lineName(l.line, result.lines.size());
+        if (l.droppedIn > 0)
+            result.problems.push_back(name + ": ZZT drops this statement " + music::howOften(l.droppedIn, all.analysed) +
+                                      " (" + std::to_string(l.drop.waiting) + " bytes still waiting, " +
+                                      std::to_string(l.drop.needed) + " more do not fit in 254).");
+        if (l.gapIn > 0)
+            result.problems.push_back(name + ": the music stops before it (up to " + std::to_string(l.longestGap) +
+                                      " ticks) " + music::howOften(l.gapIn, all.analysed) + ".");
+    }
+    if (!all.complete()) result.problems.push_back("The song could not be checked for every start of the game clock.");
     for (const music::CutEvent &c : after.cuts)
         result.problems.push_back(lineName(c.line, result.lines.size()) +
                                   ": more than 127 notes; ZZT plays only the first 127.");
-    result.problems.insert(result.problems.end(), wrapProblems.begin(), wrapProblems.end());
+    if (musicLoop == kTrue)
+        if (auto trouble = wrapTrouble(fitted, result.lines.size())) result.problems.push_back(*trouble);
     return result;
 }
 

@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(w->findChild<QWidget *>("Command35")->accessibleName(), QString("F#4"));
         QCOMPARE(w->findChild<QWidget *>("Command7")->accessibleName(), QString("C1"));
         QCOMPARE(w->findChild<QWidget *>("record")->accessibleName(), QString("Record ON/OFF"));
-        QCOMPARE(w->findChild<QWidget *>("Command49")->toolTip(), QString("add a rest in the current line"));
+        QCOMPARE(w->findChild<QWidget *>("Command49")->toolTip(), QString("add a rest in the current line (Space)"));
         QCOMPARE(w->findChild<QPushButton *>("Command50")->text(), QString("32nd"));
         QCOMPARE(w->findChild<QAction *>("mnunew")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
         QCOMPARE(w->findChild<QAction *>("mnudelline")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));

@@ -2,6 +2,7 @@
 #include "files/objectprogram.h"
 #include "testutil.h"
 #include "zzt/board.h"
+#include "zzt/music/simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,9 @@ TEST(BoardTemplate, IsTheBoardTheExportNeeds) {
     EXPECT_EQ(music.p1, 14) << "shows a note";
     EXPECT_EQ(music.p2, 0) << "unlocked";
     EXPECT_GT(music.cycle, 0);
+    // The previewer times the object by its place in the list and its cycle.
+    EXPECT_EQ(static_cast<int>(b.elements.size()) - 1, cbx::music::kTemplateElementIndex);
+    EXPECT_EQ(music.cycle, cbx::music::SimOptions{}.cycle);
     EXPECT_EQ(music.instructionPosition, 0);
     EXPECT_EQ(music.programLength, 0);
     EXPECT_EQ(music.follower, -1);

@@ -55,6 +55,13 @@ status=0
 [ "$status" -eq 0 ] || { cat "$tmp/zztff.err" >&2; fail "the installed zztff exited with $status"; }
 grep -q '^board header' "$tmp/world.txt" || fail "the installed zztff's dump has no board"
 grep -qi '#play' "$tmp/world.txt" || fail "the installed zztff's dump has no music"
+# The ripper's chain in an installed copy: the shipped start script, run in a private
+# folder, is told which dumper to run.
+mkdir "$tmp/run"
+cp "$world" "$tmp/run/temp.zzt"
+(cd "$tmp/run" && sh "$share/cantobox/ripper/zztff.sh" "$root/usr/bin/zztff" 2>/dev/null) ||
+  fail "the installed zztff.sh failed"
+cmp -s "$tmp/run/temp.txt" "$tmp/world.txt" || fail "the installed zztff.sh gave another dump"
 "$root/usr/bin/cantobox-preview" 2>/dev/null && fail "cantobox-preview without a file should fail" || true
 
 desktop-file-validate "$share/applications/cantobox.desktop" || fail "desktop-file-validate"

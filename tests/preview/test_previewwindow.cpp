@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -132,11 +133,16 @@ private slots:
                  qPrintable(remark));
         QCOMPARE(list->topLevelItem(4)->toolTip(2), remark);
         const QString summary = w.findChild<QLabel *>(QStringLiteral("summary"))->text();
-        QVERIFY2(summary.contains(QStringLiteral("1 statement is dropped in some games")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("In some games, depending on where ZZT's game clock starts, "
+                                                 "1 statement is dropped and 1 gap opens.")),
+                 qPrintable(summary));
         QVERIFY(summary.contains(QStringLiteral("game clock started at 1")));
-        // The whole remark can be read: the column wraps its text.
-        QVERIFY(list->wordWrap());
-        QCOMPARE(list->textElideMode(), Qt::ElideNone);
+        // The whole remark can be read: its row grows to hold it wrapped in a narrow column.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        list->setColumnWidth(1, 200);
+        w.resize(520, 400);
+        QTRY_VERIFY(list->visualItemRect(list->topLevelItem(4)).height() >= 2 * list->visualItemRect(list->topLevelItem(3)).height());
     }
 
     void countsReadAsSentences() {

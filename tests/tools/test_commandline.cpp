@@ -1,0 +1,169 @@
+// The command line end to end: the built program run from a throw-away folder, without a
+// display, for each conversion, --list, --rip and bad input.
+
+#include "common/bytes.h"
+#include "tools/batchrip.h"
+#include "tools/midifile.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using cbx::test::TempDir;
+
+namespace {
+const fs::path kProgram = fs::path(CBX_APP_DIR) / "cantobox";
+const fs::path kFixtures = CBX_FIXTURES_DIR;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quoted(const std::string &s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs the program in `dir` with no display at all.
+Outcome run(const TempDir &dir, const std::vector<std::string> &args) {
+    std::string cmd = "cd " + quoted(dir.path().string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                      quoted(kProgram.string());
+    for (const auto &a : args) cmd += " " + quoted(a);
+    cmd += " >" + quoted((dir / "stdout.log").string()) + " 2>" + quoted((dir / "stderr.log").string());
+    Outcome r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir / "stdout.log");
+    r.err = slurp(dir / "stderr.log");
+    return r;
+}
+
+void writeText(const fs::path &p, const std::string &text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+} // namespace
+
+TEST(CommandLine, EveryConversion) {
+    TempDir dir;
+    writeText(dir / "song.txt", "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
+    const std::string town = (kFixtures / "worlds/TOWN.ZZT").string();
+    struct Step {
+        std::vector<std::string> args;
+        const char *output;
+    };
+    const Step steps[] = {
+        {{"--convert", "song.txt", "song.cbx"}, "song.cbx"},
+        {{"--convert", "song.cbx", "back.txt"}, "back.txt"},
+        {{"--convert", "song.cbx", "song.brd"}, "song.brd"},
+        {{"--convert", "song.brd", "fromboard.txt"}, "fromboard.txt"},
+        {{"--convert", "song.cbx", "song.mid"}, "song.mid"},
+        {{"--convert", "song.mid", "frommidi.cbx", "--ticks-per-quarter", "8"}, "frommidi.cbx"},
+        {{"--convert", "song.cbx", "song.wav"}, "song.wav"},
+        {{"--convert", town, "town5.txt", "--object", "5", "--fit"}, "town5.txt"},
+    };
+    for (const Step &s : steps) {
+        const Outcome r = run(dir, s.args);
+        EXPECT_EQ(r.status, 0) << s.args[1] << " -> " << s.output << ": " << r.err;
+        EXPECT_TRUE(fs::is_regular_file(dir / s.output)) << s.output;
+    }
+    EXPECT_EQ(slurp(dir / "back.txt"), "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
+    // The board form holds the current line as well.
+    EXPECT_EQ(slurp(dir / "fromboard.txt"),
+              "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#PLAY \r\n#restart\r\n");
+    EXPECT_EQ(slurp(dir / "song.wav").substr(0, 4), "RIFF");
+    EXPECT_EQ(slurp(dir / "town5.txt"), "@Music\r\n'(Untitled)\r\n'By Unknown\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n#end\r\n");
+    cbx::MidiSong midi;
+    std::string error;
+    ASSERT_TRUE(cbx::readMidiFile(dir / "song.mid", midi, error)) << error;
+    EXPECT_EQ(midi.notes.size(), 5u);
+}
+
+TEST(CommandLine, ListAndHelp) {
+    TempDir dir;
+    const Outcome list = run(dir, {"--list", (kFixtures / "worlds/TOWN.ZZT").string()});
+    EXPECT_EQ(list.status, 0) << list.err;
+    std::istringstream rows(list.out);
+    std::string row;
+    int count = 0;
+    while (std::getline(rows, row)) {
+        ++count;
+        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 6) << row;
+        EXPECT_EQ(row.substr(0, row.find('\t')), std::to_string(count));
+    }
+    EXPECT_GE(count, 20);
+    EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "1\t1\t30,15\tTown of ZZT\t46\t0.0\t0");
+
+    const Outcome help = run(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--list", "--rip", "--as"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+TEST(CommandLine, BadInputWritesNothing) {
+    TempDir dir;
+    writeText(dir / "garbage.zzt", "this is no world");
+    writeText(dir / "garbage.mid", "MThd no");
+    writeText(dir / "song.txt", "#PLAY c\r\n");
+    writeText(dir / "long.txt", "#PLAY c\r\n" + std::string(60, 'z') + "\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char *output;
+        const char *named;  // the file the message must name
+    };
+    const Case cases[] = {
+        {{"--convert", "missing.cbx", "out.txt"}, "out.txt", "missing.cbx"},
+        {{"--convert", "garbage.zzt", "out.cbx"}, "out.cbx", "garbage.zzt"},
+        {{"--convert", "garbage.mid", "out.cbx"}, "out.cbx", "garbage.mid"},
+        {{"--convert", "song.txt", "out.zzt"}, "out.zzt", "out.zzt"},
+        {{"--convert", "song.txt", "out.doc"}, "out.doc", "out.doc"},
+        {{"--convert", "out.wav", "song.cbx"}, "song.cbx", "out.wav"},
+        {{"--convert", (kFixtures / "worlds/TOWN.ZZT").string(), "out.cbx", "--object", "99"}, "out.cbx", "TOWN.ZZT"},
+        {{"--convert", "long.txt", "out.cbx"}, "out.cbx", "out.cbx"},
+        {{"--convert", "song.txt"}, "song.cbx", "--convert"},
+        {{"--convert", "song.txt", "out.cbx", "--object", "x"}, "out.cbx", "--object"},
+        {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
+        {{"--rip", "ripped", "garbage.zzt"}, "ripped", "garbage.zzt"},
+        {{"--rip", "ripped", "song.txt", "--as", "wav"}, "ripped", "wav"},
+    };
+    for (const Case &c : cases) {
+        const Outcome r = run(dir, c.args);
+        EXPECT_EQ(r.status, 1) << c.args[1];
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args[1] << ": " << r.err;
+        if (*c.output) {
+            EXPECT_FALSE(fs::exists(dir / c.output)) << c.output;
+        }
+    }
+}
+
+TEST(CommandLine, RipManyWorlds) {
+    TempDir dir;
+    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
+    fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
+    writeText(dir / "broken.zzt", "not a world");
+    const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "broken.zzt", "DEMO.ZZT", "--as", "txt"});
+    EXPECT_EQ(r.status, 1);  // one world was skipped
+    EXPECT_NE(r.err.find("broken.zzt"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWN1.txt"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWNA.txt"));
+    EXPECT_FALSE(fs::exists(dir / "out/broken"));
+    const std::string index = slurp(dir / "out/index.tsv");
+    EXPECT_EQ(index.substr(0, index.find('\n')), cbx::kRipIndexHeader);
+    EXPECT_NE(index.find("TOWN\t1\t30,15\tTown of ZZT\tTOWN/TOWN1.txt\t46\t0.0\t0\n"), std::string::npos) << index;
+    // The ripped text is the program as it stands in the world.
+    EXPECT_EQ(slurp(dir / "out/TOWN/TOWN5.txt"), "It's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n");
+}

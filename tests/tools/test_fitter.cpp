@@ -1,0 +1,96 @@
+// The timing fitter: songs that overflow ZZT's queue, songs that wait too long, songs that
+// cannot be fitted, and songs that are already right.
+
+#include "editor/editorstate.h"
+#include "tools/timingfitter.h"
+#include "zzt/music/analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace cbx;
+using Lines = std::vector<std::string>;
+
+namespace {
+std::string notes(std::size_t n, char c = 'c') { return "#PLAY " + std::string(n, c); }
+
+Lines song(std::initializer_list<std::string> lines) {
+    Lines out{"@Music"};
+    out.insert(out.end(), lines);
+    return out;
+}
+} // namespace
+
+TEST(TimingFitter, FitsWhatDropsOrRunsDry) {
+    struct Case {
+        const char *name;
+        Lines lines;
+        std::int16_t loop;
+    };
+    const Case cases[] = {
+        {"queue overflows", song({notes(40), "", notes(40, 'd'), "", notes(40, 'e'), "", notes(40, 'f')}), kFalse},
+        {"no idle lines at all", song({notes(35), notes(35, 'd'), notes(35, 'e'), notes(35, 'f'), notes(35, 'g')}), kFalse},
+        {"too many idles", song({"#PLAY sc", "/i/i/i/i/i/i", "#PLAY sd", "/i/i/i/i/i/i", "#PLAY se"}), kFalse},
+        {"quarters and idles", song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i/i/i/i", "#PLAY qcdefgab", "/i", "#PLAY icdefgab"}), kFalse},
+        {"a loop", song({"#PLAY icdefgab", "/i", "#PLAY icdefgab", "/i/i/i/i/i/i/i/i/i/i/i/i"}), kTrue},
+        {"a statement over 254 bytes", song({notes(200), "/i", notes(10, 'd')}), kFalse},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FitResult r = fitTiming(c.lines, "#PLAY ", c.loop);
+        EXPECT_TRUE(r.changed);
+        EXPECT_TRUE(r.before.dropped > 0 || r.before.gaps > 0 || r.splitStatements > 0 || c.loop == kTrue);
+        EXPECT_EQ(r.after.dropped, 0);
+        EXPECT_EQ(r.after.gaps, 0);
+        EXPECT_TRUE(r.fitted()) << (r.problems.empty() ? "" : r.problems.front());
+        // Fitting again changes nothing.
+        const FitResult again = fitTiming(r.lines, "#PLAY ", c.loop);
+        EXPECT_FALSE(again.changed);
+        EXPECT_EQ(again.lines, r.lines);
+    }
+}
+
+TEST(TimingFitter, FewestTurns) {
+    // Two quarter notes: the second statement fits in the same turn as the first, so the
+    // idle line between them goes.
+    const FitResult r = fitTiming(song({"#PLAY qc", "/i/i/i/i/i/i/i", "#PLAY qd", "/i/i/i/i"}), "#PLAY ", kFalse);
+    EXPECT_EQ(r.lines, song({"#PLAY qc", "#PLAY qd", "/i/i/i/i"}));
+    EXPECT_FALSE(fitTiming(r.lines, "#PLAY ", kFalse).changed);
+
+    // 100 notes of one tick: the next 40-note statement must wait until 13 notes have
+    // started (tick 13), which is turn 3 (tick 18).
+    const FitResult w = fitTiming(song({notes(100, 'c'), notes(40, 'd')}), "#PLAY ", kFalse);
+    EXPECT_EQ(w.lines, song({notes(100, 'c'), "/i/i/i", notes(40, 'd')}));
+    EXPECT_EQ(w.after.dropped, 0);
+}
+
+TEST(TimingFitter, AlreadyRightChangesNothing) {
+    const Lines right = song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i", "#PLAY hcdefgab", "/i/i/i/i"});
+    const FitResult r = fitTiming(right, "#PLAY ", kFalse);
+    EXPECT_EQ(r.before.dropped, 0);
+    EXPECT_EQ(r.before.gaps, 0);
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(r.lines, right);
+    EXPECT_DOUBLE_EQ(r.after.seconds, r.before.seconds);
+}
+
+TEST(TimingFitter, NamesWhatCannotBeFitted) {
+    // 127 one-tick notes, then 127 more: the second fits only once the queue is empty,
+    // at tick 127, and no turn falls between that and the music running out.
+    const FitResult r = fitTiming(song({notes(127, 'c'), notes(127, 'd')}), "#PLAY ", kFalse);
+    ASSERT_FALSE(r.fitted());
+    EXPECT_EQ(r.after.dropped, 0);
+    EXPECT_EQ(r.after.gaps, 1);
+    ASSERT_EQ(r.problems.size(), 1u);
+    const auto d = std::find(r.lines.begin(), r.lines.end(), notes(127, 'd'));
+    ASSERT_NE(d, r.lines.end());
+    EXPECT_NE(r.problems[0].find("Line " + std::to_string(d - r.lines.begin() + 1) + ":"), std::string::npos)
+        << r.problems[0];
+    EXPECT_NE(r.problems[0].find("stops"), std::string::npos) << r.problems[0];
+
+    // The current line stands right before the closing line: no idles can go after it.
+    const FitResult c = fitTiming(song({notes(120, 'c')}), notes(60, 'd'), kFalse);
+    ASSERT_FALSE(c.fitted());
+    EXPECT_NE(c.problems[0].find("The current line"), std::string::npos) << c.problems[0];
+}

@@ -396,3 +396,40 @@ TEST(RipRun, DumperCommandPerSystem) {
     EXPECT_EQ(posix.program, "/bin/sh");
     EXPECT_EQ(posix.args, std::vector<std::string>{posix.script.string()});
 }
+
+// An installed copy (here an application folder the user may not write to): the world copy
+// and the dump go to the run's private folder, the songs to the user's data folder, and
+// nothing is written beside the program.
+TEST(RipRun, InstalledCopyRipsIntoTheUsersFolders) {
+    test::TempDir dir;
+    const fs::path app = dir / "app", home = dir / "home", runtime = dir / "run";
+    for (const fs::path &p : {app / "ripper", home, runtime}) fs::create_directories(p);
+    writeText(app / "cbx.dat", "template");
+    writeText(app / "ripper" / "zztff.sh", "#!/bin/sh\n");
+    const fs::path world = dir / "world.zzt";
+    writeText(world, "a world");
+    const AppPaths paths = AppPaths::forProgramFolder(
+        app, PathEnvironment{home.string(), "", "", runtime.string(), ""}, [](const fs::path &) { return false; });
+    ASSERT_EQ(paths.mode(), PathMode::Installed);
+
+    test::FakeShell shell;
+    test::FakeDialogs dialogs;
+    const fs::path work = paths.workFolder();
+    shell.run = [&] {
+        EXPECT_TRUE(fs::exists(work / "temp.zzt"));
+        writeText(work / "temp.txt", kTwoSongs);
+    };
+    RipEnvironment env{paths, shell, dialogs, [](const std::string &) {}, [] {}, 2000, false};
+    RipRequest request{world.string(), "game", RipKind::Txt};
+    ASSERT_TRUE(runRip(request, env).completed);
+
+    ASSERT_EQ(shell.started.size(), 1u);
+    EXPECT_EQ(shell.started[0].args,
+              (std::vector<std::string>{(app / "ripper" / "zztff.sh").string(), (app / "zztff").string()}));
+    EXPECT_EQ(fs::path(shell.started[0].workingDir), work);
+    const fs::path ripped = home / ".local/share/cantobox/ripped/game";
+    EXPECT_EQ(listing(ripped), (std::vector<std::string>{"game1.txt", "game2.txt"}));
+    EXPECT_EQ(listing(app), (std::vector<std::string>{"cbx.dat", "ripper"}));
+    EXPECT_EQ(listing(app / "ripper"), std::vector<std::string>{"zztff.sh"});
+    EXPECT_TRUE(listing(work).empty());
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The computer keyboard on the main window: letter and digit rows play the piano, and a
+// few keys stand for the composing buttons. Inactive while a text box has the focus.
+
+#include "editor/keytable.h"
+
+#include <QObject>
+
+#include <deque>
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace cbx {
+
+// What the keys stand for; each is what a click on the matching control does.
+struct KeyboardCommands {
+    std::function<void(const Key &)> key;  // a piano key
+    std::function<void()> rest;            // "X"
+    std::function<void()> discard;         // "DEL"
+    std::function<void()> commit;          // a click on the current line
+    std::function<void(char)> duration;    // T S I Q H W
+    std::function<void()> tempoUp, tempoDown, record;
+};
+
+class PianoKeys : public QObject {
+    Q_OBJECT
+public:
+    // Watches the key presses meant for `window` (and its children).
+    PianoKeys(QWidget &window, KeyboardCommands commands, QObject *parent = nullptr);
+    ~PianoKeys() override;
+
+    int octave() const { return octave_; }  // the lower row's octave
+    void setOctave(int octave);
+
+    // The action a key press stands for; empty when it is none of ours.
+    std::function<void()> bindingFor(const QKeyEvent &event);
+
+signals:
+    void octaveChanged(int octave);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool textBoxHasFocus() const;
+
+    QWidget &window_;
+    KeyboardCommands commands_;
+    int octave_;
+    // Presses that come while one is being carried out (a key sound plays) wait their turn.
+    std::deque<std::function<void()>> waiting_;
+    bool busy_ = false;
+};
+
+} // namespace cbx

@@ -1,0 +1,238 @@
+// The program as a desktop citizen: run from a program folder the user may not write to,
+// its files go where the desktop expects them; names beyond Latin-1 show and load.
+
+#include "app/application.h"
+#include "app/configfile.h"
+#include "common/bytes.h"
+#include "common/qtcodec.h"
+#include "fakes.h"
+#include "files/songfile.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <map>
+#include <memory>
+
+using namespace cbx;
+using namespace cbx::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file below `root` with its bytes: what a run wrote shows as a difference.
+std::map<std::string, std::string> snapshot(const fs::path &root) {
+    std::map<std::string, std::string> files;
+    for (const auto &e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).string();
+        if (!e.is_regular_file()) {
+            files[rel + "/"] = "";
+            continue;
+        }
+        std::ifstream in(e.path(), std::ios::binary);
+        files[rel] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+std::string readAll(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void savePicture(const fs::path &path, QSize size) {
+    fs::create_directories(path.parent_path());
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QVERIFY(img.save(toQtPath(path), "PNG"));
+}
+
+// A program folder (its data and its companions), a home and a runtime folder.
+struct Machine {
+    QTemporaryDir tmp;
+    fs::path root = fromQtPath(tmp.path());
+    fs::path app = root / "app", home = root / "home", config = root / "xdg-config",
+             data = root / "xdg-data", runtime = root / "run";
+    Machine() {
+        for (const fs::path &p : {app, home, runtime}) fs::create_directories(p);
+        fs::copy_file(fs::path(CBX_APP_DIR) / "cbx.dat", app / "cbx.dat");
+        savePicture(app / "skins/back/Shipped.png", QSize(6, 4));
+    }
+    // Root may write anywhere, so the test says the folder is not writable.
+    AppPaths readOnlyFolder() const {
+        return AppPaths::forProgramFolder(
+            app, PathEnvironment{home.string(), config.string(), data.string(), runtime.string(), ""},
+            [](const fs::path &) { return false; });
+    }
+};
+
+struct Program {
+    SilentSoundPlayer sound;
+    FakeShell shell;
+    FakeDialogs dialogs;
+    TimeSeededRandom random;
+    std::unique_ptr<Application> app;
+
+    void start(const AppPaths &paths) { app = std::make_unique<Application>(Services{sound, shell, dialogs, random, paths}); }
+    MainWindow &window() { return app->mainWindow(); }
+    template <class T> T *in(QWidget *w, const char *name) {
+        T *child = w->findChild<T *>(QLatin1String(name));
+        if (!child) qWarning("no control %s", name);
+        return child;
+    }
+    void trigger(const char *name) {
+        QAction *a = in<QAction>(&window(), name);
+        QVERIFY2(a && a->isEnabled(), name);
+        a->trigger();
+    }
+    QListWidget *backgroundList() { return in<QListWidget>(app->frame().setupForm(), "listback"); }
+};
+
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void readOnlyProgramFolderWritesOnlyInTheUsersFolders();
+    void backgroundNamesBeyondLatin1();
+    void songGivenOnTheCommandLine();
+    void startupFileIsASingleNameThatIsNoOption();
+};
+
+void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
+    Machine m;
+    const auto before = snapshot(m.app);
+    fs::path runFolder;
+    {
+        Program p;
+        p.start(m.readOnlyFolder());
+        p.window().show();
+
+        // Preferences > Apply writes the configuration in $XDG_CONFIG_HOME/cantobox/.
+        p.trigger("mnusetup");
+        SetupForm *form = p.app->frame().setupForm();
+        p.in<QLineEdit>(form, "songtitle")->setText(QStringLiteral("Installed"));
+        QTest::mouseClick(p.in<QPushButton>(form, "Command1"), Qt::LeftButton);
+        QVERIFY(p.dialogs.messages.empty());
+        const fs::path cfg = m.config / "cantobox" / "cantobox.cfg";
+        QVERIFY(fs::exists(cfg));
+        EditorState expected = p.app->editor().state;
+        const std::string written = readAll(cfg);
+        QCOMPARE(Bytes(written.begin(), written.end()), patchConfig({}, expected));
+        QCOMPARE(fs::status(cfg.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+
+        // Preview writes its file in the run's private folder and starts the previewer there.
+        p.app->editor().codeList.append("#PLAY cde");
+        p.in<QAbstractButton>(&p.window(), "preview")->click();
+        QCOMPARE(p.shell.detached.size(), std::size_t(1));
+        const FakeShell::Start &started = p.shell.detached[0];
+        runFolder = started.workingDir;
+        QCOMPARE(runFolder.parent_path(), m.runtime);
+        QCOMPARE(started.program, (m.app / "preview").string());
+        QCOMPARE(started.args, std::vector<std::string>{"preview.tmp"});
+        QCOMPARE(readAll(runFolder / "preview.tmp"), std::string("2\r\n\"@Music\"\r\n\"#PLAY cde\"\r\n"));
+
+        // Nothing was written in the program folder.
+        QVERIFY(snapshot(m.app) == before);
+
+        // The next start reads the preferences back from there.
+        Program again;
+        again.start(m.readOnlyFolder());
+        QCOMPARE(again.app->editor().state.songTitle, std::string("Installed"));
+    }
+    // The private folder goes with the program.
+    QVERIFY(!fs::exists(runFolder));
+    QVERIFY(snapshot(m.app) == before);
+}
+
+void TestDesktop::backgroundNamesBeyondLatin1() {
+    Machine m;
+    // A name that Latin-1 cannot hold, in the user's own background folder.
+    const QString name = QStringLiteral(u"Ночь ♪.png");
+    savePicture(m.data / "cantobox/skins/back" / fromQtPath(name), QSize(7, 5));
+    const AppPaths paths = m.readOnlyFolder();
+    {
+        Program p;
+        p.start(paths);
+        QListWidget *list = p.backgroundList();
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+        // The shipped pictures and the user's own, in one list.
+        QCOMPARE(shown, (QStringList{QStringLiteral("None"), QStringLiteral("Shipped.png"), name}));
+        list->setCurrentRow(2);
+        QTest::mouseClick(p.in<QPushButton>(p.app->frame().setupForm(), "Command1"), Qt::LeftButton);
+        QVERIFY(p.dialogs.messages.empty());
+        QCOMPARE(p.window().backgroundPicture().size(), QSize(7, 5));
+        // The configuration keeps the file system's bytes of the name.
+        QCOMPARE(p.app->editor().state.backgroundImage, fromQtPath(name).string());
+    }
+    // The next start finds the picture again by those bytes.
+    Program again;
+    again.start(paths);
+    QCOMPARE(again.backgroundList()->currentItem()->text(), name);
+    QCOMPARE(again.window().backgroundPicture().size(), QSize(7, 5));
+}
+
+void TestDesktop::songGivenOnTheCommandLine() {
+    Machine m;
+    // The path goes beyond Latin-1 too; the song's own texts are bytes and stay as they are.
+    const fs::path song = m.root / fromQtPath(QStringLiteral(u"Песни")) / "tune.cbx";
+    fs::create_directories(song.parent_path());
+    Song s;
+    s.title = "Caf\xe9 tune";
+    s.author = "Me";
+    s.lines = {"@ignored", "#PLAY cde", "/i/i"};
+    s.currentLine = "#PLAY g";
+    s.lineOctave = 4;
+    QVERIFY(writeSongFile(song, s).ok());
+
+    Program p;
+    p.start(AppPaths(m.app));
+    p.app->openAtStartup(song.string());
+    const Editor &ed = p.app->editor();
+    QCOMPARE(ed.codeList.lines(), (std::vector<std::string>{"@Music", "#PLAY cde", "/i/i"}));
+    QCOMPARE(ed.currentLine(), std::string("#PLAY g"));
+    QCOMPARE(ed.state.songTitle, std::string("Caf\xe9 tune"));
+    QCOMPARE(ed.state.currentFileName, song.string());
+    // Nothing to lose at start-up: no question, no message.
+    QVERIFY(p.dialogs.questions.empty());
+    QVERIFY(p.dialogs.messages.empty());
+
+    // A file that cannot be read: Load's message, and the program starts empty.
+    for (const fs::path &bad : {m.root / "missing.cbx", m.app / "skins"}) {
+        Program q;
+        q.start(AppPaths(m.app));
+        q.app->openAtStartup(bad.string());
+        QCOMPARE(q.dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(q.dialogs.messages[0].title, std::string("Load a Cantobox file"));
+        QVERIFY(q.dialogs.messages[0].text.find("Nothing was loaded.") != std::string::npos);
+        QCOMPARE(q.app->editor().codeList.lines(), std::vector<std::string>{"@Music"});
+        QCOMPARE(q.app->editor().state.currentFileName, std::string(kUntitledFileName));
+    }
+}
+
+void TestDesktop::startupFileIsASingleNameThatIsNoOption() {
+    struct Case {
+        std::vector<const char *> args;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {{"cantobox"}, std::nullopt},
+        {{"cantobox", "song.cbx"}, "song.cbx"},
+        {{"cantobox", "/home/u/My Songs/a.cbx"}, "/home/u/My Songs/a.cbx"},
+        {{"cantobox", "--help"}, std::nullopt},
+        {{"cantobox", ""}, std::nullopt},
+        {{"cantobox", "a.cbx", "b.cbx"}, std::nullopt},
+    };
+    for (const Case &c : cases) QCOMPARE(startupFile(int(c.args.size()), c.args.data()), c.file);
+}
+
+QTEST_MAIN(TestDesktop)
+#include "test_desktop.moc"

@@ -1,0 +1,235 @@
+// The main window composed from the computer keyboard, with undo, transposition and the
+// code list following the work.
+#include "app/application.h"
+#include "editor/pianokeys.h"
+#include "editor/songhistory.h"
+#include "fakes.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace cbx;
+
+class TestComposing : public QObject {
+    Q_OBJECT
+
+    test::FakeSound sound;
+    test::FakeShell shell;
+    test::FakeDialogs dialogs;
+    test::FixedRandom random;
+    std::unique_ptr<Application> app;
+    MainWindow *w = nullptr;
+
+    QString current() { return w->currentLineLabel()->text(); }
+    QStringList lines() {
+        QStringList l;
+        for (int i = 0; i < w->codeList()->count(); ++i) l << w->codeList()->item(i)->text();
+        return l;
+    }
+    void type(const char *keys) {
+        for (const char *k = keys; *k; ++k) QTest::keyClick(w->codeList(), *k);
+    }
+    QAction *action(const char *name) { return w->findChild<QAction *>(name); }
+
+private slots:
+    void init() {
+        sound = {};
+        dialogs = {};
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths("/app")});
+        w = &app->mainWindow();
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->codeList()->setFocus();
+    }
+    void cleanup() { app.reset(); }
+
+    void theWorkedExampleTypedOnTheKeyboard() {
+        type("ID");
+        QTest::keyClick(w->codeList(), Qt::Key_4, Qt::AltModifier);  // Quarter
+        type("TTT");
+        QCOMPARE(current(), QString("#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxx"));
+        type("T");
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx", "/i/i/i/i"}));
+        QCOMPARE(sound.played.size(), std::size_t(6));
+        QVERIFY(QString::fromStdString(sound.played[0]).endsWith("sound/do4.wav"));
+    }
+
+    void theOtherBindings() {
+        struct Case { int key; Qt::KeyboardModifiers mods; const char *line; int tempo; bool recording; };
+        const Case cases[] = {
+            {Qt::Key_Z, {}, "#PLAY -Cxxx", 3, true},
+            {Qt::Key_Space, {}, "#PLAY -Cxxxx", 3, true},
+            {Qt::Key_1, Qt::AltModifier, "#PLAY -CxxxxT", 3, true},
+            {Qt::Key_6, Qt::AltModifier, "#PLAY -CxxxxTW", 3, true},
+            {Qt::Key_Up, Qt::ControlModifier, "#PLAY -CxxxxTW", 4, true},
+            {Qt::Key_Down, Qt::ControlModifier, "#PLAY -CxxxxTW", 3, true},
+            {Qt::Key_R, Qt::ControlModifier, "#PLAY -CxxxxTW", 3, false},
+            {Qt::Key_R, Qt::ControlModifier, "#PLAY -CxxxxTW", 3, true},
+            {Qt::Key_Backspace, {}, "#PLAY ", 3, true},
+            {Qt::Key_X, {}, "#PLAY -Dxxx", 3, true},
+            {Qt::Key_Return, {}, "#PLAY ", 3, true},
+        };
+        for (const Case &c : cases) {
+            QTest::keyClick(w->codeList(), static_cast<Qt::Key>(c.key), c.mods);
+            QCOMPARE(current(), QString(c.line));
+            QCOMPARE(w->editor().state.tempo, c.tempo);
+            QCOMPARE(w->editor().state.recording == kTrue, c.recording);
+        }
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY -Dxxx", "/i/i/i/i"}));
+    }
+
+    void pageUpAndDownMoveTheKeyboardAndItsLetters() {
+        auto *c3 = w->findChild<QPushButton *>("touche1");
+        auto *c4 = w->findChild<QPushButton *>("Command31");
+        QCOMPARE(c3->text(), QString("Q"));
+        QCOMPARE(c4->text(), QString("I"));
+        QVERIFY(c4->toolTip().contains("I"));
+        QTest::keyClick(w->codeList(), Qt::Key_PageUp);
+        QCOMPARE(w->pianoKeys().octave(), 3);
+        QCOMPARE(c3->text(), QString("Z"));
+        QCOMPARE(c4->text(), QString("Q"));
+        for (int i = 0; i < 4; ++i) QTest::keyClick(w->codeList(), Qt::Key_PageUp);
+        QCOMPARE(w->pianoKeys().octave(), 5);
+        type("Q");  // octave 6 is beyond the piano: nothing
+        QVERIFY(sound.played.empty());
+        type("M");
+        QCOMPARE(current(), QString("#PLAY ++Bxxx"));
+        for (int i = 0; i < 6; ++i) QTest::keyClick(w->codeList(), Qt::Key_PageDown);
+        QCOMPARE(w->pianoKeys().octave(), 1);
+        QCOMPARE(w->findChild<QPushButton *>("Command7")->text(), QString("Z"));
+    }
+
+    void heldKeysAndKeysDuringASound() {
+        // The system's auto-repeat adds nothing.
+        QTest::keyPress(w->codeList(), Qt::Key_Z);
+        QTest::keyPress(w->codeList(), Qt::Key_Z, {}, -1);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"), true);
+        QApplication::sendEvent(w->codeList(), &repeat);
+        QApplication::sendEvent(w->codeList(), &repeat);
+        QTest::keyRelease(w->codeList(), Qt::Key_Z);
+        QCOMPARE(sound.played.size(), std::size_t(2));
+        // Keys that come while a key sound plays are taken after it, in order.
+        w->editor().discard();
+        sound.played.clear();
+        bool sent = false;
+        sound.onPlay = [&](const std::string &) {
+            if (sent) return;
+            sent = true;
+            for (Qt::Key k : {Qt::Key_X, Qt::Key_C, Qt::Key_Space}) {
+                QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+                QApplication::sendEvent(w->codeList(), &e);
+            }
+            // Not yet: the first note is written when its sound has ended.
+            QCOMPARE(w->editor().currentLine(), std::string("#PLAY "));
+        };
+        type("Z");
+        QCOMPARE(current(), QString("#PLAY -CxxxDxxxExxxx"));
+        QCOMPARE(sound.played.size(), std::size_t(3));
+    }
+
+    void nothingWhileATextBoxHasTheFocus() {
+        auto *idles = w->findChild<QLineEdit *>("idles");
+        idles->setFocus();
+        QVERIFY(idles->hasFocus());
+        idles->clear();
+        QTest::keyClicks(idles, "z");
+        QTest::keyClick(idles, Qt::Key_Space);
+        QTest::keyClick(idles, Qt::Key_Backspace);
+        QTest::keyClick(idles, Qt::Key_2);
+        QTest::keyClick(idles, Qt::Key_R, Qt::ControlModifier);
+        QTest::keyClick(idles, Qt::Key_Up, Qt::ControlModifier);
+        QTest::keyClick(idles, Qt::Key_PageUp);
+        QTest::keyClick(idles, Qt::Key_Return);
+        QCOMPARE(idles->text(), QString("2"));
+        QVERIFY(sound.played.empty());
+        QCOMPARE(current(), QString("#PLAY "));
+        QCOMPARE(w->editor().state.recording, kTrue);
+        QCOMPARE(w->editor().state.tempo, 3);
+        QCOMPARE(w->pianoKeys().octave(), 2);
+        QCOMPARE(lines().size(), 1);
+    }
+
+    void undoAndRedoFromTheEditMenu() {
+        QAction *undo = action("mnuundo"), *redo = action("mnuredo");
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(redo->shortcuts(), QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                                          QKeySequence(Qt::CTRL | Qt::Key_Y)}));
+        type("I");
+        QCOMPARE(undo->text(), QString("Undo Add C4"));
+        w->codeList()->setCurrentRow(0);
+        QTest::keyClick(w->codeList(), Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(undo->text(), QString("Undo Delete code line"));
+        QCOMPARE(lines(), QStringList());
+        QTest::keyClick(w->codeList(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(lines(), QStringList({"@Music"}));
+        QCOMPARE(w->editor().codeList.selected(), 0);
+        QCOMPARE(redo->text(), QString("Redo Delete code line"));
+        QTest::keyClick(w->codeList(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(current(), QString("#PLAY "));
+        QVERIFY(!undo->isEnabled());
+        QTest::keyClick(w->codeList(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(current(), QString("#PLAY +Cxxx"));
+        QTest::keyClick(w->codeList(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(lines(), QStringList());
+        // New is a step too, title and all.
+        dialogs.answers = {1};
+        w->Fnew();
+        QCOMPARE(undo->text(), QString("Undo New project"));
+        undo->trigger();
+        QCOMPARE(lines(), QStringList());
+        QCOMPARE(current(), QString("#PLAY +Cxxx"));
+    }
+
+    void transposeFromTheMenuAndTheKeys() {
+        type("IDT");
+        w->askTranspose = [] { return TransposeRequest{TransposeScope::CurrentLine, 12}; };
+        action("mnutranspose")->trigger();
+        QCOMPARE(current(), QString("#PLAY ++Cxxx--D#xxx+Gxxx"));
+        QCOMPARE(w->editor().state.lineOctave, 4);
+        QCOMPARE(action("mnuundo")->text(), QString("Undo Transpose +12"));
+        QTest::keyClick(w->codeList(), Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(current(), QString("#PLAY +Bxxx-Dxxx+F#xxx"));
+        // A refusal says why and changes nothing.
+        w->editor().codeList.append("#PLAY +++B");
+        w->askTranspose = [] { return TransposeRequest{TransposeScope::Song, 1}; };
+        action("mnutranspose")->trigger();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages[0].title, std::string("Transpose"));
+        QVERIFY(QString::fromStdString(dialogs.messages[0].text).startsWith("Line 2: the note B6"));
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY +++B"}));
+        QCOMPARE(current(), QString("#PLAY +Bxxx-Dxxx+F#xxx"));
+        QCOMPARE(action("mnuundo")->text(), QString("Undo Transpose -1"));
+    }
+
+    void theCodeListFollowsTheWork() {
+        for (int i = 0; i < 30; ++i) w->editor().codeList.append("#PLAY c");
+        w->codeList()->scrollToTop();
+        QTest::mouseClick(w->currentLineLabel(), Qt::LeftButton);
+        QListWidget *list = w->codeList();
+        const QRect last = list->visualItemRect(list->item(list->count() - 1));
+        QVERIFY(list->viewport()->rect().intersects(last));
+        list->setCurrentRow(5);
+        QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(w->editor().codeList.selected(), 5);
+        QCOMPARE(list->currentRow(), 5);
+    }
+
+    void screenReadersReadTheCurrentLine() {
+        type("I");
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w->currentLineLabel());
+        QVERIFY(a);
+        QVERIFY(a->text(QAccessible::Name).contains("#PLAY +Cxxx"));
+        QVERIFY(a->text(QAccessible::Name).startsWith("Current line"));
+    }
+};
+
+QTEST_MAIN(TestComposing)
+#include "test_composing.moc"
