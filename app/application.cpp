@@ -26,6 +26,8 @@ Application::Application(Services services)
       history_(editor_),
       window_(editor_, services.dialogs, history_),
       files_(editor_, services, window_, fileControls(window_)),
+      listening_(editor_, window_, *window_.codeList(),
+                 {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, toolControls(window_)),
       frame_(editor_, services, window_, frameControls(window_)) {
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);

@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/songhistory.h"
 #include "files/filecommands.h"
+#include "files/listening.h"
 #include "platform/services.h"
 #include "tools/toolwindows.h"
 
@@ -38,6 +39,8 @@ public:
     Editor &editor() { return editor_; }
     MainWindow &mainWindow() { return window_; }
     FileCommands &files() { return files_; }
+    SongHistory &history() { return history_; }
+    Listening &listening() { return listening_; }
     ToolWindows &tools() { return tools_; }
     AppFrame &frame() { return frame_; }
 
@@ -48,6 +51,7 @@ private:
     SongHistory history_;
     MainWindow window_;
     FileCommands files_;
+    Listening listening_;
     ToolWindows tools_;
     AppFrame frame_;
 };

@@ -3,6 +3,7 @@
 #include "app/version.h"
 #include "platform/qtdialogs.h"
 #include "platform/qtshell.h"
+#include "platform/sdlaudiooutput.h"
 #include "platform/sdlsoundplayer.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ int main(int argc, char **argv) {
     cbx::TimeSeededRandom random;
     cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});
+    program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });
     program.showAtStartup();
     // Once the event loop runs, so that a message about the file shows over a drawn window.
     if (auto file = cbx::startupFile(argc, argv))

@@ -5,6 +5,7 @@
 #include "common/fileio.h"
 #include "common/qtcodec.h"
 #include "editor/editor.h"
+#include "files/songfile.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -51,8 +52,9 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
 
     auto *song = new QGroupBox(QStringLiteral("Song Informations"), this);
     song->setObjectName(QStringLiteral("Frame1"));
-    songtitle_ = textBox("songtitle", "(Untitled)", cfg::kTitleRoom, song);
-    songauthor_ = textBox("songauthor", "Unknown", cfg::kAuthorRoom, song);
+    // The song file has less room than the configuration: what Apply takes, Save stores.
+    songtitle_ = textBox("songtitle", "(Untitled)", songfile::kTitleRoom, song);
+    songauthor_ = textBox("songauthor", "Unknown", songfile::kAuthorRoom, song);
     auto *songForm = new QFormLayout(song);
     songForm->addRow(QStringLiteral("Song Title :"), songtitle_);
     songForm->addRow(QStringLiteral("Author :"), songauthor_);

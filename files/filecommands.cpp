@@ -53,39 +53,40 @@ void FileCommands::Fload() {
     auto path = dialogs.chooseFile(
         {"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
     if (!path) return;
+    // The file is read and checked first: only a whole song may replace the open one.
+    auto read = readWholeSong(*path);
+    if (!read) return;
     // New and the song read are one undo step.
-    std::string error;
-    bool loaded = false;
     view_.history().record(QStringLiteral("Load song"), [&] {
         editor_.Fnew(dialogs);
-        if (editor_.state.newProjectAnswer != 1) return;
-        auto read = readSongFile(*path, nameLine(editor_.state.objectName));
-        if (!read) {
-            error = read.message();
-            return;
-        }
-        // A damaged file gives what could be read before the damage, silently.
-        editor_.applySong(*read, *path);
-        loaded = true;
+        if (editor_.state.newProjectAnswer == 1) editor_.applySong(*read, *path);
     });
     view_.refresh();
     if (editor_.state.newProjectAnswer != 1) return;
-    if (!loaded) {
-        dialogs.message("Load a Cantobox file", error + "\nNothing was loaded.");
-        return;
-    }
     emit songLoaded();
 }
 
 void FileCommands::openSong(const std::string &path) {
-    auto read = readSongFile(path, nameLine(editor_.state.objectName));
-    if (!read) {
-        services_.dialogs.message("Load a Cantobox file", read.message() + "\nNothing was loaded.");
-        return;
-    }
+    auto read = readWholeSong(path);
+    if (!read) return;
     editor_.applySong(*read, path);
     view_.refresh();
     emit songLoaded();
+}
+
+std::optional<SongReadResult> FileCommands::readWholeSong(const std::string &path) {
+    const char *const kKept = "\nNothing was loaded. The song in the editor stays as it was.";
+    auto read = readSongFile(path, nameLine(editor_.state.objectName));
+    if (!read) {
+        services_.dialogs.message("Load a Cantobox file", read.message() + kKept);
+        return std::nullopt;
+    }
+    if (!read->complete()) {
+        services_.dialogs.message("Load a Cantobox file",
+                                  "\"" + path + "\" is not a whole song file: " + read->problem + "." + kKept);
+        return std::nullopt;
+    }
+    return *std::move(read);
 }
 
 void FileCommands::Fsavetxt() {

@@ -4,10 +4,12 @@
 
 #include "editor/editor.h"
 #include "editor/editorview.h"
+#include "files/songfile.h"
 #include "platform/services.h"
 
 #include <QObject>
 
+#include <optional>
 #include <string>
 
 class QAbstractButton;
@@ -51,6 +53,8 @@ signals:
 
 private:
     std::string program(ProgramForm form) const;
+    // The song file at `path` read whole, or nothing after a message saying why not.
+    std::optional<SongReadResult> readWholeSong(const std::string &path);
     void writeSong(const std::string &path);
 
     Editor &editor_;

@@ -1,53 +1,11 @@
 #pragma once
-// Where the previewer's samples go: the sound device, or a clock when there is none.
+// The previewer's sound outputs: the platform's.
 
-#include <chrono>
-#include <cstdint>
-#include <string>
+#include "platform/audiooutput.h"
+#include "platform/sdlaudiooutput.h"
 
 namespace cbx::preview {
-
-class AudioOutput {
-public:
-    virtual ~AudioOutput() = default;
-    // False when there is no sound; the reason is set.
-    virtual bool start(std::string &error) = 0;
-    virtual void write(const std::int16_t *samples, std::size_t count) = 0;
-    // Samples heard so far (44,100 a second).
-    virtual std::int64_t played() const = 0;
-    virtual std::int64_t written() const = 0;
-    virtual void stop() = 0;
-};
-
-// SDL2 audio through its queue, 44,100 Hz 16-bit mono.
-class SdlAudioOutput : public AudioOutput {
-public:
-    ~SdlAudioOutput() override;
-    bool start(std::string &error) override;
-    void write(const std::int16_t *samples, std::size_t count) override;
-    std::int64_t played() const override;
-    std::int64_t written() const override { return written_; }
-    void stop() override;
-
-private:
-    std::uint32_t device_ = 0;
-    bool initialised_ = false;
-    std::int64_t written_ = 0;
-};
-
-// No sound: the samples are "heard" as the wall clock runs.
-class ClockAudioOutput : public AudioOutput {
-public:
-    bool start(std::string &) override;
-    void write(const std::int16_t *, std::size_t count) override { written_ += static_cast<std::int64_t>(count); }
-    std::int64_t played() const override;
-    std::int64_t written() const override { return written_; }
-    void stop() override {}
-
-private:
-    std::chrono::steady_clock::time_point start_;
-    std::int64_t written_ = 0;
-    std::int64_t startWritten_ = 0;  // what was written before the last start
-};
-
+using cbx::AudioOutput;
+using cbx::ClockAudioOutput;
+using cbx::SdlAudioOutput;
 } // namespace cbx::preview

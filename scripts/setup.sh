@@ -10,7 +10,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
           libsdl2-dev libsmf-dev xdg-utils
           xvfb xauth xdotool imagemagick x11-utils
-          librsvg2-bin desktop-file-utils appstream dpkg-dev file libxml2-utils man-db)
+          librsvg2-bin desktop-file-utils appstream dpkg-dev file libxml2-utils man-db
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,9 +27,14 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# CBX_PACKAGES_ONLY=1: the packages and nothing more (scripts/fuzz.sh builds on its own).
+if [ -n "${CBX_PACKAGES_ONLY:-}" ]; then return 0 2>/dev/null || exit 0; fi
+
 # CBX_WERROR=ON (test.sh sets it) builds with warnings as errors; unset, an existing build
-# keeps what it was configured with.
+# keeps what it was configured with. CBX_CONFIGURE adds options for a new build folder
+# (scripts/sanitize.sh).
 configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [ -n "${CBX_CONFIGURE:-}" ]; then read -ra extra <<<"$CBX_CONFIGURE"; configure+=("${extra[@]}"); fi
 if [ -n "${CBX_WERROR:-}" ]; then configure+=("-DCBX_WERROR=$CBX_WERROR"); fi
 if [ ! -f "$CBX_BUILD/build.ninja" ]; then
   cmake -S "$CBX_ROOT" -B "$CBX_BUILD" -G Ninja "${configure[@]}"

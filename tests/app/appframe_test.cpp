@@ -3,6 +3,7 @@
 #include "app/links.h"
 #include "common/fileio.h"
 #include "common/qtcodec.h"
+#include "files/songfile.h"
 #include "fakes.h"
 
 #include <QAction>
@@ -327,18 +328,21 @@ void AppFrameTest::textBoxesHoldOnlyTheirFieldsRoom() {
     Fixture f;
     f.start(folder);
     struct Box { const char *name; int room; };
-    for (const Box &b : {Box{"songtitle", 47}, Box{"songauthor", 48}, Box{"Objectname", 41}}) {
+    // The song file's room for title and author, the configuration's for the object name.
+    for (const Box &b : {Box{"songtitle", 30}, Box{"songauthor", 35}, Box{"Objectname", 41}}) {
         auto *edit = f.in<QLineEdit>(f.setup(), b.name);
         edit->clear();
         QTest::keyClicks(edit, QString(60, QLatin1Char('x')));
         QCOMPARE(edit->text().size(), b.room);
     }
     QTest::mouseClick(f.in<QPushButton>(f.setup(), "Command1"), Qt::LeftButton);
+    // What Apply took, a song file can hold.
+    QVERIFY(!findRoomProblem(songOf(f.window->editor())));
     Fixture again;
     again.start(folder);
     const EditorState &s = again.window->editor().state;
-    QCOMPARE(s.songTitle, std::string(47, 'x'));
-    QCOMPARE(s.songAuthor, std::string(48, 'x'));
+    QCOMPARE(s.songTitle, std::string(30, 'x'));
+    QCOMPARE(s.songAuthor, std::string(35, 'x'));
     QCOMPARE(s.objectName, std::string(41, 'x'));
     QVERIFY(again.dialogs.messages.empty());
 }

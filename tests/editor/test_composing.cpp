@@ -4,6 +4,7 @@
 #include "editor/pianokeys.h"
 #include "editor/songhistory.h"
 #include "fakes.h"
+#include "zzt/music/analysis.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -14,6 +15,19 @@
 #include <QTest>
 
 using namespace cbx;
+
+namespace {
+// A sound device whose clock the test moves.
+class SteppedOutput : public AudioOutput {
+public:
+    std::int64_t heard = 0, handed = 0;
+    bool start(std::string &) override { return true; }
+    void write(const std::int16_t *, std::size_t count) override { handed += static_cast<std::int64_t>(count); }
+    std::int64_t played() const override { return std::min(heard, handed); }
+    std::int64_t written() const override { return handed; }
+    void stop() override {}
+};
+} // namespace
 
 class TestComposing : public QObject {
     Q_OBJECT
@@ -220,6 +234,58 @@ private slots:
         QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(w->editor().codeList.selected(), 5);
         QCOMPARE(list->currentRow(), 5);
+    }
+
+    void f5PlaysInPlaceAndHighlightsTheSoundingLine() {
+        const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
+        w->editor().codeList.assign(song);
+        SteppedOutput *out = nullptr;
+        app->listening().setOutputFactory([&] {
+            auto o = std::make_unique<SteppedOutput>();
+            out = o.get();
+            return o;
+        });
+        QTest::keyClick(w->codeList(), Qt::Key_F5);
+        QVERIFY(app->listening().isPlaying());
+        QVERIFY(out && out->handed > 0);  // the first samples are handed over at once
+        QList<int> heard;
+        for (const music::NoteEvent &n : music::analyzeSong(song).notes) {
+            out->heard = static_cast<std::int64_t>(music::tickToSample(n.tick)) + 10;
+            app->listening().pump();
+            heard << app->listening().soundingLine();
+            QCOMPARE(w->codeList()->item(heard.back())->background().color(), QColor(0x00, 0xa8, 0x00));
+        }
+        QCOMPARE(heard, QList<int>({1, 2, 4}));
+        QTest::keyClick(w->codeList(), Qt::Key_Escape);
+        QVERIFY(!app->listening().isPlaying());
+        QCOMPARE(app->listening().soundingLine(), -1);
+        QCOMPARE(w->codeList()->item(4)->background().style(), Qt::NoBrush);
+        // From the selected line on.
+        w->editor().codeList.select(4);
+        QTest::keyClick(w->codeList(), Qt::Key_F5);
+        out->heard = static_cast<std::int64_t>(music::tickToSample(music::analyzeSong({"#PLAY e", "/i"}).notes[0].tick)) + 10;
+        app->listening().pump();
+        QCOMPARE(app->listening().soundingLine(), 4);
+        QTest::keyClick(w->codeList(), Qt::Key_F8);
+        QVERIFY(!app->listening().isPlaying());
+    }
+
+    void theCodeListMarksWhatZztDropsAndWhereItsMusicStops() {
+        const std::string forty = "#PLAY " + std::string(40, 'c');
+        w->editor().codeList.assign({"@Music", forty, forty, forty, forty, "/i", "#PLAY c",
+                                     "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i", "#PLAY d"});
+        app->listening().updateMarks();
+        QVERIFY(app->listening().markOf(3).isEmpty());
+        QVERIFY(app->listening().markOf(4).startsWith("ZZT drops this #PLAY statement in every start"));
+        QVERIFY(!w->codeList()->item(4)->icon().isNull());
+        QVERIFY(w->codeList()->item(4)->toolTip().contains("ZZT drops"));
+        QVERIFY(w->codeList()->item(1)->icon().isNull());
+        QVERIFY(app->listening().markOf(8).startsWith("ZZT's music stops before this line"));
+        // After a change the marks follow (the song changed: the timer runs them).
+        w->editor().codeList.select(4);
+        w->fsuprime();
+        QTRY_VERIFY(app->listening().markOf(7).startsWith("ZZT's music stops before this line"));
+        QVERIFY(app->listening().markOf(4).isEmpty());
     }
 
     void screenReadersReadTheCurrentLine() {

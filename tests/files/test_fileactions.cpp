@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -233,32 +234,47 @@ private slots:
         QVERIFY(dialogs_.messages.empty());
     }
 
-    void damagedFileLoadsWhatItCanSilently() {
+    // A file that cannot be read whole is refused before the question: the open song stays.
+    void damagedOrUnreadableFileKeepsTheSong() {
         compose("Broken");
-        const std::string path = songPath("broken.cbx");
-        dialogs_.files = {path};
+        const std::string cut = songPath("cut.cbx"), junk = songPath("junk.cbx");
+        dialogs_.files = {cut};
         trigger("mnusave");
-        // Cut the file inside the second code line.
-        QFile f(QString::fromStdString(path));
-        QVERIFY(f.resize(245));
-        ed().clearProject();
-        dialogs_.files = {path};
-        dialogs_.answers = {1};
-        trigger("mnuload");
-        QCOMPARE(ed().state.songTitle, std::string("Broken"));
-        QCOMPARE(ed().codeList.lines(), (std::vector<std::string>{"@Music", "#PLAY +cxxx-dxxxBroken"}));
-        QCOMPARE(ed().currentLine(), std::string("#PLAY "));
-        QCOMPARE(ed().state.lineOctave, std::int16_t(3));
-        QVERIFY(dialogs_.messages.empty());
+        // Cut inside the second code line.
+        QVERIFY(QFile(QString::fromStdString(cut)).resize(245));
+        {
+            QFile f(QString::fromStdString(junk));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(40, '\xff'));
+        }
+        QVERIFY(QDir(songs_->path()).mkdir(QStringLiteral("folder.cbx")));
 
-        // Only part of the song came back: Save must not write it over the damaged file
-        // (nor over the one saved before), so it asks for a name.
-        const std::string damaged = read(QString::fromStdString(path));
-        QCOMPARE(ed().state.currentFileName, std::string("untitled.cbx"));
-        dialogs_.files = {std::nullopt};
-        trigger("mnudirectsave");
-        QCOMPARE(dialogs_.fileRequests.back().title, std::string("Save as Cantobox file"));
-        QCOMPARE(read(QString::fromStdString(path)), damaged);
+        compose("Open");
+        ed().codeList.select(2);
+        const std::vector<std::string> lines = ed().codeList.lines();
+        const std::string name = ed().state.currentFileName;
+        QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
+        const std::string unreadable[] = {cut, junk, songPath("folder.cbx"), songPath("missing.cbx")};
+        for (const std::string &path : unreadable) {
+            dialogs_.files = {path};
+            trigger("mnuload");
+        }
+        QVERIFY(dialogs_.questions.empty());
+        QCOMPARE(dialogs_.messages.size(), std::size_t(4));
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::string &text = dialogs_.messages[i].text;
+            QCOMPARE(dialogs_.messages[i].title, std::string("Load a Cantobox file"));
+            QVERIFY2(text.find(unreadable[i]) != std::string::npos, text.c_str());
+            QVERIFY2(text.find("Nothing was loaded. The song in the editor stays as it was.") != std::string::npos, text.c_str());
+        }
+        QVERIFY(dialogs_.messages[0].text.find("line 2 of 2") != std::string::npos);
+        QCOMPARE(ed().codeList.lines(), lines);
+        QCOMPARE(ed().state.songTitle, std::string("Open"));
+        QCOMPARE(ed().currentLine(), std::string("#PLAY exx"));
+        QCOMPARE(ed().state.lineOctave, std::int16_t(5));
+        QCOMPARE(ed().state.currentFileName, name);
+        QCOMPARE(ed().codeList.selected(), 2);
+        QCOMPARE(loaded.count(), 0);
     }
 
     void textAndBoardExports() {

@@ -27,9 +27,11 @@ ObjectRunner::ObjectRunner(const std::vector<std::string> &lines, int cycle)
         text_ += line;
         text_ += '\r';
     }
-    for (std::size_t i = 0; i + 1 < text_.size(); ++i)
-        if (text_[i] == '\r' && (text_[i + 1] == ':' || text_[i + 1] == '\''))
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        if (text_[i] == '\r' || text_[i] == '\0') breaks_.push_back(static_cast<int>(i));
+        if (text_[i] == '\r' && i + 1 < text_.size() && (text_[i + 1] == ':' || text_[i + 1] == '\''))
             labelSites_.push_back(static_cast<int>(i));
+    }
     counters_ = {{"HEALTH", 100}, {"AMMO", 0}, {"GEMS", 0}, {"TORCHES", 0}, {"SCORE", 0}, {"TIME", 0}};
     // The object's name: the word after '@' on the first line.
     if (!text_.empty() && text_[0] == '@') {
@@ -82,16 +84,30 @@ int ObjectRunner::readValue() {
 
 std::string ObjectRunner::readLineToEnd() {
     std::string s;
-    readChar();
-    while (ch_ != 0 && ch_ != '\r') {
-        if (s.size() < 255) s += static_cast<char>(ch_);
-        readChar();
-    }
+    readToLineEnd(&s);
     return s;
 }
 
-void ObjectRunner::skipLine() {
-    do readChar(); while (ch_ != 0 && ch_ != '\r');
+void ObjectRunner::skipLine() { readToLineEnd(nullptr); }
+
+void ObjectRunner::readToLineEnd(std::string *keep) {
+    // As reading on character by character up to a CR or a NUL would, without the walk:
+    // a loop through a long line would otherwise read all of it every time round.
+    const int size = static_cast<int>(text_.size());
+    if (pos_ < 0 || pos_ >= size) {
+        ch_ = 0;
+        return;
+    }
+    auto end = std::lower_bound(breaks_.begin(), breaks_.end(), pos_);
+    const int at = end == breaks_.end() ? size : *end;
+    if (keep) keep->assign(text_, static_cast<std::size_t>(pos_), static_cast<std::size_t>(std::min(at - pos_, 255)));
+    if (at < size) {
+        ch_ = static_cast<unsigned char>(text_[static_cast<std::size_t>(at)]);
+        pos_ = at + 1;
+    } else {
+        ch_ = 0;
+        pos_ = size;
+    }
 }
 
 bool ObjectRunner::parseDirection(const std::string &word) {

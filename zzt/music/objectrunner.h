@@ -66,6 +66,7 @@ private:
     int readValue();
     std::string readLineToEnd();
     void skipLine();
+    void readToLineEnd(std::string *keep);  // the rest of the line, at most 255 characters of it kept
     bool parseDirection(const std::string &word);
     bool checkCondition(const std::string &word);
     bool isSelf(const std::string &name) const;  // a target name that includes this object
@@ -86,6 +87,7 @@ private:
     std::set<std::string> flags_;
     std::map<std::string, int> counters_;
     std::vector<int> labelSites_;
+    std::vector<int> breaks_;  // every CR and NUL: where reading a line stops (#zap never moves them)
     mutable std::map<std::string, std::vector<int>> sitesByName_;
 };
 

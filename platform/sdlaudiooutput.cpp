@@ -1,4 +1,4 @@
-#include "preview/audiooutput.h"
+#include "platform/sdlaudiooutput.h"
 
 #include "zzt/music/pitch.h"
 
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace cbx::preview {
+namespace cbx {
 
 SdlAudioOutput::~SdlAudioOutput() { stop(); }
 
@@ -51,17 +51,4 @@ void SdlAudioOutput::stop() {
     initialised_ = false;
 }
 
-bool ClockAudioOutput::start(std::string &) {
-    start_ = std::chrono::steady_clock::now();
-    startWritten_ = written_;
-    return true;
-}
-
-std::int64_t ClockAudioOutput::played() const {
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
-    const auto samples = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
-                         music::kSampleRate / 1000000;
-    return std::min<std::int64_t>(startWritten_ + samples, written_);
-}
-
-} // namespace cbx::preview
+} // namespace cbx

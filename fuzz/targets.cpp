@@ -1,0 +1,226 @@
+#include "fuzz/targets.h"
+
+#include "app/configfile.h"
+#include "common/fileio.h"
+#include "files/previewfile.h"
+#include "files/songfile.h"
+#include "tools/dumptext.h"
+#include "tools/ripscanner.h"
+#include "tools/worlddump.h"
+#include "zzt/board.h"
+#include "zzt/music/objectrunner.h"
+#include "zzt/music/playparser.h"
+#include "zzt/world.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace cbx::fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string_view textOf(const std::uint8_t *data, std::size_t size) {
+    return {reinterpret_cast<const char *>(data), size};
+}
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// Every file of a fixtures subfolder, in name order.
+std::vector<Bytes> filesIn(const fs::path &folder) {
+    std::vector<fs::path> paths;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file()) paths.push_back(it->path());
+    std::sort(paths.begin(), paths.end());
+    std::vector<Bytes> out;
+    for (const auto &p : paths)
+        if (auto b = readFile(p, zzt::kMaxWorldBytes)) out.push_back(*std::move(b));
+    return out;
+}
+
+std::vector<Bytes> worldFiles(const fs::path &fixtures) {
+    std::vector<Bytes> out = filesIn(fixtures / "worlds");
+    for (auto &b : filesIn(fixtures / "damaged")) out.push_back(std::move(b));
+    return out;
+}
+
+// The object and scroll programs of the fixture worlds, as their lines.
+std::vector<std::vector<std::string>> fixturePrograms(const fs::path &fixtures) {
+    std::vector<std::vector<std::string>> out;
+    for (const Bytes &file : worldFiles(fixtures)) {
+        const auto world = zzt::readWorld(file);
+        if (!world) continue;
+        for (const auto &wb : world->boards)
+            for (const auto &e : wb.board.elements)
+                if (e.programLength > 0) out.push_back(programLines(e.program));
+    }
+    return out;
+}
+
+// --- the readers ---
+
+void runWorld(const std::uint8_t *data, std::size_t size) {
+    // The dumper reads the world with the world reader; the dump target reads dumps.
+    (void)dumpWorld(Bytes(data, data + size));
+}
+
+std::vector<Bytes> worldSeeds(const fs::path &fixtures) { return worldFiles(fixtures); }
+
+void runBoard(const std::uint8_t *data, std::size_t size) {
+    if (auto board = zzt::readBoardFile(Bytes(data, data + size))) {
+        // A board read whole can be written and read again.
+        (void)zzt::readBoardFile(zzt::encodeBoardFile(board->board));
+    }
+}
+
+std::vector<Bytes> boardSeeds(const fs::path &fixtures) {
+    std::vector<Bytes> out;
+    for (const Bytes &file : worldFiles(fixtures)) {
+        const auto world = zzt::readWorld(file);
+        if (!world) continue;
+        for (const auto &wb : world->boards) {
+            const std::size_t end = std::min(file.size(), wb.offset + 2 + wb.sizeWord);
+            out.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(wb.offset),
+                             file.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+    }
+    return out;
+}
+
+void runSong(const std::uint8_t *data, std::size_t size) {
+    Bytes file(data, data + size);
+    const SongReadResult read = decodeSong(file, "@Music");
+    if (read.complete() && !findRoomProblem(read.song)) {
+        encodeSong(read.song, file);
+        (void)decodeSong(file, "@Music");
+    }
+}
+
+std::vector<Bytes> songSeeds(const fs::path &fixtures) {
+    std::vector<Bytes> out;
+    Song plain;
+    plain.lines = {"@Music"};
+    Bytes b;
+    encodeSong(plain, b);
+    out.push_back(b);
+    int taken = 0;
+    for (const auto &lines : fixturePrograms(fixtures)) {
+        if (taken++ % 4) continue;  // a sample is enough
+        Song song;
+        song.title = "Fixture";
+        song.author = "Fuzz";
+        for (const auto &l : lines) song.lines.push_back(l.substr(0, songfile::kLineRoom));
+        if (song.lines.empty()) song.lines.push_back("@x");
+        Bytes file;
+        encodeSong(song, file);
+        out.push_back(std::move(file));
+    }
+    return out;
+}
+
+void runConfig(const std::uint8_t *data, std::size_t size) {
+    const Bytes file(data, data + size);
+    EditorState state;
+    (void)readConfig(file, state, ConfigFields::All);
+    EditorState partial;
+    (void)readConfig(file, partial, ConfigFields::AllButBackground);
+    (void)patchConfig(file, state);
+}
+
+std::vector<Bytes> configSeeds(const fs::path &) {
+    EditorState state;
+    std::vector<Bytes> out = {patchConfig({}, state)};
+    state.songTitle = "A title of some length";
+    state.songAuthor = "";
+    state.objectName = "Tune";
+    state.backgroundImage = "back1.jpg";
+    state.autoRests = 0;
+    out.push_back(patchConfig({}, state));
+    return out;
+}
+
+void runPreview(const std::uint8_t *data, std::size_t size) {
+    (void)parsePreviewFile(textOf(data, size), "preview.tmp");
+}
+
+std::vector<Bytes> previewSeeds(const fs::path &fixtures) {
+    std::vector<Bytes> out;
+    int taken = 0;
+    for (const auto &lines : fixturePrograms(fixtures))
+        if (taken++ % 4 == 0) out.push_back(bytesOf(previewText(lines)));
+    out.push_back(bytesOf("1\n\"@Music\""));
+    out.push_back(bytesOf("2\r\"@a\"\r\"#play c\"\r"));
+    return out;
+}
+
+void runDump(const std::uint8_t *data, std::size_t size) {
+    DelimitedReader reader(textOf(data, size));
+    RipScanner scanner;
+    std::string item;
+    while (reader.next(item)) (void)scanner.feed(item, reader.lastQuoted());
+    (void)reader.atEnd();
+}
+
+std::vector<Bytes> dumpSeeds(const fs::path &fixtures) {
+    std::vector<Bytes> out;
+    for (const Bytes &file : worldFiles(fixtures)) {
+        const WorldDump dump = dumpWorld(file);
+        if (dump.readable) out.push_back(bytesOf(dump.text));
+    }
+    return out;
+}
+
+// The program runs for a few turns (enough for its loops to come round); every #PLAY it
+// meets is parsed.
+class PlayParsing : public music::RunnerListener {
+public:
+    void play(std::string_view argument, int) override { (void)music::parsePlay(argument); }
+};
+
+void runPlay(const std::uint8_t *data, std::size_t size) {
+    const std::string text(textOf(data, size));
+    (void)music::parsePlay(text);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    music::ObjectRunner runner(lines);
+    PlayParsing listener;
+    for (int turn = 0; turn < 16 && !runner.halted(); ++turn) runner.runTurn(listener);
+}
+
+std::vector<Bytes> playSeeds(const fs::path &fixtures) {
+    std::vector<Bytes> out;
+    for (const auto &lines : fixturePrograms(fixtures)) {
+        std::string text;
+        for (const auto &l : lines) text += l + '\r';
+        out.push_back(bytesOf(text));
+    }
+    out.push_back(bytesOf("@m\r#play t+c-d#e.f3g\r#zap a\r:a\r#restore a\r#restart\r"));
+    return out;
+}
+
+} // namespace
+
+const std::vector<Target> &targets() {
+    static const std::vector<Target> all = {
+        {"world", runWorld, worldSeeds},     {"board", runBoard, boardSeeds},
+        {"song", runSong, songSeeds},        {"config", runConfig, configSeeds},
+        {"preview", runPreview, previewSeeds}, {"dump", runDump, dumpSeeds},
+        {"play", runPlay, playSeeds},
+    };
+    return all;
+}
+
+const Target *findTarget(const std::string &name) {
+    for (const auto &t : targets())
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
+} // namespace cbx::fuzz
