@@ -42,7 +42,7 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     auto *description = new QLabel(
         QStringLiteral("Cantobox lets you compose music for ZZT with a piano on the screen and "
                        "turns it into #PLAY code, a ZZT board or a text file. Tell me what you "
-                       "think of it, what is missing and what goes wrong: every mail is read."),
+                       "think of it, what is missing and what goes wrong: the credits say how."),
         this);
     description->setObjectName(QStringLiteral("lblDescription"));
     description->setWordWrap(true);
@@ -54,21 +54,22 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
         if (caption) links->addWidget(new QLabel(QLatin1String(caption), this), row, 0);
         auto *label = new ClickableLabel(QLatin1String(link.shown), this);
         label->setObjectName(QLatin1String(name));
-        label->setToolTip(QLatin1String(link.address));
+        label->setToolTip(QLatin1String(link.shown));
         label->setCursor(Qt::PointingHandCursor);
         label->setStyleSheet(QStringLiteral("color: #0000ff; font-weight: bold; text-decoration: underline;"));
-        const char *address = link.address;
-        connect(label, &ClickableLabel::clicked, this, [open, address] { open(address); });
+        const char *document = link.document;
+        connect(label, &ClickableLabel::clicked, this, [open, document] { open(document); });
         links->addWidget(label, row, 1);
         auto *hintLabel = new QLabel(QLatin1String(hint), this);
         links->addWidget(hintLabel, row, 2);
         ++row;
     };
-    addLink("E - mail :", "Label2", links::kAuthorMail, "(Click if you wanna email me)");
-    addLink("Homepage :", "Label3", links::kAuthorHome, "(Click if you wanna visit me)");
-    addLink("Blue Bytes :", "Label10", links::kGroupSite, "(Click if you wanna visit us)");
-    addLink("Mr. Tone :", "Label13", links::kPreviewerMail, "(Click if you wanna email him)");
-    addLink(nullptr, "Label16", links::kPreviewerHome, "(Click if you wanna visit him)");
+    // The rows open the program's own documents.
+    addLink("Readme :", "Label2", links::kReadme, "(Click if you wanna read about it)");
+    addLink("Help :", "Label3", links::kHelp, "(Click if you wanna see how it works)");
+    addLink("#Play :", "Label10", links::kPlay, "(Click if you wanna learn the notation)");
+    addLink("Mr. Tone :", "Label13", links::kPreviewer, "(Click if you wanna read about his previewer)");
+    addLink("Credits :", "Label16", links::kCredits, "(Click if you wanna know who made it)");
 
     auto *line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));

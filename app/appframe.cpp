@@ -18,7 +18,7 @@ AppFrame::AppFrame(Editor &editor, Services services, MainWindow &window, const 
       quit_([] { QCoreApplication::exit(0); }) {
     bindCommand(c.preferences, *this, [this] { showPreferences(); });
     bindCommand(c.quit, *this, [this] { Fquit(); });
-    bindCommand(c.krbs, *this, [this] { openAddress(links::kMusicArchive.address); });
+    bindCommand(c.krbs, *this, [this] { openDocument(links::kMusicArchive.document); });
     bindCommand(c.help, *this, [this] { openDocument("\\help\\help.html"); });
     bindCommand(c.readme, *this, [this] { openDocument("\\readme.txt"); });
     bindCommand(c.previewHelp, *this, [this] { openDocument("\\preview.txt"); });
@@ -110,14 +110,18 @@ bool AppFrame::Fquit() {
 }
 
 void AppFrame::openDocument(const char *relativeName) {
-    services_.shell.open(services_.paths.file(relativeName).string());
+    // No dead end: when nothing on the system opens it, the user learns where it is.
+    const std::string path = services_.paths.file(relativeName).string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        services_.dialogs.message(kAppName, documentMissingText(path));
+    else if (!services_.shell.open(path))
+        services_.dialogs.message(kAppName, cannotOpenText(path));
 }
-
-void AppFrame::openAddress(const char *address) { services_.shell.open(address); }
 
 void AppFrame::showAbout() {
     if (!about_) {
-        about_ = new AboutWindow([this](const char *address) { openAddress(address); },
+        about_ = new AboutWindow([this](const char *document) { openDocument(document); },
                                  [this] { window_.setEnabled(true); },
                                  [this] { showEgg(); });
     }

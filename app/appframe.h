@@ -71,7 +71,6 @@ public:
     void setQuitFunction(std::function<void()> quit) { quit_ = std::move(quit); }
 
     void openDocument(const char *relativeName);
-    void openAddress(const char *address);
     void showAbout();
     void showEgg();
     void showPreferences();

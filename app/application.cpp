@@ -1,5 +1,9 @@
 #include "app/application.h"
 
+#include "common/qtcodec.h"
+
+#include <QSettings>
+
 namespace cbx {
 
 namespace {
@@ -18,11 +22,16 @@ FrameControls frameControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
     return {*m.preferences, *m.quit, *m.krbs, *m.help, *m.readme, *m.previewHelp, *m.playHelp, *m.about};
 }
+
+QString settingsFile(const AppPaths &paths) {
+    return toQt((paths.configFile().parent_path() / kSettingsFileName).string());
+}
 } // namespace
 
 Application::Application(Services services)
     : services_(services),
-      editor_(services.sound, services.paths),
+      keySound_(services.sound),
+      editor_(keySound_, services.paths),
       history_(editor_),
       window_(editor_, services.dialogs, history_),
       files_(editor_, services, window_, fileControls(window_)),
@@ -32,6 +41,22 @@ Application::Application(Services services)
       frame_(editor_, services, window_, frameControls(window_)) {
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
     frame_.load();
+    keySound_.quickEntry = QSettings(settingsFile(services_.paths), QSettings::IniFormat)
+                               .value(QStringLiteral("composer/quickEntry"), false)
+                               .toBool();
+    QAction &quick = *window_.menu().quickEntry;
+    quick.setChecked(keySound_.quickEntry);
+    bindCommand(quick, window_, [this, &quick] { setQuickEntry(quick.isChecked()); });
+}
+
+void Application::setQuickEntry(bool on) {
+    keySound_.quickEntry = on;
+    window_.menu().quickEntry->setChecked(on);
+    // Beside the configuration file, whose layout is fixed.
+    std::error_code ec;
+    AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);
+    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("composer/quickEntry"), on);
 }
 
 void Application::openAtStartup(const std::string &path) {

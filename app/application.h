@@ -21,6 +21,9 @@ namespace cbx {
 // single name that is no option.
 std::optional<std::string> startupFile(int argc, const char *const *argv);
 
+// Our own settings (quick entry), beside the configuration file.
+inline constexpr const char *kSettingsFileName = "cantobox.ini";
+
 class Application {
 public:
     // The services stay the caller's; tests pass fakes.
@@ -40,6 +43,9 @@ public:
     MainWindow &mainWindow() { return window_; }
     FileCommands &files() { return files_; }
     SongHistory &history() { return history_; }
+    // Quick entry: key sounds do not hold the window. Kept in our own settings file.
+    bool quickEntry() const { return keySound_.quickEntry; }
+    void setQuickEntry(bool on);
     Listening &listening() { return listening_; }
     ToolWindows &tools() { return tools_; }
     AppFrame &frame() { return frame_; }
@@ -47,6 +53,7 @@ public:
 private:
     // In order of making; the commands go before the window they were given.
     Services services_;
+    KeySound keySound_;
     Editor editor_;
     SongHistory history_;
     MainWindow window_;

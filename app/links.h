@@ -1,21 +1,22 @@
 #pragma once
-// The web and mail addresses that the program opens, kept in one place. Each has the text
-// shown in the About window and the address handed to the shell.
+// What the About window's link rows and Tools > "Search the KRBS" open: documents of our
+// own, shipped with the program, so that nothing points at an address we do not have.
+// Each has the text shown in the About window and its name in the program's data.
 
 namespace cbx::links {
 
 struct Link {
     const char *shown;
-    const char *address;
+    const char *document;  // relative to the data folder, as AppPaths::file takes it
 };
 
-// Tools > "Search the KRBS": the web music archive.
-inline constexpr Link kMusicArchive{"music.example.org/krbs", "https://music.example.org/krbs/"};
+// Tools > "Search the KRBS": what the archive is, and where the user's own ripped music is.
+inline constexpr Link kMusicArchive{"credits.txt", "\\credits.txt"};
 // About window rows.
-inline constexpr Link kAuthorMail{"varnok@example.com", "mailto:varnok@example.com"};
-inline constexpr Link kAuthorHome{"www.example.com/varnok", "https://www.example.com/varnok/"};
-inline constexpr Link kGroupSite{"www.example.org/bluebytes", "https://www.example.org/bluebytes/"};
-inline constexpr Link kPreviewerMail{"mrtone@example.com", "mailto:mrtone@example.com"};
-inline constexpr Link kPreviewerHome{"www.example.com/mrtone", "https://www.example.com/mrtone/"};
+inline constexpr Link kReadme{"readme.txt", "\\readme.txt"};
+inline constexpr Link kHelp{"help/help.html", "\\help\\help.html"};
+inline constexpr Link kPlay{"play.txt", "\\play.txt"};
+inline constexpr Link kPreviewer{"preview.txt", "\\preview.txt"};
+inline constexpr Link kCredits{"credits.txt", "\\credits.txt"};
 
 } // namespace cbx::links

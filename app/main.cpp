@@ -32,8 +32,11 @@ int main(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     cbx::SdlSoundPlayer sound;
-    cbx::QtShell shell;
     cbx::QtDialogs dialogs;
+    // No dead end: a document that nothing could show is named, so it can be found by hand.
+    cbx::QtShell shell([&dialogs](const std::string &document) {
+        dialogs.message(cbx::kAppName, cbx::cannotOpenText(document));
+    });
     cbx::TimeSeededRandom random;
     cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});

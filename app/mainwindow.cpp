@@ -177,6 +177,9 @@ void MainWindow::buildMenus() {
     menu_.transposeDown = add(edit, "mnutransposedown", "Transpose down a semitone",
                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
     edit->addSeparator();
+    menu_.quickEntry = add(edit, "mnuquickentry", "Quick entry");
+    menu_.quickEntry->setCheckable(true);
+    menu_.quickEntry->setToolTip(QStringLiteral("A key sound no longer holds the window: the note is written at once"));
     menu_.preferences = add(edit, "mnusetup", "Preferences");
 
     QMenu *tools = menu("mnutool", "&Tools");

@@ -42,7 +42,7 @@ public:
     struct MenuEntries {
         QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *quit;
         QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown,
-            *preferences;
+            *quickEntry, *preferences;
         QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop;
         QAction *help, *keyboardHelp, *readme, *previewHelp, *playHelp, *about;
     };

@@ -3,6 +3,7 @@
 #include "common/qtcodec.h"
 
 #include <QDesktopServices>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
@@ -42,8 +43,33 @@ bool QtShell::open(const std::string &documentOrAddress) {
     // A document's path and an address are both in the system's encoding.
     const QString target = toQtPath(documentOrAddress);
     const bool isAddress = target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:"));
+#if defined(__unix__) && !defined(__APPLE__)
+    // Qt hands the document to xdg-open and forgets it, so a system without a viewer or a
+    // browser would fail silently. Watch xdg-open's exit status instead.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return false;
+    auto *process = new QProcess(openers_.get());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    auto failed = [this, documentOrAddress] {
+        if (openFailed_) openFailed_(documentOrAddress);
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || exitCode != 0) failed();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        failed();
+        process->deleteLater();
+    });
+    process->start(opener, {isAddress ? target : QFileInfo(target).absoluteFilePath()});
+    return true;
+#else
     const QUrl url = isAddress ? QUrl(target) : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
     return QDesktopServices::openUrl(url);
+#endif
 }
 
 bool QtShell::startDetached(const std::string &program, const std::vector<std::string> &args,

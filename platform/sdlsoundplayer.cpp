@@ -44,35 +44,44 @@ bool SdlSoundPlayer::openFor(const SDL_AudioSpec &format) {
     return true;
 }
 
-void SdlSoundPlayer::playSync(const std::string &wavPath) {
-    if (!initialised_) return;
+bool SdlSoundPlayer::queueSound(const std::string &wavPath, Uint32 &length) {
+    if (!initialised_) return false;
     SDL_AudioSpec format{};
     Uint8 *buffer = nullptr;
-    Uint32 length = 0;
+    length = 0;
     if (!SDL_LoadWAV(wavPath.c_str(), &format, &buffer, &length)) {
         lastError_ = SDL_GetError();
-        return;
+        return false;
     }
+    bool queued = false;
     if (openFor(format)) {
         SDL_ClearQueuedAudio(device_);
-        if (SDL_QueueAudio(device_, buffer, length) == 0) {
-            SDL_PauseAudioDevice(device_, 0);
-            // Bounded: the sound's length plus a margin, so a stuck device cannot hang us.
-            // In 64 bits: a sound over 4 MB would wrap length * 1000, and 32-bit ticks
-            // wrap after 49 days.
-            const Uint64 soundMs =
-                bytesPerSecond_ ? Uint64{length} * 1000u / bytesPerSecond_ : 0;
-            const Uint64 limit = SDL_GetTicks64() + soundMs + 1000u;
-            while (SDL_GetQueuedAudioSize(device_) > 0 && SDL_GetTicks64() < limit) SDL_Delay(2);
-            // The device and the sound server hold a buffer or two after the queue is
-            // empty; pausing earlier would cut the end of the note.
-            SDL_Delay(2 * bufferMs_ + 5);
-            SDL_PauseAudioDevice(device_, 1);
-        } else {
-            lastError_ = SDL_GetError();
-        }
+        queued = SDL_QueueAudio(device_, buffer, length) == 0;
+        if (queued) SDL_PauseAudioDevice(device_, 0);
+        else lastError_ = SDL_GetError();
     }
     SDL_FreeWAV(buffer);
+    return queued;
+}
+
+void SdlSoundPlayer::playAsync(const std::string &wavPath) {
+    Uint32 length = 0;
+    queueSound(wavPath, length);
+}
+
+void SdlSoundPlayer::playSync(const std::string &wavPath) {
+    Uint32 length = 0;
+    if (!queueSound(wavPath, length)) return;
+    // Bounded: the sound's length plus a margin, so a stuck device cannot hang us.
+    // In 64 bits: a sound over 4 MB would wrap length * 1000, and 32-bit ticks
+    // wrap after 49 days.
+    const Uint64 soundMs = bytesPerSecond_ ? Uint64{length} * 1000u / bytesPerSecond_ : 0;
+    const Uint64 limit = SDL_GetTicks64() + soundMs + 1000u;
+    while (SDL_GetQueuedAudioSize(device_) > 0 && SDL_GetTicks64() < limit) SDL_Delay(2);
+    // The device and the sound server hold a buffer or two after the queue is
+    // empty; pausing earlier would cut the end of the note.
+    SDL_Delay(2 * bufferMs_ + 5);
+    SDL_PauseAudioDevice(device_, 1);
 }
 
 } // namespace cbx

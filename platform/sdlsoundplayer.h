@@ -14,10 +14,13 @@ public:
     SdlSoundPlayer();
     ~SdlSoundPlayer() override;
     void playSync(const std::string &wavPath) override;
+    void playAsync(const std::string &wavPath) override;
     const std::string &lastError() const { return lastError_; }
 
 private:
     bool openFor(const SDL_AudioSpec &format);
+    // Loads the file and queues it in place of what still plays; its length in bytes.
+    bool queueSound(const std::string &wavPath, Uint32 &length);
 
     bool initialised_ = false;
     std::string lastError_;

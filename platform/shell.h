@@ -15,6 +15,12 @@ public:
     virtual int exitCode() const = 0;
 };
 
+// What the user is told when a document cannot be shown: where it is, so that it can be
+// opened by hand. The title of such messages is kAppName.
+inline constexpr const char *kAppName = "Cantobox";
+std::string cannotOpenText(const std::string &document);
+std::string documentMissingText(const std::string &document);
+
 class Shell {
 public:
     virtual ~Shell() = default;

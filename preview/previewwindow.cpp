@@ -129,7 +129,7 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     again_ = new QPushButton(QStringLiteral("Play again"), this);
     again_->setObjectName(QStringLiteral("again"));
     again_->hide();
-    connect(stop_, &QPushButton::clicked, this, &PreviewWindow::stopPlaying);
+    connect(stop_, &QPushButton::clicked, this, [this] { end(true); });
     connect(again_, &QPushButton::clicked, this, &PreviewWindow::playAgain);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &PreviewWindow::stopPlaying);
@@ -155,8 +155,9 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     analysisThread_ = QThread::create([this] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnalysisBudgetMs);
         bool timedOut = false;
-        analysis_ = music::analyzeSong(lines_, options_, music::kMaxSongTicks, &deadline, &timedOut);
+        analysis_ = music::analyzeSong(lines_, options_, music::kMaxSongTicks, &deadline, &timedOut, &cancelAnalysis_);
         music::AllStartsLimits limits;
+        limits.cancel = &cancelAnalysis_;
         limits.budget = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (limits.budget.count() <= 0) limits.budget = std::chrono::milliseconds(1);
         all_ = music::analyzeAllStarts(lines_, options_, limits);
@@ -169,6 +170,7 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
 
 PreviewWindow::~PreviewWindow() {
     if (analysisThread_) {
+        cancelAnalysis_ = true;
         analysisThread_->wait();
         delete analysisThread_;
     }
@@ -404,7 +406,10 @@ void PreviewWindow::end(bool stopped) {
     emit finished();
 }
 
-void PreviewWindow::stopPlaying() { end(true); }
+void PreviewWindow::stopPlaying() {
+    if (playing_) end(true);
+    else close();  // Esc once more, or after the end: the window goes
+}
 
 void PreviewWindow::closeEvent(QCloseEvent *event) {
     if (playing_) {

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -74,6 +75,7 @@ private:
     music::SongAnalysis analysis_;      // the start being played
     music::AllStartsAnalysis all_;      // every start
     QThread *analysisThread_ = nullptr;
+    std::atomic<bool> cancelAnalysis_{false};
     bool analysisDone_ = false;
     bool hasSound_ = false;
     bool audioTried_ = false;

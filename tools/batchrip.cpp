@@ -4,6 +4,7 @@
 #include "tools/ripscanner.h"
 #include "tools/zztimport.h"
 #include "zzt/world.h"
+#include "common/safewrite.h"
 
 #include <atomic>
 #include <cstdio>
@@ -15,6 +16,14 @@ namespace cbx {
 namespace fs = std::filesystem;
 
 namespace {
+// Thousands of small files: each is still written whole and renamed into place, but not
+// pushed to the disk one by one, which would cost far more than the ripping.
+class UnsyncedFiles : public SystemFileLayer {
+public:
+    std::error_code sync(std::FILE *) override { return {}; }
+    void syncFolder(const fs::path &) override {}
+};
+
 struct WorldJob {
     fs::path world;
     std::string folder;  // the world's folder name inside OUT_DIR
@@ -43,7 +52,7 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
         job.errors.push_back(name + ": cannot be read: " + bytes.message());
         return;
     }
-    const ProgramListing listing = listWorldMusic(*bytes);
+    const ProgramListing listing = listWorldMusic(*bytes, 1);  // the worlds share the cores
     if (!listing.ok) {
         job.errors.push_back(name + ": " + listing.error + "; skipped");
         return;
@@ -62,7 +71,8 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
     for (const MusicProgram &p : listing.programs) {
         const std::string file = counter.next(stemText) + extensionOf(kind);
         std::string error;
-        if (!saveRippedProgram(kind, p.lines, folder / file, boardTemplate, error)) {
+        static UnsyncedFiles files;
+        if (!saveRippedProgram(kind, p.lines, folder / file, boardTemplate, error, files)) {
             job.errors.push_back((folder / file).string() + ": " + error);
             continue;
         }

@@ -162,7 +162,8 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
     const music::SongAnalysis beforeAnalysis = music::analyzeSong(original);
     result.before = figuresOf(beforeAnalysis);
     // A song that plays whole whatever the game clock's start is left as it is.
-    if (beforeAnalysis.cuts.empty() && music::analyzeAllStarts(original).clean() &&
+    const bool plainlyWrong = !beforeAnalysis.drops.empty() || !beforeAnalysis.gaps.empty() || !beforeAnalysis.cuts.empty();
+    if (!plainlyWrong && music::analyzeAllStarts(original).clean() &&
         (musicLoop != kTrue || !wrapTrouble(original, input.size()))) {
         result.lines = input;
         result.after = result.before;

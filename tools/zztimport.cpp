@@ -5,6 +5,10 @@
 #include "zzt/music/analysis.h"
 #include "zzt/world.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace cbx {
 
 namespace {
@@ -29,16 +33,32 @@ void addBoard(ProgramListing &listing, const zzt::Board &board, int index) {
         p.element = site.element;
         p.kind = site.kind;
         if (!p.lines.empty() && !p.lines[0].empty() && p.lines[0][0] == '@') p.name = p.lines[0].substr(1);
-        const music::SongAnalysis a = music::analyzeSong(p.lines);
-        p.seconds = music::tickToSeconds(a.endTick);
-        p.dropped = static_cast<int>(a.drops.size());
-        p.endless = a.capped;
         listing.programs.push_back(std::move(p));
     });
 }
+
+// What the engine predicts for each program, the programs shared out over threads.
+void predict(ProgramListing &listing, unsigned threads) {
+    if (threads == 0) threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, listing.programs.size()));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < listing.programs.size(); i = next++) {
+            MusicProgram &p = listing.programs[i];
+            const music::SongAnalysis a = music::analyzeSong(p.lines);
+            p.seconds = music::tickToSeconds(a.endTick);
+            p.dropped = static_cast<int>(a.drops.size());
+            p.endless = a.capped;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool) t.join();
+}
 } // namespace
 
-ProgramListing listWorldMusic(const Bytes &file) {
+ProgramListing listWorldMusic(const Bytes &file, unsigned threads) {
     ProgramListing listing;
     const auto read = zzt::readWorld(file);
     if (!read) {
@@ -50,10 +70,11 @@ ProgramListing listWorldMusic(const Bytes &file) {
     listing.problems = world.problems;
     listing.ok = true;
     for (const zzt::WorldBoard &wb : world.boards) addBoard(listing, wb.board, wb.index);
+    predict(listing, threads);
     return listing;
 }
 
-ProgramListing listBoardMusic(const Bytes &file) {
+ProgramListing listBoardMusic(const Bytes &file, unsigned threads) {
     ProgramListing listing;
     auto board = zzt::readBoardFile(file);
     if (!board) {
@@ -62,6 +83,7 @@ ProgramListing listBoardMusic(const Bytes &file) {
     }
     listing.ok = true;
     addBoard(listing, board->board, 0);
+    predict(listing, threads);
     return listing;
 }
 

@@ -32,9 +32,10 @@ struct ProgramListing {
     std::vector<std::string> problems;  // what could not be read (as the dumper says it)
 };
 
-// Lists the music of a world (.zzt) or of a board file (.brd, listed as board 0).
-ProgramListing listWorldMusic(const Bytes &file);
-ProgramListing listBoardMusic(const Bytes &file);
+// Lists the music of a world (.zzt) or of a board file (.brd, listed as board 0). The
+// engine's predictions are made on `threads` threads (0: the machine's cores, at most 8).
+ProgramListing listWorldMusic(const Bytes &file, unsigned threads = 0);
+ProgramListing listBoardMusic(const Bytes &file, unsigned threads = 0);
 
 // "x,y" of a program, as --list and the ripper's index write it.
 std::string positionText(const MusicProgram &program);

@@ -497,19 +497,22 @@ void AppFrameTest::aboutLinksAndEasterEgg() {
     f.start(folder);
     f.window->findChild<QAction *>(QStringLiteral("mnuabout"))->trigger();
     AboutWindow *w = f.frame()->about();
-    struct Row { const char *label; const char *address; };
-    const Row rows[] = {{"Label2", links::kAuthorMail.address},
-                        {"Label3", links::kAuthorHome.address},
-                        {"Label10", links::kGroupSite.address},
-                        {"Label13", links::kPreviewerMail.address},
-                        {"Label16", links::kPreviewerHome.address}};
+    // The links open the program's own documents.
+    struct Row { const char *label; const char *document; };
+    const Row rows[] = {{"Label2", "readme.txt"},
+                        {"Label3", "help/help.html"},
+                        {"Label10", "play.txt"},
+                        {"Label13", "preview.txt"},
+                        {"Label16", "credits.txt"}};
+    QDir(folder.dir.path()).mkpath(QStringLiteral("help"));
     for (const Row &r : rows) {
+        folder.writeBytes(r.document, Bytes{'x'});
         f.shell.opened.clear();
         QTest::mouseClick(f.in<QLabel>(w, r.label), Qt::LeftButton);
-        QCOMPARE(f.shell.opened, std::vector<std::string>{r.address});
+        QCOMPARE(f.shell.opened, std::vector<std::string>{folder.path(r.document).string()});
+        QCOMPARE(f.in<QLabel>(w, r.label)->text(), QString::fromLatin1(r.document));
     }
-    QVERIFY(std::string(links::kAuthorMail.address).rfind("mailto:", 0) == 0);
-    QVERIFY(std::string(links::kPreviewerMail.address).rfind("mailto:", 0) == 0);
+    QVERIFY(f.dialogs.messages.empty());
 
     QVERIFY(!f.frame()->egg());
     QTest::mouseClick(f.in<QLabel>(w, "Label11"), Qt::LeftButton);
@@ -528,7 +531,7 @@ void AppFrameTest::helpEntriesOpenTheirDocuments_data() {
     QTest::newRow("Readme.txt") << "mnulismoi" << "readme.txt";
     QTest::newRow("Preview.txt") << "mnuhelppreview" << "preview.txt";
     QTest::newRow("#Play description") << "mnuhelpplay" << "play.txt";
-    QTest::newRow("Search the KRBS") << "mnukrbs" << QString::fromLatin1(links::kMusicArchive.address);
+    QTest::newRow("Search the KRBS") << "mnukrbs" << "credits.txt";
 }
 
 void AppFrameTest::helpEntriesOpenTheirDocuments() {
@@ -539,12 +542,13 @@ void AppFrameTest::helpEntriesOpenTheirDocuments() {
     f.start(folder);
     QAction *a = f.window->findChild<QAction *>(entry);
     QVERIFY(a && a->isEnabled());
+    QDir(folder.dir.path()).mkpath(QStringLiteral("help"));
+    folder.writeBytes(target.toStdString().c_str(), Bytes{'x'});
     a->trigger();
-    const std::string expected = target.contains(QLatin1Char(':'))
-                                     ? target.toStdString()
-                                     : (std::filesystem::path(folder.dir.path().toStdString()) /
-                                        target.toStdString()).string();
+    const std::string expected =
+        (std::filesystem::path(folder.dir.path().toStdString()) / target.toStdString()).string();
     QCOMPARE(f.shell.opened, std::vector<std::string>{expected});
+    QVERIFY(f.dialogs.messages.empty());
     if (entry == QLatin1String("mnuhow")) QCOMPARE(a->shortcut(), QKeySequence(Qt::Key_F1));
 }
 

@@ -6,6 +6,7 @@
 #include "common/bytes.h"
 #include "common/qtcodec.h"
 #include "fakes.h"
+#include "platform/qtshell.h"
 #include "files/songfile.h"
 
 #include <QAbstractButton>
@@ -104,6 +105,8 @@ private slots:
     void backgroundNamesBeyondLatin1();
     void songGivenOnTheCommandLine();
     void startupFileIsASingleNameThatIsNoOption();
+    void documentsThatCannotBeShownAreNamed();
+    void desktopOpenerFailureIsHeard();
 };
 
 void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
@@ -232,6 +235,52 @@ void TestDesktop::startupFileIsASingleNameThatIsNoOption() {
         {{"cantobox", "a.cbx", "b.cbx"}, std::nullopt},
     };
     for (const Case &c : cases) QCOMPARE(startupFile(int(c.args.size()), c.args.data()), c.file);
+}
+
+void TestDesktop::documentsThatCannotBeShownAreNamed() {
+    Machine m;
+    std::ofstream(m.app / "readme.txt") << "read me";
+    Program p;
+    p.start(AppPaths(m.app));
+    // No program to show it: the message names the document's path.
+    p.shell.canOpen = false;
+    p.trigger("mnulismoi");
+    QCOMPARE(p.shell.opened, std::vector<std::string>{(m.app / "readme.txt").string()});
+    QCOMPARE(p.dialogs.messages.size(), std::size_t(1));
+    QCOMPARE(p.dialogs.messages[0].title, std::string("Cantobox"));
+    QCOMPARE(p.dialogs.messages[0].text, cannotOpenText((m.app / "readme.txt").string()));
+    QVERIFY(p.dialogs.messages[0].text.find((m.app / "readme.txt").string()) != std::string::npos);
+    // A document that is not there is said to be missing; nothing is asked to show it.
+    p.shell.opened.clear();
+    p.trigger("mnuhelpplay");
+    QVERIFY(p.shell.opened.empty());
+    QCOMPARE(p.dialogs.messages.size(), std::size_t(2));
+    QCOMPARE(p.dialogs.messages[1].text, documentMissingText((m.app / "play.txt").string()));
+}
+
+// The real shell hands documents to xdg-open, whose exit status tells whether anything
+// could show them; a stand-in xdg-open on PATH plays the desktop.
+void TestDesktop::desktopOpenerFailureIsHeard() {
+    Machine m;
+    const fs::path bin = m.root / "bin";
+    fs::create_directories(bin);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()));
+    std::vector<std::string> failed;
+    {
+        QtShell shell([&failed](const std::string &d) { failed.push_back(d); });
+        // No opener at all: open() says so at once.
+        QVERIFY(!shell.open("/nowhere/readme.txt"));
+        // This desktop shows text files other than the readme; for that one it answers with
+        // xdg-open's "no method available".
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\ncase \"$1\" in *readme*) exit 3;; esac\nexit 0\n";
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        QVERIFY(shell.open("/nowhere/play.txt"));
+        QVERIFY(shell.open("/nowhere/readme.txt"));
+        QTRY_VERIFY(!failed.empty());
+        QCOMPARE(failed, std::vector<std::string>{"/nowhere/readme.txt"});
+    }
+    qputenv("PATH", oldPath);
 }
 
 QTEST_MAIN(TestDesktop)

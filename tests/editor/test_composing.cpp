@@ -4,6 +4,7 @@
 #include "editor/pianokeys.h"
 #include "editor/songhistory.h"
 #include "fakes.h"
+#include "tempdir.h"
 #include "zzt/music/analysis.h"
 
 #include <QAccessible>
@@ -286,6 +287,32 @@ private slots:
         w->fsuprime();
         QTRY_VERIFY(app->listening().markOf(7).startsWith("ZZT's music stops before this line"));
         QVERIFY(app->listening().markOf(4).isEmpty());
+    }
+
+    void quickEntryIsAPreferenceOfItsOwn() {
+        test::TempDir dir;
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir.path())});
+        w = &app->mainWindow();
+        QAction *quick = action("mnuquickentry");
+        QVERIFY(quick->isCheckable());
+        QVERIFY(!quick->isChecked());
+        quick->trigger();
+        QVERIFY(app->quickEntry());
+        QTest::mouseClick(w->findChild<QPushButton *>("Command31"), Qt::LeftButton);
+        QCOMPARE(sound.started.size(), std::size_t(1));  // started, not waited for
+        QVERIFY(sound.played.empty());
+        QCOMPARE(current(), QString("#PLAY +Cxxx"));
+        QVERIFY(std::filesystem::exists(dir / kSettingsFileName));
+        QVERIFY(!std::filesystem::exists(dir / "cantobox.cfg"));
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir.path())});
+        w = &app->mainWindow();
+        QVERIFY(app->quickEntry());
+        QVERIFY(action("mnuquickentry")->isChecked());
+        action("mnuquickentry")->trigger();
+        QVERIFY(!app->quickEntry());
+        sound.played.clear();
+        QTest::mouseClick(w->findChild<QPushButton *>("Command31"), Qt::LeftButton);
+        QCOMPARE(sound.played.size(), std::size_t(1));
     }
 
     void screenReadersReadTheCurrentLine() {

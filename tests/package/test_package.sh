@@ -46,6 +46,12 @@ for f in cantobox.cfg preview.tmp ripped; do
   [ ! -e "$share/cantobox/$f" ] || fail "the package holds /usr/share/cantobox/$f"
 done
 
+# A shipped program holds no placeholder addresses.
+if grep -rlaE 'example\.(com|org|net)' "$root" >"$tmp/placeholders"; then
+  fail "placeholder addresses in: $(cat "$tmp/placeholders")"
+fi
+[ -f "$share/cantobox/credits.txt" ] || fail "the package lacks the credits the About window opens"
+
 # The installed programs run from the unpacked root.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/cantobox" --version)
 [ "$out" = "cantobox $version" ] || fail "cantobox --version printed '$out'"

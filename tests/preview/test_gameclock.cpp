@@ -133,7 +133,7 @@ TEST(AllStarts, SaysHowOftenALineIsDroppedOrFollowsAGap) {
     EXPECT_EQ(fine.starts.size(), 100u);
 }
 
-TEST(AllStarts, ATimeBudgetStopsItShort) {
+TEST(AllStarts, ATimeBudgetOrACancelStopsItShort) {
     // A tight loop runs for the whole 30-minute limit in every start.
     std::vector<std::string> loop = {"@Music", "#play c", ":a", "#a"};
     AllStartsLimits limits;
@@ -142,6 +142,11 @@ TEST(AllStarts, ATimeBudgetStopsItShort) {
     EXPECT_LT(all.analysed, kStartValues);
     EXPECT_FALSE(all.complete());
     EXPECT_FALSE(all.clean());
+    // Called off (the window closing): nothing more is started.
+    const std::atomic<bool> cancel{true};
+    AllStartsLimits off;
+    off.cancel = &cancel;
+    EXPECT_EQ(analyzeAllStarts(loop, {}, off).analysed, 0);
     // One thread gives the same answer as many.
     const std::vector<std::string> song = {"@Music", "#play " + std::string(60, 'c'), "#cycle 9", "/i",
                                            "#play " + std::string(75, 'd')};

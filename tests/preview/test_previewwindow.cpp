@@ -118,6 +118,13 @@ private slots:
         w.pump();
         QCOMPARE(w.heardLine(), 1);
         QVERIFY(time->text().startsWith(QStringLiteral("0:00.1")));
+        // Escape stops; a second Escape closes the window.
+        w.activateWindow();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isPlaying());
+        QVERIFY(w.isVisible());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
     }
 
     void warnsOfWhatOnlySomeStartsDo() {

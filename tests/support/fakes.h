@@ -26,6 +26,8 @@ public:
         played.push_back(path);
         if (onPlay) onPlay(path);
     }
+    std::vector<std::string> started;  // sounds started and left to play
+    void playAsync(const std::string &path) override { started.push_back(path); }
 };
 
 struct Message {
@@ -107,13 +109,14 @@ public:
     std::vector<std::string> opened;
     std::vector<Start> detached, started;
     bool canStart = true;
+    bool canOpen = true;  // false: nothing on the system shows documents
     int pollsUntilDone = 0;
     int exitCode = 0;
     std::function<void()> run;
 
     bool open(const std::string &target) override {
         opened.push_back(target);
-        return true;
+        return canOpen;
     }
     bool startDetached(const std::string &program, const std::vector<std::string> &args,
                        const std::string &workingDir) override {

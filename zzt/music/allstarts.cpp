@@ -43,11 +43,11 @@ AllStartsAnalysis analyzeAllStarts(const std::vector<std::string> &lines, SimOpt
     std::atomic<int> next{0};
     auto work = [&] {
         for (int s; (s = next.fetch_add(1)) < kStartValues;) {
-            if (bounded && Clock::now() >= deadline) return;
+            if ((bounded && Clock::now() >= deadline) || (limits.cancel && limits.cancel->load())) return;
             SimOptions o = options;
             o.start = s;
             bool timedOut = false;
-            SongAnalysis a = analyzeSong(lines, o, limits.maxTicks, bounded ? &deadline : nullptr, &timedOut);
+            SongAnalysis a = analyzeSong(lines, o, limits.maxTicks, bounded ? &deadline : nullptr, &timedOut, limits.cancel);
             if (timedOut) return;
             results[static_cast<std::size_t>(s)] = std::move(a);
             done[static_cast<std::size_t>(s)] = 1;

@@ -52,6 +52,7 @@ struct AllStartsLimits {
     std::int64_t maxTicks = kMaxSongTicks;       // per start, as in analyzeSong
     std::chrono::milliseconds budget{0};         // stop taking new starts after this; 0: no limit
     int threads = 0;                             // 0: as many as the machine has, at most 8
+    const std::atomic<bool> *cancel = nullptr;   // when it turns true, stop as soon as possible
 };
 
 // The song with `options` (its cycle, element index, speed) for start values 0 to 99;

@@ -14,13 +14,15 @@ SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions optio
 }
 
 SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options, std::int64_t maxTicks,
-                         const std::chrono::steady_clock::time_point *deadline, bool *timedOut) {
+                         const std::chrono::steady_clock::time_point *deadline, bool *timedOut,
+                         const std::atomic<bool> *cancel) {
     options.stopAtRestart = true;
     SongSimulator sim(lines, options);
     if (timedOut) *timedOut = false;
     while (!sim.finished() && sim.now() < maxTicks) {
         sim.step();
-        if (deadline && sim.now() % 1024 == 0 && std::chrono::steady_clock::now() >= *deadline) {
+        if (sim.now() % 1024 == 0 && ((cancel && cancel->load()) ||
+                                      (deadline && std::chrono::steady_clock::now() >= *deadline))) {
             if (timedOut) *timedOut = true;
             break;
         }

@@ -4,6 +4,7 @@
 #include "zzt/music/pitch.h"
 #include "zzt/music/simulator.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -31,10 +32,11 @@ struct SongAnalysis {
 // #restart, then the queue plays out).
 SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options = {},
                          std::int64_t maxTicks = kMaxSongTicks);
-// The same, giving up at `deadline` (when not null): then `timedOut` is set and the result is
-// what was simulated so far.
+// The same, giving up at `deadline`, or when `cancel` turns true (each when not null): then
+// `timedOut` is set and the result is what was simulated so far.
 SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options, std::int64_t maxTicks,
-                         const std::chrono::steady_clock::time_point *deadline, bool *timedOut);
+                         const std::chrono::steady_clock::time_point *deadline, bool *timedOut,
+                         const std::atomic<bool> *cancel = nullptr);
 
 // The report's first comment line: which start of the game clock the events are for.
 std::string startHeader(int start, bool chosen);

@@ -1,0 +1,197 @@
+// Prints the figures of import, fitting, --list and --rip: a 10,000-note MIDI file
+// imported, a 1,000-line song fitted, --list on a 1 MB world as a whole process, and
+// --rip of 1,000 generated worlds of about 100 KB each on 1, 2, 4 and all cores.
+
+#include "bench/bestof.h"
+#include "editor/editor.h"
+#include "tools/batchrip.h"
+#include "tools/midifile.h"
+#include "tools/midiimport.h"
+#include "tools/timingfitter.h"
+#include "tools/zztimport.h"
+#include "zzt/world.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+using namespace cbx;
+using namespace cbx::zzt;
+namespace fs = std::filesystem;
+
+namespace {
+class SilentSound : public SoundPlayer {
+public:
+    void playSync(const std::string &) override {}
+};
+
+// A world of `boards` boards, each with `objects` objects; every fourth plays a tune from
+// its first line on, the others hold dialogue. About 1.7 KB per object.
+Bytes generatedWorld(int boards, int objects, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<Board> list;
+    for (int b = 0; b < boards; ++b) {
+        Board board;
+        board.name = "Board " + std::to_string(b);
+        for (int x = 1; x <= kBoardWidth; ++x) {
+            board.setTile(x, 1, {element::NormalWall, 0x0E});
+            board.setTile(x, kBoardHeight, {element::NormalWall, 0x0E});
+        }
+        board.setTile(30, 12, {element::Player, 0x1F});
+        StatusElement player;
+        player.x = 30, player.y = 12, player.cycle = 1;
+        board.elements.push_back(player);
+        for (int i = 0; i < objects; ++i) {
+            StatusElement e;
+            e.x = static_cast<std::uint8_t>(2 + i % 58);
+            e.y = static_cast<std::uint8_t>(3 + i / 58);
+            e.cycle = 3;
+            board.setTile(e.x, e.y, {element::Object, 0x0F});
+            std::string program = "@thing" + std::to_string(i) + "\r";
+            for (int k = 0; k < 40; ++k) {
+                if (i % 4 == 0) {
+                    program += "#play ";
+                    for (int n = 0; n < 30; ++n) program += "cdefgab"[rng() % 7];
+                    program += "\r/i/i/i\r";
+                } else {
+                    program += "Hello there, traveller number " + std::to_string(k) + "\r";
+                }
+            }
+            e.program = program;
+            e.programLength = static_cast<std::int16_t>(program.size());
+            board.elements.push_back(e);
+        }
+        list.push_back(board);
+    }
+    return encodeWorld("GENERATED", list);
+}
+
+// Runs the program with its output thrown away, no shell between, and gives its status.
+int spawn(const fs::path &program, const std::vector<std::string> &args) {
+    std::vector<std::string> all{program.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double wallMs(const std::function<void()> &f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    const fs::path program = fs::path(argv[0]).parent_path() / ".." / ".." / "cantobox" / "cantobox";
+    const int ripWorldCount = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const fs::path work = fs::temp_directory_path() / ("cbx-bench-convert-" + std::to_string(std::random_device{}()));
+    fs::create_directories(work);
+    std::error_code ec;
+
+    // A 10,000-note MIDI file: a melody of eighths with chords on top now and then.
+    {
+        std::vector<MidiOutNote> notes;
+        std::mt19937 rng(7);
+        long at = 0;
+        for (int i = 0; i < 10000; ++i) {
+            MidiOutNote n;
+            n.start = at;
+            n.length = 48 + static_cast<long>(rng() % 3) * 24;
+            n.key = 40 + static_cast<int>(rng() % 60);
+            if (i % 5 != 4) at += 48;  // every fifth note sounds with the one before
+            notes.push_back(n);
+        }
+        std::string error;
+        const fs::path file = work / "big.mid";
+        if (!writeMidiFile(file, 96, 500000, "bench", notes, at + 96, error)) std::printf("MIDI: %s\n", error.c_str());
+        SilentSound sound;
+        MidiImportSummary summary;
+        std::size_t lines = 0;
+        double readMs = 0;
+        const double ms = bench::bestOf<std::milli>(5, [&] {
+            MidiSong song;
+            readMs = wallMs([&] { readMidiFile(file, song, error); });
+            Editor editor(sound, AppPaths(work));
+            summary = importMidi(editor, song, {});
+            lines = editor.codeList.lines().size();
+        });
+        std::printf("MIDI import, 10,000 notes (%d taken, %d lost, %zu code lines): %.1f ms (reading %.1f ms)  [goal 50 ms]\n",
+                    summary.notesTaken, summary.notesLost, lines, ms, readMs);
+    }
+
+    // Fitting a 1,000-line song (500 statements and their idle lines), all wrong.
+    {
+        std::vector<std::string> code{"@Music"};
+        for (int i = 0; i < 500; ++i) {
+            code.push_back("#PLAY " + std::string(i % 3 == 0 ? "q" : "i") + "cdefgab+cdefgab-cdefgab");
+            code.push_back(i % 2 ? "" : "/i/i/i/i/i/i/i/i/i/i");
+        }
+        FitResult r;
+        const double ms = bench::bestOf<std::milli>(5, [&] { r = fitTiming(code, "#PLAY ", 0); });
+        std::printf("Fitting 1,000 lines: %.1f ms, before %d dropped %d gaps, after %d dropped %d gaps  [goal 100 ms]\n", ms,
+                    r.before.dropped, r.before.gaps, r.after.dropped, r.after.gaps);
+    }
+
+    // --list on a 1 MB world, the whole process.
+    {
+        const Bytes world = generatedWorld(67, 10, 1);
+        writeFileTruncated(work / "big.zzt", std::string(world.begin(), world.end()), ec);
+        const double ms = bench::bestOf<std::milli>(10, [&] {
+            if (spawn(program, {"--list", (work / "big.zzt").string()}) != 0) std::printf("--list failed\n");
+        });
+        const double inside = bench::bestOf<std::milli>(10, [&] { (void)listWorldMusic(world); });
+        const double start = bench::bestOf<std::milli>(10, [&] {
+            if (spawn(program, {"--version"}) != 0) std::printf("--version failed\n");
+        });
+        std::printf("--list on a %.2f MB world (process start included): %.1f ms  [goal 20 ms]\n"
+                    "  of which listing %.1f ms; starting the program alone (--version) %.1f ms\n",
+                    world.size() / 1e6, ms, inside, start);
+    }
+
+    // --rip of many 100 KB worlds.
+    {
+        std::vector<fs::path> worlds;
+        std::size_t bytes = 0;
+        for (int i = 0; i < ripWorldCount; ++i) {
+            const Bytes world = generatedWorld(6, 10, static_cast<unsigned>(i));
+            bytes += world.size();
+            worlds.push_back(work / ("world" + std::to_string(i) + ".zzt"));
+            writeFileTruncated(worlds.back(), std::string(world.begin(), world.end()), ec);
+        }
+        std::printf("--rip of %d worlds of %.0f KB each:\n", ripWorldCount, bytes / 1e3 / ripWorldCount);
+        const unsigned all = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned threads : {1u, 2u, 4u, all}) {
+            fs::remove_all(work / "out", ec);
+            fs::create_directories(work / "out");
+            BatchRipResult r;
+            const double ms = wallMs([&] { r = ripWorlds(worlds, work / "out", RipKind::Cbx, work / "cbx.dat", threads); });
+            std::printf("  %2u cores: %8.0f ms, %d files from %d worlds\n", threads, ms, r.files, r.worlds);
+        }
+        fs::remove_all(work / "out", ec);
+        std::string cmd = "'" + program.string() + "' --rip '" + (work / "out").string() + "'";
+        for (const fs::path &w : worlds) cmd += " '" + w.string() + "'";
+        cmd += " >/dev/null";
+        const double ms = wallMs([&] { std::system(cmd.c_str()); });
+        std::printf("  the program itself, all cores: %.0f ms  [goal 10 s]\n", ms);
+    }
+    fs::remove_all(work, ec);
+    return 0;
+}
