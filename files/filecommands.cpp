@@ -5,6 +5,7 @@
 #include "files/objectprogram.h"
 #include "files/previewfile.h"
 #include "files/songfile.h"
+#include "platform/savetarget.h"
 
 namespace cbx {
 
@@ -32,8 +33,9 @@ FileCommands::FileCommands(Editor &editor, Services services, EditorView &view,
 
 void FileCommands::Fsaveascbx() {
     EditorState &state = editor_.state;
-    auto path = services_.dialogs.chooseFile({"CommonDialog1", true, "Save as Cantobox file",
-                                              kSongFilter, kSongPattern, state.currentFileName});
+    auto path = chooseSaveTarget(services_.dialogs, {"CommonDialog1", true, "Save as Cantobox file",
+                                                     kSongFilter, kSongPattern, state.currentFileName},
+                                 ".cbx");
     if (!path) return;
     state.currentFileName = *path;
     writeSong(*path);
@@ -90,8 +92,9 @@ std::optional<SongReadResult> FileCommands::readWholeSong(const std::string &pat
 }
 
 void FileCommands::Fsavetxt() {
-    auto path = services_.dialogs.chooseFile(
-        {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""});
+    auto path = chooseSaveTarget(
+        services_.dialogs, {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""},
+        ".txt");
     if (!path) return;
     const Status written = writeTextFile(*path, program(ProgramForm::Text));
     editor_.codeList.clearSelection();
@@ -100,8 +103,10 @@ void FileCommands::Fsavetxt() {
 }
 
 void FileCommands::Fsavebrd() {
-    auto path = services_.dialogs.chooseFile({"CommonDialog3", true, "Save as zzt board file",
-                                              "Zzt board files(*.brd) ", "*.brd", ""});
+    auto path = chooseSaveTarget(services_.dialogs,
+                                 {"CommonDialog3", true, "Save as zzt board file", "Zzt board files(*.brd) ",
+                                  "*.brd", ""},
+                                 ".brd");
     if (!path) return;
     const auto result = writeBoardFile(services_.paths.file(boardexport::kTemplateName), *path,
                                        program(ProgramForm::Board));

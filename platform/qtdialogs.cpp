@@ -32,11 +32,16 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
     dialog.setNameFilter(filter);
     const std::string &preset =
         request.initialName.empty() ? lastNames_[request.dialogName] : request.initialName;
-    if (!preset.empty()) dialog.selectFile(toQtPath(preset));
+    // A preset without a folder of its own ("untitled.cbx") opens in the folder last used
+    // by any of the dialogs.
+    const std::filesystem::path presetPath(preset);
+    if (!presetPath.has_parent_path() && !lastFolder_.empty()) dialog.setDirectory(toQtPath(lastFolder_));
+    if (!preset.empty()) dialog.selectFile(toQtPath(presetPath));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    const std::string chosen = fromQtPath(dialog.selectedFiles().first()).string();
-    lastNames_[request.dialogName] = chosen;
-    return chosen;
+    const std::filesystem::path chosen = fromQtPath(dialog.selectedFiles().first());
+    lastNames_[request.dialogName] = chosen.string();
+    lastFolder_ = chosen.parent_path();
+    return chosen.string();
 }
 
 int QtDialogs::question(const std::string &title, const std::string &text) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/dialogs.h"
 
+#include <filesystem>
 #include <map>
 
 class QWidget;
@@ -16,6 +17,7 @@ public:
 
 private:
     std::map<std::string, std::string> lastNames_;
+    std::filesystem::path lastFolder_;
 };
 
 } // namespace cbx

@@ -6,7 +6,13 @@
 #include "common/bytes.h"
 #include "common/qtcodec.h"
 #include "fakes.h"
+#include "platform/qtdialogs.h"
 #include "platform/qtshell.h"
+#include "platform/savetarget.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include "files/songfile.h"
 
 #include <QAbstractButton>
@@ -107,6 +113,8 @@ private slots:
     void startupFileIsASingleNameThatIsNoOption();
     void documentsThatCannotBeShownAreNamed();
     void desktopOpenerFailureIsHeard();
+    void saveAsAndExportsAddTheExtensionAndAskBeforeReplacing();
+    void fileDialogsOpenInTheFolderLastUsed();
 };
 
 void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
@@ -281,6 +289,82 @@ void TestDesktop::desktopOpenerFailureIsHeard() {
         QCOMPARE(failed, std::vector<std::string>{"/nowhere/readme.txt"});
     }
     qputenv("PATH", oldPath);
+}
+
+void TestDesktop::saveAsAndExportsAddTheExtensionAndAskBeforeReplacing() {
+    Machine m;
+    const fs::path songs = m.root / "songs";
+    fs::create_directories(songs);
+    Program p;
+    p.start(AppPaths(m.app));
+    p.app->editor().codeList.append("#PLAY cde");
+    const std::string typed = (songs / "tune").string();
+    // Typed without an extension: each command adds its own.
+    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd"}) {
+        p.dialogs.files = {typed};
+        p.trigger(entry);
+    }
+    for (const char *ext : {".cbx", ".txt", ".brd"}) QVERIFY2(fs::exists(typed + ext), ext);
+    QCOMPARE(p.app->editor().state.currentFileName, typed + ".cbx");
+    QVERIFY(p.dialogs.questions.empty());
+    QVERIFY(p.dialogs.messages.empty());
+
+    // The same name again: asked first; Cancel leaves every file as it was.
+    p.app->editor().codeList.append("#PLAY fga");
+    const auto before = snapshot(songs);
+    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd"}) {
+        p.dialogs.files = {typed};
+        p.dialogs.answers = {2};
+        p.trigger(entry);
+    }
+    QCOMPARE(p.dialogs.questions.size(), std::size_t(3));
+    QCOMPARE(p.dialogs.questions[0].title, std::string("Save as Cantobox file"));
+    QCOMPARE(p.dialogs.questions[0].text, replaceQuestionText(typed + ".cbx"));
+    QCOMPARE(p.dialogs.questions[1].text, replaceQuestionText(typed + ".txt"));
+    QCOMPARE(p.dialogs.questions[2].text, replaceQuestionText(typed + ".brd"));
+    QVERIFY(snapshot(songs) == before);
+    // OK replaces.
+    p.dialogs.files = {typed + ".txt"};
+    p.dialogs.answers = {1};
+    p.trigger("mnusavetxt");
+    QVERIFY(readAll(typed + ".txt").find("#PLAY fga") != std::string::npos);
+}
+
+// The real dialogs, answered from inside their own event loop.
+void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
+    Machine m;
+    const fs::path songs = m.root / fromQtPath(QStringLiteral(u"Mélodies ♪"));
+    fs::create_directories(songs);
+    std::ofstream(songs / "old.cbx") << "x";
+    QtDialogs dialogs;
+    QString seenFolder;
+    auto whenShown = [&seenFolder](std::function<void(QFileDialog &)> act) {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act, &seenFolder] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            poll->deleteLater();
+            seenFolder = dialog->directory().absolutePath();
+            act(*dialog);
+        });
+        poll->start(10);
+    };
+    // Load from a folder...
+    whenShown([&](QFileDialog &d) {
+        d.selectFile(toQtPath(songs / "old.cbx"));
+        QMetaObject::invokeMethod(&d, "accept");
+    });
+    QCOMPARE(dialogs.chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx", ""}),
+             std::optional<std::string>((songs / "old.cbx").string()));
+    // ...and the text export, never used before, opens there.
+    whenShown([](QFileDialog &d) { d.reject(); });
+    QCOMPARE(dialogs.chooseFile({"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
+    QCOMPARE(seenFolder, toQtPath(songs));
+    // So does Save as with the fresh song's name, which names no folder.
+    whenShown([](QFileDialog &d) { d.reject(); });
+    QCOMPARE(dialogs.chooseFile({"CommonDialog1", true, "Save as Cantobox file", "", "*.cbx", "untitled.cbx"}),
+             std::nullopt);
+    QCOMPARE(seenFolder, toQtPath(songs));
 }
 
 QTEST_MAIN(TestDesktop)
