@@ -102,6 +102,7 @@ void AppFrame::showAtStartup() {
 bool AppFrame::Fquit() {
     Dialogs &dialogs = services_.dialogs;
     if (dialogs.question(kQuitTitle, kQuitText) == 1) {
+        emit quitConfirmed();
         quit_();
         return true;
     }

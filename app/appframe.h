@@ -67,6 +67,10 @@ public:
 
     // Quit confirmation. True when the user chose OK; the quit function has then run.
     bool Fquit();
+signals:
+    // OK in the quit confirmation, just before the program ends.
+    void quitConfirmed();
+public:
     // What OK does; the default ends the event loop at once (no close events follow).
     void setQuitFunction(std::function<void()> quit) { quit_ = std::move(quit); }
 

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "common/qtcodec.h"
+#include "tools/conversion.h"
 
 #include <QSettings>
 
@@ -16,6 +17,11 @@ FileControls fileControls(const MainWindow &w) {
 
 ToolControls toolControls(const MainWindow &w) {
     return {*w.menu().codeEditor, *w.buttons().codeEditor, *w.menu().generator, *w.menu().ripper};
+}
+
+ConvertControls convertControls(const MainWindow &w) {
+    const MainWindow::MenuEntries &m = w.menu();
+    return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi, *m.fitTiming};
 }
 
 FrameControls frameControls(const MainWindow &w) {
@@ -35,11 +41,16 @@ Application::Application(Services services)
       history_(editor_),
       window_(editor_, services.dialogs, history_),
       files_(editor_, services, window_, fileControls(window_)),
+      recovery_(editor_, window_, services),
       listening_(editor_, window_, *window_.codeList(),
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, toolControls(window_)),
+      convert_(editor_, services, window_, convertControls(window_)),
       frame_(editor_, services, window_, frameControls(window_)) {
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
+    QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
+    // Nothing unsaved is kept once the user has chosen to leave.
+    QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
     frame_.load();
     keySound_.quickEntry = QSettings(settingsFile(services_.paths), QSettings::IniFormat)
                                .value(QStringLiteral("composer/quickEntry"), false)
@@ -62,7 +73,13 @@ void Application::setQuickEntry(bool on) {
 void Application::openAtStartup(const std::string &path) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    files_.openSong(ec ? path : absolute.string());
+    const std::string file = ec ? path : absolute.string();
+    // Worlds, boards, text exports and MIDI files open the import with the file chosen.
+    const FileKind kind = kindOfPath(file);
+    if (kind == FileKind::Zzt || kind == FileKind::Brd || kind == FileKind::Txt || kind == FileKind::Mid)
+        convert_.importFile(file);
+    else
+        files_.openSong(file);
 }
 
 std::optional<std::string> startupFile(int argc, const char *const *argv) {

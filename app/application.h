@@ -9,7 +9,9 @@
 #include "editor/songhistory.h"
 #include "files/filecommands.h"
 #include "files/listening.h"
+#include "files/recoverykeeper.h"
 #include "platform/services.h"
+#include "tools/convertcommands.h"
 #include "tools/toolwindows.h"
 
 #include <optional>
@@ -38,16 +40,20 @@ public:
     // SONG.cbx"), opened once the start-up steps are done. One that cannot be read gets
     // Load's message, and the program goes on with its empty song.
     void openAtStartup(const std::string &path);
+    // A recovery copy left by a crash or a kill is offered back; true when it was restored.
+    bool offerRecovery() { return recovery_.offerAtStartup(); }
 
     Editor &editor() { return editor_; }
     MainWindow &mainWindow() { return window_; }
     FileCommands &files() { return files_; }
+    RecoveryKeeper &recovery() { return recovery_; }
     SongHistory &history() { return history_; }
     // Quick entry: key sounds do not hold the window. Kept in our own settings file.
     bool quickEntry() const { return keySound_.quickEntry; }
     void setQuickEntry(bool on);
     Listening &listening() { return listening_; }
     ToolWindows &tools() { return tools_; }
+    ConvertCommands &convert() { return convert_; }
     AppFrame &frame() { return frame_; }
 
 private:
@@ -58,8 +64,10 @@ private:
     SongHistory history_;
     MainWindow window_;
     FileCommands files_;
+    RecoveryKeeper recovery_;
     Listening listening_;
     ToolWindows tools_;
+    ConvertCommands convert_;
     AppFrame frame_;
 };
 

@@ -74,7 +74,7 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     SilentSound sound;
     Editor editor(sound, paths);
     // The preferences give the object's name; damaged ones leave the defaults.
-    (void)loadConfigFile(paths.file(kConfigFileName), editor.state);
+    (void)loadConfigFile(paths.configFile(), editor.state);
     editor.codeList.assign({nameLine(editor.state.objectName)});
     const ConvertResult read = readInto(editor, in, options);
     if (!read.ok) return err << in.string() << ": " << read.error << "\n", 1;
@@ -153,7 +153,8 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
 
 std::string commandLineHelp() {
     return "Usage:\n"
-           "  cantobox                  start the composer\n"
+           "  cantobox [SONG.cbx]       start the composer (with the song)\n"
+           "  cantobox --version        the version\n"
            "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N]\n"
            "      convert a song; the formats come from the extensions:\n"
            "      in  .cbx .txt .brd .zzt .mid    out  .cbx .txt .brd .mid .wav\n"

@@ -42,8 +42,10 @@ int main(int argc, char **argv) {
         cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});
     program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });
     program.showAtStartup();
-    // Once the event loop runs, so that a message about the file shows over a drawn window.
-    if (auto file = cbx::startupFile(argc, argv))
-        QTimer::singleShot(0, &app, [&program, path = *file] { program.openAtStartup(path); });
+    // Once the event loop runs, so that the questions show over a drawn window. A song
+    // restored from its recovery copy is not replaced by the file asked for.
+    QTimer::singleShot(0, &app, [&program, file = cbx::startupFile(argc, argv)] {
+        if (!program.offerRecovery() && file) program.openAtStartup(*file);
+    });
     return app.exec();
 }

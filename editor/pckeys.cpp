@@ -48,4 +48,26 @@ char computerKeyFor(const Key &key, int keyboardOctave) {
     return 0;
 }
 
+const std::vector<std::string> &keyboardBindings() {
+    static const std::vector<std::string> lines = {
+        "Z S X D C V G B H N J M   C C# D D# E F F# G G# A A# B of the keyboard's octave",
+        "Q 2 W 3 E R 5 T 6 Y 7 U   C to B of the octave above",
+        "I 9 O 0 P                 C C# D D# E of the octave after that",
+        "Page Up / Page Down       the keyboard's octave up / down (it starts at 2)",
+        "Space                     X: add a rest",
+        "Backspace                 DEL: delete the current line",
+        "Enter                     add the current line to the code",
+        "Alt+1 ... Alt+6           32nd, Sixteenth, Eighth, Quarter, Half, Whole",
+        "Ctrl+Up / Ctrl+Down       tempo up / down",
+        "Ctrl+R                    record on / off",
+        "Ctrl+Z                    undo",
+        "Ctrl+Shift+Z, Ctrl+Y      redo",
+        "Ctrl+Shift+Up / Down      transpose the selected line (or the current line) a semitone",
+        "F5                        play from the selected code line (or from the top)",
+        "F6                        play the current line",
+        "F8, Esc                   stop playing",
+    };
+    return lines;
+}
+
 } // namespace cbx

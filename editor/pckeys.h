@@ -4,6 +4,9 @@
 
 #include "editor/keytable.h"
 
+#include <string>
+#include <vector>
+
 namespace cbx {
 
 // The keyboard's octave is the octave of the lower row; the upper row plays the next one.
@@ -19,5 +22,9 @@ const Key *pianoKeyFor(char computerKey, int keyboardOctave);
 // The computer key (an upper-case letter or a digit) that plays `key` at `keyboardOctave`;
 // 0 when none does.
 char computerKeyFor(const Key &key, int keyboardOctave);
+
+// Every key binding of the main window, one per line: what Help > "Keyboard" and the
+// readme list.
+const std::vector<std::string> &keyboardBindings();
 
 } // namespace cbx

@@ -65,6 +65,8 @@ void FileCommands::Fload() {
     });
     view_.refresh();
     if (editor_.state.newProjectAnswer != 1) return;
+    // The song is the file's: nothing unsaved.
+    view_.history().setClean();
     emit songLoaded();
 }
 
@@ -139,7 +141,10 @@ std::string FileCommands::program(ProgramForm form) const {
 void FileCommands::writeSong(const std::string &path) {
     const auto result = writeSongFile(path, songOf(editor_));
     editor_.codeList.clearSelection();
-    if (result) return;
+    if (result) {
+        view_.history().setClean();
+        return;
+    }
     Dialogs &dialogs = services_.dialogs;
     if (result.roomProblem)
         dialogs.message("Song not saved", result.message() + "\nNothing was written to \"" + path +

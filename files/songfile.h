@@ -53,6 +53,7 @@ struct Song {
     std::int16_t spareOctave = 3;
     std::int16_t lineOctave = 3;
     std::int16_t musicLoop = 0;  // -1 loops, 0 ends; any other value is kept as it is
+    bool operator==(const Song &) const = default;
 };
 
 // A text that does not fit its room in the file.

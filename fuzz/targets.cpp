@@ -3,6 +3,7 @@
 #include "app/configfile.h"
 #include "common/fileio.h"
 #include "files/previewfile.h"
+#include "files/recovery.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
 #include "tools/ripscanner.h"
@@ -205,6 +206,28 @@ std::vector<Bytes> playSeeds(const fs::path &fixtures) {
     return out;
 }
 
+void runRecovery(const std::uint8_t *data, std::size_t size) {
+    if (auto copy = decodeRecovery(Bytes(data, data + size))) (void)encodeRecovery(*copy);
+}
+
+std::vector<Bytes> recoverySeeds(const fs::path &fixtures) {
+    std::vector<Bytes> out;
+    int taken = 0;
+    for (const auto &lines : fixturePrograms(fixtures)) {
+        if (taken++ % 8) continue;
+        RecoveryCopy copy;
+        copy.song.title = "Recovered";
+        copy.song.lines = lines;  // whole lines, long ones too
+        copy.selected = static_cast<int>(lines.size()) / 2;
+        copy.noteLetter = "c#";
+        copy.idlesText = "4";
+        copy.currentFileName = "/home/user/song.cbx";
+        out.push_back(encodeRecovery(copy));
+    }
+    out.push_back(encodeRecovery(RecoveryCopy{}));
+    return out;
+}
+
 } // namespace
 
 const std::vector<Target> &targets() {
@@ -212,7 +235,7 @@ const std::vector<Target> &targets() {
         {"world", runWorld, worldSeeds},     {"board", runBoard, boardSeeds},
         {"song", runSong, songSeeds},        {"config", runConfig, configSeeds},
         {"preview", runPreview, previewSeeds}, {"dump", runDump, dumpSeeds},
-        {"play", runPlay, playSeeds},
+        {"play", runPlay, playSeeds},        {"recovery", runRecovery, recoverySeeds},
     };
     return all;
 }

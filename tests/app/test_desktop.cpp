@@ -350,11 +350,9 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
         poll->start(10);
     };
     // Load from a folder...
-    whenShown([&](QFileDialog &d) {
-        d.selectFile(toQtPath(songs / "old.cbx"));
-        QMetaObject::invokeMethod(&d, "accept");
-    });
-    QCOMPARE(dialogs.chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx", ""}),
+    whenShown([](QFileDialog &d) { QMetaObject::invokeMethod(&d, "accept"); });
+    QCOMPARE(dialogs.chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx",
+                                 (songs / "old.cbx").string()}),
              std::optional<std::string>((songs / "old.cbx").string()));
     // ...and the text export, never used before, opens there.
     whenShown([](QFileDialog &d) { d.reject(); });

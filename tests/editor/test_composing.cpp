@@ -315,6 +315,14 @@ private slots:
         QCOMPARE(sound.played.size(), std::size_t(1));
     }
 
+    void helpListsTheKeyboard() {
+        action("mnukeyboard")->trigger();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages[0].title, std::string("Keyboard"));
+        QVERIFY(dialogs.messages[0].text.find("Alt+1 ... Alt+6") != std::string::npos);
+        QVERIFY(dialogs.messages[0].text.find("F8, Esc") != std::string::npos);
+    }
+
     void screenReadersReadTheCurrentLine() {
         type("I");
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w->currentLineLabel());

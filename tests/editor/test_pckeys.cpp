@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace cbx;
@@ -55,4 +57,11 @@ TEST(ComputerKeys, TheWorkedExampleTypedOnTheKeyboard) {
     EXPECT_EQ(editor.codeList.lines(),
               (std::vector<std::string>{"@Music", "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx", "/i/i/i/i"}));
     EXPECT_EQ(editor.currentLine(), "#PLAY ");
+}
+
+TEST(ComputerKeys, TheReadmeListsEveryBinding) {
+    std::ifstream in(std::string(CBX_SOURCE_DIR) + "/data/help/readme.txt.in");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(readme.empty());
+    for (const std::string &line : keyboardBindings()) EXPECT_NE(readme.find("  " + line + "\n"), std::string::npos) << line;
 }
