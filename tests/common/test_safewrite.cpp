@@ -9,7 +9,9 @@
 #include "files/objectprogram.h"
 #include "files/previewfile.h"
 #include "files/songfile.h"
+#include "tools/midifile.h"
 #include "tools/ripper.h"
+#include "zzt/music/wav.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,12 @@ std::vector<Kind> everyKind() {
              const Status r = writePreviewFile(target, {"@Music", "#play c"}, files);
              return r ? std::string() : r.message();
          }},
+        {"MIDI export", "song.mid",
+         [](const fs::path &target, const fs::path &, FileLayer &files) {
+             std::string error;
+             const std::vector<MidiOutNote> notes = {{0, 96, 0, 60, 100}, {96, 48, 0, 64, 100}};
+             return writeMidiFile(target, 96, 500000, "Song", notes, 144, error, files) ? std::string() : error;
+         }},
         {"ripped song", "game1.cbx", ripper(RipKind::Cbx)},
         {"ripped board", "game1.brd", ripper(RipKind::Brd)},
         {"ripped text", "game1.txt", ripper(RipKind::Txt)},
@@ -266,6 +274,29 @@ TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
     fs::create_directory(dir / "folder.cbx");
     EXPECT_FALSE(writeFileSafely(dir / "folder.cbx", "x", WriteForm::Whole).ok);
     EXPECT_TRUE(fs::is_directory(dir / "folder.cbx"));
+}
+
+// A sound rendered piece by piece: cut short (the writer gone before close), the former
+// file stays; closed, it replaces the file whole.
+TEST(SafeSave, SoundFileRenderedInPieces) {
+    test::TempDir dir;
+    const fs::path target = dir / "song.wav";
+    writeAll(target, kOld);
+    const std::vector<std::int16_t> samples(1000, 1234);
+    {
+        music::WavWriter w;
+        const Status opened = w.open(target, 22050);
+        ASSERT_TRUE(opened) << opened.message();
+        w.append(samples.data(), samples.size());
+    }
+    EXPECT_EQ(readAll(target), kOld);
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"song.wav"});
+    const Status written = music::writeWav(target, samples, 22050);
+    ASSERT_TRUE(written) << written.message();
+    const auto back = music::readWav(target);
+    ASSERT_TRUE(back) << back.message();
+    EXPECT_EQ(back->samples, samples);
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"song.wav"});
 }
 
 #ifndef _WIN32

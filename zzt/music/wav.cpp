@@ -32,12 +32,33 @@ Bytes header(int sampleRate, std::uint32_t dataBytes) {
 
 WavWriter::~WavWriter() {
     if (file_) std::fclose(file_);
+    if (!temporary_.empty()) systemFiles().remove(temporary_);
 }
 
 Status WavWriter::open(const std::filesystem::path &path, int sampleRate) {
-    errno = 0;
-    file_ = std::fopen(path.string().c_str(), "wb");
-    if (!file_) return Status::failure("Cannot create " + path.string() + ": " + std::strerror(errno));
+    FileLayer &files = systemFiles();
+    std::error_code ec;
+    // Through a symbolic link to the file it names: a rename over the link would replace it.
+    target_ = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        const auto real = std::filesystem::canonical(path, ec);
+        if (!ec) target_ = real;
+    }
+    for (unsigned n = 0; n < 100; ++n) {
+        temporary_ = temporaryNameFor(target_, n);
+        ec = files.createNew(temporary_, file_);
+        if (ec != std::errc::file_exists) break;
+    }
+    if (ec) {
+        temporary_.clear();
+        // A folder that takes no new file: the file itself, in place.
+        if (ec == std::errc::permission_denied && std::filesystem::is_regular_file(target_))
+            ec = files.openExisting(target_, true, file_);
+        if (ec) {
+            file_ = nullptr;
+            return Status::failure("Cannot create " + path.string() + ": " + describeError(ec));
+        }
+    }
     const Bytes h = header(sampleRate, 0);
     failed_ = std::fwrite(h.data(), 1, h.size(), file_) != h.size();
     dataBytes_ = 0;
@@ -63,9 +84,21 @@ Status WavWriter::close() {
     if (!failed_ &&
         (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), file_) != h.size()))
         failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
+    FileLayer &files = systemFiles();
+    std::error_code ec = failed_ ? std::error_code(errno ? errno : EIO, std::generic_category()) : files.sync(file_);
+    const std::error_code closed = files.close(file_);
     file_ = nullptr;
-    if (failed_) return Status::failure(std::string("Cannot write the sound file: ") + std::strerror(errno));
+    if (!ec) ec = closed;
+    if (!ec && !temporary_.empty()) {
+        if (std::filesystem::exists(target_)) files.copyPermissions(target_, temporary_);
+        ec = files.rename(temporary_, target_);
+    }
+    if (!temporary_.empty()) {
+        if (ec) files.remove(temporary_);
+        temporary_.clear();
+    }
+    failed_ = failed_ || ec;
+    if (failed_) return Status::failure("Cannot write the sound file: " + describeError(ec));
     return {};
 }
 

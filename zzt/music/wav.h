@@ -27,6 +27,9 @@ public:
     Status close();
 
 private:
+    // The sound goes to a temporary file beside the target, renamed over it by close(): a
+    // render cut short leaves the former file as it was.
+    std::filesystem::path target_, temporary_;
     std::FILE *file_ = nullptr;
     std::uint32_t dataBytes_ = 0;
     int sampleRate_ = 0;
