@@ -30,7 +30,7 @@ FrameControls frameControls(const MainWindow &w) {
 }
 
 QString settingsFile(const AppPaths &paths) {
-    return toQt((paths.configFile().parent_path() / kSettingsFileName).string());
+    return toQtPath(paths.configFile().parent_path() / kSettingsFileName);
 }
 } // namespace
 

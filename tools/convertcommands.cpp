@@ -3,6 +3,7 @@
 #include "common/qtcodec.h"
 #include "editor/editor.h"
 #include "editor/songhistory.h"
+#include "platform/savetarget.h"
 #include "tools/conversion.h"
 #include "tools/fitdialog.h"
 #include "tools/importmididialog.h"
@@ -147,7 +148,9 @@ void ConvertCommands::exportMidi() {
 }
 
 void ConvertCommands::exportTo(const char *dialog, const char *title, const char *filter, const char *pattern, bool midi) {
-    auto path = services_.dialogs.chooseFile({dialog, true, title, filter, pattern, ""});
+    // Like the other exports: the extension added to a bare name, a replace asked first.
+    auto path = chooseSaveTarget(services_.dialogs, {dialog, true, title, filter, pattern, ""},
+                                 std::string(pattern).substr(1));
     if (!path) return;
     std::string error;
     const std::vector<std::string> program = exportedProgram(editor_);

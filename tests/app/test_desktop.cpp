@@ -301,11 +301,11 @@ void TestDesktop::saveAsAndExportsAddTheExtensionAndAskBeforeReplacing() {
     p.app->editor().codeList.append("#PLAY cde");
     const std::string typed = (songs / "tune").string();
     // Typed without an extension: each command adds its own.
-    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd"}) {
+    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd", "mnuexportwav", "mnuexportmidi"}) {
         p.dialogs.files = {typed};
         p.trigger(entry);
     }
-    for (const char *ext : {".cbx", ".txt", ".brd"}) QVERIFY2(fs::exists(typed + ext), ext);
+    for (const char *ext : {".cbx", ".txt", ".brd", ".wav", ".mid"}) QVERIFY2(fs::exists(typed + ext), ext);
     QCOMPARE(p.app->editor().state.currentFileName, typed + ".cbx");
     QVERIFY(p.dialogs.questions.empty());
     QVERIFY(p.dialogs.messages.empty());
@@ -313,12 +313,12 @@ void TestDesktop::saveAsAndExportsAddTheExtensionAndAskBeforeReplacing() {
     // The same name again: asked first; Cancel leaves every file as it was.
     p.app->editor().codeList.append("#PLAY fga");
     const auto before = snapshot(songs);
-    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd"}) {
+    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd", "mnuexportwav", "mnuexportmidi"}) {
         p.dialogs.files = {typed};
         p.dialogs.answers = {2};
         p.trigger(entry);
     }
-    QCOMPARE(p.dialogs.questions.size(), std::size_t(3));
+    QCOMPARE(p.dialogs.questions.size(), std::size_t(5));
     QCOMPARE(p.dialogs.questions[0].title, std::string("Save as Cantobox file"));
     QCOMPARE(p.dialogs.questions[0].text, replaceQuestionText(typed + ".cbx"));
     QCOMPARE(p.dialogs.questions[1].text, replaceQuestionText(typed + ".txt"));
@@ -337,7 +337,8 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
     const fs::path songs = m.root / fromQtPath(QStringLiteral(u"Mélodies ♪"));
     fs::create_directories(songs);
     std::ofstream(songs / "old.cbx") << "x";
-    QtDialogs dialogs;
+    const fs::path settings = m.config / "cantobox" / "cantobox.ini";
+    auto dialogs = std::make_unique<QtDialogs>(settings);
     QString seenFolder;
     // Acts on the next dialog, again at every tick while that dialog stays open: an accept
     // can come before the dialog has listed its folder, and is then refused.
@@ -361,17 +362,22 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
     };
     // Load from a folder...
     whenShown([](QFileDialog &d) { QMetaObject::invokeMethod(&d, "accept"); });
-    QCOMPARE(dialogs.chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx",
+    QCOMPARE(dialogs->chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx",
                                  (songs / "old.cbx").string()}),
              std::optional<std::string>((songs / "old.cbx").string()));
     // ...and the text export, never used before, opens there.
     whenShown([](QFileDialog &d) { d.reject(); });
-    QCOMPARE(dialogs.chooseFile({"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
+    QCOMPARE(dialogs->chooseFile({"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
     // So does Save as with the fresh song's name, which names no folder.
     whenShown([](QFileDialog &d) { d.reject(); });
-    QCOMPARE(dialogs.chooseFile({"CommonDialog1", true, "Save as Cantobox file", "", "*.cbx", "untitled.cbx"}),
+    QCOMPARE(dialogs->chooseFile({"CommonDialog1", true, "Save as Cantobox file", "", "*.cbx", "untitled.cbx"}),
              std::nullopt);
+    QCOMPARE(seenFolder, toQtPath(songs));
+    // The next run too.
+    dialogs = std::make_unique<QtDialogs>(settings);
+    whenShown([](QFileDialog &d) { d.reject(); });
+    QCOMPARE(dialogs->chooseFile({"CommonDialog3", true, "Save as zzt board file", "", "*.brd", ""}), std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
 }
 
