@@ -1,6 +1,7 @@
 #include "tools/midifile.h"
 
 #include "common/bytes.h"
+#include "common/fileio.h"
 
 #include <smf.h>
 
@@ -68,9 +69,15 @@ std::string metaText(const smf_event_t *e) {
 } // namespace
 
 bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string &error) {
+    // Read here, in one bounded block: libsmf's own loader takes whatever the file holds.
+    auto bytes = readFile(path, kMaxMidiBytes);
+    if (!bytes) {
+        error = "cannot be read: " + bytes.message();
+        return false;
+    }
     quietLibsmf();
     smfMessage.clear();
-    SmfPtr smf(smf_load(path.string().c_str()));
+    SmfPtr smf(bytes->empty() ? nullptr : smf_load_from_memory(bytes->data(), static_cast<int>(bytes->size())));
     if (!smf) {
         error = smfMessage.empty() ? "not a Standard MIDI File" : "not a readable MIDI file (" + smfMessage + ")";
         return false;
@@ -231,17 +238,14 @@ bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microseconds
     }
     std::fclose(scratchFile);
     const bool saved = smf_save(smf.get(), scratch.string().c_str()) == 0;
-    auto bytes = saved ? readFile(scratch, ec) : std::nullopt;
+    auto bytes = saved ? readFile(scratch, kMaxMidiBytes) : Result<Bytes>(Status::failure("not saved"));
     std::filesystem::remove(scratch, ec);
     if (!bytes) {
         error = !saved && !smfMessage.empty() ? "could not be written (" + smfMessage + ")" : "could not be written";
         return false;
     }
-    const SafeWrite written =
-        writeFileSafely(path, std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()),
-                        WriteForm::Whole, files);
-    if (!written.ok) {
-        error = "could not be written: " + describeError(written.error);
+    if (const Status written = writeFileTruncated(path, asChars(*bytes), files); !written) {
+        error = "could not be written: " + written.message();
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTimer>
 #include "files/songfile.h"
 
@@ -202,7 +203,7 @@ void TestDesktop::songGivenOnTheCommandLine() {
     s.lines = {"@ignored", "#PLAY cde", "/i/i"};
     s.currentLine = "#PLAY g";
     s.lineOctave = 4;
-    QVERIFY(writeSongFile(song, s).ok);
+    QVERIFY(writeSongFile(song, s).ok());
 
     Program p;
     p.start(AppPaths(m.app));
@@ -339,12 +340,21 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
     const fs::path settings = m.config / "cantobox" / "cantobox.ini";
     auto dialogs = std::make_unique<QtDialogs>(settings);
     QString seenFolder;
+    // Acts on the next dialog, again at every tick while that dialog stays open: an accept
+    // can come before the dialog has listed its folder, and is then refused.
     auto whenShown = [&seenFolder](std::function<void(QFileDialog &)> act) {
         auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act, &seenFolder] {
+        auto acted = std::make_shared<bool>(false);
+        auto on = std::make_shared<QPointer<QFileDialog>>();
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act, acted, on, &seenFolder] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (*acted && (!dialog || dialog != on->data())) {
+                poll->deleteLater();
+                return;
+            }
             if (!dialog) return;
-            poll->deleteLater();
+            *acted = true;
+            *on = dialog;
             seenFolder = dialog->directory().absolutePath();
             act(*dialog);
         });
