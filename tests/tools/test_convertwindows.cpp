@@ -147,9 +147,8 @@ private slots:
     }
 
     void aLongLineIsKeptMarkedAndNamed() {
-        std::error_code ec;
         const std::string text(60, 'z');
-        writeFileTruncated(file("long.txt"), "#PLAY c\r\n" + text + "\r\n", ec);
+        QVERIFY(writeFileTruncated(file("long.txt"), "#PLAY c\r\n" + text + "\r\n"));
         dialogs_.files.push_back(file("long.txt"));
         trigger("mnuimportzzt");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", text}));
