@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "common/qtcodec.h"
+#include "tools/conversion.h"
 
 #include <QSettings>
 
@@ -18,13 +19,18 @@ ToolControls toolControls(const MainWindow &w) {
     return {*w.menu().codeEditor, *w.buttons().codeEditor, *w.menu().generator, *w.menu().ripper};
 }
 
+ConvertControls convertControls(const MainWindow &w) {
+    const MainWindow::MenuEntries &m = w.menu();
+    return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi, *m.fitTiming};
+}
+
 FrameControls frameControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
     return {*m.preferences, *m.quit, *m.krbs, *m.help, *m.readme, *m.previewHelp, *m.playHelp, *m.about};
 }
 
 QString settingsFile(const AppPaths &paths) {
-    return toQt((paths.configFile().parent_path() / kSettingsFileName).string());
+    return toQtPath(paths.configFile().parent_path() / kSettingsFileName);
 }
 } // namespace
 
@@ -39,8 +45,10 @@ Application::Application(Services services)
       listening_(editor_, window_, *window_.codeList(),
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, toolControls(window_)),
+      convert_(editor_, services, window_, convertControls(window_)),
       frame_(editor_, services, window_, frameControls(window_)) {
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
+    QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
     // Nothing unsaved is kept once the user has chosen to leave.
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
     frame_.load();
@@ -65,7 +73,13 @@ void Application::setQuickEntry(bool on) {
 void Application::openAtStartup(const std::string &path) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    files_.openSong(ec ? path : absolute.string());
+    const std::string file = ec ? path : absolute.string();
+    // Worlds, boards, text exports and MIDI files open the import with the file chosen.
+    const FileKind kind = kindOfPath(file);
+    if (kind == FileKind::Zzt || kind == FileKind::Brd || kind == FileKind::Txt || kind == FileKind::Mid)
+        convert_.importFile(file);
+    else
+        files_.openSong(file);
 }
 
 std::optional<std::string> startupFile(int argc, const char *const *argv) {

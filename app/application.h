@@ -11,6 +11,7 @@
 #include "files/listening.h"
 #include "files/recoverykeeper.h"
 #include "platform/services.h"
+#include "tools/convertcommands.h"
 #include "tools/toolwindows.h"
 
 #include <optional>
@@ -52,6 +53,7 @@ public:
     void setQuickEntry(bool on);
     Listening &listening() { return listening_; }
     ToolWindows &tools() { return tools_; }
+    ConvertCommands &convert() { return convert_; }
     AppFrame &frame() { return frame_; }
 
 private:
@@ -65,6 +67,7 @@ private:
     RecoveryKeeper recovery_;
     Listening listening_;
     ToolWindows tools_;
+    ConvertCommands convert_;
     AppFrame frame_;
 };
 

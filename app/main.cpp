@@ -31,15 +31,16 @@ int main(int argc, char **argv) {
     // The only way out is OK in the quit confirmation; closing other windows never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const cbx::AppPaths paths = cbx::AppPaths::ofExecutable(argv[0]);
     cbx::SdlSoundPlayer sound;
-    cbx::QtDialogs dialogs;
+    cbx::QtDialogs dialogs(paths.configFile().parent_path() / cbx::kSettingsFileName);
     // No dead end: a document that nothing could show is named, so it can be found by hand.
     cbx::QtShell shell([&dialogs](const std::string &document) {
         dialogs.message(cbx::kAppName, cbx::cannotOpenText(document));
     });
     cbx::TimeSeededRandom random;
     cbx::Application program(
-        cbx::Services{sound, shell, dialogs, random, cbx::AppPaths::ofExecutable(argv[0])});
+        cbx::Services{sound, shell, dialogs, random, paths});
     program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });
     program.showAtStartup();
     // Once the event loop runs, so that the questions show over a drawn window. A song

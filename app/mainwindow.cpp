@@ -179,6 +179,16 @@ void MainWindow::buildMenus() {
     menu_.saveBoard = add(exportMenu, "mnusavebrd", "Save as *.brd");
     menu_.saveText = add(exportMenu, "mnusavetxt", "Save as *.txt");
     file->addSeparator();
+    auto ellipsis = [](QAction *a, const char *caption) {
+        a->setText(QString::fromLatin1(caption) + QChar(0x2026));
+        return a;
+    };
+    menu_.importZzt = ellipsis(add(file, "mnuimportzzt", "Import from ZZT", QKeySequence(Qt::CTRL | Qt::Key_I)),
+                               "Import from ZZT");
+    menu_.importMidi = ellipsis(add(file, "mnuimportmidi", "Import MIDI"), "Import MIDI");
+    menu_.exportWav = ellipsis(add(file, "mnuexportwav", "Export WAV"), "Export WAV");
+    menu_.exportMidi = ellipsis(add(file, "mnuexportmidi", "Export MIDI"), "Export MIDI");
+    file->addSeparator();
     menu_.quit = add(file, "mnuleave", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu *edit = menu("mnuedit", "&Edit");
@@ -211,6 +221,7 @@ void MainWindow::buildMenus() {
     menu_.codeEditor = add(tools, "mnudedit", "Manual code editor", QKeySequence(Qt::CTRL | Qt::Key_E));
     menu_.krbs = add(tools, "mnukrbs", "Search the KRBS");
     menu_.generator = add(tools, "mnugenerate", "Music line generator");
+    menu_.fitTiming = add(tools, "mnufit", "Fit timing");
     tools->addSeparator();
     menu_.play = add(tools, "mnuplay", "Play", QKeySequence(Qt::Key_F5));
     menu_.playLine = add(tools, "mnuplayline", "Play current line", QKeySequence(Qt::Key_F6));

@@ -42,9 +42,10 @@ public:
     // The menu entries. Each is made disabled; the command that carries it out enables it.
     struct MenuEntries {
         QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *quit;
+        QAction *importZzt, *importMidi, *exportWav, *exportMidi;
         QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown,
             *quickEntry, *preferences;
-        QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop;
+        QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop, *fitTiming;
         QAction *help, *keyboardHelp, *readme, *previewHelp, *playHelp, *about;
     };
     // The buttons of the tool row, and the manual code editor's button.

@@ -1,10 +1,12 @@
 #include "platform/qtdialogs.h"
 
 #include "common/qtcodec.h"
+#include "platform/apppaths.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringDecoder>
 
 namespace cbx {
@@ -20,6 +22,16 @@ QString messageText(const std::string &text) {
     return utf8.hasError() ? toQt(text) : decoded;
 }
 } // namespace
+
+namespace {
+const QString kLastFolderKey = QStringLiteral("dialogs/lastFolder");
+}
+
+QtDialogs::QtDialogs(std::filesystem::path settingsFile) : settingsFile_(std::move(settingsFile)) {
+    const QString folder =
+        QSettings(toQtPath(settingsFile_), QSettings::IniFormat).value(kLastFolderKey).toString();
+    if (!folder.isEmpty()) lastFolder_ = fromQtPath(folder);
+}
 
 std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &request) {
     QFileDialog dialog(owner(), toQt(request.title));
@@ -40,7 +52,12 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const std::filesystem::path chosen = fromQtPath(dialog.selectedFiles().first());
     lastNames_[request.dialogName] = chosen.string();
-    lastFolder_ = chosen.parent_path();
+    if (chosen.parent_path() != lastFolder_) {
+        lastFolder_ = chosen.parent_path();
+        std::error_code ec;
+        if (!settingsFile_.empty() && AppPaths::makeFolder(settingsFile_.parent_path(), ec))
+            QSettings(toQtPath(settingsFile_), QSettings::IniFormat).setValue(kLastFolderKey, toQtPath(lastFolder_));
+    }
     return chosen.string();
 }
 

@@ -11,6 +11,10 @@ namespace cbx {
 // Qt's own file dialog and message boxes, parented to the active window.
 class QtDialogs : public Dialogs {
 public:
+    QtDialogs() = default;
+    // Remembers the folder last used from one run to the next in this settings file.
+    explicit QtDialogs(std::filesystem::path settingsFile);
+
     std::optional<std::string> chooseFile(const FileDialogRequest &request) override;
     int question(const std::string &title, const std::string &text) override;
     void message(const std::string &title, const std::string &text) override;
@@ -18,6 +22,7 @@ public:
 private:
     std::map<std::string, std::string> lastNames_;
     std::filesystem::path lastFolder_;
+    std::filesystem::path settingsFile_;
 };
 
 } // namespace cbx

@@ -178,6 +178,7 @@ PreviewWindow::~PreviewWindow() {
 }
 
 void PreviewWindow::startPlaying() {
+    ++plays_;
     stream_ = std::make_unique<music::SongStream>(lines_, options_);
     noteCursor_ = 0;
     liveDrops_ = liveGaps_ = 0;
@@ -321,7 +322,9 @@ void PreviewWindow::pump() {
     if (stream_->ended() && heard >= audio_->written() - base_ && !ending_) {
         // Let the device play out its last buffer.
         ending_ = true;
-        QTimer::singleShot(hasSound_ ? 150 : 0, this, [this] { end(false); });
+        QTimer::singleShot(hasSound_ ? 150 : 0, this, [this, play = plays_] {
+            if (play == plays_) end(false);  // not a later Play again
+        });
     }
 }
 

@@ -81,6 +81,7 @@ private:
     bool audioTried_ = false;
     bool playing_ = false;
     bool ending_ = false;
+    int plays_ = 0;
     int heardLine_ = -1;
     std::int64_t base_ = 0;  // the output's count of samples when this play began
     std::size_t noteCursor_ = 0;

@@ -1,5 +1,8 @@
 #include "tools/midifile.h"
 
+#include "common/bytes.h"
+#include "common/fileio.h"
+
 #include <smf.h>
 
 #include <algorithm>
@@ -7,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 
 namespace cbx {
 
@@ -65,9 +69,15 @@ std::string metaText(const smf_event_t *e) {
 } // namespace
 
 bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string &error) {
+    // Read here, in one bounded block: libsmf's own loader takes whatever the file holds.
+    auto bytes = readFile(path, kMaxMidiBytes);
+    if (!bytes) {
+        error = "cannot be read: " + bytes.message();
+        return false;
+    }
     quietLibsmf();
     smfMessage.clear();
-    SmfPtr smf(smf_load(path.string().c_str()));
+    SmfPtr smf(bytes->empty() ? nullptr : smf_load_from_memory(bytes->data(), static_cast<int>(bytes->size())));
     if (!smf) {
         error = smfMessage.empty() ? "not a Standard MIDI File" : "not a readable MIDI file (" + smfMessage + ")";
         return false;
@@ -152,7 +162,7 @@ bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string
 
 bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
                    const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,
-                   std::string &error) {
+                   std::string &error, FileLayer &files) {
     quietLibsmf();
     smfMessage.clear();
     SmfPtr smf(smf_new());
@@ -211,8 +221,31 @@ bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microseconds
         error = "the end of the track could not be written";
         return false;
     }
-    if (smf_save(smf.get(), path.string().c_str()) != 0) {
-        error = smfMessage.empty() ? "could not be written" : "could not be written (" + smfMessage + ")";
+    // The library writes only to a named file: it writes a private one, whose bytes then go
+    // to the target as every other file does (a failed save leaves the old file whole).
+    std::error_code ec;
+    std::FILE *scratchFile = nullptr;
+    std::filesystem::path scratch;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && !scratchFile; ++attempt) {
+        scratch = std::filesystem::temp_directory_path(ec) /
+                  ("cantobox-midi-" + std::to_string(random()) + std::to_string(random()) + ".mid");
+        ec = systemFiles().createNew(scratch, scratchFile);
+    }
+    if (!scratchFile) {
+        error = "could not be written: " + describeError(ec);
+        return false;
+    }
+    std::fclose(scratchFile);
+    const bool saved = smf_save(smf.get(), scratch.string().c_str()) == 0;
+    auto bytes = saved ? readFile(scratch, kMaxMidiBytes) : Result<Bytes>(Status::failure("not saved"));
+    std::filesystem::remove(scratch, ec);
+    if (!bytes) {
+        error = !saved && !smfMessage.empty() ? "could not be written (" + smfMessage + ")" : "could not be written";
+        return false;
+    }
+    if (const Status written = writeFileTruncated(path, asChars(*bytes), files); !written) {
+        error = "could not be written: " + written.message();
         return false;
     }
     return true;

@@ -2,6 +2,8 @@
 // Standard MIDI Files (type 0 and 1) through libsmf: the notes of every track and
 // channel for the import, and a type-0 file of notes for the export.
 
+#include "common/safewrite.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +39,9 @@ struct MidiSong {
                                   // offered whole and then channel by channel
 };
 
+// Far more than any song's notes take.
+inline constexpr std::size_t kMaxMidiBytes = std::size_t{8} << 20;
+
 // Reads a file; false with `error` saying what is wrong.
 bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string &error);
 
@@ -51,6 +56,6 @@ struct MidiOutNote {
 // Writes a type-0 file: one track holding the name, the tempo and the notes.
 bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
                    const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,
-                   std::string &error);
+                   std::string &error, FileLayer &files = systemFiles());
 
 } // namespace cbx

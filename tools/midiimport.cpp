@@ -51,6 +51,10 @@ int zztDrumOf(int midiKey) {
 
 int midiKeyOfDrum(int drum) { return drum >= 0 && drum < 10 ? kDrumKeys[static_cast<std::size_t>(drum)] : 42; }
 
+std::string zztNoteName(int midiKey) {
+    return std::string(kNoteNames[((midiKey % 12) + 12) % 12]) + std::to_string(midiKey / 12 - 2);
+}
+
 int defaultTicksPerQuarter(const MidiSong &song) {
     const double ticks = song.firstTempo / 1000.0 / kZztTickMs;
     return std::max(1, static_cast<int>(std::lround(ticks)));

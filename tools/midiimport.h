@@ -49,6 +49,10 @@ int zztDrumOf(int midiKey);
 // The key the export writes for a ZZT drum; zztDrumOf gives the drum back.
 int midiKeyOfDrum(int drum);
 
+// A MIDI key named as ZZT numbers its octaves: 60 is "C3"; outside 36-107 the octave
+// shows where the note lies before it is moved ("C0", "C7").
+std::string zztNoteName(int midiKey);
+
 // The ticks per quarter note that make ZZT's speed nearest the file's first tempo.
 int defaultTicksPerQuarter(const MidiSong &song);
 // Quarter notes per minute at that many ZZT ticks per quarter.

@@ -29,9 +29,9 @@ std::vector<MidiOutNote> midiNotesOf(const std::vector<std::string> &program, lo
 }
 
 bool exportWav(const std::vector<std::string> &program, const std::filesystem::path &path, std::string &error) {
-    const music::RenderResult r = music::renderSongToWav(program, path);
-    if (r.ok) return true;
-    error = r.error.empty() ? "could not be written" : r.error;
+    const auto r = music::renderSongToWav(program, path);
+    if (r) return true;
+    error = r.message();
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return false;

@@ -3,6 +3,7 @@
 // --rip of 1,000 generated worlds of about 100 KB each on 1, 2, 4 and all cores.
 
 #include "bench/bestof.h"
+#include "common/fileio.h"
 #include "editor/editor.h"
 #include "tools/batchrip.h"
 #include "tools/midifile.h"
@@ -153,7 +154,7 @@ int main(int argc, char **argv) {
     // --list on a 1 MB world, the whole process.
     {
         const Bytes world = generatedWorld(67, 10, 1);
-        writeFileTruncated(work / "big.zzt", std::string(world.begin(), world.end()), ec);
+        (void)writeFileTruncated(work / "big.zzt", asChars(world));
         const double ms = bench::bestOf<std::milli>(10, [&] {
             if (spawn(program, {"--list", (work / "big.zzt").string()}) != 0) std::printf("--list failed\n");
         });
@@ -174,7 +175,7 @@ int main(int argc, char **argv) {
             const Bytes world = generatedWorld(6, 10, static_cast<unsigned>(i));
             bytes += world.size();
             worlds.push_back(work / ("world" + std::to_string(i) + ".zzt"));
-            writeFileTruncated(worlds.back(), std::string(world.begin(), world.end()), ec);
+            (void)writeFileTruncated(worlds.back(), asChars(world));
         }
         std::printf("--rip of %d worlds of %.0f KB each:\n", ripWorldCount, bytes / 1e3 / ripWorldCount);
         const unsigned all = std::max(1u, std::thread::hardware_concurrency());

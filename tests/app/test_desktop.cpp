@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTimer>
 #include "files/songfile.h"
 
@@ -202,7 +203,7 @@ void TestDesktop::songGivenOnTheCommandLine() {
     s.lines = {"@ignored", "#PLAY cde", "/i/i"};
     s.currentLine = "#PLAY g";
     s.lineOctave = 4;
-    QVERIFY(writeSongFile(song, s).ok);
+    QVERIFY(writeSongFile(song, s).ok());
 
     Program p;
     p.start(AppPaths(m.app));
@@ -300,11 +301,11 @@ void TestDesktop::saveAsAndExportsAddTheExtensionAndAskBeforeReplacing() {
     p.app->editor().codeList.append("#PLAY cde");
     const std::string typed = (songs / "tune").string();
     // Typed without an extension: each command adds its own.
-    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd"}) {
+    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd", "mnuexportwav", "mnuexportmidi"}) {
         p.dialogs.files = {typed};
         p.trigger(entry);
     }
-    for (const char *ext : {".cbx", ".txt", ".brd"}) QVERIFY2(fs::exists(typed + ext), ext);
+    for (const char *ext : {".cbx", ".txt", ".brd", ".wav", ".mid"}) QVERIFY2(fs::exists(typed + ext), ext);
     QCOMPARE(p.app->editor().state.currentFileName, typed + ".cbx");
     QVERIFY(p.dialogs.questions.empty());
     QVERIFY(p.dialogs.messages.empty());
@@ -312,12 +313,12 @@ void TestDesktop::saveAsAndExportsAddTheExtensionAndAskBeforeReplacing() {
     // The same name again: asked first; Cancel leaves every file as it was.
     p.app->editor().codeList.append("#PLAY fga");
     const auto before = snapshot(songs);
-    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd"}) {
+    for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd", "mnuexportwav", "mnuexportmidi"}) {
         p.dialogs.files = {typed};
         p.dialogs.answers = {2};
         p.trigger(entry);
     }
-    QCOMPARE(p.dialogs.questions.size(), std::size_t(3));
+    QCOMPARE(p.dialogs.questions.size(), std::size_t(5));
     QCOMPARE(p.dialogs.questions[0].title, std::string("Save as Cantobox file"));
     QCOMPARE(p.dialogs.questions[0].text, replaceQuestionText(typed + ".cbx"));
     QCOMPARE(p.dialogs.questions[1].text, replaceQuestionText(typed + ".txt"));
@@ -336,34 +337,47 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
     const fs::path songs = m.root / fromQtPath(QStringLiteral(u"Mélodies ♪"));
     fs::create_directories(songs);
     std::ofstream(songs / "old.cbx") << "x";
-    QtDialogs dialogs;
+    const fs::path settings = m.config / "cantobox" / "cantobox.ini";
+    auto dialogs = std::make_unique<QtDialogs>(settings);
     QString seenFolder;
+    // Acts on the next dialog, again at every tick while that dialog stays open: an accept
+    // can come before the dialog has listed its folder, and is then refused.
     auto whenShown = [&seenFolder](std::function<void(QFileDialog &)> act) {
         auto *poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act, &seenFolder] {
+        auto acted = std::make_shared<bool>(false);
+        auto on = std::make_shared<QPointer<QFileDialog>>();
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act, acted, on, &seenFolder] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (*acted && (!dialog || dialog != on->data())) {
+                poll->deleteLater();
+                return;
+            }
             if (!dialog) return;
-            poll->deleteLater();
+            *acted = true;
+            *on = dialog;
             seenFolder = dialog->directory().absolutePath();
             act(*dialog);
         });
         poll->start(10);
     };
     // Load from a folder...
-    whenShown([&](QFileDialog &d) {
-        d.selectFile(toQtPath(songs / "old.cbx"));
-        QMetaObject::invokeMethod(&d, "accept");
-    });
-    QCOMPARE(dialogs.chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx", ""}),
+    whenShown([](QFileDialog &d) { QMetaObject::invokeMethod(&d, "accept"); });
+    QCOMPARE(dialogs->chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx",
+                                 (songs / "old.cbx").string()}),
              std::optional<std::string>((songs / "old.cbx").string()));
     // ...and the text export, never used before, opens there.
     whenShown([](QFileDialog &d) { d.reject(); });
-    QCOMPARE(dialogs.chooseFile({"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
+    QCOMPARE(dialogs->chooseFile({"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
     // So does Save as with the fresh song's name, which names no folder.
     whenShown([](QFileDialog &d) { d.reject(); });
-    QCOMPARE(dialogs.chooseFile({"CommonDialog1", true, "Save as Cantobox file", "", "*.cbx", "untitled.cbx"}),
+    QCOMPARE(dialogs->chooseFile({"CommonDialog1", true, "Save as Cantobox file", "", "*.cbx", "untitled.cbx"}),
              std::nullopt);
+    QCOMPARE(seenFolder, toQtPath(songs));
+    // The next run too.
+    dialogs = std::make_unique<QtDialogs>(settings);
+    whenShown([](QFileDialog &d) { d.reject(); });
+    QCOMPARE(dialogs->chooseFile({"CommonDialog3", true, "Save as zzt board file", "", "*.brd", ""}), std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
 }
 

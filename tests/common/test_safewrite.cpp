@@ -3,12 +3,15 @@
 // and the writer must give its usual message.
 
 #include "app/configfile.h"
+#include "common/fileio.h"
 #include "common/safewrite.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
 #include "files/previewfile.h"
 #include "files/songfile.h"
+#include "tools/midifile.h"
 #include "tools/ripper.h"
+#include "zzt/music/wav.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -125,27 +128,33 @@ std::vector<Kind> everyKind() {
         {"song file", "song.cbx",
          [song](const fs::path &target, const fs::path &, FileLayer &files) {
              const auto r = writeSongFile(target, song, files);
-             return r.ok ? std::string() : r.error;
+             return r ? std::string() : r.message();
          }},
         {"text export", "song.txt",
          [](const fs::path &target, const fs::path &, FileLayer &files) {
-             std::string error;
-             return writeTextFile(target, "@Music\r\n#play c\r\n", error, files) ? std::string() : error;
+             const Status r = writeTextFile(target, "@Music\r\n#play c\r\n", files);
+             return r ? std::string() : r.message();
          }},
         {"board export", "song.brd",
          [](const fs::path &target, const fs::path &templ, FileLayer &files) {
              const auto r = writeBoardFile(templ, target, "@Music\r#play c\r", files);
-             return r.ok ? std::string() : r.error;
+             return r ? std::string() : r.message();
          }},
         {"configuration", "cantobox.cfg",
          [](const fs::path &target, const fs::path &, FileLayer &files) {
-             std::error_code ec;
-             return saveConfigFile(target, EditorState{}, ec, files) ? std::string() : describeError(ec);
+             const Status r = saveConfigFile(target, EditorState{}, files);
+             return r ? std::string() : r.message();
          }},
         {"preview file", "preview.tmp",
          [](const fs::path &target, const fs::path &, FileLayer &files) {
+             const Status r = writePreviewFile(target, {"@Music", "#play c"}, files);
+             return r ? std::string() : r.message();
+         }},
+        {"MIDI export", "song.mid",
+         [](const fs::path &target, const fs::path &, FileLayer &files) {
              std::string error;
-             return writePreviewFile(target, {"@Music", "#play c"}, error, files) ? std::string() : error;
+             const std::vector<MidiOutNote> notes = {{0, 96, 0, 60, 100}, {96, 48, 0, 64, 100}};
+             return writeMidiFile(target, 96, 500000, "Song", notes, 144, error, files) ? std::string() : error;
          }},
         {"ripped song", "game1.cbx", ripper(RipKind::Cbx)},
         {"ripped board", "game1.brd", ripper(RipKind::Brd)},
@@ -265,6 +274,29 @@ TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
     fs::create_directory(dir / "folder.cbx");
     EXPECT_FALSE(writeFileSafely(dir / "folder.cbx", "x", WriteForm::Whole).ok);
     EXPECT_TRUE(fs::is_directory(dir / "folder.cbx"));
+}
+
+// A sound rendered piece by piece: cut short (the writer gone before close), the former
+// file stays; closed, it replaces the file whole.
+TEST(SafeSave, SoundFileRenderedInPieces) {
+    test::TempDir dir;
+    const fs::path target = dir / "song.wav";
+    writeAll(target, kOld);
+    const std::vector<std::int16_t> samples(1000, 1234);
+    {
+        music::WavWriter w;
+        const Status opened = w.open(target, 22050);
+        ASSERT_TRUE(opened) << opened.message();
+        w.append(samples.data(), samples.size());
+    }
+    EXPECT_EQ(readAll(target), kOld);
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"song.wav"});
+    const Status written = music::writeWav(target, samples, 22050);
+    ASSERT_TRUE(written) << written.message();
+    const auto back = music::readWav(target);
+    ASSERT_TRUE(back) << back.message();
+    EXPECT_EQ(back->samples, samples);
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"song.wav"});
 }
 
 #ifndef _WIN32

@@ -166,4 +166,11 @@ TEST(CommandLine, RipManyWorlds) {
     EXPECT_NE(index.find("TOWN\t1\t30,15\tTown of ZZT\tTOWN/TOWN1.txt\t46\t0.0\t0\n"), std::string::npos) << index;
     // The ripped text is the program as it stands in the world.
     EXPECT_EQ(slurp(dir / "out/TOWN/TOWN5.txt"), "It's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n");
+
+    // Boards from the program's own template; all worlds readable, so status 0.
+    const Outcome boards = run(dir, {"--rip", "boards", "TOWN.ZZT", "--as", "brd"});
+    EXPECT_EQ(boards.status, 0) << boards.err;
+    const std::string board = slurp(dir / "boards/TOWN/TOWN5.brd");
+    ASSERT_GT(board.size(), 363u);
+    EXPECT_EQ(board.substr(363), "#play s+fefc#fefc#fefc#\r");
 }

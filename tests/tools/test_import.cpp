@@ -11,6 +11,7 @@
 #include "zzt/music/playsplit.h"
 #include "zzt/world.h"
 #include "fakes.h"
+#include "fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 namespace {
-Bytes fixture(const std::string &name) {
-    std::error_code ec;
-    auto bytes = readFile(fs::path(CBX_FIXTURES_DIR) / name, ec);
-    if (!bytes) ADD_FAILURE() << "missing fixture " << name;
-    return bytes.value_or(Bytes{});
-}
+using cbx::test::fixture;
 
 // The sounds of an analysis with their ticks and lengths, without the line numbers.
 std::vector<std::tuple<std::int64_t, int, int>> sounds(const Lines &program) {

@@ -1,6 +1,7 @@
 // MIDI import and export: small files made here with libsmf, the code lines and the
 // engine's events they give, and the round trip song -> MIDI -> song.
 
+#include "common/fileio.h"
 #include "editor/editor.h"
 #include "tools/conversion.h"
 #include "tools/midifile.h"
@@ -197,8 +198,7 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
 
 TEST(MidiImport, NotAMidiFile) {
     test::TempDir dir;
-    std::error_code ec;
-    writeFileTruncated(dir / "bad.mid", "MThd but not really", ec);
+    ASSERT_TRUE(writeFileTruncated(dir / "bad.mid", "MThd but not really"));
     MidiSong song;
     std::string error;
     EXPECT_FALSE(readMidiFile(dir / "bad.mid", song, error));
