@@ -25,6 +25,7 @@ class QToolButton;
 namespace cbx {
 
 class ClickableLabel;
+class CodeLineDelegate;
 class Dialogs;
 class PianoKeys;
 class SongHistory;
@@ -113,6 +114,7 @@ private:
     QLabel *tempo_ = nullptr;
     QToolButton *record_ = nullptr;
     QLineEdit *idles_ = nullptr;
+    CodeLineDelegate *lineDelegate_ = nullptr;
     bool syncing_ = false;
 };
 
