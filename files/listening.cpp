@@ -3,6 +3,8 @@
 
 #include "files/listening.h"
 
+#include "files/songfile.h"
+
 #include "editor/editor.h"
 #include "editor/songhistory.h"
 #include "zzt/music/allstarts.h"
@@ -164,7 +166,8 @@ void Listening::updateMarks() {
     music::AllStartsLimits limits;
     limits.budget = kMarksBudget;
     const music::AllStartsAnalysis all = music::analyzeAllStarts(lines, {}, limits);
-    static const QIcon drop = markIcon(QColor(0xd0, 0x20, 0x20)), gap = markIcon(QColor(0xe0, 0x90, 0x00));
+    static const QIcon drop = markIcon(QColor(0xd0, 0x20, 0x20)), gap = markIcon(QColor(0xe0, 0x90, 0x00)),
+                       tooLong = markIcon(QColor(0x80, 0x40, 0xc0));
     marks_.assign(lines.size(), QString());
     for (int i = 0; i < list_.count(); ++i) {
         QListWidgetItem *item = list_.item(i);
@@ -183,8 +186,17 @@ void Listening::updateMarks() {
                         .arg(QString::fromStdString(music::howOften(s->gapIn, all.analysed)))
                         .arg(s->longestGap);
         }
+        // An imported line may be longer than a song file's slot (the name line is not saved).
+        const bool long_ = i > 0 && static_cast<std::size_t>(i) < lines.size() &&
+                           lines[static_cast<std::size_t>(i)].size() > songfile::kLineRoom;
+        if (long_) {
+            if (!text.isEmpty()) text += QLatin1Char('\n');
+            text += QStringLiteral("A song file holds %1 characters a line and this one has %2: split it before saving.")
+                        .arg(songfile::kLineRoom)
+                        .arg(lines[static_cast<std::size_t>(i)].size());
+        }
         if (static_cast<std::size_t>(i) < marks_.size()) marks_[static_cast<std::size_t>(i)] = text;
-        const QIcon mark = text.isEmpty() ? QIcon() : (s->droppedIn > 0 ? drop : gap);
+        const QIcon mark = text.isEmpty() ? QIcon() : (s && s->droppedIn > 0 ? drop : s && s->gapIn > 0 ? gap : tooLong);
         if (i == sounding_) soundingMarkBefore_ = mark;
         else item->setIcon(mark);
         item->setToolTip(text.isEmpty() ? QString() : item->text() + QLatin1Char('\n') + text);
