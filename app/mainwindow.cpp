@@ -316,7 +316,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
         b->setObjectName(QLatin1String(d.name));
         b->setGeometry(8, y, 84, 33);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setToolTip(QStringLiteral("Alt+%1").arg(digit++));
+        b->setToolTip(QLatin1String(d.caption) + QStringLiteral(" (Alt+%1)").arg(digit++));
         durations_.push_back(b);
         const char letter = d.letter;
         const QString name = QStringLiteral("Add ") + QLatin1String(d.caption);
@@ -564,9 +564,8 @@ std::optional<TransposeRequest> MainWindow::transposeDialog() {
     steps->setObjectName(QStringLiteral("semitones"));
     steps->setRange(-kTransposeRange, kTransposeRange);
     steps->setValue(1);
-    steps->setSuffix(QStringLiteral(" semitones"));
     steps->setToolTip(QStringLiteral("Ctrl+Shift+Up / Ctrl+Shift+Down move the selection by one"));
-    form->addRow(QStringLiteral("Move by:"), steps);
+    form->addRow(QStringLiteral("Semitones (-24 to +24):"), steps);
     layout->addLayout(form);
     auto *group = new QButtonGroup(&dialog);
     const std::pair<TransposeScope, const char *> scopes[] = {

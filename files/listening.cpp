@@ -26,6 +26,19 @@ constexpr std::chrono::milliseconds kMarksBudget{60};
 
 const QColor kSoundingBack(0x00, 0xa8, 0x00), kSoundingText(0xff, 0xff, 0xff);
 
+// A play sign: the sounding line shows it also when it is the selected one.
+QIcon soundingIcon() {
+    QPixmap p(12, 12);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(kSoundingBack);
+    painter.setPen(QPen(Qt::white, 1));
+    const QPointF triangle[] = {{1, 0.5}, {11.5, 6}, {1, 11.5}};
+    painter.drawPolygon(triangle, 3);
+    return QIcon(p);
+}
+
 QIcon markIcon(const QColor &colour) {
     QPixmap p(12, 12);
     p.fill(Qt::transparent);
@@ -134,11 +147,15 @@ void Listening::highlight(int line) {
     if (QListWidgetItem *old = sounding_ >= 0 ? list_.item(sounding_) : nullptr) {
         old->setData(Qt::BackgroundRole, QVariant());
         old->setData(Qt::ForegroundRole, QVariant());
+        old->setIcon(soundingMarkBefore_);
     }
     sounding_ = line;
     if (QListWidgetItem *item = line >= 0 ? list_.item(line) : nullptr) {
         item->setBackground(kSoundingBack);
         item->setForeground(kSoundingText);
+        soundingMarkBefore_ = item->icon();
+        static const QIcon play = soundingIcon();
+        item->setIcon(play);
         list_.scrollToItem(item);
     }
     emit soundingLineChanged(line);
@@ -179,7 +196,9 @@ void Listening::updateMarks() {
                         .arg(lines[static_cast<std::size_t>(i)].size());
         }
         if (static_cast<std::size_t>(i) < marks_.size()) marks_[static_cast<std::size_t>(i)] = text;
-        item->setIcon(text.isEmpty() ? QIcon() : (s && s->droppedIn > 0 ? drop : s && s->gapIn > 0 ? gap : tooLong));
+        const QIcon mark = text.isEmpty() ? QIcon() : (s && s->droppedIn > 0 ? drop : s && s->gapIn > 0 ? gap : tooLong);
+        if (i == sounding_) soundingMarkBefore_ = mark;
+        else item->setIcon(mark);
         item->setToolTip(text.isEmpty() ? QString() : item->text() + QLatin1Char('\n') + text);
     }
 }

@@ -7,6 +7,7 @@
 #include "editor/editorview.h"
 #include "platform/audiooutput.h"
 
+#include <QIcon>
 #include <QObject>
 
 #include <functional>
@@ -78,6 +79,7 @@ private:
     QTimer *pumpTimer_ = nullptr;
     QTimer *marksTimer_ = nullptr;
     std::vector<QString> marks_;
+    QIcon soundingMarkBefore_;  // the sounding line's own mark, put back after it
 };
 
 } // namespace cbx

@@ -271,6 +271,14 @@ private slots:
         QVERIFY(!app->listening().isPlaying());
     }
 
+    void withoutASoundDeviceTheSongRunsOnTheClock() {
+        w->editor().codeList.assign({"@Music", "#PLAY cc", "/i", "#PLAY d"});
+        QTest::keyClick(w->codeList(), Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(app->listening().soundingLine(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->listening().soundingLine(), 3, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->listening().isPlaying(), 2000);
+    }
+
     void theCodeListMarksWhatZztDropsAndWhereItsMusicStops() {
         const std::string forty = "#PLAY " + std::string(40, 'c');
         w->editor().codeList.assign({"@Music", forty, forty, forty, forty, "/i", "#PLAY c",
