@@ -269,6 +269,15 @@ private slots:
         QCOMPARE(app->listening().soundingLine(), 4);
         QTest::keyClick(w->codeList(), Qt::Key_F8);
         QVERIFY(!app->listening().isPlaying());
+        // F6: the current line alone, the current line shown as sounding.
+        type("Z");
+        QTest::keyClick(w->codeList(), Qt::Key_F6);
+        out->heard = static_cast<std::int64_t>(music::tickToSample(music::analyzeSong({"#PLAY -Cxxx"}).notes[0].tick)) + 10;
+        app->listening().pump();
+        QCOMPARE(app->listening().soundingLine(), -1);
+        QVERIFY(w->currentLineLabel()->property("sounding").toBool());
+        QTest::keyClick(w->codeList(), Qt::Key_Escape);
+        QVERIFY(!w->currentLineLabel()->property("sounding").toBool());
     }
 
     void withoutASoundDeviceTheSongRunsOnTheClock() {
