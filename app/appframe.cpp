@@ -70,9 +70,8 @@ void AppFrame::refillPreferences() {
 void AppFrame::listBackgrounds() { setup_->listBackgrounds(); }
 
 void AppFrame::readConfiguration() {
-    const ConfigRead read =
-        loadConfigFile(services_.paths.configFile(), editor_.state);
-    if (read.damaged) services_.dialogs.message(kCfgErrorTitle, kCfgErrorText);
+    const Status read = loadConfigFile(services_.paths.configFile(), editor_.state);
+    if (!read) services_.dialogs.message(kCfgErrorTitle, kCfgErrorText);
 }
 
 void AppFrame::applyBackground() {

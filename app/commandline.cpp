@@ -1,11 +1,13 @@
 #include "app/commandline.h"
 
 #include "app/configfile.h"
+#include "common/fileio.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
 #include "tools/batchrip.h"
 #include "tools/conversion.h"
 #include "tools/zztimport.h"
+#include "zzt/world.h"
 
 #include <cstdio>
 #include <ostream>
@@ -71,7 +73,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
 
     SilentSound sound;
     Editor editor(sound, paths);
-    loadConfigFile(paths.configFile(), editor.state);
+    // The preferences give the object's name; damaged ones leave the defaults.
+    (void)loadConfigFile(paths.configFile(), editor.state);
     editor.codeList.assign({nameLine(editor.state.objectName)});
     const ConvertResult read = readInto(editor, in, options);
     if (!read.ok) return err << in.string() << ": " << read.error << "\n", 1;
@@ -85,9 +88,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
 int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
     if (args.size() != 3) return usage(err, "--list needs one world");
     const fs::path path = args[2];
-    std::error_code ec;
-    auto bytes = readFile(path, ec);
-    if (!bytes) return err << path.string() << ": cannot be read: " << describeError(ec) << "\n", 1;
+    auto bytes = readFile(path, zzt::kMaxWorldBytes);
+    if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const ProgramListing listing =
         kindOfPath(path) == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
     if (!listing.ok) return err << path.string() << ": " << listing.error << "\n", 1;
@@ -123,7 +125,7 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const fs::path templ = paths.file(boardexport::kTemplateName);
     std::error_code ec;
     if (kind == RipKind::Brd) {
-        auto bytes = readFile(templ, ec);
+        auto bytes = readFile(templ, zzt::kMaxBoardFileBytes);
         if (!bytes || bytes->size() != boardexport::kTemplateSize)
             return err << templ.string() << ": the board template is missing or damaged, so no board can be written\n", 1;
     }
@@ -138,8 +140,7 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     for (const std::string &e : r.errors) err << e << "\n";
     if (!r.indexError.empty()) return err << r.indexError << "\n", 1;
     if (r.worlds == 0) {
-        // Nothing was ripped: leave nothing behind.
-        fs::remove(outDir / kRipIndexName, ec);
+        // Nothing was ripped: leave nothing behind (a folder made for this run is empty).
         if (!existed) fs::remove(outDir, ec);
         return 1;
     }

@@ -1,28 +1,33 @@
 #include "app/configfile.h"
 
+#include "common/fileio.h"
+
 #include <algorithm>
 
 namespace cbx {
 
 namespace {
 bool readText(const Bytes &b, std::size_t at, std::size_t room, std::string &out) {
-    if (at + 2 > b.size()) return false;
-    const int count = readI16(b, at);
+    ByteReader in(b, at);
+    if (!in.has(2)) return false;
+    const int count = in.i16();
     if (count < 0 || static_cast<std::size_t>(count) > room) return false;
-    auto text = readCountedText(b, at);
+    in.seek(at);
+    auto text = in.countedText();
     if (!text) return false;
     out = std::move(*text);
     return true;
 }
 
 bool readFlag(const Bytes &b, std::size_t at, std::int16_t &out) {
-    if (at + 2 > b.size()) return false;
-    out = readI16(b, at);
+    ByteReader in(b, at);
+    if (!in.has(2)) return false;
+    out = in.i16();
     return true;
 }
 } // namespace
 
-bool readConfig(const Bytes &bytes, EditorState &state, ConfigFields fields) {
+Status readConfig(const Bytes &bytes, EditorState &state, ConfigFields fields) {
     bool ok = true;
     ok &= readText(bytes, cfg::kTitle, cfg::kTitleRoom, state.songTitle);
     ok &= readText(bytes, cfg::kAuthor, cfg::kAuthorRoom, state.songAuthor);
@@ -33,47 +38,44 @@ bool readConfig(const Bytes &bytes, EditorState &state, ConfigFields fields) {
         // The last field has no bound but the end of the file.
         ok &= readText(bytes, cfg::kBackground, bytes.size(), state.backgroundImage);
     }
-    return ok;
+    if (!ok) return Status::failure("some of its fields are damaged");
+    return {};
 }
 
 Bytes patchConfig(Bytes old, const EditorState &state) {
-    writeCountedText(old, cfg::kTitle, state.songTitle);
-    writeCountedText(old, cfg::kAuthor, state.songAuthor);
-    writeI16(old, cfg::kAutoRests, state.autoRests);
-    writeI16(old, cfg::kShowSplash, state.showSplash);
-    writeCountedText(old, cfg::kObjectName, state.objectName);
-    writeCountedText(old, cfg::kBackground, state.backgroundImage);
+    ByteWriter w(old, cfg::kTitle);
+    w.countedText(state.songTitle);
+    w.seek(cfg::kAuthor);
+    w.countedText(state.songAuthor);
+    w.seek(cfg::kAutoRests);
+    w.i16(state.autoRests);
+    w.seek(cfg::kShowSplash);
+    w.i16(state.showSplash);
+    w.seek(cfg::kObjectName);
+    w.countedText(state.objectName);
+    w.seek(cfg::kBackground);
+    w.countedText(state.backgroundImage);
     return old;
 }
 
-ConfigRead loadConfigFile(const std::filesystem::path &path, EditorState &state,
-                          ConfigFields fields) {
-    ConfigRead result;
+Status loadConfigFile(const std::filesystem::path &path, EditorState &state, ConfigFields fields) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) {
-        result.missing = true;
-        return result;
-    }
-    auto bytes = readFile(path, result.error);
-    if (!bytes) {
-        result.damaged = true;
-        return result;
-    }
-    result.damaged = !readConfig(*bytes, state, fields);
-    return result;
+    if (!std::filesystem::exists(path, ec) && !ec) return {};  // first run: the defaults, silently
+    auto bytes = readFile(path, cfg::kMaxFileBytes);
+    if (!bytes) return bytes.status();
+    return readConfig(*bytes, state, fields);
 }
 
-bool saveConfigFile(const std::filesystem::path &path, const EditorState &state,
-                    std::error_code &error, FileLayer &files) {
+Status saveConfigFile(const std::filesystem::path &path, const EditorState &state, FileLayer &files) {
     Bytes old;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
-        auto bytes = readFile(path, error);
+        auto bytes = readFile(path, cfg::kMaxFileBytes);
         // Writing over a file we could not read would lose its unwritten bytes.
-        if (!bytes) return false;
+        if (!bytes) return bytes.status();
         old = std::move(*bytes);
     }
-    return writeFileInPlace(path, patchConfig(std::move(old), state), error, files);
+    return writeFileInPlace(path, patchConfig(std::move(old), state), files);
 }
 
 std::int16_t checkToFlag(int check, std::int16_t flag) {

@@ -3,6 +3,8 @@
 // texts (see common/bytes.h); flags are signed 16-bit, -1 on and 0 off.
 
 #include "common/bytes.h"
+#include "common/result.h"
+#include "common/safewrite.h"
 #include "editor/editorstate.h"
 
 #include <filesystem>
@@ -31,31 +33,31 @@ inline constexpr std::size_t kBackground = 152;
 inline constexpr std::size_t kTitleRoom = 47;
 inline constexpr std::size_t kAuthorRoom = 48;
 inline constexpr std::size_t kObjectNameRoom = 41;
+
+// The background name's count is signed 16-bit: nothing past it can be a field.
+inline constexpr std::size_t kMaxFileBytes = kBackground + 2 + 32767;
 } // namespace cfg
 
 // Which fields a read covers: the Preferences window reads all but the background name.
 enum class ConfigFields { All, AllButBackground };
 
-struct ConfigRead {
-    bool missing = false;   // no file: first run, defaults silently
-    bool damaged = false;   // a file whose fields could not all be read
-    std::error_code error;  // set when an existing file could not be read at all
-};
-
 // Reads the fields present in `bytes` into `state`. A field that is cut short, or a count
 // that is negative or larger than the field's room, leaves the state's value as it was
-// and marks the read damaged.
-bool readConfig(const Bytes &bytes, EditorState &state, ConfigFields fields = ConfigFields::All);
+// and fails the read (the other fields are still read).
+Status readConfig(const Bytes &bytes, EditorState &state, ConfigFields fields = ConfigFields::All);
 
 // Patches the six fields over `old` in ascending order of offset; every other byte keeps
 // its value. A fresh file is 154 bytes plus the background name's length.
 Bytes patchConfig(Bytes old, const EditorState &state);
 
-ConfigRead loadConfigFile(const std::filesystem::path &path, EditorState &state,
-                          ConfigFields fields = ConfigFields::All);
-// Reads what is there, patches it and writes it back in place (never emptied).
-bool saveConfigFile(const std::filesystem::path &path, const EditorState &state,
-                    std::error_code &error, FileLayer &files = systemFiles());
+// No file (the first run) is no failure: the state keeps its defaults. A file that cannot
+// be read, or whose fields are damaged, fails.
+Status loadConfigFile(const std::filesystem::path &path, EditorState &state,
+                      ConfigFields fields = ConfigFields::All);
+// Reads what is there, patches it and writes it back in place (never emptied). A failure
+// gives the reason only ("permission denied"); the caller names the file.
+Status saveConfigFile(const std::filesystem::path &path, const EditorState &state,
+                      FileLayer &files = systemFiles());
 
 // Check boxes hold 0 or 1 (their stored state); flags -1 or 0. Any other value on either
 // side leaves the target as it was.

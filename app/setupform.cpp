@@ -2,6 +2,7 @@
 
 #include "app/configfile.h"
 #include "app/mainwindow.h"
+#include "common/fileio.h"
 #include "common/qtcodec.h"
 #include "editor/editor.h"
 #include "files/songfile.h"
@@ -110,7 +111,8 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
 
     // Its creation reads the file: all fields but the background name.
     EditorState &state = editor_.state;
-    loadConfigFile(services_.paths.configFile(), state, ConfigFields::AllButBackground);
+    // A damaged file was reported at start-up; here it only fills what it can.
+    (void)loadConfigFile(services_.paths.configFile(), state, ConfigFields::AllButBackground);
     fillFromState();
 }
 
@@ -170,12 +172,15 @@ void SetupForm::apply() {
     }
     hide();
 
-    std::error_code error;
     const auto path = services_.paths.configFile();
     // An installed copy keeps it in the user's configuration folder, made on first use.
-    if (!AppPaths::makeFolder(path.parent_path(), error) || !saveConfigFile(path, state, error)) {
+    std::error_code error;
+    const Status saved = AppPaths::makeFolder(path.parent_path(), error)
+                             ? saveConfigFile(path, state)
+                             : Status::failure(describeError(error));
+    if (!saved) {
         dialogs.message("Cantobox Setup", "The preferences could not be saved in " +
-                                              path.string() + ": " + describeError(error) + ".");
+                                              path.string() + ": " + saved.message() + ".");
     }
 }
 

@@ -1,111 +1,117 @@
 #include "common/bytes.h"
 
-#include "common/ascii.h"
-
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace cbx {
 
-namespace {
-void ensureSize(Bytes &b, std::size_t size) {
-    if (b.size() < size) b.resize(size, 0);
-}
-std::error_code lastError() {
-    return std::error_code(errno ? errno : EIO, std::generic_category());
-}
-} // namespace
-
-std::uint16_t readU16(const Bytes &b, std::size_t at) {
-    if (at + 2 > b.size()) return 0;
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+ByteReader::ByteReader(const std::uint8_t *data, std::size_t size, std::size_t at)
+    : data_(data), size_(size) {
+    seek(at);
 }
 
-std::int16_t readI16(const Bytes &b, std::size_t at) {
-    return static_cast<std::int16_t>(readU16(b, at));
+bool ByteReader::take(std::size_t n) {
+    if (has(n)) return true;
+    pos_ = size_;
+    overran_ = true;
+    return false;
 }
 
-void writeU16(Bytes &b, std::size_t at, std::uint16_t v) {
-    ensureSize(b, at + 2);
-    b[at] = static_cast<std::uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+void ByteReader::seek(std::size_t at) {
+    if (at <= size_) {
+        pos_ = at;
+    } else {
+        pos_ = size_;
+        overran_ = true;
+    }
 }
 
-void writeI16(Bytes &b, std::size_t at, std::int16_t v) {
-    writeU16(b, at, static_cast<std::uint16_t>(v));
+void ByteReader::skip(std::size_t n) {
+    if (take(n)) pos_ += n;
 }
 
-void writeU32(Bytes &b, std::size_t at, std::uint32_t v) {
-    writeU16(b, at, static_cast<std::uint16_t>(v & 0xFFFF));
-    writeU16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
+std::uint8_t ByteReader::u8() {
+    if (!take(1)) return 0;
+    return data_[pos_++];
 }
 
-void writeText(Bytes &b, std::size_t at, std::string_view text) {
-    ensureSize(b, at + text.size());
-    std::memcpy(b.data() + at, text.data(), text.size());
+std::uint16_t ByteReader::u16() {
+    if (!take(2)) return 0;
+    const auto v = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
 }
 
-void writeCountedText(Bytes &b, std::size_t at, std::string_view text) {
-    writeU32(b, at, static_cast<std::uint32_t>(text.size()));
-    writeText(b, at + 2, text);
+std::uint32_t ByteReader::u32() {
+    if (!take(4)) return 0;
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | data_[pos_ + static_cast<std::size_t>(i)];
+    pos_ += 4;
+    return v;
 }
 
-std::optional<std::string> readCountedText(const Bytes &b, std::size_t at) {
-    if (at + 2 > b.size()) return std::nullopt;
-    const int count = readI16(b, at);
-    if (count < 0) return std::nullopt;
-    const std::size_t from = at + 2;
-    if (from + static_cast<std::size_t>(count) > b.size()) return std::nullopt;
-    return std::string(reinterpret_cast<const char *>(b.data() + from),
-                       static_cast<std::size_t>(count));
+std::string ByteReader::text(std::size_t n) {
+    const std::size_t got = std::min(n, left());
+    std::string s(reinterpret_cast<const char *>(data_ + pos_), got);
+    pos_ += got;
+    if (got < n) overran_ = true;
+    return s;
 }
 
-std::optional<Bytes> readFile(const std::filesystem::path &path, std::error_code &error) {
-    error.clear();
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = lastError();
+std::string ByteReader::pascalText(std::size_t room) {
+    const std::size_t start = pos_;
+    const std::size_t len = std::min<std::size_t>(u8(), room);
+    std::string s = text(len);
+    seek(start + 1 + room);
+    return s;
+}
+
+std::optional<std::string> ByteReader::countedText() {
+    const std::size_t start = pos_;
+    if (!has(2)) return std::nullopt;
+    const std::int16_t count = i16();
+    if (count < 0 || !has(static_cast<std::size_t>(count))) {
+        pos_ = start;
         return std::nullopt;
     }
-    Bytes bytes;
-    // The stream buffer throws on a failed read (a folder, a failing disk) whatever the
-    // stream's exception mask says.
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure &) {
-        error = lastError();
-        return std::nullopt;
-    }
-    if (in.bad()) {
-        error = lastError();
-        return std::nullopt;
-    }
-    return bytes;
+    return text(static_cast<std::size_t>(count));
 }
 
-bool writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes,
-                      std::error_code &error, FileLayer &files) {
-    const SafeWrite w = writeFileSafely(
-        path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), WriteForm::OverOld, files);
-    error = w.error;
-    return w.ok;
+void ByteWriter::put(const void *data, std::size_t n) {
+    if (out_.size() < pos_ + n) out_.resize(pos_ + n, 0);
+    if (n) std::memcpy(out_.data() + pos_, data, n);
+    pos_ += n;
 }
 
-bool writeFileTruncated(const std::filesystem::path &path, std::string_view bytes,
-                        std::error_code &error, FileLayer &files) {
-    const SafeWrite w = writeFileSafely(path, bytes, WriteForm::Whole, files);
-    error = w.error;
-    return w.ok;
+void ByteWriter::u16(std::uint16_t v) {
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)};
+    put(b, 2);
 }
 
-std::string describeError(const std::error_code &error) {
-    if (!error) return "unknown error";
-    std::string text = error.message();
-    if (!text.empty()) text[0] = asciiLower(text[0]);
-    return text;
+void ByteWriter::u32(std::uint32_t v) {
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    put(b, 4);
+}
+
+void ByteWriter::zeros(std::size_t n) {
+    if (out_.size() < pos_ + n) out_.resize(pos_ + n, 0);
+    std::fill_n(out_.begin() + static_cast<std::ptrdiff_t>(pos_), n, std::uint8_t{0});
+    pos_ += n;
+}
+
+void ByteWriter::pascalText(std::string_view text, std::size_t room) {
+    const std::size_t len = std::min(text.size(), room);
+    u8(static_cast<std::uint8_t>(len));
+    put(text.data(), len);
+    zeros(room - len);
+}
+
+void ByteWriter::countedText(std::string_view text) {
+    const std::size_t at = pos_;
+    u32(static_cast<std::uint32_t>(text.size()));
+    seek(at + 2);
+    this->text(text);
 }
 
 } // namespace cbx

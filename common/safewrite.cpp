@@ -1,6 +1,7 @@
 #include "common/safewrite.h"
 
 #include "common/bytes.h"
+#include "common/fileio.h"
 
 #include <cerrno>
 #include <cstring>
@@ -159,9 +160,13 @@ SafeWrite writeFileSafely(const fs::path &requested, std::string_view bytes, Wri
 
     std::string content(bytes);
     if (form == WriteForm::OverOld && exists) {
-        auto old = readFile(target, ec);
+        // The callers have read the former file within their format's bounds already;
+        // this bound only keeps a file that grew meanwhile from taking the memory.
+        constexpr std::size_t kMaxOld = std::size_t{64} << 20;
+        auto old = readFile(target, kMaxOld);
         if (!old) {
-            result.error = ec;
+            result.error = fs::file_size(target, ec) > kMaxOld ? std::make_error_code(std::errc::file_too_large)
+                                                                : std::make_error_code(std::errc::io_error);
             return result;
         }
         if (old->size() > content.size())

@@ -1,5 +1,8 @@
 #include "files/boardexport.h"
 
+#include "common/fileio.h"
+#include "zzt/board.h"
+
 #include <algorithm>
 
 namespace cbx {
@@ -22,48 +25,37 @@ Bytes patchBoardTemplate(const Bytes &templ, std::string_view program) {
     out.reserve(kProgramAt + program.size());
     out.assign(templ.begin(), templ.begin() + static_cast<std::ptrdiff_t>(std::min(templ.size(), kProgramAt)));
     out.resize(kProgramAt, 0);
-    writeU16(out, kSizeWordAt, static_cast<std::uint16_t>(program.size() + kSizeWordBase));
-    writeU16(out, kProgramLengthAt, static_cast<std::uint16_t>(program.size()));
-    writeText(out, kProgramAt, program);
+    ByteWriter(out, kSizeWordAt).u16(static_cast<std::uint16_t>(program.size() + kSizeWordBase));
+    ByteWriter(out, kProgramLengthAt).u16(static_cast<std::uint16_t>(program.size()));
+    ByteWriter(out, kProgramAt).text(program);
     return out;
 }
 
 BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
                                 const std::filesystem::path &target, std::string_view program,
                                 FileLayer &files) {
-    BoardWriteResult result;
-    if (program.size() > kMaxProgram) {
-        result.tooLong = true;
-        result.error = "The object program is " + withThousands(program.size()) +
-                       " characters long; a ZZT board can hold at most " + withThousands(kMaxProgram) +
-                       " (ZZT's limit is 20,000 bytes of board data). Shorten the song and export again.";
-        return result;
-    }
+    if (program.size() > kMaxProgram)
+        return {Status::failure("The object program is " + withThousands(program.size()) +
+                                " characters long; a ZZT board can hold at most " + withThousands(kMaxProgram) +
+                                " (ZZT's limit is 20,000 bytes of board data). Shorten the song and export again."),
+                true};
     std::error_code ec;
-    if (std::filesystem::equivalent(templatePath, target, ec)) {
-        result.error = "\"" + target.string() + "\" is the board template itself; choose another name.";
-        return result;
-    }
-    auto templ = readFile(templatePath, ec);
-    if (!templ) {
-        result.error = "Could not read the board template \"" + templatePath.string() + "\": " +
-                       describeError(ec) + ".";
-        return result;
-    }
-    if (templ->size() != kTemplateSize) {
-        result.error = "The board template \"" + templatePath.string() + "\" is damaged: it holds " +
-                       std::to_string(templ->size()) + " bytes instead of " +
-                       std::to_string(kTemplateSize) + ".";
-        return result;
-    }
+    if (std::filesystem::equivalent(templatePath, target, ec))
+        return Status::failure("\"" + target.string() + "\" is the board template itself; choose another name.");
+    // Any board file, so that one of the wrong size is named as such.
+    auto templ = readFile(templatePath, zzt::kMaxBoardFileBytes);
+    if (!templ)
+        return Status::failure("Could not read the board template \"" + templatePath.string() + "\": " +
+                               templ.message() + ".");
+    if (templ->size() != kTemplateSize)
+        return Status::failure("The board template \"" + templatePath.string() + "\" is damaged: it holds " +
+                               std::to_string(templ->size()) + " bytes instead of " +
+                               std::to_string(kTemplateSize) + ".");
     // The copy and its patches in one write that replaces the target whole.
     const Bytes board = patchBoardTemplate(*templ, program);
-    if (!writeFileTruncated(target, std::string_view(reinterpret_cast<const char *>(board.data()), board.size()), ec, files)) {
-        result.error = "Could not write \"" + target.string() + "\": " + describeError(ec) + ".";
-        return result;
-    }
-    result.ok = true;
-    return result;
+    if (Status written = writeFileTruncated(target, asChars(board), files); !written)
+        return Status::failure("Could not write \"" + target.string() + "\": " + written.message() + ".");
+    return {};
 }
 
 } // namespace cbx

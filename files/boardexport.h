@@ -9,6 +9,8 @@
 // Every other byte is the template's.
 
 #include "common/bytes.h"
+#include "common/result.h"
+#include "common/safewrite.h"
 
 #include <filesystem>
 #include <string>
@@ -30,10 +32,9 @@ inline constexpr const char *kTemplateName = "\\cbx.dat";  // in the application
 // at most kMaxProgram characters.
 Bytes patchBoardTemplate(const Bytes &templ, std::string_view program);
 
-struct BoardWriteResult {
-    bool ok = false;
+struct BoardWriteResult : Status {
+    BoardWriteResult(Status status = {}, bool tooLong = false) : Status(std::move(status)), tooLong(tooLong) {}
     bool tooLong = false;  // the program passes kMaxProgram; nothing was written
-    std::string error;     // what went wrong, for the user
 };
 
 // Writes `target` as a copy of the template at `templatePath` patched with `program`,

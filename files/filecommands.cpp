@@ -80,10 +80,9 @@ void FileCommands::openSong(const std::string &path) {
 
 std::optional<SongReadResult> FileCommands::readWholeSong(const std::string &path) {
     const char *const kKept = "\nNothing was loaded. The song in the editor stays as it was.";
-    std::string error;
-    auto read = readSongFile(path, nameLine(editor_.state.objectName), error);
+    auto read = readSongFile(path, nameLine(editor_.state.objectName));
     if (!read) {
-        services_.dialogs.message("Load a Cantobox file", error + kKept);
+        services_.dialogs.message("Load a Cantobox file", read.message() + kKept);
         return std::nullopt;
     }
     if (!read->complete()) {
@@ -91,7 +90,7 @@ std::optional<SongReadResult> FileCommands::readWholeSong(const std::string &pat
                                   "\"" + path + "\" is not a whole song file: " + read->problem + "." + kKept);
         return std::nullopt;
     }
-    return read;
+    return *std::move(read);
 }
 
 void FileCommands::Fsavetxt() {
@@ -99,10 +98,10 @@ void FileCommands::Fsavetxt() {
         services_.dialogs, {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""},
         ".txt");
     if (!path) return;
-    std::string error;
-    const bool ok = writeTextFile(*path, program(ProgramForm::Text), error);
+    const Status written = writeTextFile(*path, program(ProgramForm::Text));
     editor_.codeList.clearSelection();
-    if (!ok) services_.dialogs.message("Save as text file", error + "\nThe text file was not saved.");
+    if (!written)
+        services_.dialogs.message("Save as text file", written.message() + "\nThe text file was not saved.");
 }
 
 void FileCommands::Fsavebrd() {
@@ -114,21 +113,20 @@ void FileCommands::Fsavebrd() {
     const auto result = writeBoardFile(services_.paths.file(boardexport::kTemplateName), *path,
                                        program(ProgramForm::Board));
     editor_.codeList.clearSelection();
-    if (!result.ok)
+    if (!result)
         services_.dialogs.message("Save as zzt board file",
-                                  result.error + "\nThe board \"" + *path + "\" was not written.");
+                                  result.message() + "\nThe board \"" + *path + "\" was not written.");
 }
 
 void FileCommands::fpreview() {
     const AppPaths &paths = services_.paths;
     // In the application folder, or in this run's private folder when that is not ours to write.
     const std::filesystem::path file = paths.previewFile();
-    std::string error;
-    const bool ok = file.empty() ? (error = "There is no private folder for the preview file.", false)
-                                 : writePreviewFile(file, editor_.codeList.lines(), error);
+    const Status written = file.empty() ? Status::failure("There is no private folder for the preview file.")
+                                        : writePreviewFile(file, editor_.codeList.lines());
     editor_.codeList.clearSelection();
-    if (!ok) {
-        services_.dialogs.message("Preview song", error + "\nThe preview was not started.");
+    if (!written) {
+        services_.dialogs.message("Preview song", written.message() + "\nThe preview was not started.");
         return;
     }
     // The previewer reports nothing back; a missing one is not an error of ours.
@@ -143,16 +141,16 @@ std::string FileCommands::program(ProgramForm form) const {
 void FileCommands::writeSong(const std::string &path) {
     const auto result = writeSongFile(path, songOf(editor_));
     editor_.codeList.clearSelection();
-    if (result.ok) {
+    if (result) {
         view_.history().setClean();
         return;
     }
     Dialogs &dialogs = services_.dialogs;
     if (result.roomProblem)
-        dialogs.message("Song not saved", result.error + "\nNothing was written to \"" + path +
+        dialogs.message("Song not saved", result.message() + "\nNothing was written to \"" + path +
                                               "\"; shorten it and save again.");
     else
-        dialogs.message("Song not saved", result.error + "\nThe song was not saved.");
+        dialogs.message("Song not saved", result.message() + "\nThe song was not saved.");
 }
 
 } // namespace cbx

@@ -1,6 +1,6 @@
 #include "files/objectprogram.h"
 
-#include "common/bytes.h"
+#include "common/fileio.h"
 
 namespace cbx {
 
@@ -29,12 +29,10 @@ std::string objectProgram(const EditorState &state, const std::vector<std::strin
     return out;
 }
 
-bool writeTextFile(const std::filesystem::path &path, const std::string &text, std::string &error,
-                   FileLayer &files) {
-    std::error_code ec;
-    if (writeFileTruncated(path, text, ec, files)) return true;
-    error = "Could not write \"" + path.string() + "\": " + describeError(ec) + ".";
-    return false;
+Status writeTextFile(const std::filesystem::path &path, const std::string &text, FileLayer &files) {
+    if (Status written = writeFileTruncated(path, text, files); !written)
+        return Status::failure("Could not write \"" + path.string() + "\": " + written.message() + ".");
+    return {};
 }
 
 } // namespace cbx

@@ -5,6 +5,7 @@
 //   [the current line, board form only], "#restart" (loop -1) / "#end" (loop 0) / nothing.
 // Line 0 of the code list is never used: the first line stands for it.
 
+#include "common/result.h"
 #include "common/safewrite.h"
 #include "editor/editorstate.h"
 
@@ -22,8 +23,8 @@ enum class ProgramForm {
 std::string objectProgram(const EditorState &state, const std::vector<std::string> &codeLines,
                           const std::string &currentLine, ProgramForm form);
 
-// Writes a text file (emptied first). On failure `error` says why, naming the file.
-bool writeTextFile(const std::filesystem::path &path, const std::string &text, std::string &error,
-                   FileLayer &files = systemFiles());
+// Writes a text file (emptied first). A failure says why, naming the file.
+Status writeTextFile(const std::filesystem::path &path, const std::string &text,
+                     FileLayer &files = systemFiles());
 
 } // namespace cbx

@@ -13,54 +13,27 @@ namespace {
 constexpr char kMagic[4] = {'C', 'B', 'X', 'R'};
 constexpr std::uint16_t kVersion = 1;
 
-void put16(Bytes &b, std::int16_t v) { writeI16(b, b.size(), v); }
-void put32(Bytes &b, std::uint32_t v) { writeU32(b, b.size(), v); }
+void put16(Bytes &b, std::int16_t v) { ByteWriter(b).i16(v); }
+void put32(Bytes &b, std::uint32_t v) { ByteWriter(b).u32(v); }
 void putText(Bytes &b, const std::string &t) {
-    put32(b, static_cast<std::uint32_t>(t.size()));
-    writeText(b, b.size(), t);
+    ByteWriter w(b);
+    w.u32(static_cast<std::uint32_t>(t.size()));
+    w.text(t);
 }
 
-// Reads forward; every read checks what is left, and a failed one fails all after it.
+// Reads forward; a read past the end fails all after it.
 class Cursor {
 public:
-    Cursor(const Bytes &b, std::size_t at) : b_(b), at_(at) {}
-    bool ok() const { return ok_; }
-    bool atEnd() const { return at_ == b_.size(); }
-    bool has(std::size_t n) {
-        if (ok_ && b_.size() - at_ >= n) return true;
-        ok_ = false;
-        return false;
-    }
-    std::int16_t i16() {
-        if (!has(2)) return 0;
-        const auto v = readI16(b_, at_);
-        at_ += 2;
-        return v;
-    }
-    std::uint32_t u32() {
-        if (!has(4)) return 0;
-        const auto v = static_cast<std::uint32_t>(readU16(b_, at_)) |
-                       (static_cast<std::uint32_t>(readU16(b_, at_ + 2)) << 16);
-        at_ += 4;
-        return v;
-    }
-    std::string text() {
-        const std::uint32_t n = u32();
-        if (!has(n)) return {};
-        std::string t(reinterpret_cast<const char *>(b_.data() + at_), n);
-        at_ += n;
-        return t;
-    }
-    bool magic() {
-        if (!has(sizeof kMagic) || std::memcmp(b_.data() + at_, kMagic, sizeof kMagic) != 0) return false;
-        at_ += sizeof kMagic;
-        return true;
-    }
+    Cursor(const Bytes &b, std::size_t at) : in_(b, at) {}
+    bool ok() const { return !in_.overran(); }
+    bool atEnd() const { return in_.left() == 0; }
+    std::int16_t i16() { return in_.i16(); }
+    std::uint32_t u32() { return in_.u32(); }
+    std::string text() { return in_.text(in_.u32()); }
+    bool magic() { return in_.text(sizeof kMagic) == std::string_view(kMagic, sizeof kMagic); }
 
 private:
-    const Bytes &b_;
-    std::size_t at_;
-    bool ok_ = true;
+    ByteReader in_;
 };
 } // namespace
 
@@ -130,19 +103,17 @@ Bytes encodeRecovery(const RecoveryCopy &c) {
     return b;
 }
 
-std::optional<RecoveryCopy> decodeRecovery(const Bytes &bytes, std::string &error) {
+Result<RecoveryCopy> decodeRecovery(const Bytes &bytes) {
     const SongReadResult read = decodeSong(bytes, "");
     if (!read.complete()) {
-        error = "its song is damaged: " + read.problem;
-        return std::nullopt;
+        return Status::failure("its song is damaged: " + read.problem);
     }
     // The extras begin where the current line's text ends.
-    const auto n = static_cast<std::size_t>(readI16(bytes, kLineCountAt));
+    const auto n = static_cast<std::size_t>(ByteReader(bytes, kLineCountAt).i16());
     const std::size_t currentAt = slotOffset(unwrittenSlot(n) + 1);
-    Cursor in(bytes, currentAt + 2 + static_cast<std::size_t>(readI16(bytes, currentAt)));
+    Cursor in(bytes, currentAt + 2 + static_cast<std::size_t>(ByteReader(bytes, currentAt).i16()));
     if (!in.magic() || in.i16() != static_cast<std::int16_t>(kVersion)) {
-        error = "it is no recovery copy of this version";
-        return std::nullopt;
+        return Status::failure("it is no recovery copy of this version");
     }
     RecoveryCopy c;
     c.song = read.song;
@@ -165,14 +136,12 @@ std::optional<RecoveryCopy> decodeRecovery(const Bytes &bytes, std::string &erro
         const std::uint32_t k = in.u32();
         std::string text = in.text();
         if (!in.ok() || k == 0 || k >= c.song.lines.size()) {
-            error = "a long code line is damaged";
-            return std::nullopt;
+            return Status::failure("a long code line is damaged");
         }
         c.song.lines[k] = std::move(text);
     }
     if (!in.ok() || !in.atEnd()) {
-        error = in.ok() ? "it holds bytes after its end" : "it ends too early";
-        return std::nullopt;
+        return Status::failure(in.ok() ? "it holds bytes after its end" : "it ends too early");
     }
     return c;
 }

@@ -14,6 +14,7 @@
 // Integers are little-endian.
 
 #include "common/bytes.h"
+#include "common/result.h"
 #include "files/songfile.h"
 
 #include <cstdint>
@@ -44,7 +45,11 @@ void restoreRecovery(Editor &editor, const RecoveryCopy &copy);
 
 // Empty when the song cannot be held (more lines than a song file counts).
 Bytes encodeRecovery(const RecoveryCopy &copy);
-// Nothing, with `error` set, when the bytes are not a whole recovery copy.
-std::optional<RecoveryCopy> decodeRecovery(const Bytes &bytes, std::string &error);
+// The song file part and the whole texts of a song of the longest lines a window holds:
+// far below this.
+inline constexpr std::size_t kMaxRecoveryBytes = std::size_t{64} << 20;
+
+// Fails, saying why, when the bytes are not a whole recovery copy.
+Result<RecoveryCopy> decodeRecovery(const Bytes &bytes);
 
 } // namespace cbx

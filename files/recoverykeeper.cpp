@@ -1,5 +1,6 @@
 #include "files/recoverykeeper.h"
 
+#include "common/fileio.h"
 #include "editor/editor.h"
 #include "editor/editorview.h"
 #include "editor/songhistory.h"
@@ -36,9 +37,7 @@ void RecoveryKeeper::keepNow() {
     std::error_code ec;
     AppPaths::makeFolder(file().parent_path(), ec);
     // A copy that cannot be written is tried again at the next tick; the song is untouched.
-    if (writeFileTruncated(file(), std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
-                           ec, files_))
-        written_ = std::move(bytes);
+    if (writeFileTruncated(file(), asChars(bytes), files_)) written_ = std::move(bytes);
 }
 
 void RecoveryKeeper::discard() {
@@ -51,12 +50,11 @@ bool RecoveryKeeper::offerAtStartup() {
     std::error_code ec;
     if (!fs::exists(file(), ec)) return false;
     Dialogs &dialogs = services_.dialogs;
-    auto bytes = readFile(file(), ec);
-    std::string problem;
-    auto copy = bytes ? decodeRecovery(*bytes, problem) : std::nullopt;
+    auto bytes = readFile(file(), kMaxRecoveryBytes);
+    const Result<RecoveryCopy> copy = bytes ? decodeRecovery(*bytes) : Result<RecoveryCopy>(bytes.status());
     if (!copy) {
         dialogs.message(kRecoveryTitle, "A copy of a song kept while Cantobox last ran was found, but it cannot be "
-                                        "read (" + (bytes ? problem : describeError(ec)) + "). It is removed.");
+                                        "read (" + copy.message() + "). It is removed.");
         discard();
         return false;
     }

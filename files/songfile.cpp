@@ -1,5 +1,7 @@
 #include "files/songfile.h"
 
+#include "common/fileio.h"
+
 namespace cbx {
 
 using namespace songfile;
@@ -52,52 +54,53 @@ std::string describe(const SongRoomProblem &p, const Song &song) {
 
 void encodeSong(const Song &song, Bytes &file) {
     const std::size_t n = song.lines.size();
-    writeCountedText(file, kTitleAt, song.title);
-    writeCountedText(file, kAuthorAt, song.author);
-    writeU16(file, kLineCountAt, static_cast<std::uint16_t>(n));
-    writeI16(file, kSpareOctaveAt, song.spareOctave);
-    writeI16(file, kLineOctaveAt, song.lineOctave);
-    writeI16(file, kLoopAt, song.musicLoop);
-    for (std::size_t k = 1; k < n; ++k) writeCountedText(file, slotOffset(k), song.lines[k]);
-    writeCountedText(file, slotOffset(unwrittenSlot(n) + 1), song.currentLine);
+    ByteWriter w(file, kTitleAt);
+    w.countedText(song.title);
+    w.seek(kAuthorAt);
+    w.countedText(song.author);
+    w.seek(kLineCountAt);
+    w.u16(static_cast<std::uint16_t>(n));
+    w.seek(kSpareOctaveAt);
+    w.i16(song.spareOctave);
+    w.seek(kLineOctaveAt);
+    w.i16(song.lineOctave);
+    w.seek(kLoopAt);
+    w.i16(song.musicLoop);
+    for (std::size_t k = 1; k < n; ++k) {
+        w.seek(slotOffset(k));
+        w.countedText(song.lines[k]);
+    }
+    w.seek(slotOffset(unwrittenSlot(n) + 1));
+    w.countedText(song.currentLine);
 }
 
 SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song, FileLayer &files) {
-    SongWriteResult result;
-    if (auto problem = findRoomProblem(song)) {
-        result.roomProblem = problem;
-        result.error = describe(*problem, song);
-        return result;
-    }
+    if (auto problem = findRoomProblem(song)) return {Status::failure(describe(*problem, song)), problem};
     // Read what is there so that the bytes the song does not cover keep their content.
     std::error_code ec;
     Bytes file;
     if (std::filesystem::exists(path, ec)) {
-        auto old = readFile(path, ec);
-        if (!old) {
-            result.error = "Could not open \"" + path.string() + "\": " + describeError(ec) + ".";
-            return result;
-        }
+        auto old = readFile(path, kMaxFileBytes);
+        if (!old) return Status::failure("Could not open \"" + path.string() + "\": " + old.message() + ".");
         file = std::move(*old);
     }
     encodeSong(song, file);
-    if (!writeFileInPlace(path, file, ec, files)) {
-        result.error = "Could not write \"" + path.string() + "\": " + describeError(ec) + ".";
-        return result;
-    }
-    result.ok = true;
-    return result;
+    if (Status written = writeFileInPlace(path, file, files); !written)
+        return Status::failure("Could not write \"" + path.string() + "\": " + written.message() + ".");
+    return {};
 }
 
 SongReadResult decodeSong(const Bytes &file, const std::string &nameLine) {
     SongReadResult r;
     r.song.lines = {nameLine};
+    ByteReader in(file);
     auto text = [&](std::size_t at, const char *what) -> std::optional<std::string> {
-        auto t = readCountedText(file, at);
+        in.seek(at);
+        auto t = in.countedText();
         if (!t) {
             const bool shortFile = at + 2 > file.size();
             r.problem = std::string(what) + (shortFile ? ": the file ends before it"
-                                                       : ": its length " + std::to_string(readI16(file, at)) +
+                                                       : ": its length " + std::to_string(in.i16()) +
                                                              " is negative or runs past the end of the file");
         }
         return t;
@@ -117,13 +120,17 @@ SongReadResult decodeSong(const Bytes &file, const std::string &nameLine) {
         r.problem = "the file ends before the line count, octaves and loop flag";
         return r;
     }
-    const int n = readI16(file, kLineCountAt);
-    r.song.spareOctave = readI16(file, kSpareOctaveAt);
-    r.song.lineOctave = readI16(file, kLineOctaveAt);
+    in.seek(kLineCountAt);
+    const int n = in.i16();
+    in.seek(kSpareOctaveAt);
+    r.song.spareOctave = in.i16();
+    in.seek(kLineOctaveAt);
+    r.song.lineOctave = in.i16();
     // Lines are only ever built in octaves 1 to 5; another value is damage, and taken as
     // it is the next note would begin with thousands of octave shifts.
     if (r.song.lineOctave < 1 || r.song.lineOctave > 5) r.song.lineOctave = 3;
-    r.song.musicLoop = readI16(file, kLoopAt);
+    in.seek(kLoopAt);
+    r.song.musicLoop = in.i16();
     r.restored = SongPart::Fields;
     if (n < 0) {
         r.problem = "the line count " + std::to_string(n) + " is negative";
@@ -148,14 +155,9 @@ SongReadResult decodeSong(const Bytes &file, const std::string &nameLine) {
     return r;
 }
 
-std::optional<SongReadResult> readSongFile(const std::filesystem::path &path,
-                                           const std::string &nameLine, std::string &error) {
-    std::error_code ec;
-    auto bytes = readFile(path, ec);
-    if (!bytes) {
-        error = "Could not open \"" + path.string() + "\": " + describeError(ec) + ".";
-        return std::nullopt;
-    }
+Result<SongReadResult> readSongFile(const std::filesystem::path &path, const std::string &nameLine) {
+    auto bytes = readFile(path, kMaxFileBytes);
+    if (!bytes) return Status::failure("Could not open \"" + path.string() + "\": " + bytes.message() + ".");
     return decodeSong(*bytes, nameLine);
 }
 

@@ -14,6 +14,8 @@
 // over its upper half (common/bytes.h); it is read back as a signed 16-bit count.
 
 #include "common/bytes.h"
+#include "common/result.h"
+#include "common/safewrite.h"
 #include "editor/editorstate.h"
 
 #include <cstdint>
@@ -37,6 +39,9 @@ inline constexpr std::size_t slotOffset(std::size_t k) { return kSlotBase + kSlo
 inline constexpr std::size_t unwrittenSlot(std::size_t lineCount) {
     return lineCount >= 1 ? lineCount : 1;
 }
+// The farthest a song file reaches: the current line after the last slot a 16-bit count
+// can name, at its longest. A larger file is no song file (about 1.6 MB).
+inline constexpr std::size_t kMaxFileBytes = slotOffset(unwrittenSlot(kCountLimit) + 1) + 2 + kCountLimit;
 } // namespace songfile
 
 // What a song file keeps.
@@ -70,10 +75,10 @@ std::string describe(const SongRoomProblem &problem, const Song &song);
 // check findRoomProblem first.
 void encodeSong(const Song &song, Bytes &file);
 
-struct SongWriteResult {
-    bool ok = false;
+struct SongWriteResult : Status {
+    SongWriteResult(Status status = {}, std::optional<SongRoomProblem> room = std::nullopt)
+        : Status(std::move(status)), roomProblem(room) {}
     std::optional<SongRoomProblem> roomProblem;  // set when the song was refused
-    std::string error;                           // what went wrong, for the user
 };
 // Saves the song into `path`: the file is created when missing and never emptied, so a
 // longer former file keeps its tail. The whole patched file is written safely (a failed
@@ -99,8 +104,7 @@ struct SongReadResult {
 // that is negative or reaches past the end stops the reading at that point.
 SongReadResult decodeSong(const Bytes &file, const std::string &nameLine);
 
-// Reads the file; nullopt with `error` set when it cannot be read at all.
-std::optional<SongReadResult> readSongFile(const std::filesystem::path &path,
-                                           const std::string &nameLine, std::string &error);
+// Reads the file; fails when it cannot be read at all (or is larger than any song file).
+Result<SongReadResult> readSongFile(const std::filesystem::path &path, const std::string &nameLine);
 
 } // namespace cbx

@@ -1,6 +1,7 @@
 #include "fuzz/targets.h"
 
 #include "app/configfile.h"
+#include "common/fileio.h"
 #include "files/previewfile.h"
 #include "files/recovery.h"
 #include "files/songfile.h"
@@ -11,7 +12,6 @@
 #include "zzt/board.h"
 #include "zzt/music/objectrunner.h"
 #include "zzt/music/playparser.h"
-#include "zzt/music/previewfile.h"
 #include "zzt/world.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ std::vector<Bytes> filesIn(const fs::path &folder) {
     std::sort(paths.begin(), paths.end());
     std::vector<Bytes> out;
     for (const auto &p : paths)
-        if (auto b = readFile(p, ec)) out.push_back(std::move(*b));
+        if (auto b = readFile(p, zzt::kMaxWorldBytes)) out.push_back(*std::move(b));
     return out;
 }
 
@@ -51,9 +51,9 @@ std::vector<Bytes> worldFiles(const fs::path &fixtures) {
 std::vector<std::vector<std::string>> fixturePrograms(const fs::path &fixtures) {
     std::vector<std::vector<std::string>> out;
     for (const Bytes &file : worldFiles(fixtures)) {
-        bool ok = false;
-        const zzt::World world = zzt::readWorld(file, ok);
-        for (const auto &wb : world.boards)
+        const auto world = zzt::readWorld(file);
+        if (!world) continue;
+        for (const auto &wb : world->boards)
             for (const auto &e : wb.board.elements)
                 if (e.programLength > 0) out.push_back(programLines(e.program));
     }
@@ -70,19 +70,18 @@ void runWorld(const std::uint8_t *data, std::size_t size) {
 std::vector<Bytes> worldSeeds(const fs::path &fixtures) { return worldFiles(fixtures); }
 
 void runBoard(const std::uint8_t *data, std::size_t size) {
-    std::string error;
-    if (auto board = zzt::readBoardFile(Bytes(data, data + size), error)) {
+    if (auto board = zzt::readBoardFile(Bytes(data, data + size))) {
         // A board read whole can be written and read again.
-        (void)zzt::readBoardFile(zzt::encodeBoardFile(board->board), error);
+        (void)zzt::readBoardFile(zzt::encodeBoardFile(board->board));
     }
 }
 
 std::vector<Bytes> boardSeeds(const fs::path &fixtures) {
     std::vector<Bytes> out;
     for (const Bytes &file : worldFiles(fixtures)) {
-        bool ok = false;
-        const zzt::World world = zzt::readWorld(file, ok);
-        for (const auto &wb : world.boards) {
+        const auto world = zzt::readWorld(file);
+        if (!world) continue;
+        for (const auto &wb : world->boards) {
             const std::size_t end = std::min(file.size(), wb.offset + 2 + wb.sizeWord);
             out.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(wb.offset),
                              file.begin() + static_cast<std::ptrdiff_t>(end));
@@ -144,7 +143,7 @@ std::vector<Bytes> configSeeds(const fs::path &) {
 }
 
 void runPreview(const std::uint8_t *data, std::size_t size) {
-    (void)music::parsePreviewFile(textOf(data, size), "preview.tmp");
+    (void)parsePreviewFile(textOf(data, size), "preview.tmp");
 }
 
 std::vector<Bytes> previewSeeds(const fs::path &fixtures) {
@@ -209,8 +208,7 @@ std::vector<Bytes> playSeeds(const fs::path &fixtures) {
 }
 
 void runRecovery(const std::uint8_t *data, std::size_t size) {
-    std::string error;
-    if (auto copy = decodeRecovery(Bytes(data, data + size), error)) (void)encodeRecovery(*copy);
+    if (auto copy = decodeRecovery(Bytes(data, data + size))) (void)encodeRecovery(*copy);
 }
 
 std::vector<Bytes> recoverySeeds(const fs::path &fixtures) {
@@ -249,7 +247,7 @@ std::vector<Bytes> midiSeeds(const fs::path &) {
     for (const auto &notes : songs) {
         std::string error;
         if (!writeMidiFile(scratch, 96, 500000, "Seed", notes, 400, error)) continue;
-        if (auto b = readFile(scratch, ec)) out.push_back(std::move(*b));
+        if (auto b = readFile(scratch, kMaxMidiBytes)) out.push_back(std::move(*b));
     }
     fs::remove(scratch, ec);
     return out;

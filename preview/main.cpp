@@ -5,12 +5,12 @@
 // --start N (0-99) sets where ZZT's game clock starts; ZZT itself picks it at random.
 // The offline modes need neither a display nor a sound device.
 
+#include "files/previewfile.h"
 #include "preview/audiooutput.h"
 #include "preview/previewwindow.h"
 #include "preview/singleinstance.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
-#include "zzt/music/previewfile.h"
 #include "zzt/music/render.h"
 
 #include <QApplication>
@@ -73,16 +73,16 @@ cbx::music::SimOptions optionsFor(const Arguments &a) {
 }
 
 int report(const Arguments &a) {
-    const cbx::music::PreviewFileResult song = cbx::music::readPreviewFile(a.file);
-    if (!song.ok()) {
-        std::cerr << "preview: " << song.error << "\n";
+    const auto song = cbx::readPreviewFile(a.file);
+    if (!song) {
+        std::cerr << "preview: " << song.message() << "\n";
         return 1;
     }
     const cbx::music::SimOptions options = optionsFor(a);
     std::cout << cbx::music::startHeader(options.start, a.start.has_value()) << "\n";
     cbx::music::AllStartsLimits limits;
     limits.budget = kReportBudget;
-    const cbx::music::AllStartsAnalysis all = cbx::music::analyzeAllStarts(song.lines, options, limits);
+    const cbx::music::AllStartsAnalysis all = cbx::music::analyzeAllStarts(*song, options, limits);
     if (!all.complete())
         std::cout << "# only " << all.analysed << " of " << cbx::music::kStartValues
                   << " starts were analysed in the time allowed\n";
@@ -90,15 +90,15 @@ int report(const Arguments &a) {
         std::cout << "# every start: no statement is dropped and the music never stops between lines\n";
     for (const std::string &line : cbx::music::spreadLines(all)) std::cout << line << "\n";
     std::cout << "# tick\tsound\tticks\tcode line\n";
-    for (const std::string &line : cbx::music::reportLines(cbx::music::analyzeSong(song.lines, options)))
+    for (const std::string &line : cbx::music::reportLines(cbx::music::analyzeSong(*song, options)))
         std::cout << line << "\n";
     return std::cout.good() ? 0 : 1;
 }
 
 int wav(const Arguments &a) {
-    const cbx::music::PreviewFileResult song = cbx::music::readPreviewFile(a.file);
-    if (!song.ok()) {
-        std::cerr << "preview: " << song.error << "\n";
+    const auto song = cbx::readPreviewFile(a.file);
+    if (!song) {
+        std::cerr << "preview: " << song.message() << "\n";
         return 1;
     }
     // The same file under another name, a symbolic or a hard link: device and inode agree.
@@ -108,12 +108,12 @@ int wav(const Arguments &a) {
                   << " itself; choose another name for the WAV file.\n";
         return 1;
     }
-    const cbx::music::RenderResult r = cbx::music::renderSongToWav(song.lines, a.out, optionsFor(a));
-    if (!r.ok) {
-        std::cerr << "preview: " << r.error << "\n";
+    const auto r = cbx::music::renderSongToWav(*song, a.out, optionsFor(a));
+    if (!r) {
+        std::cerr << "preview: " << r.message() << "\n";
         return 1;
     }
-    if (r.capped) std::cerr << "preview: the program never ends; the sound stops after 30 minutes.\n";
+    if (r->capped) std::cerr << "preview: the program never ends; the sound stops after 30 minutes.\n";
     return 0;
 }
 
@@ -133,9 +133,9 @@ int window(int argc, char **argv, const Arguments &a) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Preview"));
-    const cbx::music::PreviewFileResult song = cbx::music::readPreviewFile(a.file);
-    if (!song.ok()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Preview"), QString::fromLocal8Bit(song.error.c_str()));
+    const auto song = cbx::readPreviewFile(a.file);
+    if (!song) {
+        QMessageBox::critical(nullptr, QStringLiteral("Preview"), QString::fromLocal8Bit(song.message().c_str()));
         return 1;
     }
     // One previewer at a time: this one takes the place of any already open, and opens its
@@ -144,7 +144,7 @@ int window(int argc, char **argv, const Arguments &a) {
     std::unique_ptr<cbx::preview::PreviewWindow> w;
     const QString name = QFileInfo(QString::fromLocal8Bit(a.file)).fileName();
     QObject::connect(&instance, &cbx::preview::SingleInstance::claimed, [&] {
-        w = std::make_unique<cbx::preview::PreviewWindow>(song.lines, name,
+        w = std::make_unique<cbx::preview::PreviewWindow>(*song, name,
                                                            std::make_unique<cbx::preview::SdlAudioOutput>(),
                                                            optionsFor(a));
         w->show();

@@ -1,7 +1,9 @@
 #include "tools/batchrip.h"
 
+#include "common/fileio.h"
 #include "tools/ripscanner.h"
 #include "tools/zztimport.h"
+#include "zzt/world.h"
 #include "common/safewrite.h"
 
 #include <atomic>
@@ -45,10 +47,9 @@ std::string field(std::string text) {
 
 void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path &boardTemplate) {
     const std::string name = job.world.string();
-    std::error_code ec;
-    auto bytes = readFile(job.world, ec);
+    auto bytes = readFile(job.world, zzt::kMaxWorldBytes);
     if (!bytes) {
-        job.errors.push_back(name + ": cannot be read: " + describeError(ec));
+        job.errors.push_back(name + ": cannot be read: " + bytes.message());
         return;
     }
     const ProgramListing listing = listWorldMusic(*bytes, 1);  // the worlds share the cores
@@ -58,6 +59,7 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
     }
     for (const std::string &p : listing.problems) job.warnings.push_back(name + ": " + p);
     const fs::path folder = outDir / job.folder;
+    std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
         job.errors.push_back(name + ": the folder " + folder.string() + " could not be made; skipped");
@@ -115,9 +117,10 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
         result.errors.insert(result.errors.end(), job.errors.begin(), job.errors.end());
         result.warnings.insert(result.warnings.end(), job.warnings.begin(), job.warnings.end());
     }
-    std::error_code ec;
-    if (!writeFileTruncated(outDir / kRipIndexName, index, ec))
-        result.indexError = (outDir / kRipIndexName).string() + ": " + describeError(ec);
+    // With nothing ripped, an index from an earlier run stays as it was.
+    if (result.worlds == 0) return result;
+    if (const Status written = writeFileTruncated(outDir / kRipIndexName, index); !written)
+        result.indexError = (outDir / kRipIndexName).string() + ": " + written.message();
     return result;
 }
 

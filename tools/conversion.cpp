@@ -1,5 +1,6 @@
 #include "tools/conversion.h"
 
+#include "common/fileio.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
@@ -8,6 +9,7 @@
 #include "tools/musicexport.h"
 #include "tools/timingfitter.h"
 #include "tools/worlddump.h"
+#include "zzt/world.h"
 
 #include <algorithm>
 
@@ -53,6 +55,9 @@ ConvertResult importProgram(Editor &editor, const ProgramListing &listing, int n
     ConvertResult r;
     r.ok = true;
     r.notes = listing.problems;
+    if (number <= 0 && listing.programs.size() > 1)
+        r.notes.push_back("music program 1 of " + std::to_string(listing.programs.size()) +
+                          " taken; --object N takes another (see --list)");
     const ImportedSong song = songFromProgram(listing.programs[static_cast<std::size_t>(n - 1)].lines);
     applyImport(editor, song);
     for (auto &note : song.notes()) r.notes.push_back(note);
@@ -80,14 +85,19 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
         mo.ticksPerQuarter = options.ticksPerQuarter;
         const MidiImportSummary s = importMidi(editor, midi, mo);
         r.ok = true;
+        if (options.track <= 0 && midi.parts.size() > 1)
+            r.notes.push_back("track 1 of " + std::to_string(midi.parts.size()) + " taken; --track N takes another");
         r.notes.push_back(std::to_string(s.notesTaken) + " notes taken, " + std::to_string(s.notesLost) +
                           " lost to overlap, " + std::to_string(s.octavesMoved) + " moved by octaves.");
         for (const std::string &p : s.fit.problems) r.notes.push_back(p);
         return r;
     }
-    std::error_code ec;
-    auto bytes = readFile(in, ec);
-    if (!bytes) return failure("cannot be read: " + describeError(ec));
+    // The most each kind of file can hold (a text is a program: a board's worth).
+    const std::size_t limit = kind == FileKind::Cbx   ? songfile::kMaxFileBytes
+                              : kind == FileKind::Zzt ? zzt::kMaxWorldBytes
+                                                      : zzt::kMaxBoardFileBytes;
+    auto bytes = readFile(in, limit);
+    if (!bytes) return failure("cannot be read: " + bytes.message());
     switch (kind) {
     case FileKind::Cbx: {
         const SongReadResult read = decodeSong(*bytes, nameLine(editor.state.objectName));
@@ -127,17 +137,19 @@ ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boa
         const Song song = songOf(editor);
         if (auto problem = findRoomProblem(song)) return failure("cannot hold the song: " + describe(*problem, song));
         const SongWriteResult w = writeSongFile(out, song);
-        if (!w.ok) return failure(w.error);
+        if (!w) return failure(w.message());
         break;
     }
     case FileKind::Txt:
-        if (!writeTextFile(out, objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Text), error))
-            return failure(error);
+        if (const Status w = writeTextFile(
+                out, objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Text));
+            !w)
+            return failure(w.message());
         break;
     case FileKind::Brd: {
         const BoardWriteResult w = writeBoardFile(
             boardTemplate, out, objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Board));
-        if (!w.ok) return failure(w.error);
+        if (!w) return failure(w.message());
         break;
     }
     case FileKind::Mid:

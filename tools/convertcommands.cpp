@@ -1,5 +1,6 @@
 #include "tools/convertcommands.h"
 
+#include "common/fileio.h"
 #include "common/qtcodec.h"
 #include "editor/editor.h"
 #include "editor/songhistory.h"
@@ -10,6 +11,8 @@
 #include "tools/importzztdialog.h"
 #include "tools/musicexport.h"
 #include "tools/songimport.h"
+#include "zzt/board.h"
+#include "zzt/world.h"
 
 #include <cstdio>
 
@@ -71,10 +74,10 @@ void ConvertCommands::importFile(const std::string &path) {
 }
 
 void ConvertCommands::importProgramFile(const std::string &path) {
-    std::error_code ec;
-    auto bytes = readFile(path, ec);
+    const bool board = kindOfPath(path) == FileKind::Brd;
+    auto bytes = readFile(path, board ? zzt::kMaxBoardFileBytes : zzt::kMaxWorldBytes);
     if (!bytes) {
-        services_.dialogs.message(kImportZztTitle, "\"" + path + "\" cannot be read: " + describeError(ec) + ".");
+        services_.dialogs.message(kImportZztTitle, "\"" + path + "\" cannot be read: " + bytes.message() + ".");
         return;
     }
     const ProgramListing listing =
@@ -99,10 +102,10 @@ void ConvertCommands::importProgramFile(const std::string &path) {
 }
 
 void ConvertCommands::importText(const std::string &path) {
-    std::error_code ec;
-    auto bytes = readFile(path, ec);
+    // A text to import is a program: no more than a board holds.
+    auto bytes = readFile(path, zzt::kMaxBoardFileBytes);
     if (!bytes) {
-        services_.dialogs.message(kImportZztTitle, "\"" + path + "\" cannot be read: " + describeError(ec) + ".");
+        services_.dialogs.message(kImportZztTitle, "\"" + path + "\" cannot be read: " + bytes.message() + ".");
         return;
     }
     const ImportedSong song = songFromText(std::string(bytes->begin(), bytes->end()));

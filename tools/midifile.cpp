@@ -3,6 +3,7 @@
 #include "tools/midicheck.h"
 
 #include "common/bytes.h"
+#include "common/fileio.h"
 
 #include <smf.h>
 
@@ -102,10 +103,10 @@ bool loadsWithoutStopping(const std::vector<std::uint8_t> &bytes) {
 } // namespace
 
 bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string &error) {
-    std::error_code ec;
-    const auto bytes = readFile(path, ec);
+    // Read here, in one bounded block: libsmf's own loader takes whatever the file holds.
+    auto bytes = readFile(path, kMaxMidiBytes);
     if (!bytes) {
-        error = "cannot be read: " + describeError(ec);
+        error = "cannot be read: " + bytes.message();
         return false;
     }
     return readMidiBytes(*bytes, song, error);
@@ -114,7 +115,7 @@ bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string
 bool readMidiBytes(const std::vector<std::uint8_t> &bytes, MidiSong &song, std::string &error) {
     quietLibsmf();
     smfMessage.clear();
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    if (bytes.size() > kMaxMidiBytes) {
         error = "too big for a MIDI file";
         return false;
     }
@@ -288,17 +289,14 @@ bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microseconds
     }
     std::fclose(scratchFile);
     const bool saved = smf_save(smf.get(), scratch.string().c_str()) == 0;
-    auto bytes = saved ? readFile(scratch, ec) : std::nullopt;
+    auto bytes = saved ? readFile(scratch, kMaxMidiBytes) : Result<Bytes>(Status::failure("not saved"));
     std::filesystem::remove(scratch, ec);
     if (!bytes) {
         error = !saved && !smfMessage.empty() ? "could not be written (" + smfMessage + ")" : "could not be written";
         return false;
     }
-    const SafeWrite written =
-        writeFileSafely(path, std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()),
-                        WriteForm::Whole, files);
-    if (!written.ok) {
-        error = "could not be written: " + describeError(written.error);
+    if (const Status written = writeFileTruncated(path, asChars(*bytes), files); !written) {
+        error = "could not be written: " + written.message();
         return false;
     }
     return true;

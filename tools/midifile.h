@@ -40,6 +40,9 @@ struct MidiSong {
                                   // offered whole and then channel by channel
 };
 
+// Far more than any song's notes take.
+inline constexpr std::size_t kMaxMidiBytes = std::size_t{8} << 20;
+
 // Reads a file; false with `error` saying what is wrong.
 bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string &error);
 // The same over the file's bytes.

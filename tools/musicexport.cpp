@@ -29,11 +29,9 @@ std::vector<MidiOutNote> midiNotesOf(const std::vector<std::string> &program, lo
 }
 
 bool exportWav(const std::vector<std::string> &program, const std::filesystem::path &path, std::string &error) {
-    const music::RenderResult r = music::renderSongToWav(program, path);
-    if (r.ok) return true;
-    error = r.error.empty() ? "could not be written" : r.error;
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    const auto r = music::renderSongToWav(program, path);
+    if (r) return true;
+    error = r.message();
     return false;
 }
 
@@ -41,11 +39,7 @@ bool exportMidi(const std::vector<std::string> &program, const std::filesystem::
                 const std::string &trackName, std::string &error) {
     long end = 0;
     const std::vector<MidiOutNote> notes = midiNotesOf(program, end);
-    if (writeMidiFile(path, kExportTicksPerQuarter, kExportMicrosecondsPerQuarter, trackName, notes, end, error))
-        return true;
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    return false;
+    return writeMidiFile(path, kExportTicksPerQuarter, kExportMicrosecondsPerQuarter, trackName, notes, end, error);
 }
 
 } // namespace cbx

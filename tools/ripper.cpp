@@ -1,10 +1,13 @@
 #include "tools/ripper.h"
 
+#include "common/fileio.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
 #include "tools/ripscanner.h"
+#include "tools/worlddump.h"
+#include "zzt/board.h"
 
 #include <chrono>
 #include <system_error>
@@ -34,10 +37,9 @@ bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, cons
     case RipKind::Txt: {
         std::string text;
         for (const std::string &line : lines) text += line + "\r\n";
-        std::error_code ec;
-        if (writeFileTruncated(target, text, ec, files)) return true;
-        error = "could not be written: " + describeError(ec) + ".";
-        return false;
+        const Status written = writeFileTruncated(target, text, files);
+        if (!written) error = "could not be written: " + written.message() + ".";
+        return written.ok();
     }
     case RipKind::Cbx: {
         EditorState ripped;
@@ -48,13 +50,13 @@ bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, cons
         ripped.musicLoop = kFalse;
         // The first line stands where the name line stands and, like it, is not stored.
         const SongWriteResult r = writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
-        if (!r.ok) error = r.error;
-        return r.ok;
+        if (!r) error = r.message();
+        return r.ok();
     }
     case RipKind::Brd: {
         const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
-        if (!r.ok) error = r.error;
-        return r.ok;
+        if (!r) error = r.message();
+        return r.ok();
     }
     }
     return false;
@@ -143,11 +145,10 @@ using Stop = std::optional<std::string>;
 
 // A board needs a whole template before anything is started.
 Stop checkBoardTemplate(const fs::path &boardTemplate) {
-    std::error_code ec;
-    auto bytes = readFile(boardTemplate, ec);
+    auto bytes = readFile(boardTemplate, zzt::kMaxBoardFileBytes);
     if (!bytes)
-        return "The board template " + boardTemplate.string() + " cannot be read (" +
-               describeError(ec) + "), so no board can be written.";
+        return "The board template " + boardTemplate.string() + " cannot be read (" + bytes.message() +
+               "), so no board can be written.";
     if (bytes->size() != boardexport::kTemplateSize)
         return "The board template " + boardTemplate.string() + " is damaged (" +
                std::to_string(bytes->size()) + " bytes instead of " +
@@ -225,8 +226,7 @@ Stop runDumper(const DumperCommand &command, const TempFiles &temp, const RipReq
 }
 
 Stop readDump(const TempFiles &temp, Bytes &dump) {
-    std::error_code ec;
-    auto bytes = readFile(temp.dump, ec);
+    auto bytes = readFile(temp.dump, kMaxDumpBytes);
     if (!bytes || bytes->empty())
         return "zztff wrote no dump (" + temp.dump.string() + (bytes ? " is empty" : " is missing") +
                "); nothing was ripped.";
@@ -286,8 +286,7 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     }
 
     RipOutcome outcome;
-    outcome.report = ripDump(std::string_view(reinterpret_cast<const char *>(dump.data()), dump.size()),
-                             request.kind, gameFolder, request.gameName, boardTemplate, env.status);
+    outcome.report = ripDump(asChars(dump), request.kind, gameFolder, request.gameName, boardTemplate, env.status);
     outcome.completed = true;
     temp.remove();
     env.status(ripDoneStatus(outcome.report.saved.size()));

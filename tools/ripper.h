@@ -4,6 +4,7 @@
 // as a song file, a board or a text file.
 
 #include "common/bytes.h"
+#include "common/safewrite.h"
 #include "platform/apppaths.h"
 #include "platform/dialogs.h"
 #include "platform/shell.h"

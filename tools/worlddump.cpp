@@ -80,12 +80,15 @@ void visitPrograms(const Board &board, int boardIndex, std::vector<std::string> 
 
 WorldDump dumpWorld(const Bytes &file) {
     WorldDump dump;
-    bool ok = false;
-    const World world = readWorld(file, ok);
+    const Result<World> read = readWorld(file);
+    dump.readable = read.ok();
+    if (!read) {
+        dump.skipped = {read.message()};
+        return dump;
+    }
+    const World &world = *read;
     dump.skipped = world.problems;
     dump.notes = world.notes;
-    dump.readable = ok;
-    if (!ok) return dump;
 
     std::string &out = dump.text;
     auto item = [&out](std::string_view text, bool always = false) {

@@ -24,6 +24,9 @@
 namespace cbx {
 
 inline constexpr const char *kDumpLineEnd = "\r\n";
+// A dump of the largest world there can be (zzt::kMaxWorldBytes) stays well within this:
+// quoting at most doubles a line, and the item heads add far less than the boards hold.
+inline constexpr std::size_t kMaxDumpBytes = std::size_t{32} << 20;
 
 struct WorldDump {
     bool readable = false;               // false: not a ZZT world; nothing was dumped

@@ -60,13 +60,14 @@ void predict(ProgramListing &listing, unsigned threads) {
 
 ProgramListing listWorldMusic(const Bytes &file, unsigned threads) {
     ProgramListing listing;
-    bool ok = false;
-    const zzt::World world = zzt::readWorld(file, ok);
-    listing.problems = world.problems;
-    if (!ok) {
-        listing.error = world.problems.empty() ? "not a ZZT world" : world.problems.front();
+    const auto read = zzt::readWorld(file);
+    if (!read) {
+        listing.problems = {read.message()};
+        listing.error = read.message();
         return listing;
     }
+    const zzt::World &world = *read;
+    listing.problems = world.problems;
     listing.ok = true;
     for (const zzt::WorldBoard &wb : world.boards) addBoard(listing, wb.board, wb.index);
     predict(listing, threads);
@@ -75,9 +76,9 @@ ProgramListing listWorldMusic(const Bytes &file, unsigned threads) {
 
 ProgramListing listBoardMusic(const Bytes &file, unsigned threads) {
     ProgramListing listing;
-    auto board = zzt::readBoardFile(file, listing.error);
+    auto board = zzt::readBoardFile(file);
     if (!board) {
-        if (listing.error.empty()) listing.error = "not a ZZT board";
+        listing.error = board.message();
         return listing;
     }
     listing.ok = true;

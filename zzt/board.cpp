@@ -6,49 +6,6 @@ namespace cbx::zzt {
 
 namespace {
 constexpr std::size_t kNameRoom = 50, kMessageRoom = 58, kInfoSize = 86, kElementSize = 33;
-
-class Reader {
-public:
-    Reader(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
-    bool has(std::size_t n) const { return pos_ + n <= size_; }
-    std::uint8_t u8() { return data_[pos_++]; }
-    std::int16_t i16() {
-        const auto v = static_cast<std::int16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-        pos_ += 2;
-        return v;
-    }
-    // A Pascal string of `room` characters: a length byte, then the room.
-    std::string pstr(std::size_t room) {
-        const std::size_t len = std::min<std::size_t>(data_[pos_], room);
-        std::string s(reinterpret_cast<const char *>(data_ + pos_ + 1), len);
-        pos_ += room + 1;
-        return s;
-    }
-    std::string bytes(std::size_t n) {
-        std::string s(reinterpret_cast<const char *>(data_ + pos_), n);
-        pos_ += n;
-        return s;
-    }
-    void skip(std::size_t n) { pos_ += n; }
-    std::size_t pos() const { return pos_; }
-    std::size_t left() const { return size_ - pos_; }
-
-private:
-    const std::uint8_t *data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
-
-void putPstr(Bytes &out, const std::string &s, std::size_t room) {
-    const std::size_t len = std::min(s.size(), room);
-    out.push_back(static_cast<std::uint8_t>(len));
-    out.insert(out.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(len));
-    out.insert(out.end(), room - len, 0);
-}
-void put16(Bytes &out, std::int16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((static_cast<std::uint16_t>(v) >> 8) & 0xFF));
-}
 } // namespace
 
 Tile Board::tileAt(int x, int y) const {
@@ -63,13 +20,13 @@ void Board::setTile(int x, int y, Tile t) {
 
 std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
                                  std::vector<std::string> &problems, std::vector<std::string> &notes) {
-    Reader r(data, size);
+    ByteReader r(data, size);
     Board board;
     if (!r.has(kNameRoom + 1)) {
         problems.push_back("board data too short for its name");
         return std::nullopt;
     }
-    board.name = r.pstr(kNameRoom);
+    board.name = r.pascalText(kNameRoom);
 
     int filled = 0;
     while (filled < kTileCount) {
@@ -91,7 +48,7 @@ std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
     board.info.dark = r.u8();
     for (auto &n : board.info.neighbours) n = r.u8();
     board.info.reenterWhenZapped = r.u8();
-    board.info.message = r.pstr(kMessageRoom);
+    board.info.message = r.pascalText(kMessageRoom);
     board.info.reentryX = r.u8();
     board.info.reentryY = r.u8();
     board.info.timeLimit = r.i16();
@@ -139,7 +96,7 @@ std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
                                    std::to_string(r.left()) + " of " + std::to_string(want) + " bytes)");
                 want = r.left();
             }
-            e.program = r.bytes(want);
+            e.program = r.text(want);
         }
         board.elements.push_back(std::move(e));
     }
@@ -167,75 +124,72 @@ int countRuns(const Board &board) {
 
 Bytes encodeBoardData(const Board &board) {
     Bytes out;
-    putPstr(out, board.name, kNameRoom);
+    ByteWriter w(out);
+    w.pascalText(board.name, kNameRoom);
     forEachRun(board, [&](int n, Tile t) {
-        out.push_back(static_cast<std::uint8_t>(n));
-        out.push_back(t.element);
-        out.push_back(t.colour);
+        w.u8(static_cast<std::uint8_t>(n));
+        w.u8(t.element);
+        w.u8(t.colour);
     });
     const BoardInfo &info = board.info;
-    out.push_back(info.maxShots);
-    out.push_back(info.dark);
-    for (auto n : info.neighbours) out.push_back(n);
-    out.push_back(info.reenterWhenZapped);
-    putPstr(out, info.message, kMessageRoom);
-    out.push_back(info.reentryX);
-    out.push_back(info.reentryY);
-    put16(out, info.timeLimit);
-    out.insert(out.end(), 16, 0);
-    put16(out, static_cast<std::int16_t>(static_cast<int>(board.elements.size()) - 1));
+    w.u8(info.maxShots);
+    w.u8(info.dark);
+    for (auto n : info.neighbours) w.u8(n);
+    w.u8(info.reenterWhenZapped);
+    w.pascalText(info.message, kMessageRoom);
+    w.u8(info.reentryX);
+    w.u8(info.reentryY);
+    w.i16(info.timeLimit);
+    w.zeros(16);
+    w.i16(static_cast<std::int16_t>(static_cast<int>(board.elements.size()) - 1));
     for (const StatusElement &e : board.elements) {
-        out.push_back(e.x);
-        out.push_back(e.y);
-        put16(out, e.stepX);
-        put16(out, e.stepY);
-        put16(out, e.cycle);
-        out.push_back(e.p1);
-        out.push_back(e.p2);
-        out.push_back(e.p3);
-        put16(out, e.follower);
-        put16(out, e.leader);
-        out.push_back(e.underElement);
-        out.push_back(e.underColour);
-        out.insert(out.end(), 4, 0);
-        put16(out, e.instructionPosition);
+        w.u8(e.x);
+        w.u8(e.y);
+        w.i16(e.stepX);
+        w.i16(e.stepY);
+        w.i16(e.cycle);
+        w.u8(e.p1);
+        w.u8(e.p2);
+        w.u8(e.p3);
+        w.i16(e.follower);
+        w.i16(e.leader);
+        w.u8(e.underElement);
+        w.u8(e.underColour);
+        w.zeros(4);
+        w.i16(e.instructionPosition);
         const bool own = e.programLength >= 0;
-        put16(out, own ? static_cast<std::int16_t>(e.program.size()) : e.programLength);
-        out.insert(out.end(), 8, 0);
-        if (own) out.insert(out.end(), e.program.begin(), e.program.end());
+        w.i16(own ? static_cast<std::int16_t>(e.program.size()) : e.programLength);
+        w.zeros(8);
+        if (own) w.text(e.program);
     }
     return out;
 }
 
 Bytes encodeBoardFile(const Board &board) {
-    Bytes data = encodeBoardData(board);
+    const Bytes data = encodeBoardData(board);
     Bytes out;
-    put16(out, static_cast<std::int16_t>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
+    ByteWriter w(out);
+    w.reserve(2 + data.size());
+    w.i16(static_cast<std::int16_t>(data.size()));
+    w.bytes(data);
     return out;
 }
 
-std::optional<BoardFile> readBoardFile(const Bytes &file, std::string &error) {
-    if (file.size() < 2) {
-        error = "file too short for a board";
-        return std::nullopt;
-    }
+Result<BoardFile> readBoardFile(const Bytes &file) {
+    if (file.size() < 2) return Status::failure("file too short for a board");
     BoardFile result;
-    result.sizeWord = readU16(file, 0);
+    result.sizeWord = ByteReader(file).u16();
     result.bytesAfterSizeWord = file.size() - 2;
-    if (result.sizeWord > result.bytesAfterSizeWord) {
-        error = "board size " + std::to_string(result.sizeWord) + " runs past the end of the file (" +
-                std::to_string(result.bytesAfterSizeWord) + " bytes follow)";
-        return std::nullopt;
-    }
+    if (result.sizeWord > result.bytesAfterSizeWord)
+        return Status::failure("board size " + std::to_string(result.sizeWord) +
+                               " runs past the end of the file (" +
+                               std::to_string(result.bytesAfterSizeWord) + " bytes follow)");
     std::vector<std::string> problems, notes;
     auto board = decodeBoard(file.data() + 2, result.sizeWord, problems, notes);
     // A board file is read to check it, so whatever is odd counts against it.
     problems.insert(problems.end(), notes.begin(), notes.end());
-    if (!board || !problems.empty()) {
-        error = problems.empty() ? "unreadable board" : problems.front();
-        return std::nullopt;
-    }
+    if (!board || !problems.empty())
+        return Status::failure(problems.empty() ? "unreadable board" : problems.front());
     result.board = std::move(*board);
     return result;
 }

@@ -2,6 +2,7 @@
 // ZZT boards as stored in worlds (.zzt) and board files (.brd): reading and writing.
 
 #include "common/bytes.h"
+#include "common/result.h"
 
 #include <array>
 #include <cstdint>
@@ -80,8 +81,10 @@ struct BoardFile {
     Board board;
     std::size_t bytesAfterSizeWord = 0;  // what the file actually holds after the word
 };
+// A .brd file holds a 16-bit size word and that many bytes.
+inline constexpr std::size_t kMaxBoardFileBytes = 2 + 0xFFFF;
 // Reads a .brd file: one board. Fails when the size word does not fit the file.
-std::optional<BoardFile> readBoardFile(const Bytes &file, std::string &error);
+Result<BoardFile> readBoardFile(const Bytes &file);
 
 // The program an element runs: its own, or the one of the element it is bound to
 // (following chains). Empty for elements without a program or with a broken binding.

@@ -4,44 +4,28 @@
 
 namespace cbx::zzt {
 
-World readWorld(const Bytes &file, bool &ok) {
+Result<World> readWorld(const Bytes &file) {
     World world;
-    ok = false;
-    if (file.size() < 4) {
-        world.problems.push_back("file too short for a ZZT world header");
-        return world;
-    }
+    if (file.size() < 4) return Status::failure("file too short for a ZZT world header");
     std::size_t fields = 2;
-    world.version = readI16(file, 0);
+    ByteReader header(file);
+    world.version = header.i16();
     if (world.version >= 0) {
         // Old format: the first word is already the board count. No ZZT ever held more
         // than 101 boards, and most other files (text, PNG, ...) start with a larger word.
         world.lastBoard = world.version;
         fields = 0;
-        if (world.lastBoard > kMaxBoardIndex) {
-            world.problems.push_back("not a ZZT world (first word " + std::to_string(world.version) + ")");
-            return world;
-        }
+        if (world.lastBoard > kMaxBoardIndex)
+            return Status::failure("not a ZZT world (first word " + std::to_string(world.version) + ")");
     } else if (world.version != -1) {
-        world.problems.push_back("not a ZZT world (version " + std::to_string(world.version) + ")");
-        return world;
+        return Status::failure("not a ZZT world (version " + std::to_string(world.version) + ")");
     } else {
-        world.lastBoard = readI16(file, 2);
+        world.lastBoard = header.i16();
     }
-    if (world.lastBoard < 0) {
-        world.problems.push_back("negative board count");
-        return world;
-    }
+    if (world.lastBoard < 0) return Status::failure("negative board count");
     const std::size_t nameAt = 27 + fields;  // 29 in the usual format
-    if (file.size() > nameAt) {
-        const std::size_t len = std::min<std::size_t>({file[nameAt], 20, file.size() - nameAt - 1});
-        world.name.assign(reinterpret_cast<const char *>(file.data() + nameAt + 1), len);
-    }
-    if (file.size() < kWorldHeaderSize) {
-        world.problems.push_back("file ends inside the world header");
-        return world;
-    }
-    ok = true;
+    world.name = ByteReader(file, nameAt).pascalText(20);
+    if (file.size() < kWorldHeaderSize) return Status::failure("file ends inside the world header");
     std::size_t at = kWorldHeaderSize;
     for (int i = 0; i <= world.lastBoard; ++i) {
         const std::string which = "board " + std::to_string(i);
@@ -54,7 +38,7 @@ World readWorld(const Bytes &file, bool &ok) {
         WorldBoard wb;
         wb.index = i;
         wb.offset = at;
-        wb.sizeWord = readU16(file, at);
+        wb.sizeWord = ByteReader(file, at).u16();
         std::size_t size = wb.sizeWord;
         if (at + 2 + size > file.size()) {
             world.problems.push_back(which + " cut short: " + std::to_string(size) + " bytes claimed, " +
@@ -76,16 +60,15 @@ World readWorld(const Bytes &file, bool &ok) {
 
 Bytes encodeWorld(const std::string &name, const std::vector<Board> &boards) {
     Bytes out(kWorldHeaderSize, 0);
-    writeI16(out, 0, -1);
-    writeI16(out, 2, static_cast<std::int16_t>(boards.size() ? boards.size() - 1 : 0));
-    writeI16(out, 15, 100);  // health of a new world
-    const std::size_t len = std::min<std::size_t>(name.size(), 20);
-    out[29] = static_cast<std::uint8_t>(len);
-    for (std::size_t i = 0; i < len; ++i) out[30 + i] = static_cast<std::uint8_t>(name[i]);
-    for (const Board &b : boards) {
-        const Bytes data = encodeBoardFile(b);
-        out.insert(out.end(), data.begin(), data.end());
-    }
+    ByteWriter w(out, 0);
+    w.i16(-1);
+    w.i16(static_cast<std::int16_t>(boards.size() ? boards.size() - 1 : 0));
+    w.seek(15);
+    w.i16(100);  // health of a new world
+    w.seek(29);
+    w.pascalText(name, 20);
+    w.seek(kWorldHeaderSize);
+    for (const Board &b : boards) w.bytes(encodeBoardFile(b));
     return out;
 }
 

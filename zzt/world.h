@@ -27,8 +27,13 @@ struct World {
     std::vector<std::string> notes;     // odd, but read whole
 };
 
-// Reads what it can; `ok` is false when the file is not a ZZT world at all.
-World readWorld(const Bytes &file, bool &ok);
+// 101 boards of at most 65,535 bytes each and the header come to 6.6 MB: nothing larger
+// can be a world.
+inline constexpr std::size_t kMaxWorldBytes = std::size_t{8} << 20;
+
+// Reads what it can and lists the rest in `problems`; fails when the file is not a ZZT
+// world at all.
+Result<World> readWorld(const Bytes &file);
 
 // A world of the given boards (for tests and tools): header, then each board.
 Bytes encodeWorld(const std::string &name, const std::vector<Board> &boards);

@@ -5,8 +5,9 @@
 // something was left out (each part told on stderr as skipped);
 // 2: nothing dumped (no world, unreadable input, dump not written, wrong arguments).
 
-#include "common/bytes.h"
+#include "common/fileio.h"
 #include "tools/worlddump.h"
+#include "zzt/world.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -43,10 +44,9 @@ int main(int argc, char **argv) {
                      target.string().c_str());
         return 2;
     }
-    const auto file = cbx::readFile(world, ec);
+    const auto file = cbx::readFile(world, cbx::zzt::kMaxWorldBytes);
     if (!file) {
-        std::fprintf(stderr, "zztff: cannot read %s: %s\n", world.string().c_str(),
-                     cbx::describeError(ec).c_str());
+        std::fprintf(stderr, "zztff: cannot read %s: %s\n", world.string().c_str(), file.message().c_str());
         return 2;
     }
     const cbx::WorldDump dump = cbx::dumpWorld(*file);
@@ -56,9 +56,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zztff: %s is not a ZZT world: nothing dumped\n", world.string().c_str());
         return 2;
     }
-    if (!cbx::writeFileTruncated(target, dump.text, ec)) {
-        std::fprintf(stderr, "zztff: cannot write %s: %s\n", target.string().c_str(),
-                     cbx::describeError(ec).c_str());
+    if (const cbx::Status written = cbx::writeFileTruncated(target, dump.text); !written) {
+        std::fprintf(stderr, "zztff: cannot write %s: %s\n", target.string().c_str(), written.message().c_str());
         return 2;
     }
     std::string leftOut = "nothing left out";

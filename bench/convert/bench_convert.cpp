@@ -3,6 +3,7 @@
 // --rip of 1,000 generated worlds of about 100 KB each on 1, 2, 4 and all cores.
 
 #include "bench/bestof.h"
+#include "common/fileio.h"
 #include "editor/editor.h"
 #include "tools/batchrip.h"
 #include "tools/midifile.h"
@@ -101,6 +102,11 @@ double wallMs(const std::function<void()> &f) {
 
 int main(int argc, char **argv) {
     const fs::path program = fs::path(argv[0]).parent_path() / ".." / ".." / "cantobox" / "cantobox";
+    // "--world FILE" only writes the 1 MB world of the --list figure, to look at by hand.
+    if (argc == 3 && std::string(argv[1]) == "--world") {
+        const Bytes world = generatedWorld(67, 10, 1);
+        return writeFileTruncated(argv[2], asChars(world)) ? 0 : 1;
+    }
     const int ripWorldCount = argc > 1 ? std::atoi(argv[1]) : 1000;
     const fs::path work = fs::temp_directory_path() / ("cbx-bench-convert-" + std::to_string(std::random_device{}()));
     fs::create_directories(work);
@@ -153,7 +159,7 @@ int main(int argc, char **argv) {
     // --list on a 1 MB world, the whole process.
     {
         const Bytes world = generatedWorld(67, 10, 1);
-        writeFileTruncated(work / "big.zzt", std::string(world.begin(), world.end()), ec);
+        (void)writeFileTruncated(work / "big.zzt", asChars(world));
         const double ms = bench::bestOf<std::milli>(10, [&] {
             if (spawn(program, {"--list", (work / "big.zzt").string()}) != 0) std::printf("--list failed\n");
         });
@@ -174,7 +180,7 @@ int main(int argc, char **argv) {
             const Bytes world = generatedWorld(6, 10, static_cast<unsigned>(i));
             bytes += world.size();
             worlds.push_back(work / ("world" + std::to_string(i) + ".zzt"));
-            writeFileTruncated(worlds.back(), std::string(world.begin(), world.end()), ec);
+            (void)writeFileTruncated(worlds.back(), asChars(world));
         }
         std::printf("--rip of %d worlds of %.0f KB each:\n", ripWorldCount, bytes / 1e3 / ripWorldCount);
         const unsigned all = std::max(1u, std::thread::hardware_concurrency());

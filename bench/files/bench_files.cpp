@@ -40,7 +40,7 @@ void exportOf(std::size_t chars, const std::filesystem::path &templ, const std::
     std::string program;
     buildUs = bench::bestOf<std::micro>(20, [&] { program = objectProgram(state, lines, "#PLAY ", ProgramForm::Board); });
     writeUs = bench::bestOf<std::micro>(20, [&] {
-        if (!writeBoardFile(templ, target, program).ok) std::fprintf(stderr, "export failed\n");
+        if (!writeBoardFile(templ, target, program).ok()) std::fprintf(stderr, "export failed\n");
     });
     std::printf("  board export, %6zu characters: build %8.1f us (%.2f ns/char), write %8.1f us\n",
                 program.size(), buildUs, 1000.0 * buildUs / static_cast<double>(program.size()), writeUs);
@@ -59,11 +59,10 @@ int main() {
         const Song song = songOf(lines);
         std::filesystem::remove(songPath);
         const double save = bench::bestOf<std::micro>(10, [&] {
-            if (!writeSongFile(songPath, song).ok) std::fprintf(stderr, "save failed\n");
+            if (!writeSongFile(songPath, song).ok()) std::fprintf(stderr, "save failed\n");
         });
         const double load = bench::bestOf<std::micro>(10, [&] {
-            std::string error;
-            auto r = readSongFile(songPath, "@Music", error);
+            auto r = readSongFile(songPath, "@Music");
             if (!r || !r->complete()) std::fprintf(stderr, "load failed\n");
         });
         std::printf("  %5d lines: save %9.1f us (%.3f us/line), load %9.1f us (%.3f us/line), %zu bytes\n",

@@ -1,8 +1,9 @@
 // Prints how long the world dumper and the ripper take on the largest fixture world and on
-// a generated world of 100 boards, beside the time to merely read the file.
+// a generated world of 100 boards, beside the time to merely read the file; then zztff on
+// a world of about 322 KB beside a copy of the same file.
 
 #include "bench/bestof.h"
-#include "common/bytes.h"
+#include "common/fileio.h"
 #include "tools/dumptext.h"
 #include "tools/ripper.h"
 #include "tools/worlddump.h"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -20,10 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// 100 boards, each with a border, 40 objects and a scroll; every third object plays music.
-Bytes generatedWorld() {
+// Boards with a border, 40 objects and a scroll each; every third object plays music.
+Bytes generatedWorld(int boardCount) {
     std::vector<Board> boards;
-    for (int b = 0; b < 100; ++b) {
+    for (int b = 0; b < boardCount; ++b) {
         Board board;
         board.name = "Generated board " + std::to_string(b);
         for (int x = 1; x <= kBoardWidth; ++x) {
@@ -55,9 +57,8 @@ Bytes generatedWorld() {
 void measure(const char *name, const fs::path &world, const fs::path &work) {
     std::error_code ec;
     Bytes file;
-    const double readMs = bench::bestOf<std::milli>(20, [&] { file = *readFile(world, ec); });
-    bool ok = false;
-    const double parseMs = bench::bestOf<std::milli>(20, [&] { (void)readWorld(file, ok); });
+    const double readMs = bench::bestOf<std::milli>(20, [&] { file = *readFile(world, kMaxWorldBytes); });
+    const double parseMs = bench::bestOf<std::milli>(20, [&] { (void)readWorld(file); });
     WorldDump dump;
     const double dumpMs = bench::bestOf<std::milli>(20, [&] { dump = dumpWorld(file); });
     const std::string_view text = dump.text;
@@ -87,6 +88,37 @@ void measure(const char *name, const fs::path &world, const fs::path &work) {
     }
 }
 
+void save(const fs::path &path, const Bytes &bytes) {
+    if (!writeFileTruncated(path, asChars(bytes))) std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+}
+
+// zztff as the ripper runs it, and within the program (read, dump, write), each beside a
+// copy of the same world.
+void zztffBesideACopy(const fs::path &work) {
+    const fs::path world = work / "world322.zzt", dump = work / "world322.txt", copy = work / "copy.zzt";
+    const Bytes bytes = generatedWorld(26);
+    save(world, bytes);
+    const std::string zztff = "'" + std::string(CBX_APP_DIR) + "/zztff' '" + world.string() + "' '" + dump.string() + "'";
+    const std::string cp = "cp '" + world.string() + "' '" + copy.string() + "'";
+    auto run = [](const std::string &command) {
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    };
+    const double zztffMs = bench::bestOf<std::milli>(20, [&] { run(zztff + " 2>/dev/null"); });
+    const double cpMs = bench::bestOf<std::milli>(20, [&] { run(cp); });
+    const double dumpMs = bench::bestOf<std::milli>(20, [&] {
+        const auto file = readFile(world, kMaxWorldBytes);
+        if (file) (void)writeFileTruncated(dump, dumpWorld(*file).text);
+    });
+    const double copyMs = bench::bestOf<std::milli>(20, [&] {
+        std::error_code ec;
+        fs::copy_file(world, copy, fs::copy_options::overwrite_existing, ec);
+    });
+    std::printf("zztff on a world of %zu bytes, beside a copy of it (goal: at most 2x):\n", bytes.size());
+    std::printf("  programs: zztff %8.3f ms, cp %8.3f ms: %.2fx\n", zztffMs, cpMs, zztffMs / cpMs);
+    std::printf("  in-process: read + dump + write %8.3f ms, copy_file %8.3f ms: %.2fx\n", dumpMs, copyMs,
+                dumpMs / copyMs);
+}
+
 } // namespace
 
 int main() {
@@ -94,13 +126,12 @@ int main() {
     fs::create_directories(work);
     std::error_code ec;
     // Any 363 bytes make a template for timing purposes.
-    writeFileTruncated(work / "cbx.dat", std::string(363, '\0'), ec);
-    const Bytes generated = generatedWorld();
-    writeFileTruncated(work / "generated.zzt",
-                       std::string_view(reinterpret_cast<const char *>(generated.data()), generated.size()), ec);
+    save(work / "cbx.dat", Bytes(363, 0));
+    save(work / "generated.zzt", generatedWorld(100));
 
     measure("TOWN.ZZT", fs::path(CBX_FIXTURES_DIR) / "worlds/TOWN.ZZT", work);
     measure("generated world of 100 boards", work / "generated.zzt", work);
+    zztffBesideACopy(work);
     fs::remove_all(work, ec);
     return 0;
 }

@@ -59,9 +59,8 @@ int main(int argc, char **argv) {
     cbx::EditorState prefs;
     prefs.showSplash = cbx::kFalse;
     prefs.songTitle = "Morning in Town";
-    std::error_code ec;
-    cbx::saveConfigFile(cbx::AppPaths(folder.path().toStdString()).file(cbx::kConfigFileName),
-                        prefs, ec);
+    // Without it the pictures only lose the title; they are still taken.
+    (void)cbx::saveConfigFile(cbx::AppPaths(folder.path().toStdString()).file(cbx::kConfigFileName), prefs);
 
     cbx::SilentSoundPlayer sound;
     NoShell shell;

@@ -25,10 +25,10 @@ int main(int argc, char **argv) {
             return 1;
         }
         const double hz = cbx::music::noteFrequency(key.octave * 16 + semitone);
-        std::string error;
-        if (!cbx::music::writeWav(folder / (std::string(key.sound) + ".wav"),
-                                  cbx::music::renderKeySound(hz), cbx::music::kSampleRate, error)) {
-            std::cerr << "makesounds: " << error << "\n";
+        const cbx::Status written = cbx::music::writeWav(folder / (std::string(key.sound) + ".wav"),
+                                                         cbx::music::renderKeySound(hz), cbx::music::kSampleRate);
+        if (!written) {
+            std::cerr << "makesounds: " << written.message() << "\n";
             return 1;
         }
     }

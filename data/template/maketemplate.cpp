@@ -3,7 +3,7 @@
 // offset 353 and its program at 363, where the file ends. Checks its own result and
 // fails the build when a byte is out of place.
 
-#include "common/bytes.h"
+#include "common/fileio.h"
 #include "files/boardexport.h"
 #include "zzt/board.h"
 
@@ -79,25 +79,23 @@ int main(int argc, char **argv) {
     bool ok = check(countRuns(board) == 52, "the tiles must encode to 52 runs");
     ok = check(file.size() == kTemplateSize, "the template must be 363 bytes") && ok;
     if (ok) {
-        ok = check(readU16(file, kSizeWordAt) == file.size() - 2, "size word must count the bytes after it") && ok;
+        ok = check(ByteReader(file, kSizeWordAt).u16() == file.size() - 2, "size word must count the bytes after it") && ok;
         // The last element's record ends the file: its length field 10 bytes before the end.
-        ok = check(kProgramLengthAt + 10 == kProgramAt && readU16(file, kProgramLengthAt) == 0,
+        ok = check(kProgramLengthAt + 10 == kProgramAt && ByteReader(file, kProgramLengthAt).u16() == 0,
                    "program length field must be at 353") && ok;
         bool reservedZero = true;
         for (std::size_t i = kProgramLengthAt + 2; i < kProgramAt; ++i) reservedZero = reservedZero && file[i] == 0;
         ok = check(reservedZero, "reserved bytes 355-362 must be zero") && ok;
         // Patching in a program must give a board that reads back whole.
         const std::string probe = "@Music\r#play c\r";
-        std::string error;
-        auto back = readBoardFile(patchBoardTemplate(file, probe), error);
+        auto back = readBoardFile(patchBoardTemplate(file, probe));
         ok = check(back && back->board.elements.size() == 2 && back->board.elements.back().program == probe,
                    "a patched copy must read back with its program") && ok;
     }
     if (!ok) return 1;
 
-    std::error_code ec;
-    if (!writeFileTruncated(argv[1], std::string_view(reinterpret_cast<const char *>(file.data()), file.size()), ec)) {
-        std::fprintf(stderr, "maketemplate: cannot write %s: %s\n", argv[1], describeError(ec).c_str());
+    if (const Status written = writeFileTruncated(argv[1], asChars(file)); !written) {
+        std::fprintf(stderr, "maketemplate: cannot write %s: %s\n", argv[1], written.message().c_str());
         return 1;
     }
     return 0;

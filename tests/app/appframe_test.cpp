@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/configfile.h"
 #include "app/links.h"
+#include "common/fileio.h"
 #include "common/qtcodec.h"
 #include "files/songfile.h"
 #include "fakes.h"
@@ -30,13 +31,10 @@ struct AppFolder {
         return AppPaths(dir.path().toStdString()).file(relative);
     }
     void writeConfig(const EditorState &s) const {
-        std::error_code ec;
-        QVERIFY(saveConfigFile(path(kConfigFileName), s, ec));
+        QVERIFY(saveConfigFile(path(kConfigFileName), s));
     }
     void writeBytes(const char *relative, const Bytes &bytes) const {
-        std::error_code ec;
-        QVERIFY(writeFileTruncated(path(relative),
-                                   std::string(bytes.begin(), bytes.end()), ec));
+        QVERIFY(writeFileTruncated(path(relative), asChars(bytes)));
     }
     void picture(const char *name, QSize size) const {
         QImage img(size, QImage::Format_RGB32);
@@ -45,8 +43,7 @@ struct AppFolder {
                          QLatin1String(name)));
     }
     Bytes config() const {
-        std::error_code ec;
-        auto b = readFile(path(kConfigFileName), ec);
+        auto b = readFile(path(kConfigFileName), cfg::kMaxFileBytes);
         return b ? *b : Bytes{};
     }
 };
@@ -311,7 +308,7 @@ void AppFrameTest::applyNoneRemovesPictureAndBrokenPictureIsReported() {
     QTest::mouseClick(apply, Qt::LeftButton);
     QVERIFY(f.window->backgroundPicture().isNull());
     Bytes cfg = folder.config();
-    QCOMPARE(readU16(cfg, 152), std::uint16_t(4));
+    QCOMPARE(ByteReader(cfg, 152).u16(), std::uint16_t(4));
     QCOMPARE(std::string(cfg.begin() + 154, cfg.begin() + 158), std::string("None"));
     // The longer former name's tail stays behind it.
     QCOMPARE(cfg.size(), std::size_t(159));
@@ -353,7 +350,7 @@ void AppFrameTest::textBoxesHoldOnlyTheirFieldsRoom() {
 void AppFrameTest::storedFlagOfOneKeepsBoxCheckedAndApplyStoresMinusOne() {
     AppFolder folder;
     Bytes b = patchConfig({}, EditorState{});
-    writeI16(b, 99, 1);
+    ByteWriter(b, 99).i16(1);
     folder.writeBytes(kConfigFileName, b);
     Fixture f;
     f.start(folder);
@@ -361,7 +358,7 @@ void AppFrameTest::storedFlagOfOneKeepsBoxCheckedAndApplyStoresMinusOne() {
     QVERIFY(f.in<QCheckBox>(f.setup(), "Check1")->isChecked());
     QTest::mouseClick(f.in<QPushButton>(f.setup(), "Command1"), Qt::LeftButton);
     QCOMPARE(f.window->editor().state.autoRests, kTrue);
-    QCOMPARE(readI16(folder.config(), 99), kTrue);
+    QCOMPARE(ByteReader(folder.config(), 99).i16(), kTrue);
 }
 
 void AppFrameTest::cancelKeepsStateAndEdits() {

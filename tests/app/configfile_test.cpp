@@ -1,4 +1,5 @@
 #include "app/configfile.h"
+#include "common/fileio.h"
 
 #include <gtest/gtest.h>
 
@@ -189,9 +190,8 @@ protected:
 
 TEST_F(ConfigFolder, MissingFileIsTheFirstRunNotAnError) {
     EditorState s;
-    const ConfigRead r = loadConfigFile(dir_ / "cantobox.cfg", s);
-    EXPECT_TRUE(r.missing);
-    EXPECT_FALSE(r.damaged);
+    const Status r = loadConfigFile(dir_ / "cantobox.cfg", s);
+    EXPECT_TRUE(r) << r.message();
     EXPECT_EQ(s.songTitle, "(Untitled)");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "cantobox.cfg"));
 }
@@ -200,19 +200,18 @@ TEST_F(ConfigFolder, SaveCreatesThenPatchesInPlaceKeepingTheOldTail) {
     const auto path = dir_ / "cantobox.cfg";
     EditorState s;
     s.backgroundImage = "Blueprint.png";
-    std::error_code ec;
-    ASSERT_TRUE(saveConfigFile(path, s, ec));
+    ASSERT_TRUE(saveConfigFile(path, s));
     EXPECT_EQ(std::filesystem::file_size(path), 167u);
     s.backgroundImage = "None";
-    ASSERT_TRUE(saveConfigFile(path, s, ec));
-    auto bytes = readFile(path, ec);
+    ASSERT_TRUE(saveConfigFile(path, s));
+    auto bytes = readFile(path, cfg::kMaxFileBytes);
     ASSERT_TRUE(bytes);
     ASSERT_EQ(bytes->size(), 167u);
     // "None" over "Blueprint.png": the old name's tail stays behind it.
     EXPECT_EQ(std::string(bytes->begin() + 154, bytes->end()), "Noneprint.png");
     EditorState back;
-    const ConfigRead r = loadConfigFile(path, back);
-    EXPECT_FALSE(r.damaged);
+    const Status r = loadConfigFile(path, back);
+    EXPECT_TRUE(r) << r.message();
     EXPECT_EQ(back.backgroundImage, "None");
 }
 

@@ -4,6 +4,7 @@
 // quit remove it.
 
 #include "app/application.h"
+#include "common/fileio.h"
 #include "common/bytes.h"
 #include "fakes.h"
 #include "files/recovery.h"
@@ -98,8 +99,8 @@ class TestRecovery : public QObject {
     void waitForTheCopy(Application &a) {
         const QString path = copyPath(a);
         QTRY_VERIFY(QFile::exists(path));
-        std::error_code ec;
-        QTRY_VERIFY(readFile(a.recovery().file(), ec) == encodeRecovery(recoveryOf(a.editor())));
+        QTRY_VERIFY(readFile(a.recovery().file(), kMaxRecoveryBytes).ok() &&
+                    *readFile(a.recovery().file(), kMaxRecoveryBytes) == encodeRecovery(recoveryOf(a.editor())));
     }
 
 private slots:

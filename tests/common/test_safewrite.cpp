@@ -3,6 +3,7 @@
 // and the writer must give its usual message.
 
 #include "app/configfile.h"
+#include "common/fileio.h"
 #include "common/safewrite.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
@@ -127,27 +128,27 @@ std::vector<Kind> everyKind() {
         {"song file", "song.cbx",
          [song](const fs::path &target, const fs::path &, FileLayer &files) {
              const auto r = writeSongFile(target, song, files);
-             return r.ok ? std::string() : r.error;
+             return r ? std::string() : r.message();
          }},
         {"text export", "song.txt",
          [](const fs::path &target, const fs::path &, FileLayer &files) {
-             std::string error;
-             return writeTextFile(target, "@Music\r\n#play c\r\n", error, files) ? std::string() : error;
+             const Status r = writeTextFile(target, "@Music\r\n#play c\r\n", files);
+             return r ? std::string() : r.message();
          }},
         {"board export", "song.brd",
          [](const fs::path &target, const fs::path &templ, FileLayer &files) {
              const auto r = writeBoardFile(templ, target, "@Music\r#play c\r", files);
-             return r.ok ? std::string() : r.error;
+             return r ? std::string() : r.message();
          }},
         {"configuration", "cantobox.cfg",
          [](const fs::path &target, const fs::path &, FileLayer &files) {
-             std::error_code ec;
-             return saveConfigFile(target, EditorState{}, ec, files) ? std::string() : describeError(ec);
+             const Status r = saveConfigFile(target, EditorState{}, files);
+             return r ? std::string() : r.message();
          }},
         {"preview file", "preview.tmp",
          [](const fs::path &target, const fs::path &, FileLayer &files) {
-             std::string error;
-             return writePreviewFile(target, {"@Music", "#play c"}, error, files) ? std::string() : error;
+             const Status r = writePreviewFile(target, {"@Music", "#play c"}, files);
+             return r ? std::string() : r.message();
          }},
         {"MIDI export", "song.mid",
          [](const fs::path &target, const fs::path &, FileLayer &files) {
@@ -284,16 +285,16 @@ TEST(SafeSave, SoundFileRenderedInPieces) {
     const std::vector<std::int16_t> samples(1000, 1234);
     {
         music::WavWriter w;
-        std::string error;
-        ASSERT_TRUE(w.open(target, 22050, error)) << error;
+        const Status opened = w.open(target, 22050);
+        ASSERT_TRUE(opened) << opened.message();
         w.append(samples.data(), samples.size());
     }
     EXPECT_EQ(readAll(target), kOld);
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"song.wav"});
-    std::string error;
-    ASSERT_TRUE(music::writeWav(target, samples, 22050, error)) << error;
-    const auto back = music::readWav(target, error);
-    ASSERT_TRUE(back) << error;
+    const Status written = music::writeWav(target, samples, 22050);
+    ASSERT_TRUE(written) << written.message();
+    const auto back = music::readWav(target);
+    ASSERT_TRUE(back) << back.message();
     EXPECT_EQ(back->samples, samples);
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"song.wav"});
 }

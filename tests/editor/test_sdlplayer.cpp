@@ -1,4 +1,4 @@
-#include "common/bytes.h"
+#include "common/fileio.h"
 #include "platform/sdlsoundplayer.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +11,32 @@ using namespace cbx;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+// The header of a PCM (format 1) or float (3) WAV file with `dataBytes` to follow.
+Bytes wavHeader(std::uint16_t format, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                std::uint32_t dataBytes) {
+    const auto frameBytes = static_cast<std::uint16_t>(channels * bits / 8);
+    Bytes b;
+    ByteWriter w(b);
+    w.text("RIFF");
+    w.u32(36 + dataBytes);
+    w.text("WAVEfmt ");
+    w.u32(16);
+    w.u16(format);
+    w.u16(channels);
+    w.u32(rate);
+    w.u32(rate * frameBytes);
+    w.u16(frameBytes);
+    w.u16(bits);
+    w.text("data");
+    w.u32(dataBytes);
+    return b;
+}
+
 Bytes wav(int rate, int millis) {
     const int frames = rate * millis / 1000;
-    Bytes b;
-    writeText(b, 0, "RIFF");
-    writeU32(b, 4, static_cast<std::uint32_t>(36 + frames * 2));
-    writeText(b, 8, "WAVEfmt ");
-    writeU32(b, 16, 16);
-    writeU16(b, 20, 1);
-    writeU16(b, 22, 1);
-    writeU32(b, 24, static_cast<std::uint32_t>(rate));
-    writeU32(b, 28, static_cast<std::uint32_t>(rate * 2));
-    writeU16(b, 32, 2);
-    writeU16(b, 34, 16);
-    writeText(b, 36, "data");
-    writeU32(b, 40, static_cast<std::uint32_t>(frames * 2));
-    for (int i = 0; i < frames; ++i)
-        writeI16(b, 44 + 2 * static_cast<std::size_t>(i),
-                 static_cast<std::int16_t>(4000 * std::sin(i * 0.05)));
+    Bytes b = wavHeader(1, 1, static_cast<std::uint32_t>(rate), 16, static_cast<std::uint32_t>(frames * 2));
+    ByteWriter w(b);
+    for (int i = 0; i < frames; ++i) w.i16(static_cast<std::int16_t>(4000 * std::sin(i * 0.05)));
     return b;
 }
 double msSince(Clock::time_point t) {
@@ -39,8 +47,7 @@ double msSince(Clock::time_point t) {
 TEST(SdlSoundPlayer, ReturnsWhenTheSoundHasEnded) {
     const auto dir = std::filesystem::temp_directory_path();
     const auto file = dir / "cbx_sdl_test.wav";
-    std::error_code ec;
-    ASSERT_TRUE(writeFileInPlace(file, wav(22050, 250), ec));
+    ASSERT_TRUE(writeFileInPlace(file, wav(22050, 250)));
     struct Remove {
         std::filesystem::path path;
         ~Remove() { std::filesystem::remove(path); }
@@ -61,24 +68,13 @@ TEST(SdlSoundPlayer, ReturnsWhenTheSoundHasEnded) {
 // 32-bit float, four channels at 128 kHz (a whole number of milliseconds per buffer for
 // SDL's dummy driver) keep the 4.3 MB at about 2 seconds.
 TEST(SdlSoundPlayer, LongSoundPlaysToItsEnd) {
-    constexpr std::uint32_t rate = 128000, channels = 4, bytesPerFrame = 16;
+    constexpr std::uint32_t rate = 128000, bytesPerFrame = 16;
+    constexpr std::uint16_t channels = 4;
     constexpr std::uint32_t dataBytes = 4295000 / bytesPerFrame * bytesPerFrame;
-    Bytes b(44 + dataBytes, 0);
-    writeText(b, 0, "RIFF");
-    writeU32(b, 4, 36 + dataBytes);
-    writeText(b, 8, "WAVEfmt ");
-    writeU32(b, 16, 16);
-    writeU16(b, 20, 3);  // IEEE float
-    writeU16(b, 22, channels);
-    writeU32(b, 24, rate);
-    writeU32(b, 28, rate * bytesPerFrame);
-    writeU16(b, 32, bytesPerFrame);
-    writeU16(b, 34, 32);
-    writeText(b, 36, "data");
-    writeU32(b, 40, dataBytes);
+    Bytes b = wavHeader(3, channels, rate, 32, dataBytes);  // 3: IEEE float
+    b.resize(b.size() + dataBytes, 0);
     const auto file = std::filesystem::temp_directory_path() / "cbx_sdl_long.wav";
-    std::error_code ec;
-    ASSERT_TRUE(writeFileTruncated(file, std::string_view(reinterpret_cast<const char *>(b.data()), b.size()), ec));
+    ASSERT_TRUE(writeFileTruncated(file, asChars(b)));
     struct Remove {
         std::filesystem::path path;
         ~Remove() { std::filesystem::remove(path); }
@@ -95,8 +91,7 @@ TEST(SdlSoundPlayer, LongSoundPlaysToItsEnd) {
 
 TEST(SdlSoundPlayer, MissingOrUnreadableFileReturnsAtOnce) {
     const auto bad = std::filesystem::temp_directory_path() / "cbx_sdl_bad.wav";
-    std::error_code ec;
-    ASSERT_TRUE(writeFileTruncated(bad, "not a wave file at all", ec));
+    ASSERT_TRUE(writeFileTruncated(bad, "not a wave file at all"));
     SdlSoundPlayer player;
     for (const auto &path : {std::string("/no/such/dir/do1.wav"), bad.string()}) {
         const auto start = Clock::now();

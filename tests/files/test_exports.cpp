@@ -1,6 +1,5 @@
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
-#include "files/previewfile.h"
 #include "testutil.h"
 #include "zzt/board.h"
 #include "zzt/music/simulator.h"
@@ -25,9 +24,8 @@ std::filesystem::path templatePath() { return std::filesystem::path(CBX_APP_DIR)
 
 // Reads an exported board with our own board reader and checks it is one whole board.
 zzt::Board readBack(const Bytes &file) {
-    std::string error;
-    auto back = zzt::readBoardFile(file, error);
-    EXPECT_TRUE(back) << error;
+    auto back = zzt::readBoardFile(file);
+    EXPECT_TRUE(back) << back.message();
     if (!back) return {};
     EXPECT_EQ(back->sizeWord, file.size() - 2);
     EXPECT_EQ(back->bytesAfterSizeWord, file.size() - 2);
@@ -68,21 +66,19 @@ TEST(TextExport, SixLinesReplaceALongerFile) {
     TempDir dir;
     const auto path = dir / "song.txt";
     save(path, Bytes(500, 'z'));
-    std::string error;
-    ASSERT_TRUE(writeTextFile(path,
-                              objectProgram(stateOf(-1), {"@Music", "#PLAY c", "/i/i/i/i"}, "#PLAY de",
-                                            ProgramForm::Text),
-                              error));
+    ASSERT_TRUE(writeTextFile(path, objectProgram(stateOf(-1), {"@Music", "#PLAY c", "/i/i/i/i"}, "#PLAY de",
+                                                  ProgramForm::Text)));
     EXPECT_EQ(load(path), bytesOf("@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY c\r\n/i/i/i/i\r\n#restart\r\n"));
-    EXPECT_FALSE(writeTextFile(dir / "nowhere" / "x.txt", "a", error));
-    EXPECT_NE(error.find("x.txt"), std::string::npos) << error;
+    const Status refused = writeTextFile(dir / "nowhere" / "x.txt", "a");
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.message().find("x.txt"), std::string::npos) << refused.message();
 }
 
 TEST(BoardTemplate, IsTheBoardTheExportNeeds) {
     const Bytes file = load(templatePath());
     ASSERT_EQ(file.size(), 363u);
-    EXPECT_EQ(readU16(file, 0), 361);
-    EXPECT_EQ(readU16(file, 353), 0);  // the music object's program length
+    EXPECT_EQ(ByteReader(file, 0).u16(), 361);
+    EXPECT_EQ(ByteReader(file, 353).u16(), 0);  // the music object's program length
     for (std::size_t i = 355; i < 363; ++i) EXPECT_EQ(file[i], 0) << i;
 
     const zzt::Board b = readBack(file);
@@ -124,7 +120,7 @@ TEST(BoardExport, SmallestSongIs410Bytes) {
     const std::string t = objectProgram(stateOf(-1), {"@Music"}, "#PLAY ", ProgramForm::Board);
     ASSERT_EQ(t.size(), 47u);
     const auto r = writeBoardFile(templatePath(), path, t);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok()) << r.message();
     const Bytes file = load(path);
     const Bytes templ = load(templatePath());
     ASSERT_EQ(file.size(), 410u);
@@ -149,11 +145,11 @@ TEST(BoardExport, ProgramsUpToZztsLimitReadBack) {
         t.resize(length - 1);
         t += '\r';
         const auto path = dir / "big.brd";
-        ASSERT_TRUE(writeBoardFile(templatePath(), path, t).ok);
+        ASSERT_TRUE(writeBoardFile(templatePath(), path, t).ok());
         const Bytes file = load(path);
         EXPECT_EQ(file.size(), 363 + length);
-        EXPECT_EQ(readU16(file, 0), 361 + length);
-        EXPECT_EQ(readU16(file, 353), length);
+        EXPECT_EQ(ByteReader(file, 0).u16(), 361 + length);
+        EXPECT_EQ(ByteReader(file, 353).u16(), length);
         const zzt::Board b = readBack(file);
         ASSERT_EQ(b.elements.size(), 2u);
         EXPECT_EQ(b.elements.back().program, t);
@@ -165,15 +161,15 @@ TEST(BoardExport, OverTheLimitNothingIsWritten) {
     const std::string t(19640, 'c');
     const auto fresh = dir / "new.brd";
     auto r = writeBoardFile(templatePath(), fresh, t);
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.tooLong);
-    EXPECT_NE(r.error.find("19,640"), std::string::npos) << r.error;
-    EXPECT_NE(r.error.find("19,639"), std::string::npos) << r.error;
+    EXPECT_NE(r.message().find("19,640"), std::string::npos) << r.message();
+    EXPECT_NE(r.message().find("19,639"), std::string::npos) << r.message();
     EXPECT_FALSE(std::filesystem::exists(fresh));
 
     const auto old = dir / "old.brd";
     save(old, Bytes(50, 1));
-    EXPECT_FALSE(writeBoardFile(templatePath(), old, t).ok);
+    EXPECT_FALSE(writeBoardFile(templatePath(), old, t).ok());
     EXPECT_EQ(load(old), Bytes(50, 1));
 }
 
@@ -184,9 +180,9 @@ TEST(BoardExport, BadTemplatesAreRefused) {
     for (const Case &c : {Case{"missing.dat", "missing.dat"}, Case{"short.dat", "100 bytes"}}) {
         const auto target = dir / "song.brd";
         auto r = writeBoardFile(dir / c.templ, target, "@Music\r");
-        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.ok());
         EXPECT_FALSE(r.tooLong);
-        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+        EXPECT_NE(r.message().find(c.mentions), std::string::npos) << r.message();
         EXPECT_FALSE(std::filesystem::exists(target));
     }
 }
@@ -196,18 +192,8 @@ TEST(BoardExport, TheTemplateItselfIsNeverTheTarget) {
     const Bytes templ = load(templatePath());
     save(dir / "cbx.dat", templ);
     auto r = writeBoardFile(dir / "cbx.dat", dir / "." / "cbx.dat", "@Music\r");
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("template"), std::string::npos) << r.error;
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message().find("template"), std::string::npos) << r.message();
     EXPECT_EQ(load(dir / "cbx.dat"), templ);
 }
 
-TEST(PreviewFile, Layout) {
-    EXPECT_EQ(previewText({"@Music", "#PLAY c\"d"}), "2\r\n\"@Music\"\r\n\"#PLAY c\"d\"\r\n");
-    EXPECT_EQ(previewText({}), "0\r\n");
-    TempDir dir;
-    const auto path = dir / "preview.tmp";
-    std::string error;
-    ASSERT_TRUE(writePreviewFile(path, {"@A", "#PLAY c", "/i", "#PLAY d"}, error));
-    ASSERT_TRUE(writePreviewFile(path, {"@B"}, error));
-    EXPECT_EQ(load(path), bytesOf("1\r\n\"@B\"\r\n"));
-}

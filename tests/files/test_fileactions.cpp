@@ -174,8 +174,7 @@ private slots:
         compose("Second");
         trigger("mnudirectsave");
         QCOMPARE(dialogs_.fileRequests.size(), std::size_t(2));
-        std::string error;
-        auto back = readSongFile(path, "@Music", error);
+        auto back = readSongFile(path, "@Music");
         QVERIFY(back && back->complete());
         QCOMPARE(back->song.title, std::string("Second"));
         QCOMPARE(ed().codeList.selected(), -1);
@@ -200,8 +199,7 @@ private slots:
         ed().state.songTitle = "Yedited";
         trigger("mnudirectsave");
         QCOMPARE(read(QString::fromStdString(x)), xBefore);
-        std::string error;
-        auto back = readSongFile(y, "@Music", error);
+        auto back = readSongFile(y, "@Music");
         QVERIFY(back && back->complete());
         QCOMPARE(back->song.title, std::string("Yedited"));
         QCOMPARE(dialogs_.fileRequests.size(), std::size_t(3));
@@ -301,9 +299,8 @@ private slots:
         QCOMPARE(dialogs_.fileRequests[1].filterPattern, std::string("*.brd"));
         QCOMPARE(ed().codeList.selected(), -1);
         const std::string board = read(QString::fromStdString(brd));
-        std::string error;
-        auto back = zzt::readBoardFile(Bytes(board.begin(), board.end()), error);
-        QVERIFY2(back, error.c_str());
+        auto back = zzt::readBoardFile(Bytes(board.begin(), board.end()));
+        QVERIFY2(back, back.message().c_str());
         QCOMPARE(std::size_t(back->sizeWord), board.size() - 2);
         QCOMPARE(back->board.elements.back().program,
                  std::string("@Music\r'Exp\r'By Composer\r#PLAY +cxxx-dxxxExp\r/i/i/i/i\r#PLAY exx\r#restart\r"));

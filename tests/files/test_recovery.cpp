@@ -58,9 +58,8 @@ TEST(Recovery, EveryPartComesBack) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes bytes = encodeRecovery(c.copy);
-        std::string error;
-        const auto back = decodeRecovery(bytes, error);
-        ASSERT_TRUE(back) << error;
+        const auto back = decodeRecovery(bytes);
+        ASSERT_TRUE(back) << back.message();
         EXPECT_EQ(*back, c.copy);
         // The copy begins as a song file: Load reads it as one.
         const SongReadResult song = decodeSong(bytes, "@Music");
@@ -99,24 +98,26 @@ TEST(Recovery, FromTheEditorAndBack) {
 
 TEST(Recovery, DamagedCopiesAreRefused) {
     const Bytes whole = encodeRecovery(sample());
-    std::string error;
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-        EXPECT_FALSE(decodeRecovery(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)), error)) << cut;
-        EXPECT_FALSE(error.empty());
+        const auto r = decodeRecovery(Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        EXPECT_FALSE(r) << cut;
+        EXPECT_FALSE(r.message().empty());
     }
     Bytes longer = whole;
     longer.push_back(0);
-    EXPECT_FALSE(decodeRecovery(longer, error));
-    EXPECT_EQ(error, "it holds bytes after its end");
+    const auto longerRead = decodeRecovery(longer);
+    EXPECT_FALSE(longerRead);
+    EXPECT_EQ(longerRead.message(), "it holds bytes after its end");
     // A plain song file is no recovery copy.
     Bytes song;
     encodeSong(sample().song, song);
-    EXPECT_FALSE(decodeRecovery(song, error));
-    EXPECT_EQ(error, "it is no recovery copy of this version");
+    const auto songRead = decodeRecovery(song);
+    EXPECT_FALSE(songRead);
+    EXPECT_EQ(songRead.message(), "it is no recovery copy of this version");
     // Every byte spoilt in turn: refused or read, never more.
     for (std::size_t at = 0; at < whole.size(); ++at) {
         Bytes spoilt = whole;
         spoilt[at] ^= 0xA5;
-        (void)decodeRecovery(spoilt, error);
+        (void)decodeRecovery(spoilt);
     }
 }

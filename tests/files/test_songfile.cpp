@@ -25,8 +25,9 @@ Song songOf(std::vector<std::string> lines, std::string current = "#PLAY cde") {
 
 Bytes counted(std::string_view text) {
     Bytes b(std::max<std::size_t>(4, 2 + text.size()), 0);  // short texts: the count's upper half
-    writeU16(b, 0, static_cast<std::uint16_t>(text.size()));
-    writeText(b, 2, text);
+    ByteWriter w(b, 0);
+    w.u16(static_cast<std::uint16_t>(text.size()));
+    w.text(text);
     return b;
 }
 
@@ -97,15 +98,14 @@ TEST(SongFile, ShortSongOverLongFileKeepsLengthAndTail) {
     const Bytes before(1000, 0xAA);
     save(path, before);
     const Song s = songOf({"@Music"}, "#PLAY c");
-    ASSERT_TRUE(writeSongFile(path, s).ok);
+    ASSERT_TRUE(writeSongFile(path, s).ok());
     const Bytes after = load(path);
     ASSERT_EQ(after.size(), 1000u);
     for (std::size_t at : {71u, 73u, 76u, 81u, 86u, 188u, 189u, 238u, 248u, 999u}) EXPECT_EQ(after[at], 0xAA) << at;
     EXPECT_EQ(slice(after, 239, 9), counted("#PLAY c"));
 
-    std::string error;
-    auto back = readSongFile(path, "@Other", error);
-    ASSERT_TRUE(back) << error;
+    auto back = readSongFile(path, "@Other");
+    ASSERT_TRUE(back) << back.message();
     EXPECT_TRUE(back->complete()) << back->problem;
     EXPECT_EQ(back->song.lines, std::vector<std::string>{"@Other"});
     EXPECT_EQ(back->song.currentLine, "#PLAY c");
@@ -182,13 +182,13 @@ TEST(SongFile, TextsThatDoNotFitAreRefusedAndTheFileStays) {
         const Bytes before(300, 0x11);
         save(existing, before);
         auto r = writeSongFile(existing, c.song);
-        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.roomProblem);
-        EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+        EXPECT_NE(r.message().find(c.mentions), std::string::npos) << r.message();
         EXPECT_EQ(load(existing), before);
 
         const auto fresh = dir / "new.cbx";
-        EXPECT_FALSE(writeSongFile(fresh, c.song).ok);
+        EXPECT_FALSE(writeSongFile(fresh, c.song).ok());
         EXPECT_FALSE(std::filesystem::exists(fresh));
     }
 }
@@ -213,7 +213,7 @@ TEST(SongFile, DamagedFilesStopWhereTheyBreak) {
     encodeSong(songOf({"@Music", "#PLAY a", "#PLAY b", "#PLAY c"}), good);  // current line at 389
     auto patched = [&](std::size_t at, std::int16_t v) {
         Bytes b = good;
-        writeI16(b, at, v);
+        ByteWriter(b, at).i16(v);
         return b;
     };
     auto cut = [&](std::size_t size) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)); };
@@ -253,12 +253,12 @@ TEST(SongFile, DamagedFilesStopWhereTheyBreak) {
 
 TEST(SongFile, UnreadableAndUnwritablePathsSayWhy) {
     TempDir dir;
-    std::string error;
-    EXPECT_FALSE(readSongFile(dir / "missing.cbx", "@Music", error));
-    EXPECT_NE(error.find("missing.cbx"), std::string::npos) << error;
+    const auto missing = readSongFile(dir / "missing.cbx", "@Music");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.message().find("missing.cbx"), std::string::npos) << missing.message();
 
     const auto r = writeSongFile(dir / "no-such-folder" / "song.cbx", songOf({"@Music"}));
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.ok());
     EXPECT_FALSE(r.roomProblem);
-    EXPECT_NE(r.error.find("song.cbx"), std::string::npos) << r.error;
+    EXPECT_NE(r.message().find("song.cbx"), std::string::npos) << r.message();
 }

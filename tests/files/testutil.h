@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers of the file tests: byte files and comparisons.
 
-#include "common/bytes.h"
+#include "common/fileio.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +13,14 @@
 namespace cbx::test {
 
 inline Bytes load(const std::filesystem::path &p) {
-    std::error_code ec;
-    auto b = readFile(p, ec);
-    EXPECT_TRUE(b) << p << ": " << ec.message();
-    return b.value_or(Bytes{});
+    auto b = readFile(p, std::size_t{64} << 20);
+    EXPECT_TRUE(b) << p << ": " << b.message();
+    return b ? *std::move(b) : Bytes{};
 }
 
 inline void save(const std::filesystem::path &p, const Bytes &b) {
-    std::error_code ec;
-    ASSERT_TRUE(writeFileTruncated(p, std::string_view(reinterpret_cast<const char *>(b.data()), b.size()), ec));
+    const Status saved = writeFileTruncated(p, asChars(b));
+    ASSERT_TRUE(saved) << p << ": " << saved.message();
 }
 
 inline Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }

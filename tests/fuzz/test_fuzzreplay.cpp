@@ -2,6 +2,7 @@
 // (tests/fixtures/fuzz/NAME/, filled by scripts/fuzz.sh). A fault shows as a crash here, or
 // as a sanitizer report in the sanitizer build.
 
+#include "common/fileio.h"
 #include "fuzz/targets.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,8 @@ TEST_P(FuzzReplay, SeedsAndFindings) {
     for (const Bytes &s : seeds) t.run(s.data(), s.size());
     for (const fs::path &p : findings(t.name)) {
         SCOPED_TRACE(p.string());
-        std::error_code ec;
-        const auto bytes = cbx::readFile(p, ec);
-        ASSERT_TRUE(bytes) << ec.message();
+        const auto bytes = cbx::readFile(p, std::size_t{64} << 20);
+        ASSERT_TRUE(bytes) << bytes.message();
         t.run(bytes->data(), bytes->size());
     }
     // The empty input and a few odd ones, which every reader must take.

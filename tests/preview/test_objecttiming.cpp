@@ -1,16 +1,11 @@
 // The object's program run as ZZT runs it, and the song's timing that follows from it.
 
-#include "files/previewfile.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/objectrunner.h"
-#include "zzt/music/previewfile.h"
 #include "zzt/music/simulator.h"
-
-#include "tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include <string>
 #include <vector>
@@ -238,65 +233,4 @@ TEST(SongTiming, AProgramThatNeverEndsIsCappedOffline) {
     const SongAnalysis a = analyzeSong({"@Music", "#play c", ":a", "/i", "#a"}, {}, 600);
     EXPECT_TRUE(a.capped);
     EXPECT_EQ(a.endTick, 600);
-}
-
-TEST(PreviewFile, ReadsTheComposersFormat) {
-    struct Case {
-        std::string bytes;
-        std::vector<std::string> lines;  // expected when it reads
-        bool ok;
-    };
-    const std::vector<Case> cases = {
-        {"2\r\n\"@Music\"\r\n\"#PLAY cde\"\r\n", {"@Music", "#PLAY cde"}, true},
-        {"2\n\"@Music\"\n\"#PLAY cde\"", {"@Music", "#PLAY cde"}, true},
-        {"2\r\"@Music\"\r\"#PLAY cde\"\r", {"@Music", "#PLAY cde"}, true},  // ZZT's own line end
-        {"1\r\n\"a\rb\"\r\n", {"a\rb"}, true},  // a CR inside a line of a CR LF file stays
-        {"0\r\n", {}, true},
-        {"1\r\n\"\"\r\n", {""}, true},
-        {"1\r\n\"say \"hi\"\"\r\n", {"say \"hi\""}, true},  // nothing is escaped
-        {"3\r\n\"a\"\r\n\"b\"\r\n", {}, false},
-        {"", {}, false},
-        {"two\r\n\"a\"\r\n\"b\"\r\n", {}, false},
-        {"-1\r\n", {}, false},
-        {"1\r\n@Music\r\n", {}, false},
-        {"1\r\n\"\r\n", {}, false},
-    };
-    for (const Case &c : cases) {
-        const PreviewFileResult r = parsePreviewFile(c.bytes, "preview.tmp");
-        EXPECT_EQ(r.ok(), c.ok) << c.bytes << " -> " << r.error;
-        if (c.ok) EXPECT_EQ(r.lines, c.lines) << c.bytes;
-        else EXPECT_NE(r.error.find("preview.tmp"), std::string::npos);
-    }
-    const PreviewFileResult missing = readPreviewFile("/nonexistent/preview.tmp");
-    EXPECT_FALSE(missing.ok());
-    EXPECT_NE(missing.error.find("/nonexistent/preview.tmp"), std::string::npos);
-}
-
-TEST(PreviewFile, FoldersEndlessDevicesAndGiantFilesGetAMessage) {
-    const cbx::test::TempDir dir;
-    const PreviewFileResult folder = readPreviewFile(dir.path());
-    EXPECT_FALSE(folder.ok());
-    EXPECT_NE(folder.error.find(dir.path().string()), std::string::npos);
-    {
-        std::ofstream big(dir / "big.tmp", std::ios::binary);
-        big << "1\r\n\"" << std::string(kMaxPreviewBytes, 'c') << "\"\r\n";
-    }
-    const PreviewFileResult giant = readPreviewFile(dir / "big.tmp");
-    EXPECT_FALSE(giant.ok());
-    EXPECT_NE(giant.error.find("larger than 4 MB"), std::string::npos) << giant.error;
-    if (std::filesystem::exists("/dev/zero")) {
-        const PreviewFileResult endless = readPreviewFile("/dev/zero");
-        EXPECT_FALSE(endless.ok());
-        EXPECT_NE(endless.error.find("larger than"), std::string::npos) << endless.error;
-    }
-}
-
-TEST(PreviewFile, ReadsWhatTheComposerWrites) {
-    const std::vector<std::string> lines = {"@Music", "#PLAY q c\"d\"", "", "/i/i", "caf\xe9 \xff", "#restart"};
-    const PreviewFileResult r = parsePreviewFile(cbx::previewText(lines), "preview.tmp");
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.lines, lines);
-    const PreviewFileResult none = parsePreviewFile(cbx::previewText({}), "preview.tmp");
-    ASSERT_TRUE(none.ok()) << none.error;
-    EXPECT_TRUE(none.lines.empty());
 }

@@ -91,9 +91,8 @@ TEST_F(PreviewProgram, ReportsEventsAndDroppedStatements) {
 TEST_F(PreviewProgram, WavHoldsTheNotesAtTheirPitchAndLength) {
     writePreview({"@Music", "#PLAY q c x h +e x i -g", "#restart"});
     ASSERT_EQ(run("--wav song.wav preview.tmp"), 0) << err_;
-    std::string error;
-    const auto wav = readWav(dir_ / "song.wav", error);
-    ASSERT_TRUE(wav) << error;
+    const auto wav = readWav(dir_ / "song.wav");
+    ASSERT_TRUE(wav) << wav.message();
     EXPECT_EQ(wav->sampleRate, 44100);
     EXPECT_EQ(wav->channels, 1);
     EXPECT_EQ(wav->bitsPerSample, 16);

@@ -118,8 +118,8 @@ TEST(RenderedSound, RepeatedNotesJoinWithoutAClick) {
 
 TEST(WavFile, HeaderBytesAtTheirOffsets) {
     const cbx::test::TempDir dir;
-    std::string error;
-    ASSERT_TRUE(writeWav(dir / "t.wav", {1, -2, 0x1234}, kSampleRate, error)) << error;
+    const cbx::Status written = writeWav(dir / "t.wav", {1, -2, 0x1234}, kSampleRate);
+    ASSERT_TRUE(written) << written.message();
     std::ifstream in(dir / "t.wav", std::ios::binary);
     const std::vector<unsigned char> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::vector<unsigned char> expected = {
@@ -135,9 +135,8 @@ TEST(KeySounds, SixtyKeysAsZztPlaysThem) {
     const std::filesystem::path folder = std::filesystem::path(CBX_APP_DIR) / "sound";
     int count = 0;
     for (const cbx::Key &key : cbx::keyTable()) {
-        std::string error;
-        const auto wav = readWav(folder / (std::string(key.sound) + ".wav"), error);
-        ASSERT_TRUE(wav) << error;
+        const auto wav = readWav(folder / (std::string(key.sound) + ".wav"));
+        ASSERT_TRUE(wav) << wav.message();
         ++count;
         EXPECT_EQ(wav->sampleRate, 44100) << key.sound;
         EXPECT_EQ(wav->channels, 1) << key.sound;
@@ -156,8 +155,7 @@ TEST(KeySounds, SixtyKeysAsZztPlaysThem) {
         EXPECT_NEAR(cbx::test::measureFrequency(wav->samples, whole, 600), expected, expected * 0.005) << key.sound;
     }
     EXPECT_EQ(count, 60);
-    std::string error;
-    const auto do3 = readWav(folder / "do3.wav", error), si5 = readWav(folder / "si5.wav", error);
+    const auto do3 = readWav(folder / "do3.wav"), si5 = readWav(folder / "si5.wav");
     ASSERT_TRUE(do3 && si5);
     EXPECT_NEAR(cbx::test::measureFrequency(do3->samples, {0, do3->samples.size()}, 600), 256.05, 1.2);
     EXPECT_NEAR(cbx::test::measureFrequency(si5->samples, {0, si5->samples.size()}, 600), 1933.84, 9.0);

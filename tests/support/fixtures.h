@@ -3,7 +3,8 @@
 // fixture is a failed check with its path in the message, never an empty buffer a test
 // then indexes into.
 
-#include "common/bytes.h"
+#include "common/fileio.h"
+#include "zzt/world.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,17 @@ inline std::filesystem::path fixturePath(const std::string &rel) {
 // The fixture's bytes; on failure an empty buffer and a failed check. Tests that need
 // the bytes to go on ASSERT that the result is not empty.
 inline Bytes fixture(const std::string &rel) {
-    std::error_code ec;
     const std::filesystem::path path = fixturePath(rel);
-    auto bytes = readFile(path, ec);
-    EXPECT_TRUE(bytes) << "fixture " << path.string() << " missing or unreadable: " << ec.message();
-    return bytes.value_or(Bytes{});
+    auto bytes = readFile(path, zzt::kMaxWorldBytes);
+    EXPECT_TRUE(bytes) << "fixture " << path.string() << " missing or unreadable: " << bytes.message();
+    return bytes ? *std::move(bytes) : Bytes{};
+}
+
+// Any file a test made (dumps, messages), whole; empty and a failed check when unreadable.
+inline Bytes readBytes(const std::filesystem::path &path) {
+    auto bytes = readFile(path, std::size_t{64} << 20);
+    EXPECT_TRUE(bytes) << path.string() << ": " << bytes.message();
+    return bytes ? *std::move(bytes) : Bytes{};
 }
 
 } // namespace cbx::test

@@ -3,6 +3,7 @@
 // the dialogs there.
 
 #include "app/application.h"
+#include "common/fileio.h"
 #include "common/qtcodec.h"
 #include "editor/songhistory.h"
 #include "tools/fitdialog.h"
@@ -30,8 +31,8 @@ namespace {
 const std::string kTown = std::string(CBX_FIXTURES_DIR) + "/worlds/TOWN.ZZT";
 
 Bytes readBytes(const std::string &path) {
-    std::error_code ec;
-    return readFile(path, ec).value_or(Bytes{});
+    auto bytes = readFile(path, std::size_t{64} << 20);
+    return bytes ? *std::move(bytes) : Bytes{};
 }
 
 // Saves a picture of the widget when CBX_SHOTS names a folder.
@@ -125,8 +126,7 @@ private slots:
         trigger("mnuimportzzt");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
 
-        std::error_code ec;
-        writeFileTruncated(file("bad.zzt"), "no world here", ec);
+        QVERIFY(writeFileTruncated(file("bad.zzt"), "no world here"));
         dialogs_.files.push_back(file("bad.zzt"));
         trigger("mnuimportzzt");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
@@ -136,8 +136,7 @@ private slots:
     }
 
     void importTextExport() {
-        std::error_code ec;
-        writeFileTruncated(file("song.txt"), "@Other\r\n'Title here\r\n'By Someone\r\n#PLAY qcde\r\n/i/i\r\n#restart\r\n", ec);
+        QVERIFY(writeFileTruncated(file("song.txt"), "@Other\r\n'Title here\r\n'By Someone\r\n#PLAY qcde\r\n/i/i\r\n#restart\r\n"));
         dialogs_.files.push_back(file("song.txt"));
         trigger("mnuimportzzt");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY qcde", "/i/i"}));
@@ -145,6 +144,21 @@ private slots:
         QCOMPARE(app_->editor().state.musicLoop, kTrue);
         app_->history().undo();
         QCOMPARE(app_->editor().state.musicLoop, kFalse);
+    }
+
+    void aLongLineIsKeptMarkedAndNamed() {
+        const std::string text(60, 'z');
+        QVERIFY(writeFileTruncated(file("long.txt"), "#PLAY c\r\n" + text + "\r\n"));
+        dialogs_.files.push_back(file("long.txt"));
+        trigger("mnuimportzzt");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", text}));
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("Line 3 has 60 characters") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+        app_->listening().updateMarks();
+        QVERIFY(app_->listening().markOf(2).contains(QStringLiteral("60")));
+        QVERIFY(app_->listening().markOf(1).isEmpty());
+        QVERIFY(!window().codeList()->item(2)->icon().isNull());
     }
 
     void importMidiShowsASummary() {

@@ -299,10 +299,10 @@ TEST(Zztff, ProgramExitCodesAndFiles) {
     // No arguments: temp.zzt to temp.txt in the working folder.
     fs::copy_file(town, dir.path() / "temp.zzt");
     EXPECT_EQ(runZztff(dir.path(), ""), 0);
-    std::error_code ec;
-    const auto dump = readFile(dir.path() / "temp.txt", ec);
-    ASSERT_TRUE(dump);
-    EXPECT_EQ(std::string(dump->begin(), dump->end()), dumpWorld(*readFile(town, ec)).text);
+    const Bytes world = fixture("worlds/TOWN.ZZT");
+    const auto dump = readFile(dir.path() / "temp.txt", kMaxDumpBytes);
+    ASSERT_TRUE(dump) << dump.message();
+    EXPECT_EQ(asChars(*dump), dumpWorld(world).text);
 
     EXPECT_EQ(runZztff(dir.path(), "'" + town.string() + "' out.txt"), 0);
     EXPECT_TRUE(fs::exists(dir.path() / "out.txt"));
@@ -318,10 +318,41 @@ TEST(Zztff, ProgramExitCodesAndFiles) {
     EXPECT_EQ(runZztff(dir.path(), "a b c"), 2);
     // A dump named like the world would destroy it.
     EXPECT_EQ(runZztff(dir.path(), "temp.zzt ./temp.zzt"), 2);
-    EXPECT_EQ(readFile(dir.path() / "temp.zzt", ec), readFile(town, ec));
+    EXPECT_EQ(test::readBytes(dir.path() / "temp.zzt"), world);
     // WORLD alone: the dump goes beside it.
     fs::copy_file(town, dir.path() / "TOWN.ZZT");
     EXPECT_EQ(runZztff(dir.path(), "TOWN.ZZT"), 0);
     EXPECT_TRUE(fs::exists(dir.path() / "TOWN.txt"));
+}
+
+// Input that never ends or cannot be a world is refused at the world size limit, with a
+// message, and nothing is dumped.
+TEST(Zztff, EndlessHugeOrOddInputGetsAMessage) {
+    test::TempDir dir;
+    {
+        std::ofstream sparse(dir / "huge.zzt", std::ios::binary);
+        sparse.seekp(static_cast<std::streamoff>(zzt::kMaxWorldBytes));
+        sparse.put('\0');  // one byte over the limit
+    }
+    fs::create_directory(dir / "folder.zzt");
+    struct Case { std::string command; const char *says; };
+    std::vector<Case> cases = {
+        {"huge.zzt out.txt", "larger than 8 MiB"},
+        {"folder.zzt out.txt", "is a directory"},
+        {"/dev/stdin out.txt < /dev/zero", "larger than 8 MiB"},
+        {"/dev/urandom out.txt", "larger than 8 MiB"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(runZztff(dir.path(), c.command), 2);
+        EXPECT_FALSE(fs::exists(dir / "out.txt"));
+        const std::string err(asChars(test::readBytes(dir / "zztff.err")));
+        EXPECT_NE(err.find("zztff: cannot read"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+    // A pipe that keeps coming: the shell's writer stops when zztff has had enough.
+    EXPECT_EQ(std::system(("cd '" + dir.path().string() + "' && yes | '" + std::string(CBX_APP_DIR) +
+                           "/zztff' /dev/stdin out.txt 2>zztff.err").c_str()) != 0, true);
+    EXPECT_NE(std::string(asChars(test::readBytes(dir / "zztff.err"))).find("larger than 8 MiB"), std::string::npos);
 }
 #endif

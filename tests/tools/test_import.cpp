@@ -11,6 +11,7 @@
 #include "zzt/music/playsplit.h"
 #include "zzt/world.h"
 #include "fakes.h"
+#include "fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 namespace {
-Bytes fixture(const std::string &name) {
-    std::error_code ec;
-    auto bytes = readFile(fs::path(CBX_FIXTURES_DIR) / name, ec);
-    if (!bytes) ADD_FAILURE() << "missing fixture " << name;
-    return bytes.value_or(Bytes{});
-}
+using cbx::test::fixture;
 
 // The sounds of an analysis with their ticks and lengths, without the line numbers.
 std::vector<std::tuple<std::int64_t, int, int>> sounds(const Lines &program) {
@@ -84,7 +80,7 @@ TEST(SongImport, LongLinesSplitWhenTheMusicStays) {
     EXPECT_EQ(t.lines, (Lines{text, "#play c"}));
     EXPECT_EQ(t.longLines, std::vector<int>{0});
     ASSERT_EQ(t.notes().size(), 1u);
-    EXPECT_NE(t.notes()[0].find("Line 1 has 60 characters"), std::string::npos);
+    EXPECT_NE(t.notes()[0].find("Line 2 has 60 characters"), std::string::npos);
 }
 
 TEST(SongImport, SplitThatWouldChangeTheMusicIsRefused) {

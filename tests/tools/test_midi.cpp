@@ -1,6 +1,7 @@
 // MIDI import and export: small files made here with libsmf, the code lines and the
 // engine's events they give, and the round trip song -> MIDI -> song.
 
+#include "common/fileio.h"
 #include "editor/editor.h"
 #include "tools/conversion.h"
 #include "tools/midifile.h"
@@ -197,8 +198,7 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
 
 TEST(MidiImport, NotAMidiFile) {
     test::TempDir dir;
-    std::error_code ec;
-    writeFileTruncated(dir / "bad.mid", "MThd but not really", ec);
+    ASSERT_TRUE(writeFileTruncated(dir / "bad.mid", "MThd but not really"));
     MidiSong song;
     std::string error;
     EXPECT_FALSE(readMidiFile(dir / "bad.mid", song, error));
@@ -249,6 +249,20 @@ TEST(MidiExport, EngineEventsOnTheTickGrid) {
         EXPECT_EQ(song.notes[i].channel, rows[i].channel) << i;
     }
     EXPECT_EQ(song.parts.front().name, "Tune");
+}
+
+TEST(MidiExport, AFailedExportLeavesWhatWasThere) {
+    test::TempDir dir;
+    // An empty folder where the file should go: the write fails, and the folder stays.
+    for (const char *name : {"taken.mid", "taken.wav"}) {
+        fs::create_directory(dir / name);
+        std::string error;
+        const bool ok = std::string(name).ends_with(".mid") ? exportMidi({"@x", "#play c"}, dir / name, "", error)
+                                                            : exportWav({"@x", "#play c"}, dir / name, error);
+        EXPECT_FALSE(ok) << name;
+        EXPECT_FALSE(error.empty()) << name;
+        EXPECT_TRUE(fs::is_directory(dir / name)) << name;
+    }
 }
 
 TEST(MidiExport, SongToMidiToSongKeepsTheEvents) {

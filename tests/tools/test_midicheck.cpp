@@ -1,7 +1,7 @@
 // MIDI files that stop libsmf (an assert ends the whole program): the check before it, and
 // the child process that loads a file first, refuse them with a message instead.
 
-#include "common/bytes.h"
+#include "common/fileio.h"
 #include "tools/midicheck.h"
 #include "tools/midifile.h"
 #include "tempdir.h"
@@ -19,8 +19,8 @@ Bytes ourExport(const fs::path &dir) {
     const fs::path file = dir / "ours.mid";
     EXPECT_TRUE(writeMidiFile(file, 96, 500000, "Ours", {{0, 96, 0, 60, 100}, {96, 48, 9, 38, 127}}, 200, error))
         << error;
-    std::error_code ec;
-    return readFile(file, ec).value_or(Bytes{});
+    auto bytes = readFile(file, kMaxMidiBytes);
+    return bytes ? *bytes : Bytes{};
 }
 } // namespace
 

@@ -350,10 +350,9 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
     const Bytes town = test::fixture("worlds/TOWN.ZZT");
     ASSERT_FALSE(town.empty());
     f.shell.run = [&f] {
-        std::error_code ec;
-        const auto world = readFile(f.ripper("temp.zzt"), ec);
-        ASSERT_TRUE(world);
-        writeText(f.ripper("temp.txt"), dumpWorld(*world).text);
+        const Bytes world = test::readBytes(f.ripper("temp.zzt"));
+        ASSERT_FALSE(world.empty());
+        writeText(f.ripper("temp.txt"), dumpWorld(world).text);
     };
     const RipOutcome o = f.rip("town");
     ASSERT_TRUE(o.completed);

@@ -51,10 +51,10 @@ TEST(World, RealWorldsReadWhole) {
     // Program counts are objects and scrolls with code of their own.
     for (const Case &c : {Case{"worlds/TOWN.ZZT", 34, -1}, Case{"worlds/DEMO.ZZT", 16, -1},
                           Case{"worlds/TUTORIAL.ZZT", 2, -1}}) {
-        bool ok = false;
         const Bytes file = fixture(c.file);
-        const World w = readWorld(file, ok);
-        ASSERT_TRUE(ok) << c.file;
+        const auto read = readWorld(file);
+        ASSERT_TRUE(read) << c.file << ": " << read.message();
+        const World &w = *read;
         EXPECT_TRUE(w.problems.empty()) << c.file << ": " << w.problems.front();
         EXPECT_EQ(static_cast<int>(w.boards.size()), c.boards) << c.file;
         // The boards use the file up exactly.
@@ -67,9 +67,8 @@ TEST(World, RealWorldsReadWhole) {
 TEST(World, EncodedBoardReadsBack) {
     const Board b = smallBoard();
     const Bytes file = encodeBoardFile(b);
-    std::string error;
-    auto back = readBoardFile(file, error);
-    ASSERT_TRUE(back) << error;
+    auto back = readBoardFile(file);
+    ASSERT_TRUE(back) << back.message();
     EXPECT_EQ(back->sizeWord, file.size() - 2);
     EXPECT_EQ(back->board.name, "Test");
     ASSERT_EQ(back->board.elements.size(), 3u);
@@ -79,9 +78,9 @@ TEST(World, EncodedBoardReadsBack) {
     EXPECT_EQ(back->board.tileAt(30, 12).element, element::Player);
     EXPECT_EQ(encodeBoardFile(back->board), file);
 
-    bool ok = false;
-    const World w = readWorld(encodeWorld("SMALL", {b, b}), ok);
-    ASSERT_TRUE(ok);
+    const auto read = readWorld(encodeWorld("SMALL", {b, b}));
+    ASSERT_TRUE(read);
+    const World &w = *read;
     EXPECT_EQ(w.name, "SMALL");
     EXPECT_EQ(w.boards.size(), 2u);
     EXPECT_TRUE(w.problems.empty());
@@ -90,23 +89,26 @@ TEST(World, EncodedBoardReadsBack) {
 TEST(World, DamagedFilesNeverCrash) {
     for (const char *f : {"damaged/CR10.ZZT", "damaged/CR15.ZZT", "damaged/LONGLINE.ZZT",
                           "damaged/PLAY1.ZZT", "damaged/PLAY2.ZZT", "damaged/SELFBND.ZZT"}) {
-        bool ok = false;
-        const World w = readWorld(fixture(f), ok);
-        EXPECT_TRUE(ok) << f;
-        EXPECT_FALSE(w.boards.empty()) << f;
+        const auto w = readWorld(fixture(f));
+        ASSERT_TRUE(w) << f;
+        EXPECT_FALSE(w->boards.empty()) << f;
     }
-    bool ok = false;
-    EXPECT_FALSE(readWorld(fixture("damaged/CR15.ZZT"), ok).problems.empty());
+    const auto cr15 = readWorld(fixture("damaged/CR15.ZZT"));
+    ASSERT_TRUE(cr15);
+    EXPECT_FALSE(cr15->problems.empty());
 }
 
 TEST(World, TruncatedInputStopsCleanly) {
     const Bytes whole = encodeWorld("CUT", {smallBoard()});
     for (std::size_t len : {std::size_t{0}, std::size_t{3}, std::size_t{511}, std::size_t{513},
                             std::size_t{600}, whole.size() - 5}) {
-        bool ok = false;
         const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(len));
-        const World w = readWorld(cut, ok);
-        EXPECT_FALSE(w.problems.empty()) << len;
+        const auto w = readWorld(cut);
+        // Either no world at all, or one that says what it lacks.
+        EXPECT_TRUE(!w || !w->problems.empty()) << len;
+        if (!w) {
+            EXPECT_FALSE(w.message().empty()) << len;
+        }
     }
 }
 
@@ -116,18 +118,15 @@ TEST(World, OtherFilesAreNoWorlds) {
                               std::string("e\0", 2)}) {
         Bytes file(2000, 'x');
         std::copy(start.begin(), start.end(), file.begin());
-        bool ok = true;
-        const World w = readWorld(file, ok);
-        EXPECT_FALSE(ok) << start;
-        EXPECT_TRUE(w.boards.empty());
-        ASSERT_FALSE(w.problems.empty());
-        EXPECT_EQ(w.problems[0].rfind("not a ZZT world", 0), 0u) << w.problems[0];
+        const auto w = readWorld(file);
+        ASSERT_FALSE(w) << start;
+        EXPECT_EQ(w.message().rfind("not a ZZT world", 0), 0u) << w.message();
     }
     Bytes old(512, 0);
     old[0] = 100;  // an old-format header of 101 boards is still read
-    bool ok = false;
-    EXPECT_EQ(readWorld(old, ok).lastBoard, 100);
-    EXPECT_TRUE(ok);
+    const auto read = readWorld(old);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->lastBoard, 100);
 }
 
 TEST(World, SelfBindingElementHasNoProgram) {

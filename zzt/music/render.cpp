@@ -7,11 +7,11 @@
 
 namespace cbx::music {
 
-RenderResult renderSongToWav(const std::vector<std::string> &lines, const std::filesystem::path &out,
-                             SimOptions options, std::int64_t maxTicks) {
-    RenderResult result;
+Result<Rendered> renderSongToWav(const std::vector<std::string> &lines, const std::filesystem::path &out,
+                                 SimOptions options, std::int64_t maxTicks) {
+    Rendered result;
     WavWriter wav;
-    if (!wav.open(out, kSampleRate, result.error)) return result;
+    if (Status opened = wav.open(out, kSampleRate); !opened) return opened;
     options.stopAtRestart = true;
     SongStream stream(lines, options);
     const auto limit = static_cast<std::int64_t>(std::ceil(tickToSample(maxTicks)));
@@ -27,7 +27,7 @@ RenderResult renderSongToWav(const std::vector<std::string> &lines, const std::f
         if (!wav.append(chunk.data(), chunk.size())) break;
     }
     result.samples = stream.position();
-    result.ok = wav.close(result.error);
+    if (Status closed = wav.close(); !closed) return closed;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Offline rendering of a song to a WAV file, one pass of a song that loops.
 
+#include "common/result.h"
 #include "zzt/music/analysis.h"
 
 #include <cstdint>
@@ -10,14 +11,12 @@
 
 namespace cbx::music {
 
-struct RenderResult {
-    bool ok = false;
-    std::string error;
+struct Rendered {
     std::int64_t samples = 0;
     bool capped = false;  // the program was still running at the length limit
 };
 
-RenderResult renderSongToWav(const std::vector<std::string> &lines, const std::filesystem::path &out,
-                             SimOptions options = {}, std::int64_t maxTicks = kMaxSongTicks);
+Result<Rendered> renderSongToWav(const std::vector<std::string> &lines, const std::filesystem::path &out,
+                                 SimOptions options = {}, std::int64_t maxTicks = kMaxSongTicks);
 
 } // namespace cbx::music

@@ -1,6 +1,7 @@
 #include "zzt/music/wav.h"
 
 #include "common/bytes.h"
+#include "common/fileio.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,31 +10,22 @@ namespace cbx::music {
 
 namespace {
 
-void put32(std::uint8_t *p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put16(std::uint8_t *p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-std::uint32_t get32(const Bytes &b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-void header(std::uint8_t *h, int sampleRate, std::uint32_t dataBytes) {
-    std::memcpy(h, "RIFF", 4);
-    put32(h + 4, 36 + dataBytes);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, 1);  // PCM
-    put16(h + 22, 1);  // mono
-    put32(h + 24, static_cast<std::uint32_t>(sampleRate));
-    put32(h + 28, static_cast<std::uint32_t>(sampleRate) * 2);
-    put16(h + 32, 2);
-    put16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    put32(h + 40, dataBytes);
+Bytes header(int sampleRate, std::uint32_t dataBytes) {
+    Bytes h;
+    ByteWriter w(h);
+    w.text("RIFF");
+    w.u32(36 + dataBytes);
+    w.text("WAVEfmt ");
+    w.u32(16);
+    w.u16(1);  // PCM
+    w.u16(1);  // mono
+    w.u32(static_cast<std::uint32_t>(sampleRate));
+    w.u32(static_cast<std::uint32_t>(sampleRate) * 2);
+    w.u16(2);
+    w.u16(16);
+    w.text("data");
+    w.u32(dataBytes);
+    return h;
 }
 
 } // namespace
@@ -43,7 +35,7 @@ WavWriter::~WavWriter() {
     if (!temporary_.empty()) systemFiles().remove(temporary_);
 }
 
-bool WavWriter::open(const std::filesystem::path &path, int sampleRate, std::string &error) {
+Status WavWriter::open(const std::filesystem::path &path, int sampleRate) {
     FileLayer &files = systemFiles();
     std::error_code ec;
     // Through a symbolic link to the file it names: a rename over the link would replace it.
@@ -64,32 +56,33 @@ bool WavWriter::open(const std::filesystem::path &path, int sampleRate, std::str
             ec = files.openExisting(target_, true, file_);
         if (ec) {
             file_ = nullptr;
-            error = "Cannot create " + path.string() + ": " + describeError(ec);
-            return false;
+            return Status::failure("Cannot create " + path.string() + ": " + describeError(ec));
         }
     }
-    std::uint8_t h[44];
-    header(h, sampleRate, 0);
-    failed_ = std::fwrite(h, 1, sizeof h, file_) != sizeof h;
+    const Bytes h = header(sampleRate, 0);
+    failed_ = std::fwrite(h.data(), 1, h.size(), file_) != h.size();
     dataBytes_ = 0;
     sampleRate_ = sampleRate;
-    return !failed_;
+    if (failed_) return Status::failure("Cannot write the sound file: " + std::string(std::strerror(errno)));
+    return {};
 }
 
 bool WavWriter::append(const std::int16_t *samples, std::size_t count) {
     if (!file_ || failed_) return false;
-    std::vector<std::uint8_t> bytes(count * 2);
-    for (std::size_t i = 0; i < count; ++i) put16(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
-    dataBytes_ += static_cast<std::uint32_t>(bytes.size());
+    buffer_.clear();
+    ByteWriter w(buffer_);
+    w.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) w.i16(samples[i]);
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
+    dataBytes_ += static_cast<std::uint32_t>(buffer_.size());
     return !failed_;
 }
 
-bool WavWriter::close(std::string &error) {
-    if (!file_) return false;
-    std::uint8_t h[44];
-    header(h, sampleRate_, dataBytes_);
-    if (!failed_ && (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h))
+Status WavWriter::close() {
+    if (!file_) return Status::failure("Cannot write the sound file: it is not open");
+    const Bytes h = header(sampleRate_, dataBytes_);
+    if (!failed_ &&
+        (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), file_) != h.size()))
         failed_ = true;
     FileLayer &files = systemFiles();
     std::error_code ec = failed_ ? std::error_code(errno ? errno : EIO, std::generic_category()) : files.sync(file_);
@@ -105,54 +98,51 @@ bool WavWriter::close(std::string &error) {
         temporary_.clear();
     }
     failed_ = failed_ || ec;
-    if (failed_) error = "Cannot write the sound file: " + describeError(ec);
-    return !failed_;
+    if (failed_) return Status::failure("Cannot write the sound file: " + describeError(ec));
+    return {};
 }
 
-bool writeWav(const std::filesystem::path &path, const std::vector<std::int16_t> &samples,
-              int sampleRate, std::string &error) {
+Status writeWav(const std::filesystem::path &path, const std::vector<std::int16_t> &samples,
+                int sampleRate) {
     WavWriter w;
-    if (!w.open(path, sampleRate, error)) return false;
+    if (Status opened = w.open(path, sampleRate); !opened) return opened;
     w.append(samples.data(), samples.size());
-    return w.close(error);
+    return w.close();
 }
 
-std::optional<WavData> readWav(const std::filesystem::path &path, std::string &error) {
-    std::error_code ec;
-    auto bytes = readFile(path, ec);
-    if (!bytes) {
-        error = "Cannot read " + path.string() + ": " + describeError(ec);
-        return std::nullopt;
-    }
+Result<WavData> readWav(const std::filesystem::path &path) {
+    auto bytes = readFile(path, kMaxWavBytes);
+    if (!bytes) return Status::failure("Cannot read " + path.string() + ": " + bytes.message());
     const Bytes &b = *bytes;
-    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
-        error = path.string() + " is not a WAV file";
-        return std::nullopt;
-    }
+    ByteReader r(b);
+    const std::string riff = r.text(4);
+    r.skip(4);
+    if (b.size() < 12 || riff != "RIFF" || r.text(4) != "WAVE")
+        return Status::failure(path.string() + " is not a WAV file");
     WavData wav;
     bool haveFormat = false;
-    for (std::size_t at = 12; at + 8 <= b.size();) {
-        const std::uint32_t size = get32(b, at + 4);
-        const std::size_t body = at + 8;
-        if (size > b.size() - body) break;
-        if (std::memcmp(&b[at], "fmt ", 4) == 0 && size >= 16) {
-            if (readU16(b, body) != 1) {
-                error = path.string() + " is not plain PCM";
-                return std::nullopt;
-            }
-            wav.channels = readU16(b, body + 2);
-            wav.sampleRate = static_cast<int>(get32(b, body + 4));
-            wav.bitsPerSample = readU16(b, body + 14);
+    while (r.has(8)) {
+        const std::string id = r.text(4);
+        const std::uint32_t size = r.u32();
+        const std::size_t body = r.pos();
+        if (size > r.left()) break;
+        if (id == "fmt " && size >= 16) {
+            if (r.u16() != 1) return Status::failure(path.string() + " is not plain PCM");
+            wav.channels = r.u16();
+            wav.sampleRate = static_cast<int>(r.u32());
+            r.skip(6);
+            wav.bitsPerSample = r.u16();
             haveFormat = true;
-        } else if (std::memcmp(&b[at], "data", 4) == 0 && haveFormat) {
-            if (wav.bitsPerSample == 16)
-                for (std::size_t i = 0; i + 1 < size; i += 2) wav.samples.push_back(readI16(b, body + i));
+        } else if (id == "data" && haveFormat) {
+            if (wav.bitsPerSample == 16) {
+                wav.samples.reserve(size / 2);
+                for (std::size_t i = 0; i + 1 < size; i += 2) wav.samples.push_back(r.i16());
+            }
             return wav;
         }
-        at = body + size + (size & 1);
+        r.seek(body + size + (size & 1));
     }
-    error = path.string() + " has no sound data";
-    return std::nullopt;
+    return Status::failure(path.string() + " has no sound data");
 }
 
 } // namespace cbx::music

@@ -1,6 +1,9 @@
 #pragma once
 // WAV files of 16-bit mono PCM: written by the previewer and the key-sound generator.
 
+#include "common/bytes.h"
+#include "common/result.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,9 +21,10 @@ public:
     WavWriter(const WavWriter &) = delete;
     WavWriter &operator=(const WavWriter &) = delete;
 
-    bool open(const std::filesystem::path &path, int sampleRate, std::string &error);
+    Status open(const std::filesystem::path &path, int sampleRate);
+    // False once a write has failed; close() then says why.
     bool append(const std::int16_t *samples, std::size_t count);
-    bool close(std::string &error);
+    Status close();
 
 private:
     // The sound goes to a temporary file beside the target, renamed over it by close(): a
@@ -30,10 +34,11 @@ private:
     std::uint32_t dataBytes_ = 0;
     int sampleRate_ = 0;
     bool failed_ = false;
+    Bytes buffer_;
 };
 
-bool writeWav(const std::filesystem::path &path, const std::vector<std::int16_t> &samples,
-              int sampleRate, std::string &error);
+Status writeWav(const std::filesystem::path &path, const std::vector<std::int16_t> &samples,
+                int sampleRate);
 
 struct WavData {
     int sampleRate = 0;
@@ -42,7 +47,11 @@ struct WavData {
     std::vector<std::int16_t> samples;  // 16-bit files only
 };
 
-// Reads a PCM WAV file; nullopt with a reason when it is not one.
-std::optional<WavData> readWav(const std::filesystem::path &path, std::string &error);
+// The reader is for the program's own sounds and renders: half an hour of 44.1 kHz 16-bit
+// mono, with room to spare.
+inline constexpr std::size_t kMaxWavBytes = std::size_t{256} << 20;
+
+// Reads a PCM WAV file; fails with a reason when it is not one.
+Result<WavData> readWav(const std::filesystem::path &path);
 
 } // namespace cbx::music
