@@ -140,8 +140,7 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     for (const std::string &e : r.errors) err << e << "\n";
     if (!r.indexError.empty()) return err << r.indexError << "\n", 1;
     if (r.worlds == 0) {
-        // Nothing was ripped: leave nothing behind.
-        fs::remove(outDir / kRipIndexName, ec);
+        // Nothing was ripped: leave nothing behind (a folder made for this run is empty).
         if (!existed) fs::remove(outDir, ec);
         return 1;
     }

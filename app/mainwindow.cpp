@@ -18,6 +18,7 @@
 #include <QFormLayout>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -94,6 +95,29 @@ private:
     bool swallowRelease_ = false;
 };
 } // namespace
+
+// Every code line is one row of the same monospace font, so all rows take the size the
+// longest line needs: the list never lays out each line's text, which makes a long song's
+// every insertion slow.
+class CodeLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setColumns(int columns, QAbstractItemModel *model) {
+        if (columns == columns_) return;
+        columns_ = columns;
+        if (model && model->rowCount() > 0) emit sizeHintChanged(model->index(0, 0));
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics fm(option.font);
+        const int room = fm.horizontalAdvance(QLatin1Char('M')) * (columns_ + 1) + kMarkRoom;
+        return {std::max(s.width(), room), std::max(s.height(), kMarkRoom)};
+    }
+
+private:
+    static constexpr int kMarkRoom = 18;  // a mark's icon
+    int columns_ = 0;
+};
 
 MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, QWidget *parent)
     : QMainWindow(parent), editor_(editor), dialogs_(dialogs), history_(history) {
@@ -292,7 +316,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
         b->setObjectName(QLatin1String(d.name));
         b->setGeometry(8, y, 84, 33);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setToolTip(QStringLiteral("Alt+%1").arg(digit++));
+        b->setToolTip(QLatin1String(d.caption) + QStringLiteral(" (Alt+%1)").arg(digit++));
         durations_.push_back(b);
         const char letter = d.letter;
         const QString name = QStringLiteral("Add ") + QLatin1String(d.caption);
@@ -330,6 +354,9 @@ void MainWindow::buildLowerPart(QWidget *area) {
     codetext_->setAccessibleName(QStringLiteral("Code lines"));
     codetext_->setGeometry(8, 52, 356, 168);
     codetext_->setSelectionMode(QAbstractItemView::SingleSelection);
+    codetext_->setUniformItemSizes(true);
+    lineDelegate_ = new CodeLineDelegate(codetext_);
+    codetext_->setItemDelegate(lineDelegate_);
     QFont listFont = mono;
     listFont.setBold(true);
     codetext_->setFont(listFont);
@@ -456,6 +483,9 @@ void MainWindow::syncList(CodeList::Change change, int index) {
     case CodeList::Change::Selection:
         break;
     }
+    std::size_t longest = 0;
+    for (const std::string &l : list.lines()) longest = std::max(longest, l.size());
+    lineDelegate_->setColumns(static_cast<int>(longest), codetext_->model());
     // The view may move its selection on its own (say after a removal); the core's
     // selection is the one that counts.
     if (viewSelection() != list.selected()) {
@@ -514,6 +544,12 @@ void MainWindow::transposeSong(TransposeScope scope, int semitones) {
     if (refusal) dialogs_.message("Transpose", *refusal);
 }
 
+void MainWindow::showCurrentLineSounding(bool sounding) {
+    nextcode_->setBackgroundRole(sounding ? QPalette::Highlight : QPalette::Base);
+    nextcode_->setForegroundRole(sounding ? QPalette::HighlightedText : QPalette::Text);
+    nextcode_->setProperty("sounding", sounding);
+}
+
 void MainWindow::transposeBy(int semitones) {
     transposeSong(editor_.codeList.selected() >= 0 ? TransposeScope::Selection : TransposeScope::CurrentLine,
                   semitones);
@@ -534,9 +570,8 @@ std::optional<TransposeRequest> MainWindow::transposeDialog() {
     steps->setObjectName(QStringLiteral("semitones"));
     steps->setRange(-kTransposeRange, kTransposeRange);
     steps->setValue(1);
-    steps->setSuffix(QStringLiteral(" semitones"));
     steps->setToolTip(QStringLiteral("Ctrl+Shift+Up / Ctrl+Shift+Down move the selection by one"));
-    form->addRow(QStringLiteral("Move by:"), steps);
+    form->addRow(QStringLiteral("Semitones (-24 to +24):"), steps);
     layout->addLayout(form);
     auto *group = new QButtonGroup(&dialog);
     const std::pair<TransposeScope, const char *> scopes[] = {

@@ -3,6 +3,8 @@
 
 #include "files/listening.h"
 
+#include "files/songfile.h"
+
 #include "editor/editor.h"
 #include "editor/songhistory.h"
 #include "zzt/music/allstarts.h"
@@ -23,6 +25,19 @@ constexpr int kMarksDelayMs = 150;  // after the last change
 constexpr std::chrono::milliseconds kMarksBudget{60};
 
 const QColor kSoundingBack(0x00, 0xa8, 0x00), kSoundingText(0xff, 0xff, 0xff);
+
+// A play sign: the sounding line shows it also when it is the selected one.
+QIcon soundingIcon() {
+    QPixmap p(12, 12);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(kSoundingBack);
+    painter.setPen(QPen(Qt::white, 1));
+    const QPointF triangle[] = {{1, 0.5}, {11.5, 6}, {1, 11.5}};
+    painter.drawPolygon(triangle, 3);
+    return QIcon(p);
+}
 
 QIcon markIcon(const QColor &colour) {
     QPixmap p(12, 12);
@@ -94,6 +109,7 @@ void Listening::stop() {
     output_.reset();
     stream_.reset();
     highlight(-1);
+    if (currentSounding_) emit currentLineSounding(currentSounding_ = false);
     if (was) emit stopped();
 }
 
@@ -111,13 +127,17 @@ void Listening::pump() {
            music::tickToSample(notes[noteCursor_ + 1].tick) <= static_cast<double>(heard))
         ++noteCursor_;
     int line = -1;
+    bool current = false;
     if (noteCursor_ < notes.size()) {
         const music::NoteEvent &n = notes[noteCursor_];
         const double from = music::tickToSample(n.tick), to = music::tickToSample(n.tick + n.ticks);
-        if (from <= static_cast<double>(heard) && static_cast<double>(heard) < to && offset_ >= 0)
-            line = n.line + offset_;
+        if (from <= static_cast<double>(heard) && static_cast<double>(heard) < to) {
+            if (offset_ >= 0) line = n.line + offset_;
+            else current = true;
+        }
     }
     highlight(line);
+    if (current != currentSounding_) emit currentLineSounding(currentSounding_ = current);
     if (stream_->ended() && heard >= output_->written() && !ending_) {
         ending_ = true;
         // The device plays out its last buffer.
@@ -132,11 +152,15 @@ void Listening::highlight(int line) {
     if (QListWidgetItem *old = sounding_ >= 0 ? list_.item(sounding_) : nullptr) {
         old->setData(Qt::BackgroundRole, QVariant());
         old->setData(Qt::ForegroundRole, QVariant());
+        old->setIcon(soundingMarkBefore_);
     }
     sounding_ = line;
     if (QListWidgetItem *item = line >= 0 ? list_.item(line) : nullptr) {
         item->setBackground(kSoundingBack);
         item->setForeground(kSoundingText);
+        soundingMarkBefore_ = item->icon();
+        static const QIcon play = soundingIcon();
+        item->setIcon(play);
         list_.scrollToItem(item);
     }
     emit soundingLineChanged(line);
@@ -147,7 +171,8 @@ void Listening::updateMarks() {
     music::AllStartsLimits limits;
     limits.budget = kMarksBudget;
     const music::AllStartsAnalysis all = music::analyzeAllStarts(lines, {}, limits);
-    static const QIcon drop = markIcon(QColor(0xd0, 0x20, 0x20)), gap = markIcon(QColor(0xe0, 0x90, 0x00));
+    static const QIcon drop = markIcon(QColor(0xd0, 0x20, 0x20)), gap = markIcon(QColor(0xe0, 0x90, 0x00)),
+                       tooLong = markIcon(QColor(0x80, 0x40, 0xc0));
     marks_.assign(lines.size(), QString());
     for (int i = 0; i < list_.count(); ++i) {
         QListWidgetItem *item = list_.item(i);
@@ -166,8 +191,19 @@ void Listening::updateMarks() {
                         .arg(QString::fromStdString(music::howOften(s->gapIn, all.analysed)))
                         .arg(s->longestGap);
         }
+        // An imported line may be longer than a song file's slot (the name line is not saved).
+        const bool long_ = i > 0 && static_cast<std::size_t>(i) < lines.size() &&
+                           lines[static_cast<std::size_t>(i)].size() > songfile::kLineRoom;
+        if (long_) {
+            if (!text.isEmpty()) text += QLatin1Char('\n');
+            text += QStringLiteral("A song file holds %1 characters a line and this one has %2: split it before saving.")
+                        .arg(songfile::kLineRoom)
+                        .arg(lines[static_cast<std::size_t>(i)].size());
+        }
         if (static_cast<std::size_t>(i) < marks_.size()) marks_[static_cast<std::size_t>(i)] = text;
-        item->setIcon(text.isEmpty() ? QIcon() : (s->droppedIn > 0 ? drop : gap));
+        const QIcon mark = text.isEmpty() ? QIcon() : (s && s->droppedIn > 0 ? drop : s && s->gapIn > 0 ? gap : tooLong);
+        if (i == sounding_) soundingMarkBefore_ = mark;
+        else item->setIcon(mark);
         item->setToolTip(text.isEmpty() ? QString() : item->text() + QLatin1Char('\n') + text);
     }
 }

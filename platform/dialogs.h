@@ -23,6 +23,9 @@ public:
     virtual int question(const std::string &title, const std::string &text) = 0;
     // A message with one OK button.
     virtual void message(const std::string &title, const std::string &text) = 0;
+    // The next file dialog that names no folder of its own opens in `folder` (where a
+    // command just put files the user will look for).
+    virtual void rememberFolder(const std::string &folder) { (void)folder; }
 };
 
 } // namespace cbx

@@ -42,23 +42,30 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
     QString filter = toQt(request.filterDescription).trimmed();
     if (!filter.contains(QLatin1Char('('))) filter += QLatin1String(" (") + toQt(request.filterPattern) + QLatin1Char(')');
     dialog.setNameFilter(filter);
-    const std::string &preset =
-        request.initialName.empty() ? lastNames_[request.dialogName] : request.initialName;
-    // A preset without a folder of its own ("untitled.cbx") opens in the folder last used
-    // by any of the dialogs.
-    const std::filesystem::path presetPath(preset);
-    if (!presetPath.has_parent_path() && !lastFolder_.empty()) dialog.setDirectory(toQtPath(lastFolder_));
-    if (!preset.empty()) dialog.selectFile(toQtPath(presetPath));
+    // A dialog opens in the folder last used by any of them: with its own last file when
+    // that lies there, with a preset that names no folder ("untitled.cbx") in that folder.
+    std::filesystem::path preset(request.initialName);
+    if (preset.empty()) {
+        const std::filesystem::path own(lastNames_[request.dialogName]);
+        if (lastFolder_.empty() || own.parent_path() == lastFolder_) preset = own;
+    }
+    if (!preset.has_parent_path() && !lastFolder_.empty()) dialog.setDirectory(toQtPath(lastFolder_));
+    if (!preset.empty()) dialog.selectFile(toQtPath(preset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const std::filesystem::path chosen = fromQtPath(dialog.selectedFiles().first());
     lastNames_[request.dialogName] = chosen.string();
-    if (chosen.parent_path() != lastFolder_) {
-        lastFolder_ = chosen.parent_path();
-        std::error_code ec;
-        if (!settingsFile_.empty() && AppPaths::makeFolder(settingsFile_.parent_path(), ec))
-            QSettings(toQtPath(settingsFile_), QSettings::IniFormat).setValue(kLastFolderKey, toQtPath(lastFolder_));
-    }
+    useFolder(chosen.parent_path());
     return chosen.string();
+}
+
+void QtDialogs::rememberFolder(const std::string &folder) { useFolder(folder); }
+
+void QtDialogs::useFolder(const std::filesystem::path &folder) {
+    if (folder == lastFolder_) return;
+    lastFolder_ = folder;
+    std::error_code ec;
+    if (!settingsFile_.empty() && AppPaths::makeFolder(settingsFile_.parent_path(), ec))
+        QSettings(toQtPath(settingsFile_), QSettings::IniFormat).setValue(kLastFolderKey, toQtPath(lastFolder_));
 }
 
 int QtDialogs::question(const std::string &title, const std::string &text) {

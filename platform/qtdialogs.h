@@ -18,8 +18,10 @@ public:
     std::optional<std::string> chooseFile(const FileDialogRequest &request) override;
     int question(const std::string &title, const std::string &text) override;
     void message(const std::string &title, const std::string &text) override;
+    void rememberFolder(const std::string &folder) override;
 
 private:
+    void useFolder(const std::filesystem::path &folder);
     std::map<std::string, std::string> lastNames_;
     std::filesystem::path lastFolder_;
     std::filesystem::path settingsFile_;

@@ -117,6 +117,8 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
         result.errors.insert(result.errors.end(), job.errors.begin(), job.errors.end());
         result.warnings.insert(result.warnings.end(), job.warnings.begin(), job.warnings.end());
     }
+    // With nothing ripped, an index from an earlier run stays as it was.
+    if (result.worlds == 0) return result;
     if (const Status written = writeFileTruncated(outDir / kRipIndexName, index); !written)
         result.indexError = (outDir / kRipIndexName).string() + ": " + written.message();
     return result;

@@ -22,7 +22,8 @@ struct BatchRipResult {
 inline constexpr const char *kRipIndexName = "index.tsv";
 inline constexpr const char *kRipIndexHeader = "world\tboard\tposition\tname\tfile\tlines\tseconds\tdropped";
 
-// `threads` 0 uses every core. Writes OUT_DIR/<world>/... and OUT_DIR/index.tsv.
+// `threads` 0 uses every core. Writes OUT_DIR/<world>/... and OUT_DIR/index.tsv (not when no
+// world could be ripped).
 BatchRipResult ripWorlds(const std::vector<std::filesystem::path> &worlds, const std::filesystem::path &outDir,
                          RipKind kind, const std::filesystem::path &boardTemplate, unsigned threads = 0);
 

@@ -55,6 +55,9 @@ ConvertResult importProgram(Editor &editor, const ProgramListing &listing, int n
     ConvertResult r;
     r.ok = true;
     r.notes = listing.problems;
+    if (number <= 0 && listing.programs.size() > 1)
+        r.notes.push_back("music program 1 of " + std::to_string(listing.programs.size()) +
+                          " taken; --object N takes another (see --list)");
     const ImportedSong song = songFromProgram(listing.programs[static_cast<std::size_t>(n - 1)].lines);
     applyImport(editor, song);
     for (auto &note : song.notes()) r.notes.push_back(note);
@@ -82,6 +85,8 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
         mo.ticksPerQuarter = options.ticksPerQuarter;
         const MidiImportSummary s = importMidi(editor, midi, mo);
         r.ok = true;
+        if (options.track <= 0 && midi.parts.size() > 1)
+            r.notes.push_back("track 1 of " + std::to_string(midi.parts.size()) + " taken; --track N takes another");
         r.notes.push_back(std::to_string(s.notesTaken) + " notes taken, " + std::to_string(s.notesLost) +
                           " lost to overlap, " + std::to_string(s.octavesMoved) + " moved by octaves.");
         for (const std::string &p : s.fit.problems) r.notes.push_back(p);

@@ -32,8 +32,6 @@ bool exportWav(const std::vector<std::string> &program, const std::filesystem::p
     const auto r = music::renderSongToWav(program, path);
     if (r) return true;
     error = r.message();
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
     return false;
 }
 
@@ -41,11 +39,7 @@ bool exportMidi(const std::vector<std::string> &program, const std::filesystem::
                 const std::string &trackName, std::string &error) {
     long end = 0;
     const std::vector<MidiOutNote> notes = midiNotesOf(program, end);
-    if (writeMidiFile(path, kExportTicksPerQuarter, kExportMicrosecondsPerQuarter, trackName, notes, end, error))
-        return true;
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    return false;
+    return writeMidiFile(path, kExportTicksPerQuarter, kExportMicrosecondsPerQuarter, trackName, notes, end, error);
 }
 
 } // namespace cbx

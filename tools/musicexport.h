@@ -19,7 +19,7 @@ inline constexpr int kExportMicrosecondsPerQuarter = 439403;  // 8 ZZT ticks
 // starting at 0 with the first event; `endTick` is where the last sound ends.
 std::vector<MidiOutNote> midiNotesOf(const std::vector<std::string> &program, long &endTick);
 
-// Both write nothing that stays behind when they fail.
+// Both are safe saves: when they fail, a former file at `path` is left as it was.
 bool exportWav(const std::vector<std::string> &program, const std::filesystem::path &path, std::string &error);
 bool exportMidi(const std::vector<std::string> &program, const std::filesystem::path &path,
                 const std::string &trackName, std::string &error);

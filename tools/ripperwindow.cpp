@@ -122,8 +122,16 @@ void RipperWindow::grab() {
                        [this](const std::string &s) { setStatus(s); },
                        [] { QApplication::processEvents(QEventLoop::AllEvents, 20); },
                        dumperTimeoutMs_};
-    runRip(request, env);
+    const std::string game = request.gameName;  // names the game folder; the text may grow
+    const RipOutcome outcome = runRip(request, env);
     Text2_->setText(toQtPath(request.gameName));
+    // Where the songs went (in an installed copy, far from the program): the status line's
+    // tool tip says it, and File > Load opens there next.
+    if (outcome.completed && !outcome.report.saved.empty()) {
+        const std::filesystem::path folder = services_.paths.rippedFolder() / game;
+        lblstat_->setToolTip(toQtPath(folder));
+        services_.dialogs.rememberFolder(folder.string());
+    }
 
     for (QWidget *w : controls) w->setEnabled(true);
     running_ = false;

@@ -27,7 +27,8 @@ struct ImportedSong {
     std::optional<std::string> title, author;
     std::vector<int> longLines;      // indices into `lines` that a song file cannot hold
     int splitLines = 0;              // long lines split into shorter ones
-    // What the user should know about the import, one sentence each.
+    // What the user should know about the import, one sentence each; lines are numbered as
+    // in the code list (the name line is line 1), as the fitter numbers them.
     std::vector<std::string> notes() const;
 };
 

@@ -9,6 +9,7 @@
 #include "zzt/music/simulator.h"
 
 #include <deque>
+#include <set>
 #include <optional>
 
 namespace cbx {
@@ -67,29 +68,46 @@ TimingFigures figuresOf(const music::SongAnalysis &a) {
     return f;
 }
 
-// A looping song starts again at once: how its first statement fares the second time
-// round, when the queue still holds the end of the song.
-std::optional<std::string> wrapTrouble(const std::vector<std::string> &program, std::size_t codeCount) {
+// A looping song starts again at once: how it fares the second and third time round,
+// when the queue still holds the end of the song.
+std::vector<std::string> wrapTrouble(const std::vector<std::string> &program, std::size_t codeCount) {
     music::SongSimulator sim(program);
-    int first = -1;
-    while (!sim.finished() && sim.now() < music::kMaxSongTicks && sim.passes() < 2) {
-        sim.step();
-        if (first < 0 && !sim.notes().empty()) first = sim.notes().front().line;
-        if (sim.passes() >= 1 && first >= 0) {
-            for (const music::DropEvent &d : sim.drops())
-                if (d.pass == 1 && d.line == first)
-                    return "When the song starts again, " + lineName(d.line, codeCount) +
-                           " is dropped: the queue still holds the end of the song.";
-            for (const music::GapEvent &g : sim.gaps())
-                if (g.pass == 1 && g.line == first)
-                    return "When the song starts again, the music stops for " + std::to_string(g.ticks) +
+    while (!sim.finished() && sim.now() < music::kMaxSongTicks && sim.passes() < 3) sim.step();
+    std::vector<std::string> out;
+    if (sim.restarts().empty() || sim.notes().empty()) return out;
+    const int first = sim.notes().front().line;
+    std::set<std::pair<int, int>> told;  // (kind, line)
+    for (const music::DropEvent &d : sim.drops())
+        if (d.pass >= 1 && told.insert({0, d.line}).second)
+            out.push_back("When the song comes round again, ZZT drops " + lineName(d.line, codeCount) +
+                          ": the queue still holds the end of the song.");
+    for (const music::GapEvent &g : sim.gaps()) {
+        if (g.pass < 1 || !told.insert({1, g.line}).second) continue;
+        std::string text = "When the song comes round again, the music stops for " + std::to_string(g.ticks) +
                            " ticks before " + lineName(g.line, codeCount) + ".";
-            // Past the first statement of the second time round: nothing more to see.
-            for (const music::NoteEvent &n : sim.notes())
-                if (n.line == first && n.tick > sim.restarts().front()) return std::nullopt;
+        if (g.line == first && g.ticks < 6)
+            text += " The song is no whole number of the object's turns (6 ticks) long: rests of " +
+                    std::to_string(g.ticks) + " ticks at its end close the gap.";
+        out.push_back(text);
+    }
+    // The second time round, the first statement should sound one tick after it is
+    // queued, as the first time: any more, and the object runs ahead of its music by that
+    // much every pass, until the queue overflows and ZZT drops statements.
+    if (out.empty() && first >= 0 && static_cast<std::size_t>(first) < program.size()) {
+        if (auto arg = music::playArgument(program[static_cast<std::size_t>(first)])) {
+            const std::size_t pairs = music::parsePlay(*arg).pairs.size();
+            std::size_t seen = 0;
+            for (const music::NoteEvent &n : sim.notes()) {
+                if (n.line != first || ++seen != pairs + 1) continue;
+                const std::int64_t ahead = n.tick - sim.restarts().front() - 1;
+                if (ahead > 0)
+                    out.push_back("When the song comes round again, the object is " + std::to_string(ahead) +
+                                  " ticks ahead of its music, more every time: after some passes ZZT drops statements.");
+                break;
+            }
         }
     }
-    return std::nullopt;
+    return out;
 }
 
 // One step of the program as the fitter sees it, in program order.
@@ -130,6 +148,7 @@ struct Walk {
 // The queue as the fitter follows it: when each waiting pair starts, and when it runs dry.
 struct Audio {
     bool started = false;
+    long first = 0;              // the tick the first note starts
     long dry = 0;                // the tick the queue runs dry
     std::deque<long> starts;     // start ticks of pairs queued and not yet played out
     std::size_t waitingAt(long tick) {
@@ -137,6 +156,7 @@ struct Audio {
         return starts.size() * 2;
     }
     void add(long from, const std::vector<int> &durations) {
+        if (!started) first = from;
         long t = from;
         for (int d : durations) {
             starts.push_back(t);
@@ -164,7 +184,7 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
     // A song that plays whole whatever the game clock's start is left as it is.
     const bool plainlyWrong = !beforeAnalysis.drops.empty() || !beforeAnalysis.gaps.empty() || !beforeAnalysis.cuts.empty();
     if (!plainlyWrong && music::analyzeAllStarts(original).clean() &&
-        (musicLoop != kTrue || !wrapTrouble(original, input.size()))) {
+        (musicLoop != kTrue || wrapTrouble(original, input.size()).empty())) {
         result.lines = input;
         result.after = result.before;
         return result;
@@ -256,6 +276,7 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         std::vector<Item> after;  // items between the slot and the next statement
     };
     std::optional<Pending> pending;
+    long firstTurn = 0;
 
     auto arrive = [&](const Statement &s, bool wrap) {
         auto arrivalFor = [&](int idles) {
@@ -278,6 +299,15 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
                 if (audio.waitingAt(tick) + s.bytes <= music::kQueueRoom || w.turn > limit) break;
                 ++idles;
             }
+            // Going round again, the first statement comes a whole pass of the music after
+            // it came the first time, so every pass is timed as the first: the object and
+            // the queue keep in step for ever. A song whose length is no whole number of
+            // turns pauses for the rest of a turn at that point (said by the check after).
+            if (wrap && audio.started) {
+                const long span = audio.dry - audio.first;
+                const long target = firstTurn + (span + period - 1) / period;
+                while (arrivalFor(idles).turn < target) ++idles;
+            }
             statements[static_cast<std::size_t>(pending->statement)].idles = idles;
         }
         if (pending) walk = arrivalFor(idles);
@@ -285,6 +315,7 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         pending.reset();
         const long tick = walk.turn * period;
         if (!audio.started) {
+            firstTurn = walk.turn;
             audio.add(tick + 1, s.durations);
             return;
         }
@@ -370,7 +401,7 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         result.problems.push_back(lineName(c.line, result.lines.size()) +
                                   ": more than 127 notes; ZZT plays only the first 127.");
     if (musicLoop == kTrue)
-        if (auto trouble = wrapTrouble(fitted, result.lines.size())) result.problems.push_back(*trouble);
+        for (std::string &trouble : wrapTrouble(fitted, result.lines.size())) result.problems.push_back(std::move(trouble));
     return result;
 }
 

@@ -102,6 +102,11 @@ double wallMs(const std::function<void()> &f) {
 
 int main(int argc, char **argv) {
     const fs::path program = fs::path(argv[0]).parent_path() / ".." / ".." / "cantobox" / "cantobox";
+    // "--world FILE" only writes the 1 MB world of the --list figure, to look at by hand.
+    if (argc == 3 && std::string(argv[1]) == "--world") {
+        const Bytes world = generatedWorld(67, 10, 1);
+        return writeFileTruncated(argv[2], asChars(world)) ? 0 : 1;
+    }
     const int ripWorldCount = argc > 1 ? std::atoi(argv[1]) : 1000;
     const fs::path work = fs::temp_directory_path() / ("cbx-bench-convert-" + std::to_string(std::random_device{}()));
     fs::create_directories(work);

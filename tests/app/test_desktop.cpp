@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -116,6 +117,7 @@ private slots:
     void desktopOpenerFailureIsHeard();
     void saveAsAndExportsAddTheExtensionAndAskBeforeReplacing();
     void fileDialogsOpenInTheFolderLastUsed();
+    void ripperInAnInstalledCopyPointsAtItsSongs();
 };
 
 void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
@@ -379,6 +381,42 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
     whenShown([](QFileDialog &d) { d.reject(); });
     QCOMPARE(dialogs->chooseFile({"CommonDialog3", true, "Save as zzt board file", "", "*.brd", ""}), std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
+    // A folder a command points at (the ripper's songs) goes before a dialog's own last file.
+    const fs::path ripped = m.root / "ripped" / "game";
+    fs::create_directories(ripped);
+    dialogs->rememberFolder(ripped.string());
+    whenShown([](QFileDialog &d) { d.reject(); });
+    QCOMPARE(dialogs->chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx", ""}), std::nullopt);
+    QCOMPARE(seenFolder, toQtPath(ripped));
+}
+
+void TestDesktop::ripperInAnInstalledCopyPointsAtItsSongs() {
+    Machine m;
+    fs::create_directories(m.app / "ripper");
+    std::ofstream(m.app / "ripper" / "zztff.sh") << "#!/bin/sh\n";
+    const fs::path world = m.root / "world.zzt";
+    std::ofstream(world) << "a world";
+    const AppPaths paths = m.readOnlyFolder();
+    Program p;
+    p.start(paths);
+    p.shell.run = [work = paths.workFolder()] {
+        std::ofstream(work / "temp.txt", std::ios::binary)
+            << "board header 0: T\r\nObject 1: object on board 0 at x 1 y 1\r\nprogram: 2 lines\r\n"
+               "@tune\r\n#play cde\r\nend object\r\n";
+    };
+    p.trigger("mnurip");
+    QWidget *ripper = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmripper")) ripper = w;
+    QVERIFY(ripper);
+    p.dialogs.files = {world.string()};
+    QTest::mouseClick(p.in<QPushButton>(ripper, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(p.in<QPushButton>(ripper, "Command2"), Qt::LeftButton);
+    const fs::path songs = m.data / "cantobox" / "ripped" / "game";
+    QVERIFY(fs::exists(songs / "game1.cbx"));
+    // Where the songs went: the status line's tool tip, and the next file dialog opens there.
+    QCOMPARE(p.in<QLabel>(ripper, "lblstat")->toolTip(), toQtPath(songs));
+    QCOMPARE(p.dialogs.remembered, std::vector<std::string>{songs.string()});
 }
 
 QTEST_MAIN(TestDesktop)

@@ -269,6 +269,23 @@ private slots:
         QCOMPARE(app->listening().soundingLine(), 4);
         QTest::keyClick(w->codeList(), Qt::Key_F8);
         QVERIFY(!app->listening().isPlaying());
+        // F6: the current line alone, the current line shown as sounding.
+        type("Z");
+        QTest::keyClick(w->codeList(), Qt::Key_F6);
+        out->heard = static_cast<std::int64_t>(music::tickToSample(music::analyzeSong({"#PLAY -Cxxx"}).notes[0].tick)) + 10;
+        app->listening().pump();
+        QCOMPARE(app->listening().soundingLine(), -1);
+        QVERIFY(w->currentLineLabel()->property("sounding").toBool());
+        QTest::keyClick(w->codeList(), Qt::Key_Escape);
+        QVERIFY(!w->currentLineLabel()->property("sounding").toBool());
+    }
+
+    void withoutASoundDeviceTheSongRunsOnTheClock() {
+        w->editor().codeList.assign({"@Music", "#PLAY cc", "/i", "#PLAY d"});
+        QTest::keyClick(w->codeList(), Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(app->listening().soundingLine(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(app->listening().soundingLine(), 3, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app->listening().isPlaying(), 2000);
     }
 
     void theCodeListMarksWhatZztDropsAndWhereItsMusicStops() {

@@ -167,6 +167,11 @@ TEST(CommandLine, RipManyWorlds) {
     // The ripped text is the program as it stands in the world.
     EXPECT_EQ(slurp(dir / "out/TOWN/TOWN5.txt"), "It's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n");
 
+    // A run that rips nothing leaves an earlier index alone.
+    const std::string before = slurp(dir / "out/index.tsv");
+    EXPECT_EQ(run(dir, {"--rip", "out", "broken.zzt"}).status, 1);
+    EXPECT_EQ(slurp(dir / "out/index.tsv"), before);
+
     // Boards from the program's own template; all worlds readable, so status 0.
     const Outcome boards = run(dir, {"--rip", "boards", "TOWN.ZZT", "--as", "brd"});
     EXPECT_EQ(boards.status, 0) << boards.err;

@@ -146,6 +146,21 @@ private slots:
         QCOMPARE(app_->editor().state.musicLoop, kFalse);
     }
 
+    void aLongLineIsKeptMarkedAndNamed() {
+        const std::string text(60, 'z');
+        QVERIFY(writeFileTruncated(file("long.txt"), "#PLAY c\r\n" + text + "\r\n"));
+        dialogs_.files.push_back(file("long.txt"));
+        trigger("mnuimportzzt");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", text}));
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("Line 3 has 60 characters") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+        app_->listening().updateMarks();
+        QVERIFY(app_->listening().markOf(2).contains(QStringLiteral("60")));
+        QVERIFY(app_->listening().markOf(1).isEmpty());
+        QVERIFY(!window().codeList()->item(2)->icon().isNull());
+    }
+
     void importMidiShowsASummary() {
         dialogs_.files.push_back(midiFile());
         app_->convert().chooseMidi = [](const std::string &, const MidiSong &song) -> std::optional<MidiImportOptions> {

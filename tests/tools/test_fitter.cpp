@@ -4,6 +4,7 @@
 #include "editor/editorstate.h"
 #include "tools/timingfitter.h"
 #include "zzt/music/analysis.h"
+#include "zzt/music/simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST(TimingFitter, FitsWhatDropsOrRunsDry) {
         {"no idle lines at all", song({notes(35), notes(35, 'd'), notes(35, 'e'), notes(35, 'f'), notes(35, 'g')}), kFalse},
         {"too many idles", song({"#PLAY sc", "/i/i/i/i/i/i", "#PLAY sd", "/i/i/i/i/i/i", "#PLAY se"}), kFalse},
         {"quarters and idles", song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i/i/i/i", "#PLAY qcdefgab", "/i", "#PLAY icdefgab"}), kFalse},
-        {"a loop", song({"#PLAY icdefgab", "/i", "#PLAY icdefgab", "/i/i/i/i/i/i/i/i/i/i/i/i"}), kTrue},
+        {"a loop of 84 ticks", song({"#PLAY i.cdefgab", "/i", "#PLAY i.cdefgab", "/i/i/i/i/i/i/i/i/i/i/i/i"}), kTrue},
         {"a statement over 254 bytes", song({notes(200), "/i", notes(10, 'd')}), kFalse},
     };
     for (const Case &c : cases) {
@@ -63,6 +64,31 @@ TEST(TimingFitter, FewestTurns) {
     const FitResult w = fitTiming(song({notes(100, 'c'), notes(40, 'd')}), "#PLAY ", kFalse);
     EXPECT_EQ(w.lines, song({notes(100, 'c'), "/i/i/i", notes(40, 'd')}));
     EXPECT_EQ(w.after.dropped, 0);
+}
+
+// A loop keeps in step with its music however often it comes round: each pass is timed as
+// the first, so nothing piles up in the queue.
+TEST(TimingFitter, ALoopStaysInStep) {
+    const Lines drifting = song({"#PLAY icdefgab+cdefgab", "/i/i/i/i", "#PLAY qc-bagfedc", "/i/i/i/i", "#PLAY icdecdec",
+                                 "/i/i/i/i", "#PLAY hc+c-c", "/i/i/i/i", "#PLAY scdefgabcdefgab", "/i/i/i/i"});
+    auto passes = [](const Lines &code) {
+        Lines program{"@", "'", "'By "};
+        program.insert(program.end(), code.begin() + 1, code.end());
+        program.insert(program.end(), {"#PLAY ", "#restart"});
+        music::SongSimulator sim(program);
+        while (sim.passes() < 8 && sim.now() < 200000) sim.step();
+        return std::make_pair(sim.drops().size(), sim.gaps());
+    };
+    ASSERT_GT(passes(drifting).first, 0u);  // in the end ZZT drops statements
+    const FitResult r = fitTiming(drifting, "#PLAY ", kTrue);
+    ASSERT_TRUE(r.changed);
+    const auto [drops, gaps] = passes(r.lines);
+    EXPECT_EQ(drops, 0u);
+    // 228 ticks: no whole number of 6-tick turns, so 4 ticks of silence at the loop point.
+    EXPECT_GE(gaps.size(), 7u);  // one each time round
+    for (const auto &g : gaps) EXPECT_EQ(g.ticks, 4);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].find("rests of 4 ticks"), std::string::npos) << r.problems[0];
 }
 
 TEST(TimingFitter, AlreadyRightChangesNothing) {

@@ -80,7 +80,7 @@ TEST(SongImport, LongLinesSplitWhenTheMusicStays) {
     EXPECT_EQ(t.lines, (Lines{text, "#play c"}));
     EXPECT_EQ(t.longLines, std::vector<int>{0});
     ASSERT_EQ(t.notes().size(), 1u);
-    EXPECT_NE(t.notes()[0].find("Line 1 has 60 characters"), std::string::npos);
+    EXPECT_NE(t.notes()[0].find("Line 2 has 60 characters"), std::string::npos);
 }
 
 TEST(SongImport, SplitThatWouldChangeTheMusicIsRefused) {

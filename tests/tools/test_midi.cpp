@@ -251,6 +251,20 @@ TEST(MidiExport, EngineEventsOnTheTickGrid) {
     EXPECT_EQ(song.parts.front().name, "Tune");
 }
 
+TEST(MidiExport, AFailedExportLeavesWhatWasThere) {
+    test::TempDir dir;
+    // An empty folder where the file should go: the write fails, and the folder stays.
+    for (const char *name : {"taken.mid", "taken.wav"}) {
+        fs::create_directory(dir / name);
+        std::string error;
+        const bool ok = std::string(name).ends_with(".mid") ? exportMidi({"@x", "#play c"}, dir / name, "", error)
+                                                            : exportWav({"@x", "#play c"}, dir / name, error);
+        EXPECT_FALSE(ok) << name;
+        EXPECT_FALSE(error.empty()) << name;
+        EXPECT_TRUE(fs::is_directory(dir / name)) << name;
+    }
+}
+
 TEST(MidiExport, SongToMidiToSongKeepsTheEvents) {
     test::TempDir dir;
     test::FakeSound sound;

@@ -1,0 +1,199 @@
+// Prints: keyboard key to note (silent player), one undo or redo on a 1,000-line song, the
+// memory of 1,000 undo steps on a 1,000-line song, transposing a 1,000-line song, and F5 to
+// the first sample handed to the sound device.
+
+#include "app/application.h"
+#include "bench/bestof.h"
+#include "editor/history.h"
+#include "editor/pianokeys.h"
+#include "editor/songhistory.h"
+#include "editor/transpose.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace cbx;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+class NoShell : public Shell {
+public:
+    bool open(const std::string &) override { return true; }
+    bool startDetached(const std::string &, const std::vector<std::string> &, const std::string &) override { return true; }
+    std::unique_ptr<Process> start(const std::string &, const std::vector<std::string> &, const std::string &) override { return nullptr; }
+};
+class NoDialogs : public Dialogs {
+public:
+    std::optional<std::string> chooseFile(const FileDialogRequest &) override { return std::nullopt; }
+    int question(const std::string &, const std::string &) override { return 1; }
+    void message(const std::string &, const std::string &) override {}
+};
+
+// Remembers when the first samples arrive.
+class FirstSampleOutput : public AudioOutput {
+public:
+    Clock::time_point *first;
+    explicit FirstSampleOutput(Clock::time_point *at) : first(at) {}
+    bool start(std::string &) override { return true; }
+    void write(const std::int16_t *, std::size_t count) override {
+        if (written_ == 0 && count > 0) *first = Clock::now();
+        written_ += static_cast<std::int64_t>(count);
+    }
+    std::int64_t played() const override { return 0; }
+    std::int64_t written() const override { return written_; }
+    void stop() override {}
+
+private:
+    std::int64_t written_ = 0;
+};
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+}
+double us(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+// Resident memory in bytes.
+double residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * 4096.0;
+}
+
+std::vector<std::string> thousandLines() {
+    std::vector<std::string> lines = {"@Music"};
+    for (int i = 0; lines.size() < 1000; ++i) {
+        lines.push_back(i % 3 == 2 ? "/i/i/i/i" : "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx");
+    }
+    return lines;
+}
+
+void key(QWidget *target, int k, Qt::KeyboardModifiers mods = {}) {
+    QKeyEvent press(QEvent::KeyPress, k, mods);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, mods);
+    QApplication::sendEvent(target, &release);
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qapp(argc, argv);
+    SilentSoundPlayer sound;
+    NoShell shell;
+    NoDialogs dialogs;
+    TimeSeededRandom random;
+    Application program(Services{sound, shell, dialogs, random, AppPaths("/nonexistent")});
+    MainWindow &w = program.mainWindow();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    qapp.processEvents();
+    Editor &editor = program.editor();
+    QWidget *list = w.codeList();
+    list->setFocus();
+
+    // Keyboard key to note: the whole way from the key event to the note in the line.
+    {
+        const int keys[] = {Qt::Key_I, Qt::Key_E, Qt::Key_D, Qt::Key_J, Qt::Key_M, Qt::Key_W};
+        std::vector<double> times;
+        for (int i = 0; i < 1000; ++i) {
+            const auto t0 = Clock::now();
+            key(list, keys[i % 6]);
+            times.push_back(us(t0, Clock::now()));
+            if (i % 50 == 0) qapp.processEvents();
+        }
+        std::printf("keyboard key to note (1000 keys, silent player): median %.1f us, p99 %.1f us"
+                    " (goal: p99 <= 1000 us)\n",
+                    percentile(times, 0.5), percentile(times, 0.99));
+    }
+
+    // One undo or redo on a 1,000-line song, through the Edit menu's actions.
+    {
+        editor.codeList.assign(thousandLines());
+        editor.resetCurrentLine();
+        program.history().stack().clear();
+        for (int i = 0; i < 200; ++i) key(list, i % 2 ? Qt::Key_Q : Qt::Key_T);
+        std::vector<double> undo, redo;
+        for (int round = 0; round < 5; ++round) {
+            while (program.history().stack().canUndo()) {
+                const auto t0 = Clock::now();
+                w.menu().undo->trigger();
+                undo.push_back(us(t0, Clock::now()));
+            }
+            while (program.history().stack().canRedo()) {
+                const auto t0 = Clock::now();
+                w.menu().redo->trigger();
+                redo.push_back(us(t0, Clock::now()));
+            }
+            qapp.processEvents();
+        }
+        std::printf("one undo / redo on a %d-line song (%zu each, window included): p99 %.1f us / %.1f us"
+                    " (goal: p99 <= 1000 us)\n",
+                    editor.codeList.count(), undo.size(), percentile(undo, 0.99), percentile(redo, 0.99));
+    }
+
+    // Memory of 1,000 undo steps on a 1,000-line song.
+    {
+        editor.codeList.assign(thousandLines());
+        program.history().stack().clear();
+        qapp.processEvents();
+        const double before = residentBytes();
+        std::size_t held = 0;
+        Editor copy(sound, AppPaths("/nonexistent"));
+        copy.codeList.assign(thousandLines());
+        for (int i = 0; i < 1000; ++i) {
+            key(list, i % 5 ? Qt::Key_I : Qt::Key_Space);
+            held += recordStep(copy, [&] { copy.pressKey(keyTable()[static_cast<std::size_t>(24 + i % 12)]); }).memoryBytes();
+        }
+        qapp.processEvents();
+        const double after = residentBytes();
+        std::printf("1000 undo steps on a 1000-line song: %d steps kept, resident memory +%.2f MB"
+                    " (the steps themselves about %.0f KB; goal: <= 20 MB)\n",
+                    program.history().stack().count(), (after - before) / 1e6, static_cast<double>(held) / 1e3);
+    }
+
+    // Transposing a 1,000-line song.
+    {
+        Editor e(sound, AppPaths("/nonexistent"));
+        const std::vector<std::string> song = thousandLines();
+        int n = 1;
+        const double ms = bench::bestOf<std::milli>(10, [&] {
+            e.codeList.assign(song);
+            n = -n;
+            if (transpose(e, TransposeScope::Song, n)) std::printf("refused\n");
+        });
+        std::printf("transposing a 1000-line song: %.2f ms (best of 10; goal: <= 10 ms)\n", ms);
+    }
+
+    // F5 to the first sample handed to the sound device.
+    {
+        editor.codeList.assign(thousandLines());
+        editor.codeList.clearSelection();
+        Clock::time_point first;
+        program.listening().setOutputFactory([&] { return std::make_unique<FirstSampleOutput>(&first); });
+        std::vector<double> times;
+        for (int i = 0; i < 50; ++i) {
+            const auto t0 = Clock::now();
+            key(list, Qt::Key_F5);
+            times.push_back(us(t0, first) / 1000.0);
+            key(list, Qt::Key_F8);
+        }
+        std::printf("F5 to the first sample handed to the device (1000-line song, 50 starts): median %.2f ms,"
+                    " max %.2f ms (goal: <= 20 ms)\n",
+                    percentile(times, 0.5), percentile(times, 1.0));
+    }
+    return 0;
+}
