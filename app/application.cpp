@@ -47,6 +47,7 @@ Application::Application(Services services)
       tools_(editor_, services, window_, toolControls(window_)),
       convert_(editor_, services, window_, convertControls(window_)),
       frame_(editor_, services, window_, frameControls(window_)) {
+    QObject::connect(&listening_, &Listening::currentLineSounding, &window_, &MainWindow::showCurrentLineSounding);
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
     QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
     // Nothing unsaved is kept once the user has chosen to leave.

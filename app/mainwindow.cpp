@@ -544,6 +544,12 @@ void MainWindow::transposeSong(TransposeScope scope, int semitones) {
     if (refusal) dialogs_.message("Transpose", *refusal);
 }
 
+void MainWindow::showCurrentLineSounding(bool sounding) {
+    nextcode_->setBackgroundRole(sounding ? QPalette::Highlight : QPalette::Base);
+    nextcode_->setForegroundRole(sounding ? QPalette::HighlightedText : QPalette::Text);
+    nextcode_->setProperty("sounding", sounding);
+}
+
 void MainWindow::transposeBy(int semitones) {
     transposeSong(editor_.codeList.selected() >= 0 ? TransposeScope::Selection : TransposeScope::CurrentLine,
                   semitones);

@@ -78,6 +78,8 @@ public:
     // Ctrl+Shift+Up / Down: the selected line, or the current line when none is selected.
     void transposeBy(int semitones);
     void transposeSong(TransposeScope scope, int semitones);
+    // The current line is being heard (F6).
+    void showCurrentLineSounding(bool sounding);
 
     // Background picture drawn at the content area's top-left at its own size.
     void setBackgroundPicture(const QPixmap &picture);

@@ -109,6 +109,7 @@ void Listening::stop() {
     output_.reset();
     stream_.reset();
     highlight(-1);
+    if (currentSounding_) emit currentLineSounding(currentSounding_ = false);
     if (was) emit stopped();
 }
 
@@ -126,13 +127,17 @@ void Listening::pump() {
            music::tickToSample(notes[noteCursor_ + 1].tick) <= static_cast<double>(heard))
         ++noteCursor_;
     int line = -1;
+    bool current = false;
     if (noteCursor_ < notes.size()) {
         const music::NoteEvent &n = notes[noteCursor_];
         const double from = music::tickToSample(n.tick), to = music::tickToSample(n.tick + n.ticks);
-        if (from <= static_cast<double>(heard) && static_cast<double>(heard) < to && offset_ >= 0)
-            line = n.line + offset_;
+        if (from <= static_cast<double>(heard) && static_cast<double>(heard) < to) {
+            if (offset_ >= 0) line = n.line + offset_;
+            else current = true;
+        }
     }
     highlight(line);
+    if (current != currentSounding_) emit currentLineSounding(currentSounding_ = current);
     if (stream_->ended() && heard >= output_->written() && !ending_) {
         ending_ = true;
         // The device plays out its last buffer.

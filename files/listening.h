@@ -60,6 +60,8 @@ public:
 
 signals:
     void soundingLineChanged(int line);
+    // F6: the current line sounds, or no longer does.
+    void currentLineSounding(bool sounding);
     void stopped();
 
 private:
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<AudioOutput> output_;
     int offset_ = 0;        // code-list index of the program's first line; -1 for the current line
     int sounding_ = -1;
+    bool currentSounding_ = false;
     std::size_t noteCursor_ = 0;
     bool ending_ = false;
     QTimer *pumpTimer_ = nullptr;

@@ -82,17 +82,34 @@ bool DelimitedReader::next(std::string &item) {
 }
 
 std::string quoteItem(std::string_view item, bool always) {
+    std::string out;
+    appendItem(out, item, always);
+    return out;
+}
+
+void appendItem(std::string &out, std::string_view item, bool always) {
     bool quote = always || item.empty() || isBlank(item.front()) || isBlank(item.back());
-    for (char c : item)
-        if (c == ',' || c == '"' || isLineEndChar(c)) quote = true;
-    if (!quote) return std::string(item);
-    std::string out = "\"";
-    for (char c : item) {
-        if (c == '"') out += '"';
-        out += c;
+    for (std::size_t i = 0; !quote && i < item.size(); ++i) {
+        const char c = item[i];
+        quote = c == ',' || c == '"' || isLineEndChar(c);
+    }
+    if (!quote) {
+        out += item;
+        return;
     }
     out += '"';
-    return out;
+    // Each inner quote is doubled: the text up to and including it, then the quote again.
+    for (std::size_t from = 0;;) {
+        const std::size_t q = item.find('"', from);
+        if (q == std::string_view::npos) {
+            out += item.substr(from);
+            break;
+        }
+        out += item.substr(from, q + 1 - from);
+        out += '"';
+        from = q + 1;
+    }
+    out += '"';
 }
 
 } // namespace cbx

@@ -41,5 +41,7 @@ private:
 // is empty, holds a comma, a double quote or a line-end character, or begins or ends with a
 // blank. `always` quotes it in every case.
 std::string quoteItem(std::string_view item, bool always = false);
+// The same, appended to `out` (the dumper writes thousands of items).
+void appendItem(std::string &out, std::string_view item, bool always = false);
 
 } // namespace cbx

@@ -29,6 +29,25 @@ std::size_t ownerIndex(const Board &board, const std::string *program) {
 
 } // namespace
 
+namespace {
+// The lines of programLines, as views into the program (the dumper copies them once, into
+// the dump).
+std::vector<std::string_view> lineViews(std::string_view program) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < program.size()) {
+        const std::size_t cr = program.find('\r', start);
+        if (cr == std::string_view::npos) {
+            lines.push_back(program.substr(start));
+            break;
+        }
+        lines.push_back(program.substr(start, cr - start));
+        start = cr + 1;
+    }
+    return lines;
+}
+} // namespace
+
 std::vector<std::string> programLines(const std::string &program) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -91,8 +110,10 @@ WorldDump dumpWorld(const Bytes &file) {
     dump.notes = world.notes;
 
     std::string &out = dump.text;
+    // Programs make up most of a world, and their dump is a little longer than they are.
+    out.reserve(file.size() + file.size() / 2);
     auto item = [&out](std::string_view text, bool always = false) {
-        out += quoteItem(text, always);
+        appendItem(out, text, always);
         out += kDumpLineEnd;
     };
     item("world: " + world.name + " (" + std::to_string(world.lastBoard + 1) + " boards)");
@@ -107,13 +128,11 @@ WorldDump dumpWorld(const Bytes &file) {
                      " uses the program of element " + std::to_string(site.owner));
                 return;
             }
-            const std::string at =
-                "board " + std::to_string(site.board) + ", element " + std::to_string(site.element);
-            const std::vector<std::string> lines = programLines(*site.program);
+            const std::vector<std::string_view> lines = lineViews(*site.program);
             item("Object " + where(site.board, site.element, e, site.kind));
             item("program: " + std::to_string(lines.size()) + " lines");
             // A line that reads like an item head is quoted, so the ripper takes it as a line.
-            for (const std::string &line : lines) item(line, beginsLikeDumpHead(line));
+            for (const std::string_view line : lines) item(line, beginsLikeDumpHead(line));
             item("end object");
             ++dump.programs;
             dump.lines += static_cast<int>(lines.size());

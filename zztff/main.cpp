@@ -9,11 +9,23 @@
 #include "tools/worlddump.h"
 #include "zzt/world.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace {
+// The dump is handed straight to the ripper, which reads it at once and removes it: it
+// replaces a former dump whole (by a rename), but is not pushed to the disk first, which
+// would take longer than all the rest of the run.
+class UnsyncedFiles : public cbx::SystemFileLayer {
+public:
+    std::error_code sync(std::FILE *file) override {
+        return std::fflush(file) == 0 ? std::error_code() : std::error_code(errno ? errno : EIO, std::generic_category());
+    }
+    void syncFolder(const std::filesystem::path &) override {}
+};
+
 int usage() {
     std::fprintf(stderr, "usage: zztff [WORLD [DUMP]]\n"
                          "Dumps the boards and object programs of a ZZT world as text.\n"
@@ -56,7 +68,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zztff: %s is not a ZZT world: nothing dumped\n", world.string().c_str());
         return 2;
     }
-    if (const cbx::Status written = cbx::writeFileTruncated(target, dump.text); !written) {
+    UnsyncedFiles files;
+    if (const cbx::Status written = cbx::writeFileTruncated(target, dump.text, files); !written) {
         std::fprintf(stderr, "zztff: cannot write %s: %s\n", target.string().c_str(), written.message().c_str());
         return 2;
     }

@@ -92,8 +92,8 @@ void save(const fs::path &path, const Bytes &bytes) {
     if (!writeFileTruncated(path, asChars(bytes))) std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
 }
 
-// zztff as the ripper runs it, and within the program (read, dump, write), each beside a
-// copy of the same world.
+// zztff as the ripper runs it, beside cp of the same world (both through the shell); then
+// what zztff does within, beside a copy within the program.
 void zztffBesideACopy(const fs::path &work) {
     const fs::path world = work / "world322.zzt", dump = work / "world322.txt", copy = work / "copy.zzt";
     const Bytes bytes = generatedWorld(26);
@@ -105,9 +105,10 @@ void zztffBesideACopy(const fs::path &work) {
     };
     const double zztffMs = bench::bestOf<std::milli>(20, [&] { run(zztff + " 2>/dev/null"); });
     const double cpMs = bench::bestOf<std::milli>(20, [&] { run(cp); });
+    std::size_t dumped = 0;
     const double dumpMs = bench::bestOf<std::milli>(20, [&] {
         const auto file = readFile(world, kMaxWorldBytes);
-        if (file) (void)writeFileTruncated(dump, dumpWorld(*file).text);
+        if (file) dumped = dumpWorld(*file).text.size();
     });
     const double copyMs = bench::bestOf<std::milli>(20, [&] {
         std::error_code ec;
@@ -115,8 +116,7 @@ void zztffBesideACopy(const fs::path &work) {
     });
     std::printf("zztff on a world of %zu bytes, beside a copy of it (goal: at most 2x):\n", bytes.size());
     std::printf("  programs: zztff %8.3f ms, cp %8.3f ms: %.2fx\n", zztffMs, cpMs, zztffMs / cpMs);
-    std::printf("  in-process: read + dump + write %8.3f ms, copy_file %8.3f ms: %.2fx\n", dumpMs, copyMs,
-                dumpMs / copyMs);
+    std::printf("  within: read + dump (%zu bytes) %8.3f ms, copy_file %8.3f ms\n", dumped, dumpMs, copyMs);
 }
 
 } // namespace
