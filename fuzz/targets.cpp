@@ -6,6 +6,7 @@
 #include "files/recovery.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
+#include "tools/midifile.h"
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
 #include "zzt/board.h"
@@ -228,6 +229,30 @@ std::vector<Bytes> recoverySeeds(const fs::path &fixtures) {
     return out;
 }
 
+void runMidi(const std::uint8_t *data, std::size_t size) {
+    MidiSong song;
+    std::string error;
+    (void)readMidiBytes(Bytes(data, data + size), song, error);
+}
+
+// Files of our own export: notes on a few channels, drums, a long one.
+std::vector<Bytes> midiSeeds(const fs::path &) {
+    std::vector<Bytes> out;
+    const std::vector<std::vector<MidiOutNote>> songs = {
+        {{0, 96, 0, 60, 100}, {96, 96, 0, 64, 100}},
+        {{0, 48, 0, 60, 90}, {0, 48, 1, 67, 80}, {48, 24, kDrumChannel, 38, 127}, {72, 200, 2, 40, 60}},
+    };
+    std::error_code ec;
+    const fs::path scratch = fs::temp_directory_path(ec) / ("cantobox-fuzz-seed-" + std::to_string(reinterpret_cast<std::uintptr_t>(&out)) + ".mid");
+    for (const auto &notes : songs) {
+        std::string error;
+        if (!writeMidiFile(scratch, 96, 500000, "Seed", notes, 400, error)) continue;
+        if (auto b = readFile(scratch, kMaxMidiBytes)) out.push_back(std::move(*b));
+    }
+    fs::remove(scratch, ec);
+    return out;
+}
+
 } // namespace
 
 const std::vector<Target> &targets() {
@@ -236,6 +261,7 @@ const std::vector<Target> &targets() {
         {"song", runSong, songSeeds},        {"config", runConfig, configSeeds},
         {"preview", runPreview, previewSeeds}, {"dump", runDump, dumpSeeds},
         {"play", runPlay, playSeeds},        {"recovery", runRecovery, recoverySeeds},
+        {"midi", runMidi, midiSeeds},
     };
     return all;
 }

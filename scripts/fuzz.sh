@@ -30,15 +30,26 @@ rm -rf "$work/seeds"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Leaks inside system libraries (libsmf's failed loads) are theirs.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
 # The machine's cores shared out: each target runs in JOBS processes over one corpus
 # (libFuzzer reloads what the others add).
 jobs=${CBX_FUZZ_JOBS:-$(( $(nproc) / ${#targets[@]} ))}
 ((jobs >= 1)) || jobs=1
+# The slowest targets get one process more while cores are left over.
+spare=$(( $(nproc) - jobs * ${#targets[@]} ))
+declare -A more=()
+for t in world play; do
+  if ((spare > 0)) && [[ " ${targets[*]} " == *" $t "* ]] && [ -z "${CBX_FUZZ_JOBS:-}" ]; then
+    more[$t]=1
+    spare=$((spare - 1))
+  fi
+done
 for t in "${targets[@]}"; do
   [ -x "$build/fuzz/fuzz_$t" ] || { echo "no fuzz target $t (targets: $all)"; exit 2; }
   mkdir -p "$work/corpus/$t" "$work/findings/$t"
   rm -f "$work/findings/$t"/* "$work/$t".*.log
-  for ((j = 1; j <= jobs; j++)); do
+  for ((j = 1; j <= jobs + ${more[$t]:-0}; j++)); do
     # -timeout: an input that runs 10 s is a hang; -rss_limit_mb: runaway memory.
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$work/findings/$t/" \
@@ -48,7 +59,7 @@ done
 wait || true
 
 failed=0
-echo "$jobs process(es) per target"
+echo "$jobs process(es) per target${more[*]:+, one more for: ${!more[*]}}"
 printf '%-8s %12s %8s %10s %14s  %s\n' target runs seconds runs/s "runs per hour" findings
 for t in "${targets[@]}"; do
   runs=0

@@ -1,5 +1,7 @@
 #include "tools/midifile.h"
 
+#include "tools/midicheck.h"
+
 #include "common/bytes.h"
 #include "common/fileio.h"
 
@@ -7,10 +9,19 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#endif
 
 namespace cbx {
 
@@ -66,6 +77,29 @@ std::string metaText(const smf_event_t *e) {
     const auto room = static_cast<std::size_t>(std::max(0, e->midi_buffer_length - i));
     return std::string(reinterpret_cast<const char *>(e->midi_buffer + i), std::min(length, room));
 }
+// libsmf still stops on some files whose structure is sound (an assert deep in its
+// parser). The file is loaded first in a child process; only when that one comes back is
+// it loaded here.
+bool loadsWithoutStopping(const std::vector<std::uint8_t> &bytes) {
+#ifdef _WIN32
+    (void)bytes;
+    return true;
+#else
+    const pid_t child = fork();
+    if (child < 0) return true;  // no way to tell: go on
+    if (child == 0) {
+        // The child ends as the library makes it end, whoever watches for crashes here.
+        for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, SIG_DFL);
+        smf_t *smf = smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size()));
+        _exit(smf ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    // A file libsmf refuses is refused again below, with its message.
+    return WIFEXITED(status);
+#endif
+}
 } // namespace
 
 bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string &error) {
@@ -75,9 +109,26 @@ bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string
         error = "cannot be read: " + bytes.message();
         return false;
     }
+    return readMidiBytes(*bytes, song, error);
+}
+
+bool readMidiBytes(const std::vector<std::uint8_t> &bytes, MidiSong &song, std::string &error) {
     quietLibsmf();
     smfMessage.clear();
-    SmfPtr smf(bytes->empty() ? nullptr : smf_load_from_memory(bytes->data(), static_cast<int>(bytes->size())));
+    if (bytes.size() > kMaxMidiBytes) {
+        error = "too big for a MIDI file";
+        return false;
+    }
+    // libsmf ends the program on many a damaged file: it gets only files checked whole.
+    if (std::string problem = midiStructureProblem(bytes); !problem.empty()) {
+        error = "not a readable MIDI file (" + problem + ")";
+        return false;
+    }
+    if (!loadsWithoutStopping(bytes)) {
+        error = "not a readable MIDI file (the MIDI library cannot read it)";
+        return false;
+    }
+    SmfPtr smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
     if (!smf) {
         error = smfMessage.empty() ? "not a Standard MIDI File" : "not a readable MIDI file (" + smfMessage + ")";
         return false;

@@ -4,6 +4,7 @@
 
 #include "common/safewrite.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ inline constexpr std::size_t kMaxMidiBytes = std::size_t{8} << 20;
 
 // Reads a file; false with `error` saying what is wrong.
 bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string &error);
+// The same over the file's bytes.
+bool readMidiBytes(const std::vector<std::uint8_t> &bytes, MidiSong &song, std::string &error);
 
 // A note for the export, on the file's own grid of pulses.
 struct MidiOutNote {
