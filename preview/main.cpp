@@ -36,7 +36,7 @@ constexpr const char *kUsage =
 constexpr std::chrono::milliseconds kReportBudget{20000};
 
 struct Arguments {
-    enum class Mode { Window, Wav, Report } mode = Mode::Window;
+    enum class Mode { Window, Wav, Report, Help } mode = Mode::Window;
     const char *file = nullptr;
     const char *out = nullptr;
     std::optional<int> start;
@@ -46,6 +46,10 @@ std::optional<Arguments> parse(int argc, char **argv) {
     Arguments a;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if ((arg == "--help" || arg == "-h") && argc == 2) {
+            a.mode = Arguments::Mode::Help;
+            return a;
+        }
         if (arg == "--report" && a.mode == Arguments::Mode::Window) {
             a.mode = Arguments::Mode::Report;
         } else if (arg == "--wav" && a.mode == Arguments::Mode::Window && i + 1 < argc) {
@@ -168,6 +172,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     switch (a->mode) {
+    case Arguments::Mode::Help: std::cout << kUsage; return std::cout.good() ? 0 : 1;
     case Arguments::Mode::Report: return report(*a);
     case Arguments::Mode::Wav: return wav(*a);
     case Arguments::Mode::Window: break;

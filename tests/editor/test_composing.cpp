@@ -4,6 +4,7 @@
 #include "editor/pianokeys.h"
 #include "editor/songhistory.h"
 #include "fakes.h"
+#include "files/songfile.h"
 #include "tempdir.h"
 #include "zzt/music/analysis.h"
 
@@ -201,6 +202,60 @@ private slots:
         undo->trigger();
         QCOMPARE(lines(), QStringList());
         QCOMPARE(current(), QString("#PLAY +Cxxx"));
+    }
+
+    void loadIsOneStepAndItsUndoGivesTheFormerSongBack() {
+        test::TempDir dir;
+        Song song;
+        song.title = "Loaded";
+        song.author = "Someone";
+        song.lines = {"@Music", "#PLAY cde", "/i"};
+        song.currentLine = "#PLAY +C";
+        song.lineOctave = 4;
+        song.musicLoop = kTrue;
+        const std::string path = (dir / "song.cbx").string();
+        QVERIFY(writeSongFile(path, song).ok());
+        type("I");
+        const std::string titleBefore = w->editor().state.songTitle;
+        dialogs.files = {path};
+        dialogs.answers = {1};
+        action("mnuload")->trigger();
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY cde", "/i"}));
+        QCOMPARE(action("mnuundo")->text(), QString("Undo Load song"));
+        action("mnuundo")->trigger();
+        QCOMPARE(lines(), QStringList({"@Music"}));
+        QCOMPARE(current(), QString("#PLAY +Cxxx"));
+        QCOMPARE(w->editor().state.songTitle, titleBefore);
+        QCOMPARE(w->editor().state.musicLoop, kFalse);
+        QCOMPARE(w->editor().state.lineOctave, 4);
+        QCOMPARE(w->editor().state.currentFileName, std::string(kUntitledFileName));
+        action("mnuredo")->trigger();
+        QCOMPARE(w->editor().state.songTitle, std::string("Loaded"));
+        QCOMPARE(current(), QString("#PLAY +C"));
+        // A Load cancelled at its question is no step.
+        dialogs.files = {path};
+        dialogs.answers = {2};
+        action("mnuload")->trigger();
+        QCOMPARE(action("mnuundo")->text(), QString("Undo Load song"));
+        QCOMPARE(w->history().stack().count(), 2);
+    }
+
+    void theManualCodeEditorsChangesAreSteps() {
+        app->tools().fdirectedit();
+        ModifyWindow *modify = app->tools().modify();
+        QVERIFY(modify);
+        modify->findChild<QLineEdit *>("Texttomod")->setText("#PLAY abc");
+        QTest::mouseClick(modify->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY abc"}));
+        QCOMPARE(action("mnuundo")->text(), QString("Undo Add code line"));
+        w->editor().codeList.select(1);
+        modify->findChild<QLineEdit *>("Texttomod")->setText("#PLAY cde");
+        QTest::mouseClick(modify->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY cde"}));
+        w->history().undo();
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY abc"}));
+        w->history().undo();
+        QCOMPARE(lines(), QStringList({"@Music"}));
     }
 
     void transposeFromTheMenuAndTheKeys() {

@@ -120,6 +120,12 @@ TEST_F(PreviewProgram, MissingOrMalformedFilesAreReportedNotCrashed) {
     EXPECT_FALSE(fs::exists(dir_ / "out.wav") && fs::file_size(dir_ / "out.wav") > 44);
     EXPECT_EQ(run("--report"), 2);
     EXPECT_NE(err_.find("usage"), std::string::npos);
+    // Asked for, the usage is an answer, not an error.
+    for (const char *help : {"--help", "-h"}) {
+        EXPECT_EQ(run(help), 0) << help;
+        EXPECT_NE(out_.find("--start N"), std::string::npos) << help;
+        EXPECT_EQ(err_, "") << help;
+    }
     // The window needs a display: without one the program says so instead of aborting.
     writePreview({"@Music", "#PLAY c"});
     EXPECT_EQ(run("preview.tmp"), 1);
