@@ -58,10 +58,11 @@ bool RecoveryKeeper::offerAtStartup() {
         discard();
         return false;
     }
-    const std::string name = copy->currentFileName == kUntitledFileName ? std::string("an unsaved song")
-                                                                        : "\"" + copy->currentFileName + "\"";
-    const std::string text = "Cantobox ended last time without saving the changes to " + name + " (\"" +
-                             copy->song.title + "\", " + std::to_string(copy->song.lines.size()) +
+    const std::string what = copy->currentFileName == kUntitledFileName
+                                 ? std::string("the song you were working on was saved")
+                                 : "the changes to \"" + copy->currentFileName + "\" were saved";
+    const std::string text = "Cantobox ended last time before " + what + " (\"" + copy->song.title + "\", " +
+                             std::to_string(copy->song.lines.size()) +
                              " code lines). A copy was kept.\n\nOK restores it; Cancel discards it.";
     if (dialogs.question(kRecoveryTitle, text) != 1) {
         discard();

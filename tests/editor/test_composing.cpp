@@ -240,6 +240,24 @@ private slots:
         QCOMPARE(w->history().stack().count(), 2);
     }
 
+    void theManualCodeEditorsChangesAreSteps() {
+        app->tools().fdirectedit();
+        ModifyWindow *modify = app->tools().modify();
+        QVERIFY(modify);
+        modify->findChild<QLineEdit *>("Texttomod")->setText("#PLAY abc");
+        QTest::mouseClick(modify->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY abc"}));
+        QCOMPARE(action("mnuundo")->text(), QString("Undo Add code line"));
+        w->editor().codeList.select(1);
+        modify->findChild<QLineEdit *>("Texttomod")->setText("#PLAY cde");
+        QTest::mouseClick(modify->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY cde"}));
+        w->history().undo();
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY abc"}));
+        w->history().undo();
+        QCOMPARE(lines(), QStringList({"@Music"}));
+    }
+
     void transposeFromTheMenuAndTheKeys() {
         type("IDT");
         w->askTranspose = [] { return TransposeRequest{TransposeScope::CurrentLine, 12}; };
