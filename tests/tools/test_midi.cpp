@@ -48,15 +48,16 @@ fs::path makeMidi(const fs::path &path, std::vector<TrackSpec> tracks, std::vect
             }
         if (!tracks[t].name.empty())
             smf_track_add_event_pulses(track, smf_event_new_textual(0x03, tracks[t].name.c_str()), 0);
-        std::vector<std::tuple<int, int, int, int>> events;  // pulse, off first, key, channel
+        // pulse, order (offs first, but a note of no length has its off after its on), key, channel
+        std::vector<std::tuple<int, int, int, int>> events;
         for (const N &n : tracks[t].notes) {
             events.emplace_back(n.on, 1, n.key, n.channel);
-            events.emplace_back(n.off, 0, n.key, n.channel);
+            events.emplace_back(n.off, n.off == n.on ? 2 : 0, n.key, n.channel);
         }
         std::sort(events.begin(), events.end());
-        for (auto [pulse, on, key, channel] : events)
-            smf_track_add_event_pulses(track, smf_event_new_from_bytes((on ? 0x90 : 0x80) | channel, key, on ? 100 : 0),
-                                       pulse);
+        for (auto [pulse, order, key, channel] : events)
+            smf_track_add_event_pulses(
+                track, smf_event_new_from_bytes((order == 1 ? 0x90 : 0x80) | channel, key, order == 1 ? 100 : 0), pulse);
     }
     EXPECT_EQ(smf_save(smf, path.string().c_str()), 0);
     smf_delete(smf);
@@ -143,6 +144,7 @@ TEST(MidiImport, FilesToCodeLines) {
         {"drums left out", {{"", melody({{36, Q}}, kDrumChannel)}, {"", melody({{60, Q}})}}, {{0, 439403}}, {1, 0, false, false},
          {"#PLAY QC"}, 0, 0},
         {"ticks per quarter chosen", {{"", melody({{60, Q}, {62, E}})}}, {{0, 439403}}, {0, 4}, {"#PLAY ICSD"}, 0, 0},
+        {"a note of no length", {{"", {{0, 0, 84}, {Q, 2 * Q, 60}}}}, {{0, 439403}}, {}, {"#PLAY ++CI.xTx--QC"}, 0, 0},
         {"long line committed", {{"", alternating(20)}}, {{0, 439403}}, {},
          {"#PLAY IC+C-C+C-C+C-C+C-C+C-C+C-C+C-C", "#PLAY +IC-C+C-C+C"}, 0, 0},
     };
