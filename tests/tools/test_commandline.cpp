@@ -150,6 +150,23 @@ TEST(CommandLine, BadInputWritesNothing) {
     }
 }
 
+TEST(CommandLine, OutputThatIsTheInputIsRefused) {
+    TempDir dir;
+    const std::string song = "#PLAY c\r\n";
+    writeText(dir / "song.txt", song);
+    fs::create_directory(dir / "sub");
+    for (const char *out : {"song.txt", "./song.txt", "sub/../song.txt"}) {
+        const Outcome r = run(dir, {"--convert", "song.txt", out});
+        EXPECT_EQ(r.status, 1) << out;
+        EXPECT_NE(r.err.find(out), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(dir / "song.txt"), song) << out;
+    }
+    const Outcome extra = run(dir, {"--convert", "song.txt", "a.cbx", "b.cbx"});
+    EXPECT_EQ(extra.status, 1);
+    EXPECT_NE(extra.err.find("b.cbx"), std::string::npos) << extra.err;
+    EXPECT_FALSE(fs::exists(dir / "a.cbx"));
+}
+
 TEST(CommandLine, RipManyWorlds) {
     TempDir dir;
     fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
