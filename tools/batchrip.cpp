@@ -70,10 +70,9 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
     std::string stemText = job.folder;
     for (const MusicProgram &p : listing.programs) {
         const std::string file = counter.next(stemText) + extensionOf(kind);
-        std::string error;
         static UnsyncedFiles files;
-        if (!saveRippedProgram(kind, p.lines, folder / file, boardTemplate, error, files)) {
-            job.errors.push_back((folder / file).string() + ": " + error);
+        if (const Status saved = saveRippedProgram(kind, p.lines, folder / file, boardTemplate, files); !saved) {
+            job.errors.push_back((folder / file).string() + ": " + saved.message());
             continue;
         }
         ++job.files;

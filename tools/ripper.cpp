@@ -31,15 +31,15 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines) {
     return program;
 }
 
-bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const fs::path &target,
-                       const fs::path &boardTemplate, std::string &error, FileLayer &files) {
+Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const fs::path &target,
+                         const fs::path &boardTemplate, FileLayer &files) {
     switch (kind) {
     case RipKind::Txt: {
         std::string text;
         for (const std::string &line : lines) text += line + "\r\n";
         const Status written = writeFileTruncated(target, text, files);
-        if (!written) error = "could not be written: " + written.message() + ".";
-        return written.ok();
+        if (!written) return Status::failure("could not be written: " + written.message() + ".");
+        return {};
     }
     case RipKind::Cbx: {
         EditorState ripped;
@@ -49,17 +49,11 @@ bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, cons
         ripped.lineOctave = 3;
         ripped.musicLoop = kFalse;
         // The first line stands where the name line stands and, like it, is not stored.
-        const SongWriteResult r = writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
-        if (!r) error = r.message();
-        return r.ok();
+        return writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
     }
-    case RipKind::Brd: {
-        const BoardWriteResult r = writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
-        if (!r) error = r.message();
-        return r.ok();
+    case RipKind::Brd: return writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
     }
-    }
-    return false;
+    return Status::failure("could not be written: unknown kind of file.");
 }
 
 std::string ripDoneStatus(std::size_t added) {
@@ -94,11 +88,10 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
             stem = counter.next(stemText);
         status("Found music, saving it as " + stem);
         const std::string file = stem + extensionOf(kind);
-        std::string error;
-        if (saveRippedProgram(kind, *lines, gameFolder / file, boardTemplate, error))
+        if (const Status saved = saveRippedProgram(kind, *lines, gameFolder / file, boardTemplate))
             report.saved.push_back(stem);
         else
-            report.failures.push_back(file + ": " + error);
+            report.failures.push_back(file + ": " + saved.message());
     }
     report.programLeftOpen = scanner.inProgram();
     return report;

@@ -4,6 +4,7 @@
 // as a song file, a board or a text file.
 
 #include "common/bytes.h"
+#include "common/result.h"
 #include "common/safewrite.h"
 #include "platform/apppaths.h"
 #include "platform/dialogs.h"
@@ -31,11 +32,10 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines);
 // Writes one saved program to `target`: a song file patched in place (title "Ripped music",
 // author "Ripped by CBX", the lines as its code list, octaves 3 and 3, no loop, current
 // line "#PLAY "), a copy of the board template at `boardTemplate` with the program's three
-// fields, or a text file of every line with CR LF. False with `error` set when it fails.
-bool saveRippedProgram(RipKind kind, const std::vector<std::string> &lines,
-                       const std::filesystem::path &target,
-                       const std::filesystem::path &boardTemplate, std::string &error,
-                       FileLayer &files = systemFiles());
+// fields, or a text file of every line with CR LF.
+Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines,
+                         const std::filesystem::path &target,
+                         const std::filesystem::path &boardTemplate, FileLayer &files = systemFiles());
 
 // The status line at the end of a run: "Done." and how many songs were added.
 std::string ripDoneStatus(std::size_t added);

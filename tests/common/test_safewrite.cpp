@@ -120,8 +120,7 @@ std::vector<Kind> everyKind() {
     const std::vector<std::string> ripped = {"@x", "#play c", "/i"};
     auto ripper = [ripped](RipKind kind) {
         return [ripped, kind](const fs::path &target, const fs::path &templ, FileLayer &files) {
-            std::string error;
-            return saveRippedProgram(kind, ripped, target, templ, error, files) ? std::string() : error;
+            return saveRippedProgram(kind, ripped, target, templ, files).message();
         };
     };
     return {

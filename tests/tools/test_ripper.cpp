@@ -209,10 +209,9 @@ struct Outputs {
     }
     fs::path save(RipKind kind, const Lines &lines, const char *name, std::string *error = nullptr) {
         const fs::path target = dir.path() / name;
-        std::string e;
-        const bool ok = saveRippedProgram(kind, lines, target, templ, e);
-        if (error) *error = e;
-        else EXPECT_TRUE(ok) << e;
+        const Status saved = saveRippedProgram(kind, lines, target, templ);
+        if (error) *error = saved.message();
+        else EXPECT_TRUE(saved.ok()) << saved.message();
         return target;
     }
 };

@@ -1,11 +1,12 @@
 #include "zzt/music/playsplit.h"
 
+#include "common/ascii.h"
+
 namespace cbx::music {
 
 namespace {
-char upCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isWordChar(char c) {
-    const char u = upCase(c);
+    const char u = asciiUpper(c);
     return (u >= 'A' && u <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
 }
 bool isDurationLetter(char u) {
@@ -32,7 +33,7 @@ std::vector<Cut> cutsOf(std::string_view arg) {
     std::size_t i = 0;
     while (i < arg.size()) {
         const char c = arg[i];
-        const char u = upCase(c);
+        const char u = asciiUpper(c);
         if (isSound(u) || isDurationLetter(u)) {
             std::string prefix(static_cast<std::size_t>(octave > 3 ? octave - 3 : 3 - octave),
                                octave > 3 ? '+' : '-');
@@ -63,7 +64,7 @@ std::optional<std::string_view> playArgument(std::string_view line) {
     if (line.size() < 5 || line[0] != '#') return std::nullopt;
     static constexpr std::string_view word = "PLAY";
     for (std::size_t k = 0; k < word.size(); ++k)
-        if (upCase(line[k + 1]) != word[k]) return std::nullopt;
+        if (asciiUpper(line[k + 1]) != word[k]) return std::nullopt;
     if (line.size() > 5 && isWordChar(line[5])) return std::nullopt;
     return line.substr(5);
 }
