@@ -55,6 +55,11 @@ void RecoveryKeeper::keepNow() {
         discard();
         return;
     }
+    // A project as New leaves it holds nothing to lose.
+    if (editor_.codeList.count() <= 1 && editor_.currentLine() == kFreshLine) {
+        discard();
+        return;
+    }
     Bytes bytes = encodeRecovery(recoveryOf(editor_));
     if (bytes.empty() || bytes == written_) return;
     std::error_code ec;

@@ -214,6 +214,17 @@ private slots:
         QVERIFY(QFile::exists(running));
     }
 
+    // New leaves nothing worth a copy.
+    void anEmptyProjectKeepsNoCopy() {
+        auto a = start();
+        compose(*a);
+        waitForTheCopy(*a);
+        dialogs_.answers = {1};
+        trigger(*a, "mnunew");
+        QVERIFY(!a->history().isClean());
+        QTRY_VERIFY(!QFile::exists(copyPath(*a)));
+    }
+
     void damagedCopyIsReportedAndRemoved() {
         auto a = start();
         QFile f(copyPath(*a));
