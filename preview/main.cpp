@@ -5,6 +5,7 @@
 // --start N (0-99) sets where ZZT's game clock starts; ZZT itself picks it at random.
 // The offline modes need neither a display nor a sound device.
 
+#include "common/qtcodec.h"
 #include "files/previewfile.h"
 #include "preview/audiooutput.h"
 #include "preview/previewwindow.h"
@@ -146,7 +147,7 @@ int window(int argc, char **argv, const Arguments &a) {
     // window once that one has gone.
     cbx::preview::SingleInstance instance(cbx::preview::SingleInstance::keyFor(QCoreApplication::applicationDirPath()));
     std::unique_ptr<cbx::preview::PreviewWindow> w;
-    const QString name = QFileInfo(QString::fromLocal8Bit(a.file)).fileName();
+    const QString name = QFileInfo(cbx::toQtPath(a.file)).fileName();
     QObject::connect(&instance, &cbx::preview::SingleInstance::claimed, [&] {
         w = std::make_unique<cbx::preview::PreviewWindow>(*song, name,
                                                            std::make_unique<cbx::preview::SdlAudioOutput>(),

@@ -24,7 +24,7 @@ namespace {
 struct N {
     int on, off, key, channel = 0;
 };
-struct TrackSpec {
+struct TrackPlan {
     std::string name;
     std::vector<N> notes;
 };
@@ -33,7 +33,7 @@ struct Tempo {
 };
 
 // A Standard MIDI File of the given tracks at 96 pulses per quarter.
-fs::path makeMidi(const fs::path &path, std::vector<TrackSpec> tracks, std::vector<Tempo> tempos = {{0, 439403}}) {
+fs::path makeMidi(const fs::path &path, std::vector<TrackPlan> tracks, std::vector<Tempo> tempos = {{0, 439403}}) {
     smf_t *smf = smf_new();
     EXPECT_EQ(smf_set_ppqn(smf, 96), 0);
     for (std::size_t t = 0; t < tracks.size(); ++t) {
@@ -121,7 +121,7 @@ TEST(MidiImport, FilesToCodeLines) {
     constexpr int Q = 96, E = 48;
     struct Case {
         const char *name;
-        std::vector<TrackSpec> tracks;
+        std::vector<TrackPlan> tracks;
         std::vector<Tempo> tempos;
         MidiImportOptions options;
         Lines expected;
