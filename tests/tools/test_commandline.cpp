@@ -113,6 +113,15 @@ TEST(CommandLine, ListAndHelp) {
     EXPECT_GE(count, 20);
     EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "1\t1\t30,15\tTown of ZZT\t46\t0.0\t0");
 
+    // A MIDI file's tracks, numbered as --track takes them.
+    writeText(dir / "drums.txt", "#PLAY qc0\r\n");
+    ASSERT_EQ(run(dir, {"--convert", "drums.txt", "drums.mid"}).status, 0);
+    const Outcome tracks = run(dir, {"--list", "drums.mid"});
+    EXPECT_EQ(tracks.status, 0) << tracks.err;
+    EXPECT_EQ(tracks.out, "1\t1\tall\t(Untitled)\t2\tC3-C3\n"
+                          "2\t1\t1\t(Untitled)\t1\tC3-C3\n"
+                          "3\t1\t10\t(Untitled)\t1\tdrums\n");
+
     const Outcome help = run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--list", "--rip", "--as"})
@@ -142,6 +151,7 @@ TEST(CommandLine, BadInputWritesNothing) {
         {{"--convert", "song.txt"}, "song.cbx", "--convert"},
         {{"--convert", "song.txt", "out.cbx", "--object", "x"}, "out.cbx", "--object"},
         {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
+        {{"--list", "garbage.mid"}, "", "garbage.mid"},
         {{"--rip", "ripped", "garbage.zzt"}, "ripped", "garbage.zzt"},
         {{"--rip", "ripped", "song.txt", "--as", "wav"}, "ripped", "wav"},
     };
