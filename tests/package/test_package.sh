@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package into a temporary folder, unpacks it into a temporary root and
 # runs the installed programs from there; checks the desktop files with Debian's validators.
-#   test_package.sh BUILD_DIR VERSION WORLD
+#   test_package.sh BUILD_DIR VERSION WORLD SOURCE_DIR
 set -euo pipefail
-build=$1 version=$2 world=$3
+build=$1 version=$2 world=$3 source=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -44,6 +44,12 @@ ls "$share"/cantobox/skins/back/* >/dev/null 2>&1 || fail "no background picture
 # Nothing of a user's: no preferences, preview file or ripped music.
 for f in cantobox.cfg preview.tmp ripped; do
   [ ! -e "$share/cantobox/$f" ] || fail "the package holds /usr/share/cantobox/$f"
+done
+
+# The programs are stripped: no debugging data, no paths of the machine that built them.
+for program in cantobox cantobox-preview zztff; do
+  [[ $(file -b "$root/usr/bin/$program") == *", stripped"* ]] || fail "/usr/bin/$program is not stripped"
+  ! grep -qaF "$source/" "$root/usr/bin/$program" || fail "/usr/bin/$program holds the build's path $source"
 done
 
 # A shipped program holds no placeholder addresses.
