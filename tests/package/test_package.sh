@@ -75,6 +75,8 @@ cp "$world" "$tmp/run/temp.zzt"
   fail "the installed zztff.sh failed"
 cmp -s "$tmp/run/temp.txt" "$tmp/world.txt" || fail "the installed zztff.sh gave another dump"
 "$root/usr/bin/cantobox-preview" 2>/dev/null && fail "cantobox-preview without a file should fail" || true
+"$root/usr/bin/cantobox-preview" --help | grep -q '^usage: cantobox-preview ' ||
+  fail "cantobox-preview --help does not name itself as installed"
 
 desktop-file-validate "$share/applications/cantobox.desktop" || fail "desktop-file-validate"
 grep -q '^Exec=cantobox %f$' "$share/applications/cantobox.desktop" || fail "the Exec line does not pass %f"
