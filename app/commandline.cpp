@@ -62,6 +62,7 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             files.push_back(a);
         }
     }
+    if (files.size() > 2) return usage(err, "--convert takes one input and one output file, not also " + files[2]);
     if (files.size() != 2) return usage(err, "--convert needs an input file and an output file");
     const fs::path in = files[0], outPath = files[1];
     if (!canRead(kindOfPath(in)))
@@ -70,6 +71,9 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
         return err << outPath.string() << ": cannot be written: use .cbx, .txt, .brd, .mid or .wav\n", 1;
     std::error_code ec;
     if (!fs::is_regular_file(in, ec)) return err << in.string() << ": no such file\n", 1;
+    // Writing over the input would lose it whenever the conversion changes anything.
+    if (fs::equivalent(in, outPath, ec))
+        return err << outPath.string() << ": is the input file; name another output\n", 1;
 
     SilentSound sound;
     Editor editor(sound, paths);

@@ -80,6 +80,11 @@ TEST(CommandLine, EveryConversion) {
         const Outcome r = run(dir, s.args);
         EXPECT_EQ(r.status, 0) << s.args[1] << " -> " << s.output << ": " << r.err;
         EXPECT_TRUE(fs::is_regular_file(dir / s.output)) << s.output;
+        if (std::string(s.output) == "frommidi.cbx") {  // the import's summary
+            EXPECT_NE(r.err.find("5 notes taken, 0 lost to overlap, 0 moved by octaves; timing error at most 0.0 ms"),
+                      std::string::npos)
+                << r.err;
+        }
     }
     EXPECT_EQ(slurp(dir / "back.txt"), "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     // The board form holds the current line as well.
@@ -148,6 +153,23 @@ TEST(CommandLine, BadInputWritesNothing) {
             EXPECT_FALSE(fs::exists(dir / c.output)) << c.output;
         }
     }
+}
+
+TEST(CommandLine, OutputThatIsTheInputIsRefused) {
+    TempDir dir;
+    const std::string song = "#PLAY c\r\n";
+    writeText(dir / "song.txt", song);
+    fs::create_directory(dir / "sub");
+    for (const char *out : {"song.txt", "./song.txt", "sub/../song.txt"}) {
+        const Outcome r = run(dir, {"--convert", "song.txt", out});
+        EXPECT_EQ(r.status, 1) << out;
+        EXPECT_NE(r.err.find(out), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(dir / "song.txt"), song) << out;
+    }
+    const Outcome extra = run(dir, {"--convert", "song.txt", "a.cbx", "b.cbx"});
+    EXPECT_EQ(extra.status, 1);
+    EXPECT_NE(extra.err.find("b.cbx"), std::string::npos) << extra.err;
+    EXPECT_FALSE(fs::exists(dir / "a.cbx"));
 }
 
 TEST(CommandLine, RipManyWorlds) {
