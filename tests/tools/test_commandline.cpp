@@ -186,10 +186,12 @@ TEST(CommandLine, RipManyWorlds) {
     TempDir dir;
     fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
     fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
+    fs::copy_file(kFixtures / "damaged/CR10.ZZT", dir / "CR10.ZZT");  // a world without music
     writeText(dir / "broken.zzt", "not a world");
-    const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "broken.zzt", "DEMO.ZZT", "--as", "txt"});
+    const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "broken.zzt", "DEMO.ZZT", "CR10.ZZT", "--as", "txt"});
     EXPECT_EQ(r.status, 1);  // one world was skipped
     EXPECT_NE(r.err.find("broken.zzt"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out/CR10"));
     EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWN1.txt"));
     EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWNA.txt"));
     EXPECT_FALSE(fs::exists(dir / "out/broken"));
