@@ -132,6 +132,9 @@ ImportedSong songFromProgram(std::vector<std::string> program) {
             song.musicLoop = kTrue;
         }
     }
+    // Our board export holds the current line as well: a fresh one is no line of the song,
+    // and would come back once more with every round trip.
+    if (last > first && program[last - 1] == kFreshLine) --last;
     song.lines.assign(std::make_move_iterator(program.begin() + static_cast<std::ptrdiff_t>(first)),
                       std::make_move_iterator(program.begin() + static_cast<std::ptrdiff_t>(last)));
     splitLongLines(song);

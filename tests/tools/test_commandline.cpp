@@ -87,9 +87,9 @@ TEST(CommandLine, EveryConversion) {
         }
     }
     EXPECT_EQ(slurp(dir / "back.txt"), "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
-    // The board form holds the current line as well.
+    // The board form holds the current line as well; a fresh one does not come back.
     EXPECT_EQ(slurp(dir / "fromboard.txt"),
-              "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#PLAY \r\n#restart\r\n");
+              "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     EXPECT_EQ(slurp(dir / "song.wav").substr(0, 4), "RIFF");
     EXPECT_EQ(slurp(dir / "town5.txt"), "@Music\r\n'(Untitled)\r\n'By Unknown\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n#end\r\n");
     cbx::MidiSong midi;

@@ -47,6 +47,8 @@ TEST(SongImport, FirstAndLastLines) {
         {"comments without By are lines", {"@x", "'one", "'two", "#play c"}, {"'one", "'two", "#play c"}, kFalse, nullptr, nullptr},
         {"@ later is a line", {"#play c", "@x"}, {"#play c", "@x"}, kFalse, nullptr, nullptr},
         {"#end alone", {"@x", "#end"}, {}, kFalse, nullptr, nullptr},
+        {"our board export's fresh current line", {"@Music", "'Song", "'By Me", "#PLAY C", "#PLAY ", "#restart"}, {"#PLAY C"}, kTrue, "Song", "Me"},
+        {"a current line with notes stays", {"@x", "#play c", "#PLAY d", "#end"}, {"#play c", "#PLAY d"}, kFalse, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         const ImportedSong s = songFromProgram(c.program);
