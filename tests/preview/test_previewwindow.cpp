@@ -4,7 +4,6 @@
 #include "preview/singleinstance.h"
 #include "zzt/music/pitch.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
