@@ -9,7 +9,7 @@ namespace cbx {
 
 // Sized to its contents, in the middle of its screen.
 void centreOnScreen(QWidget &window);
-// "1.1.1".
+// The version, "major.minor.revision", from the project() line.
 QString versionText();
 
 } // namespace cbx

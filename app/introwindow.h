@@ -7,7 +7,7 @@
 
 namespace cbx {
 
-// Splash: "Get ready !", the title picture, "START !" and "V 1.1.1".
+// Splash: "Get ready !", the title picture, "START !" and "V " with the version.
 class IntroWindow : public QWidget {
     Q_OBJECT
 public:

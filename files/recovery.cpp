@@ -37,6 +37,18 @@ private:
 };
 } // namespace
 
+std::string recoveryFileName(long pid) { return "recovery-" + std::to_string(pid) + ".cbx"; }
+
+std::optional<long> recoveryFileOwner(const std::string &name) {
+    const std::string head = "recovery-", tail = ".cbx";
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return std::nullopt;
+    const std::string digits = name.substr(head.size(), name.size() - head.size() - tail.size());
+    if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stol(digits);
+}
+
 RecoveryCopy recoveryOf(const Editor &editor) {
     RecoveryCopy c;
     c.song = songOf(editor);

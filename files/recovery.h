@@ -25,7 +25,10 @@ namespace cbx {
 
 class Editor;
 
-inline constexpr const char *kRecoveryFileName = "recovery.cbx";  // in the user's data folder
+// In the user's data folder, one per running program: "recovery-PID.cbx".
+std::string recoveryFileName(long pid);
+// The process a recovery file name belongs to, or nothing for another name.
+std::optional<long> recoveryFileOwner(const std::string &fileName);
 
 struct RecoveryCopy {
     Song song;  // the whole code list, line 0 included, every text at its whole length

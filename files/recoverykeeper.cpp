@@ -5,6 +5,7 @@
 #include "editor/editorview.h"
 #include "editor/songhistory.h"
 #include "files/recovery.h"
+#include "platform/processes.h"
 
 namespace cbx {
 
@@ -25,10 +26,37 @@ RecoveryKeeper::RecoveryKeeper(Editor &editor, EditorView &view, Services servic
     });
 }
 
-fs::path RecoveryKeeper::file() const { return services_.paths.dataFolder() / kRecoveryFileName; }
+fs::path RecoveryKeeper::file() const {
+    return services_.paths.dataFolder() / recoveryFileName(currentProcessId());
+}
+
+std::optional<fs::path> RecoveryKeeper::orphan() const {
+    // A copy is left behind when the program that kept it runs no more. One named after
+    // this process is left too: a program before this one had the same number, or (in the
+    // tests) this process's last program went without quitting.
+    std::optional<fs::path> newest;
+    fs::file_time_type newestTime{};
+    std::error_code ec;
+    for (fs::directory_iterator it(services_.paths.dataFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        const auto owner = recoveryFileOwner(it->path().filename().string());
+        if (!owner || (*owner != currentProcessId() && processRunning(*owner))) continue;
+        std::error_code timeError;
+        const auto time = fs::last_write_time(it->path(), timeError);
+        if (!newest || time > newestTime) {
+            newest = it->path();
+            newestTime = time;
+        }
+    }
+    return newest;
+}
 
 void RecoveryKeeper::keepNow() {
     if (view_.history().isClean()) {
+        discard();
+        return;
+    }
+    // A project as New leaves it holds nothing to lose.
+    if (editor_.codeList.count() <= 1 && editor_.currentLine() == kFreshLine) {
         discard();
         return;
     }
@@ -47,15 +75,15 @@ void RecoveryKeeper::discard() {
 }
 
 bool RecoveryKeeper::offerAtStartup() {
-    std::error_code ec;
-    if (!fs::exists(file(), ec)) return false;
+    const auto left = orphan();
+    if (!left) return false;
     Dialogs &dialogs = services_.dialogs;
-    auto bytes = readFile(file(), kMaxRecoveryBytes);
+    auto bytes = readFile(*left, kMaxRecoveryBytes);
     const Result<RecoveryCopy> copy = bytes ? decodeRecovery(*bytes) : Result<RecoveryCopy>(bytes.status());
     if (!copy) {
         dialogs.message(kRecoveryTitle, "A copy of a song kept while Cantobox last ran was found, but it cannot be "
                                         "read (" + copy.message() + "). It is removed.");
-        discard();
+        files_.remove(*left);
         return false;
     }
     const std::string what = copy->currentFileName == kUntitledFileName
@@ -65,13 +93,17 @@ bool RecoveryKeeper::offerAtStartup() {
                              std::to_string(copy->song.lines.size()) +
                              " code lines). A copy was kept.\n\nOK restores it; Cancel discards it.";
     if (dialogs.question(kRecoveryTitle, text) != 1) {
-        discard();
+        files_.remove(*left);
         return false;
     }
-    // Restored, the song has unsaved changes again: the copy stays until it is saved.
+    // Restored, the song has unsaved changes again: the copy stays, as this program's own,
+    // until it is saved.
+    // (Should the rename fail, the next tick writes this program's copy anyway.)
+    if (*left != file() && files_.rename(*left, file())) files_.remove(*left);
     view_.history().record(QStringLiteral("Restore song"), [&] { restoreRecovery(editor_, *copy); });
     view_.refresh();
-    written_ = std::move(*bytes);
+    std::error_code ec;
+    written_ = fs::exists(file(), ec) ? std::move(*bytes) : Bytes{};
     if (!timer_.isActive()) timer_.start();
     return true;
 }

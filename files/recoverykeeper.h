@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 
 namespace cbx {
 
@@ -25,6 +26,7 @@ class RecoveryKeeper : public QObject {
 public:
     RecoveryKeeper(Editor &editor, EditorView &view, Services services, FileLayer &files = systemFiles());
 
+    // This program's copy.
     std::filesystem::path file() const;
     // At start-up: a copy left behind is offered back (OK restores it, Cancel removes it).
     // True when the song was restored.
@@ -37,6 +39,9 @@ public:
     void setInterval(int milliseconds) { timer_.setInterval(milliseconds); }
 
 private:
+    // The newest copy whose program runs no more.
+    std::optional<std::filesystem::path> orphan() const;
+
     Editor &editor_;
     EditorView &view_;
     Services services_;

@@ -5,6 +5,7 @@
 // --start N (0-99) sets where ZZT's game clock starts; ZZT itself picks it at random.
 // The offline modes need neither a display nor a sound device.
 
+#include "common/qtcodec.h"
 #include "files/previewfile.h"
 #include "preview/audiooutput.h"
 #include "preview/previewwindow.h"
@@ -26,11 +27,16 @@
 
 namespace {
 
-constexpr const char *kUsage =
-    "usage: preview [--start N] FILE\n"
-    "       preview --wav OUT.wav [--start N] FILE\n"
-    "       preview --report [--start N] FILE\n"
-    "--start N: ZZT's game clock starts at N (0-99); without it at 1. ZZT picks it at random.\n";
+// Under the name it was started by: "preview" in the application folder, "cantobox-preview"
+// when installed.
+std::string usage(const char *argv0) {
+    const std::string name = argv0 && *argv0 ? std::filesystem::path(argv0).filename().string() : "preview";
+    return "usage: " + name + " [--start N] FILE\n"
+           "       " + name + " --wav OUT.wav [--start N] FILE\n"
+           "       " + name + " --report [--start N] FILE\n"
+           "       " + name + " --help\n"
+           "--start N: ZZT's game clock starts at N (0-99); without it at 1. ZZT picks it at random.\n";
+}
 
 // The report looks at every start, but gives up on new ones after this long.
 constexpr std::chrono::milliseconds kReportBudget{20000};
@@ -146,7 +152,7 @@ int window(int argc, char **argv, const Arguments &a) {
     // window once that one has gone.
     cbx::preview::SingleInstance instance(cbx::preview::SingleInstance::keyFor(QCoreApplication::applicationDirPath()));
     std::unique_ptr<cbx::preview::PreviewWindow> w;
-    const QString name = QFileInfo(QString::fromLocal8Bit(a.file)).fileName();
+    const QString name = QFileInfo(cbx::toQtPath(a.file)).fileName();
     QObject::connect(&instance, &cbx::preview::SingleInstance::claimed, [&] {
         w = std::make_unique<cbx::preview::PreviewWindow>(*song, name,
                                                            std::make_unique<cbx::preview::SdlAudioOutput>(),
@@ -168,11 +174,11 @@ int window(int argc, char **argv, const Arguments &a) {
 int main(int argc, char **argv) {
     const std::optional<Arguments> a = parse(argc, argv);
     if (!a) {
-        std::cerr << kUsage;
+        std::cerr << usage(argv[0]);
         return 2;
     }
     switch (a->mode) {
-    case Arguments::Mode::Help: std::cout << kUsage; return std::cout.good() ? 0 : 1;
+    case Arguments::Mode::Help: std::cout << usage(argv[0]); return std::cout.good() ? 0 : 1;
     case Arguments::Mode::Report: return report(*a);
     case Arguments::Mode::Wav: return wav(*a);
     case Arguments::Mode::Window: break;

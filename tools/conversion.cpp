@@ -12,6 +12,7 @@
 #include "zzt/world.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace cbx {
 
@@ -87,8 +88,14 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
         r.ok = true;
         if (options.track <= 0 && midi.parts.size() > 1)
             r.notes.push_back("track 1 of " + std::to_string(midi.parts.size()) + " taken; --track N takes another");
-        r.notes.push_back(std::to_string(s.notesTaken) + " notes taken, " + std::to_string(s.notesLost) +
-                          " lost to overlap, " + std::to_string(s.octavesMoved) + " moved by octaves.");
+        char timing[96];
+        std::snprintf(timing, sizeof timing, "; timing error at most %.1f ms, %.1f ms on average.", s.maxErrorMs,
+                      s.meanErrorMs);
+        r.notes.push_back(std::to_string(s.notesTaken) + (s.notesTaken == 1 ? " note" : " notes") + " taken, " +
+                          std::to_string(s.notesLost) + " lost to overlap, " + std::to_string(s.octavesMoved) +
+                          " moved by octaves" +
+                          (s.drumsLeftOut > 0 ? ", " + std::to_string(s.drumsLeftOut) + " drums left out" : "") +
+                          timing);
         for (const std::string &p : s.fit.problems) r.notes.push_back(p);
         return r;
     }

@@ -146,7 +146,7 @@ bool readMidiBytes(const std::vector<std::uint8_t> &bytes, MidiSong &song, std::
     struct Pending {
         int track, channel, key;
         double start;
-        bool on;  // note-offs first at the same time, so a repeated key is not cut to nothing
+        bool on;
     };
     std::vector<Pending> events;
     // Track by track: the events already carry their times in seconds.
@@ -168,22 +168,41 @@ bool readMidiBytes(const std::vector<std::uint8_t> &bytes, MidiSong &song, std::
         events.push_back({e->track_number, channel, key, e->time_seconds, status == 0x90 && velocity > 0});
     }
     }
-    std::stable_sort(events.begin(), events.end(), [](const Pending &a, const Pending &b) {
-        if (a.start != b.start) return a.start < b.start;
-        return !a.on && b.on;
-    });
+    // In time order; at one time each track's events stay in the order the file gives them.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Pending &a, const Pending &b) { return a.start < b.start; });
     auto close = [&](const std::array<int, 3> &id, double at) {
         auto it = open.find(id);
         if (it == open.end()) return;
         song.notes[it->second].end = at;
         open.erase(it);
     };
-    for (const Pending &p : events) {
-        const std::array<int, 3> id{p.track, p.channel, p.key};
-        close(id, p.start);  // a key struck again ends its earlier note
-        if (!p.on) continue;
-        open[id] = song.notes.size();
-        song.notes.push_back({p.start, p.start, p.track, p.channel, p.key});
+    std::vector<bool> used;
+    for (std::size_t first = 0; first < events.size();) {
+        std::size_t end = first;
+        while (end < events.size() && events[end].start == events[first].start) ++end;
+        // A note-off at the time its key is struck again ends the earlier note, whichever of
+        // the two the file wrote first; any other note-off at that time ends a note begun then
+        // (a note of no length, which gets its tick later).
+        used.assign(end - first, false);
+        for (std::size_t i = first; i < end; ++i) {
+            const Pending &p = events[i];
+            const std::array<int, 3> id{p.track, p.channel, p.key};
+            if (!p.on && open.count(id)) {
+                close(id, p.start);
+                used[i - first] = true;
+            }
+        }
+        for (std::size_t i = first; i < end; ++i) {
+            if (used[i - first]) continue;
+            const Pending &p = events[i];
+            const std::array<int, 3> id{p.track, p.channel, p.key};
+            close(id, p.start);  // a key struck again ends its earlier note
+            if (!p.on) continue;
+            open[id] = song.notes.size();
+            song.notes.push_back({p.start, p.start, p.track, p.channel, p.key});
+        }
+        first = end;
     }
     const double length = smf_get_length_seconds(smf.get());
     for (const auto &[id, index] : open) song.notes[index].end = std::max(length, song.notes[index].start);
@@ -196,6 +215,8 @@ bool readMidiBytes(const std::vector<std::uint8_t> &bytes, MidiSong &song, std::
             part.track = n.track;
             part.channel = channel;
             ++part.notes;
+            // A drum's key is no pitch: a whole track's range is that of its notes.
+            if (channel == -1 && n.channel == kDrumChannel) continue;
             part.lowest = std::min(part.lowest, n.key);
             part.highest = std::max(part.highest, n.key);
         }

@@ -37,7 +37,9 @@ std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
         int count = r.u8();
         const Tile t{r.u8(), r.u8()};
         if (count == 0) count = 256;  // the byte counter wraps after the first tile
-        for (; count > 0 && filled < kTileCount; --count) board.tiles[static_cast<std::size_t>(filled++)] = t;
+        const int run = std::min(count, kTileCount - filled);
+        std::fill_n(board.tiles.begin() + filled, run, t);
+        filled += run;
     }
 
     if (!r.has(kInfoSize)) {

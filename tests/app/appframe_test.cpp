@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/configfile.h"
 #include "app/links.h"
+#include "app/version.h"
 #include "common/fileio.h"
 #include "common/qtcodec.h"
 #include "files/songfile.h"
@@ -172,7 +173,7 @@ void AppFrameTest::startupWithSplashShowsMainOnlyAfterStart() {
     QCOMPARE(intro->objectName(), QStringLiteral("intro"));
     QCOMPARE(intro->windowTitle(), QStringLiteral("Get ready !"));
     QVERIFY(intro->isVisible());
-    QCOMPARE(f.in<QLabel>(intro, "Label1")->text(), QStringLiteral("V 1.1.1"));
+    QCOMPARE(f.in<QLabel>(intro, "Label1")->text(), QStringLiteral("V ") + QLatin1String(kVersionText));
     // No title picture in this folder: a drawn one stands in.
     QVERIFY(!f.in<QLabel>(intro, "Picture1")->pixmap().isNull());
     QCOMPARE(f.lines(), QStringList{QStringLiteral("@Tune")});
@@ -462,7 +463,7 @@ void AppFrameTest::aboutClosesWithEscEnterAndCloseBox() {
     QCOMPARE(w->objectName(), QStringLiteral("frmAbout"));
     QCOMPARE(w->windowTitle(), QStringLiteral("About CANTOBOX"));
     QCOMPARE(f.in<QLabel>(w, "lblTitle")->text(), QStringLiteral("CANTOBOX"));
-    QCOMPARE(f.in<QLabel>(w, "lblVersion")->text(), QStringLiteral("Version 1.1.1"));
+    QCOMPARE(f.in<QLabel>(w, "lblVersion")->text(), QStringLiteral("Version ") + QLatin1String(kVersionText));
     QVERIFY(!f.window->isEnabled());
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(!w->isVisible());

@@ -8,6 +8,7 @@
 #include "common/bytes.h"
 #include "fakes.h"
 #include "files/recovery.h"
+#include "platform/processes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -179,6 +180,49 @@ private slots:
         dialogs_.answers = {1};
         trigger(*a, "mnuleave");
         QVERIFY(!QFile::exists(copyPath(*a)));
+    }
+
+    // Each running program keeps its own copy; only one whose program has ended is offered.
+    void onlyCopiesOfEndedProgramsAreOffered() {
+        auto first = start();
+        compose(*first);
+        waitForTheCopy(*first);
+        const QString own = copyPath(*first);
+        const Seen before = seen(*first);
+        first.reset();
+        // Another program that still runs (process 1 always does), one that has ended.
+        const QString running = folder_->filePath(QString::fromStdString(recoveryFileName(1)));
+        const QString ended = folder_->filePath(QString::fromStdString(recoveryFileName(999999999)));
+        QVERIFY(QFile::copy(own, running));
+        QVERIFY(QFile::rename(own, ended));
+
+        auto second = start();
+        dialogs_.answers = {1};
+        QVERIFY(second->offerRecovery());
+        QCOMPARE(seen(*second).lines, before.lines);
+        // The ended program's copy is this program's now; the running one's is not touched.
+        QVERIFY(!QFile::exists(ended));
+        QVERIFY(QFile::exists(copyPath(*second)));
+        QVERIFY(QFile::exists(running));
+        second.reset();
+        // The second program's copy is offered (and discarded); the running one's never.
+        auto third = start();
+        dialogs_.answers = {2};
+        QVERIFY(!third->offerRecovery());
+        QVERIFY(!third->offerRecovery());
+        QCOMPARE(dialogs_.questions.size(), std::size_t(2));
+        QVERIFY(QFile::exists(running));
+    }
+
+    // New leaves nothing worth a copy.
+    void anEmptyProjectKeepsNoCopy() {
+        auto a = start();
+        compose(*a);
+        waitForTheCopy(*a);
+        dialogs_.answers = {1};
+        trigger(*a, "mnunew");
+        QVERIFY(!a->history().isClean());
+        QTRY_VERIFY(!QFile::exists(copyPath(*a)));
     }
 
     void damagedCopyIsReportedAndRemoved() {

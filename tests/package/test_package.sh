@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package into a temporary folder, unpacks it into a temporary root and
 # runs the installed programs from there; checks the desktop files with Debian's validators.
-#   test_package.sh BUILD_DIR VERSION WORLD
+#   test_package.sh BUILD_DIR VERSION WORLD SOURCE_DIR
 set -euo pipefail
-build=$1 version=$2 world=$3
+build=$1 version=$2 world=$3 source=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -46,6 +46,12 @@ for f in cantobox.cfg preview.tmp ripped; do
   [ ! -e "$share/cantobox/$f" ] || fail "the package holds /usr/share/cantobox/$f"
 done
 
+# The programs are stripped: no debugging data, no paths of the machine that built them.
+for program in cantobox cantobox-preview zztff; do
+  [[ $(file -b "$root/usr/bin/$program") == *", stripped"* ]] || fail "/usr/bin/$program is not stripped"
+  ! grep -qaF "$source/" "$root/usr/bin/$program" || fail "/usr/bin/$program holds the build's path $source"
+done
+
 # A shipped program holds no placeholder addresses.
 if grep -rlaE 'example\.(com|org|net)' "$root" >"$tmp/placeholders"; then
   fail "placeholder addresses in: $(cat "$tmp/placeholders")"
@@ -69,6 +75,8 @@ cp "$world" "$tmp/run/temp.zzt"
   fail "the installed zztff.sh failed"
 cmp -s "$tmp/run/temp.txt" "$tmp/world.txt" || fail "the installed zztff.sh gave another dump"
 "$root/usr/bin/cantobox-preview" 2>/dev/null && fail "cantobox-preview without a file should fail" || true
+"$root/usr/bin/cantobox-preview" --help | grep -q '^usage: cantobox-preview ' ||
+  fail "cantobox-preview --help does not name itself as installed"
 
 desktop-file-validate "$share/applications/cantobox.desktop" || fail "desktop-file-validate"
 grep -q '^Exec=cantobox %f$' "$share/applications/cantobox.desktop" || fail "the Exec line does not pass %f"

@@ -81,6 +81,7 @@ TEST(SongImport, LongLinesSplitWhenTheMusicStays) {
     EXPECT_EQ(t.longLines, std::vector<int>{0});
     ASSERT_EQ(t.notes().size(), 1u);
     EXPECT_NE(t.notes()[0].find("Line 2 has 60 characters"), std::string::npos);
+    EXPECT_NE(t.notes()[0].find("only #PLAY lines can be split"), std::string::npos) << t.notes()[0];
 }
 
 TEST(SongImport, SplitThatWouldChangeTheMusicIsRefused) {

@@ -24,7 +24,7 @@ namespace {
 struct N {
     int on, off, key, channel = 0;
 };
-struct TrackSpec {
+struct TrackPlan {
     std::string name;
     std::vector<N> notes;
 };
@@ -33,7 +33,7 @@ struct Tempo {
 };
 
 // A Standard MIDI File of the given tracks at 96 pulses per quarter.
-fs::path makeMidi(const fs::path &path, std::vector<TrackSpec> tracks, std::vector<Tempo> tempos = {{0, 439403}}) {
+fs::path makeMidi(const fs::path &path, std::vector<TrackPlan> tracks, std::vector<Tempo> tempos = {{0, 439403}}) {
     smf_t *smf = smf_new();
     EXPECT_EQ(smf_set_ppqn(smf, 96), 0);
     for (std::size_t t = 0; t < tracks.size(); ++t) {
@@ -48,15 +48,16 @@ fs::path makeMidi(const fs::path &path, std::vector<TrackSpec> tracks, std::vect
             }
         if (!tracks[t].name.empty())
             smf_track_add_event_pulses(track, smf_event_new_textual(0x03, tracks[t].name.c_str()), 0);
-        std::vector<std::tuple<int, int, int, int>> events;  // pulse, off first, key, channel
+        // pulse, order (offs first, but a note of no length has its off after its on), key, channel
+        std::vector<std::tuple<int, int, int, int>> events;
         for (const N &n : tracks[t].notes) {
             events.emplace_back(n.on, 1, n.key, n.channel);
-            events.emplace_back(n.off, 0, n.key, n.channel);
+            events.emplace_back(n.off, n.off == n.on ? 2 : 0, n.key, n.channel);
         }
         std::sort(events.begin(), events.end());
-        for (auto [pulse, on, key, channel] : events)
-            smf_track_add_event_pulses(track, smf_event_new_from_bytes((on ? 0x90 : 0x80) | channel, key, on ? 100 : 0),
-                                       pulse);
+        for (auto [pulse, order, key, channel] : events)
+            smf_track_add_event_pulses(
+                track, smf_event_new_from_bytes((order == 1 ? 0x90 : 0x80) | channel, key, order == 1 ? 100 : 0), pulse);
     }
     EXPECT_EQ(smf_save(smf, path.string().c_str()), 0);
     smf_delete(smf);
@@ -120,7 +121,7 @@ TEST(MidiImport, FilesToCodeLines) {
     constexpr int Q = 96, E = 48;
     struct Case {
         const char *name;
-        std::vector<TrackSpec> tracks;
+        std::vector<TrackPlan> tracks;
         std::vector<Tempo> tempos;
         MidiImportOptions options;
         Lines expected;
@@ -143,6 +144,7 @@ TEST(MidiImport, FilesToCodeLines) {
         {"drums left out", {{"", melody({{36, Q}}, kDrumChannel)}, {"", melody({{60, Q}})}}, {{0, 439403}}, {1, 0, false, false},
          {"#PLAY QC"}, 0, 0},
         {"ticks per quarter chosen", {{"", melody({{60, Q}, {62, E}})}}, {{0, 439403}}, {0, 4}, {"#PLAY ICSD"}, 0, 0},
+        {"a note of no length", {{"", {{0, 0, 84}, {Q, 2 * Q, 60}}}}, {{0, 439403}}, {}, {"#PLAY ++CI.xTx--QC"}, 0, 0},
         {"long line committed", {{"", alternating(20)}}, {{0, 439403}}, {},
          {"#PLAY IC+C-C+C-C+C-C+C-C+C-C+C-C+C-C", "#PLAY +IC-C+C-C+C"}, 0, 0},
     };
@@ -163,19 +165,24 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
     test::TempDir dir;
     std::vector<N> both = melody({{60, 96}, {64, 96}});
     for (N n : melody({{40, 96}, {45, 96}, {50, 96}}, 3)) both.push_back(n);
+    both.push_back({0, 96, 35, kDrumChannel});  // not counted in the whole track's range
     const fs::path file = makeMidi(dir / "two.mid", {{"Lead", melody({{72, 96}, {74, 96}})}, {"Both", both}});
     MidiSong song;
     std::string error;
     ASSERT_TRUE(readMidiFile(file, song, error)) << error;
     EXPECT_EQ(song.format, 1);
-    ASSERT_EQ(song.parts.size(), 4u);  // Lead; Both whole, then its channels 0 and 3
+    ASSERT_EQ(song.parts.size(), 5u);  // Lead; Both whole, then its channels 0, 3 and the drums
     struct Row {
         int track, channel;
         const char *name;
         int notes, lowest, highest;
     };
-    const Row rows[] = {{1, 0, "Lead", 2, 72, 74}, {2, -1, "Both", 5, 40, 64}, {2, 0, "Both", 2, 60, 64}, {2, 3, "Both", 3, 40, 50}};
-    for (std::size_t i = 0; i < 4; ++i) {
+    const Row rows[] = {{1, 0, "Lead", 2, 72, 74},
+                        {2, -1, "Both", 6, 40, 64},
+                        {2, 0, "Both", 2, 60, 64},
+                        {2, 3, "Both", 3, 40, 50},
+                        {2, kDrumChannel, "Both", 1, 35, 35}};
+    for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(song.parts[i].track, rows[i].track) << i;
         EXPECT_EQ(song.parts[i].channel, rows[i].channel) << i;
         EXPECT_EQ(song.parts[i].name, rows[i].name) << i;

@@ -129,7 +129,7 @@ void SquareSynth::drum(double from, double to, const Drum &drum) {
     silence(t, to);
 }
 
-void SquareSynth::emit(std::int64_t end, std::vector<float> &out) {
+void SquareSynth::renderUpTo(std::int64_t end, std::vector<float> &out) {
     if (end <= base_) return;
     ensure(end);
     const auto count = static_cast<std::size_t>(end - base_);
@@ -141,7 +141,7 @@ void SquareSynth::emit(std::int64_t end, std::vector<float> &out) {
 void SquareSynth::take(std::vector<float> &out) {
     fillTo(now_);
     const auto safe = std::min(filled_, static_cast<std::int64_t>(std::floor(now_)) - kHalf);
-    emit(safe, out);
+    renderUpTo(safe, out);
 }
 
 void SquareSynth::finish(std::vector<float> &out) {
@@ -151,7 +151,7 @@ void SquareSynth::finish(std::vector<float> &out) {
         stepTo(now_, 0.0f);
         fillTo(now_ + kHalf);
     }
-    emit(std::max(filled_, static_cast<std::int64_t>(std::ceil(now_))), out);
+    renderUpTo(std::max(filled_, static_cast<std::int64_t>(std::ceil(now_))), out);
 }
 
 std::vector<std::int16_t> toPcm16(const std::vector<float> &samples) {

@@ -41,7 +41,7 @@ private:
     void stepTo(double t, float level);
     void fillTo(double t);
     void ensure(std::int64_t end);
-    void emit(std::int64_t end, std::vector<float> &out);
+    void renderUpTo(std::int64_t end, std::vector<float> &out);
 
     float amplitude_;
     std::vector<float> buf_;    // samples from base_
