@@ -149,13 +149,15 @@ void Listening::pump() {
 
 void Listening::highlight(int line) {
     if (line == sounding_) return;
-    if (QListWidgetItem *old = sounding_ >= 0 ? list_.item(sounding_) : nullptr) {
+    if (QListWidgetItem *old = soundingRow_.isValid() ? list_.item(soundingRow_.row()) : nullptr) {
         old->setData(Qt::BackgroundRole, QVariant());
         old->setData(Qt::ForegroundRole, QVariant());
         old->setIcon(soundingMarkBefore_);
     }
     sounding_ = line;
+    soundingRow_ = QPersistentModelIndex();
     if (QListWidgetItem *item = line >= 0 ? list_.item(line) : nullptr) {
+        soundingRow_ = QPersistentModelIndex(list_.model()->index(line, 0));
         item->setBackground(kSoundingBack);
         item->setForeground(kSoundingText);
         soundingMarkBefore_ = item->icon();
@@ -202,7 +204,7 @@ void Listening::updateMarks() {
         }
         if (static_cast<std::size_t>(i) < marks_.size()) marks_[static_cast<std::size_t>(i)] = text;
         const QIcon mark = text.isEmpty() ? QIcon() : (s && s->droppedIn > 0 ? drop : s && s->gapIn > 0 ? gap : tooLong);
-        if (i == sounding_) soundingMarkBefore_ = mark;
+        if (soundingRow_.isValid() && i == soundingRow_.row()) soundingMarkBefore_ = mark;
         else item->setIcon(mark);
         item->setToolTip(text.isEmpty() ? QString() : item->text() + QLatin1Char('\n') + text);
     }

@@ -9,6 +9,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <memory>
@@ -76,6 +77,8 @@ private:
     std::unique_ptr<AudioOutput> output_;
     int offset_ = 0;        // code-list index of the program's first line; -1 for the current line
     int sounding_ = -1;
+    // The row painted as sounding; it follows the row when lines are inserted or removed above.
+    QPersistentModelIndex soundingRow_;
     bool currentSounding_ = false;
     std::size_t noteCursor_ = 0;
     bool ending_ = false;

@@ -336,6 +336,29 @@ private slots:
         QVERIFY(!w->currentLineLabel()->property("sounding").toBool());
     }
 
+    void theHighlightGoesWithItsLineWhenLinesAboveChange() {
+        const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
+        w->editor().codeList.assign(song);
+        SteppedOutput *out = nullptr;
+        app->listening().setOutputFactory([&] {
+            auto o = std::make_unique<SteppedOutput>();
+            out = o.get();
+            return o;
+        });
+        QTest::keyClick(w->codeList(), Qt::Key_F5);
+        out->heard = static_cast<std::int64_t>(music::tickToSample(music::analyzeSong(song).notes[1].tick)) + 10;
+        app->listening().pump();
+        QCOMPARE(app->listening().soundingLine(), 2);
+        w->editor().codeList.select(0);
+        w->fsuprime();  // "#PLAY d" is now row 1
+        app->listening().updateMarks();
+        QTest::keyClick(w->codeList(), Qt::Key_Escape);
+        for (int i = 0; i < w->codeList()->count(); ++i) {
+            QCOMPARE(w->codeList()->item(i)->background().style(), Qt::NoBrush);
+            QVERIFY2(w->codeList()->item(i)->icon().isNull() == app->listening().markOf(i).isEmpty(), qPrintable(QString::number(i) + app->listening().markOf(i)));
+        }
+    }
+
     void withoutASoundDeviceTheSongRunsOnTheClock() {
         // Every line is heard through the whole of a stall the machine may take (quarter
         // notes, half a second each), and the lines are recorded as they sound rather than
