@@ -6,6 +6,8 @@
 #include "files/boardexport.h"
 #include "tools/batchrip.h"
 #include "tools/conversion.h"
+#include "tools/midifile.h"
+#include "tools/midiimport.h"
 #include "tools/zztimport.h"
 #include "zzt/world.h"
 
@@ -55,6 +57,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             if (i + 1 >= args.size() || !parseCount(args[i + 1], value))
                 return usage(err, a + " needs a whole number of 1 or more");
             ++i;
+            if (a == "--ticks-per-quarter" && value > kMaxTicksPerQuarter)
+                return usage(err, a + " needs a whole number from 1 to " + std::to_string(kMaxTicksPerQuarter));
             (a == "--object" ? options.object : a == "--track" ? options.track : options.ticksPerQuarter) = value;
         } else if (a.rfind("--", 0) == 0) {
             return usage(err, "unknown option " + a + " for --convert");
@@ -89,9 +93,31 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     return 0;
 }
 
+// The parts of a MIDI file, numbered as --track takes them.
+int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
+    MidiSong song;
+    std::string error;
+    if (!readMidiFile(path, song, error)) return err << path.string() << ": " << error << "\n", 1;
+    if (song.parts.empty()) return err << path.string() << ": holds no notes\n", 1;
+    std::string text;
+    for (std::size_t i = 0; i < song.parts.size(); ++i) {
+        const MidiPart &p = song.parts[i];
+        std::string name = p.name;
+        for (char &c : name)
+            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        text += std::to_string(i + 1) + "\t" + std::to_string(p.track) + "\t" +
+                (p.channel < 0 ? std::string("all") : std::to_string(p.channel + 1)) + "\t" + name + "\t" +
+                std::to_string(p.notes) + "\t" +
+                (p.drums() ? std::string("drums") : zztNoteName(p.lowest) + "-" + zztNoteName(p.highest)) + "\n";
+    }
+    out << text;
+    return 0;
+}
+
 int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
-    if (args.size() != 3) return usage(err, "--list needs one world");
+    if (args.size() != 3) return usage(err, "--list needs one world, board or MIDI file");
     const fs::path path = args[2];
+    if (kindOfPath(path) == FileKind::Mid) return listMidi(path, out, err);
     auto bytes = readFile(path, zzt::kMaxWorldBytes);
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const ProgramListing listing =
@@ -163,12 +189,17 @@ std::string commandLineHelp() {
            "      in  .cbx .txt .brd .zzt .mid    out  .cbx .txt .brd .mid .wav\n"
            "      --fit                  run the timing fitter on the song\n"
            "      --object N             the music program number N of a world or board (see --list)\n"
-           "      --track N              the track number N of a MIDI file (default: the first)\n"
-           "      --ticks-per-quarter N  ZZT ticks per quarter note for a MIDI file\n"
+           "      --track N              the track number N of a MIDI file, as --list numbers\n"
+           "                             them (default: the first)\n"
+           "      --ticks-per-quarter N  ZZT ticks per quarter note for a MIDI file, 1 to 96\n"
            "                             (default: nearest the file's first tempo)\n"
            "  cantobox --list WORLD\n"
            "      the music programs of a world or board, one a line, tab-separated:\n"
            "      number, board, position, name, lines, seconds, dropped statements\n"
+           "  cantobox --list MIDI\n"
+           "      the tracks of a MIDI file (a track of several channels also channel by\n"
+           "      channel), one a line, tab-separated: number (for --track), track in the\n"
+           "      file, channel, name, notes, range\n"
            "  cantobox --rip OUT_DIR WORLD... [--as cbx|txt|brd]\n"
            "      rip the music of many worlds at once, each into OUT_DIR/<world>/, with\n"
            "      OUT_DIR/index.tsv listing what was ripped\n"

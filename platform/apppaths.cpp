@@ -4,6 +4,7 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #ifdef __unix__
 #include <unistd.h>
@@ -47,11 +48,12 @@ bool isDirectory(const fs::path &p) {
 
 } // namespace
 
-// The private folder of one run. Made on first use; removed when the last AppPaths that
-// shares it goes (at the end of the program).
+// The private folder of one run. Made on first use, in the first of the candidate parents
+// that takes it; removed when the last AppPaths that shares it goes (at the end of the
+// program).
 class AppPaths::RunFolder {
 public:
-    explicit RunFolder(fs::path parent) : parent_(std::move(parent)) {}
+    explicit RunFolder(std::vector<fs::path> parents) : parents_(std::move(parents)) {}
     ~RunFolder() {
         if (path_.empty()) return;
         std::error_code ec;
@@ -67,15 +69,23 @@ public:
 
 private:
     fs::path make() const {
+        for (const fs::path &parent : parents_) {
+            fs::path made = makeIn(parent);
+            if (!made.empty()) return made;
+        }
+        return {};
+    }
+
+    static fs::path makeIn(const fs::path &parent) {
 #ifdef __unix__
         // mkdtemp makes a fresh folder with mode 0700 and never reuses an existing one.
-        std::string pattern = (parent_ / (std::string(kAppName) + "-XXXXXX")).string();
+        std::string pattern = (parent / (std::string(kAppName) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data())) return fs::path(pattern);
         return {};
 #else
         std::random_device rd;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path candidate = parent_ / (std::string(kAppName) + "-" + std::to_string(rd()));
+            fs::path candidate = parent / (std::string(kAppName) + "-" + std::to_string(rd()));
             std::error_code ec;
             if (fs::create_directory(candidate, ec)) return candidate;
         }
@@ -83,7 +93,7 @@ private:
 #endif
     }
 
-    fs::path parent_;
+    std::vector<fs::path> parents_;
     fs::path path_;
     std::once_flag made_;
 };
@@ -107,14 +117,17 @@ AppPaths AppPaths::installed(fs::path dataRoot, fs::path programFolder, bool ins
     p.programFolder_ = std::move(programFolder);
     p.installedNames_ = installedNames;
 
-    fs::path runParent = absoluteOrEmpty(env.xdgRuntimeDir);
-    if (!isDirectory(runParent)) runParent = absoluteOrEmpty(env.tmpDir);
-    if (!isDirectory(runParent)) {
-        std::error_code ec;
-        runParent = fs::temp_directory_path(ec);
-        if (ec) runParent = "/tmp";
+    // The runtime folder first; a temp folder when it is missing or refuses us (one
+    // inherited from another user after su, say).
+    std::vector<fs::path> runParents;
+    for (const std::string &candidate : {env.xdgRuntimeDir, env.tmpDir}) {
+        fs::path folder = absoluteOrEmpty(candidate);
+        if (isDirectory(folder)) runParents.push_back(std::move(folder));
     }
-    p.run_ = std::make_shared<RunFolder>(runParent);
+    std::error_code ec;
+    fs::path systemTemp = fs::temp_directory_path(ec);
+    runParents.push_back(ec ? fs::path("/tmp") : std::move(systemTemp));
+    p.run_ = std::make_shared<RunFolder>(std::move(runParents));
 
     const fs::path config = userFolder(env.xdgConfigHome, env.home, ".config");
     const fs::path data = userFolder(env.xdgDataHome, env.home, ".local/share");

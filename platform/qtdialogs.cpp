@@ -30,7 +30,7 @@ const QString kLastFolderKey = QStringLiteral("dialogs/lastFolder");
 QtDialogs::QtDialogs(std::filesystem::path settingsFile) : settingsFile_(std::move(settingsFile)) {
     const QString folder =
         QSettings(toQtPath(settingsFile_), QSettings::IniFormat).value(kLastFolderKey).toString();
-    if (!folder.isEmpty()) lastFolder_ = fromQtPath(folder);
+    if (!folder.isEmpty()) folders_ = DialogFolders(fromQtPath(folder));
 }
 
 std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &request) {
@@ -42,30 +42,23 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
     QString filter = toQt(request.filterDescription).trimmed();
     if (!filter.contains(QLatin1Char('('))) filter += QLatin1String(" (") + toQt(request.filterPattern) + QLatin1Char(')');
     dialog.setNameFilter(filter);
-    // A dialog opens in the folder last used by any of them: with its own last file when
-    // that lies there, with a preset that names no folder ("untitled.cbx") in that folder.
-    std::filesystem::path preset(request.initialName);
-    if (preset.empty()) {
-        const std::filesystem::path own(lastNames_[request.dialogName]);
-        if (lastFolder_.empty() || own.parent_path() == lastFolder_) preset = own;
-    }
-    if (!preset.has_parent_path() && !lastFolder_.empty()) dialog.setDirectory(toQtPath(lastFolder_));
-    if (!preset.empty()) dialog.selectFile(toQtPath(preset));
+    const DialogFolders::Start start = folders_.start(request.dialogName, request.initialName);
+    if (!start.folder.empty()) dialog.setDirectory(toQtPath(start.folder));
+    if (!start.selection.empty()) dialog.selectFile(toQtPath(start.selection));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const std::filesystem::path chosen = fromQtPath(dialog.selectedFiles().first());
-    lastNames_[request.dialogName] = chosen.string();
-    useFolder(chosen.parent_path());
+    if (folders_.chosen(request.dialogName, chosen)) saveFolder();
     return chosen.string();
 }
 
-void QtDialogs::rememberFolder(const std::string &folder) { useFolder(folder); }
+void QtDialogs::rememberFolder(const std::string &folder) {
+    if (folders_.useFolder(folder)) saveFolder();
+}
 
-void QtDialogs::useFolder(const std::filesystem::path &folder) {
-    if (folder == lastFolder_) return;
-    lastFolder_ = folder;
+void QtDialogs::saveFolder() {
     std::error_code ec;
     if (!settingsFile_.empty() && AppPaths::makeFolder(settingsFile_.parent_path(), ec))
-        QSettings(toQtPath(settingsFile_), QSettings::IniFormat).setValue(kLastFolderKey, toQtPath(lastFolder_));
+        QSettings(toQtPath(settingsFile_), QSettings::IniFormat).setValue(kLastFolderKey, toQtPath(folders_.lastFolder()));
 }
 
 int QtDialogs::question(const std::string &title, const std::string &text) {

@@ -1,8 +1,8 @@
 #pragma once
+#include "platform/dialogfolders.h"
 #include "platform/dialogs.h"
 
 #include <filesystem>
-#include <map>
 
 class QWidget;
 
@@ -21,9 +21,8 @@ public:
     void rememberFolder(const std::string &folder) override;
 
 private:
-    void useFolder(const std::filesystem::path &folder);
-    std::map<std::string, std::string> lastNames_;
-    std::filesystem::path lastFolder_;
+    void saveFolder();
+    DialogFolders folders_;
     std::filesystem::path settingsFile_;
 };
 

@@ -58,6 +58,10 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
         return;
     }
     for (const std::string &p : listing.problems) job.warnings.push_back(name + ": " + p);
+    if (listing.programs.empty()) {  // read, but no music: no empty folder for it
+        job.ripped = true;
+        return;
+    }
     const fs::path folder = outDir / job.folder;
     std::error_code ec;
     fs::create_directories(folder, ec);

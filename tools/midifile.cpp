@@ -215,6 +215,8 @@ bool readMidiBytes(const std::vector<std::uint8_t> &bytes, MidiSong &song, std::
             part.track = n.track;
             part.channel = channel;
             ++part.notes;
+            // A drum's key is no pitch: a whole track's range is that of its notes.
+            if (channel == -1 && n.channel == kDrumChannel) continue;
             part.lowest = std::min(part.lowest, n.key);
             part.highest = std::max(part.highest, n.key);
         }

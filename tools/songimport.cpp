@@ -27,12 +27,14 @@ std::vector<std::string> ImportedSong::notes() const {
     if (splitLines > 0)
         out.push_back(std::to_string(splitLines) + (splitLines == 1 ? " line was" : " lines were") +
                       " longer than a song file holds and split into shorter #PLAY lines.");
-    for (int index : longLines)
+    for (int index : longLines) {
+        const std::string &line = lines[static_cast<std::size_t>(index)];
         // Numbered as in the code list, where the name line is line 1.
-        out.push_back("Line " + std::to_string(index + 2) + " has " +
-                      std::to_string(lines[static_cast<std::size_t>(index)].size()) +
+        out.push_back("Line " + std::to_string(index + 2) + " has " + std::to_string(line.size()) +
                       " characters; a song file holds " + std::to_string(songfile::kLineRoom) +
-                      ", and it cannot be split without changing the music.");
+                      (music::playArgument(line) ? ", and it cannot be split without changing the music."
+                                                 : ", and only #PLAY lines can be split."));
+    }
     return out;
 }
 
@@ -130,6 +132,9 @@ ImportedSong songFromProgram(std::vector<std::string> program) {
             song.musicLoop = kTrue;
         }
     }
+    // Our board export holds the current line as well: a fresh one is no line of the song,
+    // and would come back once more with every round trip.
+    if (last > first && program[last - 1] == kFreshLine) --last;
     song.lines.assign(std::make_move_iterator(program.begin() + static_cast<std::ptrdiff_t>(first)),
                       std::make_move_iterator(program.begin() + static_cast<std::ptrdiff_t>(last)));
     splitLongLines(song);

@@ -2,6 +2,7 @@
 
 #include "common/ascii.h"
 #include "editor/editor.h"
+#include "files/songfile.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/musicqueue.h"
@@ -9,6 +10,7 @@
 #include "zzt/music/playsplit.h"
 #include "zzt/music/simulator.h"
 
+#include <algorithm>
 #include <deque>
 #include <set>
 #include <optional>
@@ -71,7 +73,10 @@ TimingFigures figuresOf(const music::SongAnalysis &a) {
 // when the queue still holds the end of the song.
 std::vector<std::string> wrapTrouble(const std::vector<std::string> &program, std::size_t codeCount) {
     music::SongSimulator sim(program);
-    while (!sim.finished() && sim.now() < music::kMaxSongTicks && sim.passes() < 3) sim.step();
+    // Three passes, and no less time than three first passes take: a loop without idle
+    // lines comes round many times in its first turn, long before its queue overflows.
+    const std::int64_t span = 3 * std::max<std::int64_t>(music::analyzeSong(program).endTick, 1);
+    while (!sim.finished() && sim.now() < music::kMaxSongTicks && (sim.passes() < 3 || sim.now() < span)) sim.step();
     std::vector<std::string> out;
     if (sim.restarts().empty() || sim.notes().empty()) return out;
     const int first = sim.notes().front().line;
@@ -413,8 +418,10 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
                 const bool keep = !s.adjustable;
                 if (keep) {
                     if (s.hadSlot) out.push_back(code[k + 1]);
-                } else if (s.idles > 0) {
-                    out.push_back(idleLine(s.idles));
+                } else {
+                    // A long wait takes several idle lines, each no longer than a song file holds.
+                    constexpr int perLine = static_cast<int>(songfile::kLineRoom / 2);
+                    for (int left = s.idles; left > 0; left -= perLine) out.push_back(idleLine(std::min(left, perLine)));
                 }
             }
         }

@@ -12,8 +12,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QPointer>
-#include <QTimer>
 #include "files/songfile.h"
 
 #include <QAbstractButton>
@@ -64,6 +62,31 @@ void savePicture(const fs::path &path, QSize size) {
 }
 
 // A program folder (its data and its companions), a home and a runtime folder.
+// Closes the next file dialog with `result` once it is shown, noting the folder it shows.
+// The answer waits for nothing but the dialog's own event loop: done() neither checks the
+// chosen name nor needs the dialog to have listed its folder (that listing is asynchronous).
+class AnswerFileDialog : public QObject {
+public:
+    AnswerFileDialog(int result, QString &seenFolder) : result_(result), seenFolder_(seenFolder) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *dialog = qobject_cast<QFileDialog *>(watched);
+        if (dialog && event->type() == QEvent::Show && !answered_) {
+            answered_ = true;
+            seenFolder_ = dialog->directory().absolutePath();
+            // Queued: runs in the dialog's exec(), which has started by then.
+            QMetaObject::invokeMethod(dialog, [dialog, r = result_] { static_cast<QDialog *>(dialog)->done(r); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    int result_;
+    QString &seenFolder_;
+    bool answered_ = false;
+};
+
 struct Machine {
     QTemporaryDir tmp;
     fs::path root = fromQtPath(tmp.path());
@@ -108,7 +131,15 @@ struct Program {
 
 class TestDesktop : public QObject {
     Q_OBJECT
+    // Qt's file dialog keeps its own state (folders visited, history) in the user's
+    // QtProject.conf, which every test run on the machine would share under one file lock.
+    QTemporaryDir qtUserConfig_;
+
 private slots:
+    void initTestCase() {
+        QVERIFY(qtUserConfig_.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(qtUserConfig_.path()));
+    }
     void readOnlyProgramFolderWritesOnlyInTheUsersFolders();
     void backgroundNamesBeyondLatin1();
     void songGivenOnTheCommandLine();
@@ -342,51 +373,40 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
     const fs::path settings = m.config / "cantobox" / "cantobox.ini";
     auto dialogs = std::make_unique<QtDialogs>(settings);
     QString seenFolder;
-    // Acts on the next dialog, again at every tick while that dialog stays open: an accept
-    // can come before the dialog has listed its folder, and is then refused.
-    auto whenShown = [&seenFolder](std::function<void(QFileDialog &)> act) {
-        auto *poll = new QTimer;
-        auto acted = std::make_shared<bool>(false);
-        auto on = std::make_shared<QPointer<QFileDialog>>();
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act, acted, on, &seenFolder] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (*acted && (!dialog || dialog != on->data())) {
-                poll->deleteLater();
-                return;
-            }
-            if (!dialog) return;
-            *acted = true;
-            *on = dialog;
-            seenFolder = dialog->directory().absolutePath();
-            act(*dialog);
-        });
-        poll->start(10);
+    // Runs the next dialog and closes it with `result` as soon as it is shown, noting the
+    // folder it shows.
+    auto answered = [&dialogs, &seenFolder](int result, const FileDialogRequest &request) {
+        AnswerFileDialog answer(result, seenFolder);
+        return dialogs->chooseFile(request);
     };
     // Load from a folder...
-    whenShown([](QFileDialog &d) { QMetaObject::invokeMethod(&d, "accept"); });
-    QCOMPARE(dialogs->chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx",
-                                 (songs / "old.cbx").string()}),
+    QCOMPARE(answered(QDialog::Accepted, {"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx",
+                                          (songs / "old.cbx").string()}),
              std::optional<std::string>((songs / "old.cbx").string()));
+    QCOMPARE(seenFolder, toQtPath(songs));
     // ...and the text export, never used before, opens there.
-    whenShown([](QFileDialog &d) { d.reject(); });
-    QCOMPARE(dialogs->chooseFile({"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
+    QCOMPARE(answered(QDialog::Rejected, {"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
     // So does Save as with the fresh song's name, which names no folder.
-    whenShown([](QFileDialog &d) { d.reject(); });
-    QCOMPARE(dialogs->chooseFile({"CommonDialog1", true, "Save as Cantobox file", "", "*.cbx", "untitled.cbx"}),
+    QCOMPARE(answered(QDialog::Rejected,
+                      {"CommonDialog1", true, "Save as Cantobox file", "", "*.cbx", "untitled.cbx"}),
              std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
     // The next run too.
     dialogs = std::make_unique<QtDialogs>(settings);
-    whenShown([](QFileDialog &d) { d.reject(); });
-    QCOMPARE(dialogs->chooseFile({"CommonDialog3", true, "Save as zzt board file", "", "*.brd", ""}), std::nullopt);
+    QCOMPARE(answered(QDialog::Rejected, {"CommonDialog3", true, "Save as zzt board file", "", "*.brd", ""}),
+             std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
-    // A folder a command points at (the ripper's songs) goes before a dialog's own last file.
+    // A folder a command points at (the ripper's songs) goes before a dialog's own last file,
+    // in this run and the next.
     const fs::path ripped = m.root / "ripped" / "game";
     fs::create_directories(ripped);
     dialogs->rememberFolder(ripped.string());
-    whenShown([](QFileDialog &d) { d.reject(); });
-    QCOMPARE(dialogs->chooseFile({"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx", ""}), std::nullopt);
+    QCOMPARE(answered(QDialog::Rejected, {"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx", ""}),
+             std::nullopt);
+    QCOMPARE(seenFolder, toQtPath(ripped));
+    dialogs = std::make_unique<QtDialogs>(settings);
+    QCOMPARE(answered(QDialog::Rejected, {"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
     QCOMPARE(seenFolder, toQtPath(ripped));
 }
 

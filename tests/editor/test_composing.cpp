@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace cbx;
@@ -336,11 +337,18 @@ private slots:
     }
 
     void withoutASoundDeviceTheSongRunsOnTheClock() {
-        w->editor().codeList.assign({"@Music", "#PLAY cc", "/i", "#PLAY d"});
+        // Every line is heard through the whole of a stall the machine may take (quarter
+        // notes, half a second each), and the lines are recorded as they sound rather than
+        // looked for at intervals.
+        w->editor().codeList.assign({"@Music", "#PLAY qcc", "/i", "#PLAY qd"});
+        QSignalSpy sounding(&app->listening(), &Listening::soundingLineChanged);
         QTest::keyClick(w->codeList(), Qt::Key_F5);
-        QTRY_COMPARE_WITH_TIMEOUT(app->listening().soundingLine(), 1, 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(app->listening().soundingLine(), 3, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!app->listening().isPlaying(), 2000);
+        QVERIFY(app->listening().isPlaying());
+        QTRY_VERIFY_WITH_TIMEOUT(!app->listening().isPlaying(), 10000);
+        QList<int> heard;
+        for (const QList<QVariant> &args : sounding)
+            if (const int line = args.at(0).toInt(); line >= 0) heard << line;
+        QCOMPARE(heard, QList<int>({1, 3}));
     }
 
     void theCodeListMarksWhatZztDropsAndWhereItsMusicStops() {

@@ -128,6 +128,12 @@ TEST(AppPaths, UserFoldersFollowTheEnvironment) {
         EXPECT_EQ(backs[0], m.share / "skins" / "back");
         EXPECT_EQ(backs[1], c.data / "cantobox" / "skins" / "back");
     }
+#ifdef __linux__
+    // A runtime folder that refuses the run's folder (another user's, inherited after su;
+    // here /proc, where not even root may make one) gives way to TMPDIR too.
+    const AppPaths refused = AppPaths::forProgramFolder(m.bin, {home, "", "", "/proc", tmp.string()}, kReadOnly);
+    EXPECT_EQ(refused.workFolder().parent_path(), tmp);
+#endif
     // Without any home the user's files stay private to the run, never relative to the
     // working folder.
     const AppPaths homeless = AppPaths::forProgramFolder(m.bin, {"", "", "", m.runtime.string(), ""}, kReadOnly);

@@ -4,12 +4,12 @@
 #include "preview/singleinstance.h"
 #include "zzt/music/pitch.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QHeaderView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -162,10 +162,13 @@ private slots:
     }
 
     void aNewPreviewerReplacesTheOneOpen() {
-        const QString key = preview::SingleInstance::keyFor(QDir::tempPath() + QStringLiteral("/cbx-test-") +
-                                                            QString::number(QCoreApplication::applicationPid()));
-        QCOMPARE(key, preview::SingleInstance::keyFor(QDir::tempPath() + QStringLiteral("/cbx-test-") +
-                                                      QString::number(QCoreApplication::applicationPid())));
+        // A folder of this run's own, so that runs at the same time do not meet (the key
+        // is made from the folder's canonical path, which a folder that does not exist lacks).
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString key = preview::SingleInstance::keyFor(folder.path());
+        QCOMPARE(key, preview::SingleInstance::keyFor(folder.path() + QStringLiteral("/.")));
+        QVERIFY(key != preview::SingleInstance::keyFor(QDir::tempPath()));
         preview::SingleInstance first(key), second(key);
         QSignalSpy firstClaimed(&first, &preview::SingleInstance::claimed);
         first.claim();

@@ -87,9 +87,9 @@ TEST(CommandLine, EveryConversion) {
         }
     }
     EXPECT_EQ(slurp(dir / "back.txt"), "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
-    // The board form holds the current line as well.
+    // The board form holds the current line as well; a fresh one does not come back.
     EXPECT_EQ(slurp(dir / "fromboard.txt"),
-              "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#PLAY \r\n#restart\r\n");
+              "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     EXPECT_EQ(slurp(dir / "song.wav").substr(0, 4), "RIFF");
     EXPECT_EQ(slurp(dir / "town5.txt"), "@Music\r\n'(Untitled)\r\n'By Unknown\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n#end\r\n");
     cbx::MidiSong midi;
@@ -112,6 +112,15 @@ TEST(CommandLine, ListAndHelp) {
     }
     EXPECT_GE(count, 20);
     EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "1\t1\t30,15\tTown of ZZT\t46\t0.0\t0");
+
+    // A MIDI file's tracks, numbered as --track takes them.
+    writeText(dir / "drums.txt", "#PLAY qc0\r\n");
+    ASSERT_EQ(run(dir, {"--convert", "drums.txt", "drums.mid"}).status, 0);
+    const Outcome tracks = run(dir, {"--list", "drums.mid"});
+    EXPECT_EQ(tracks.status, 0) << tracks.err;
+    EXPECT_EQ(tracks.out, "1\t1\tall\t(Untitled)\t2\tC3-C3\n"
+                          "2\t1\t1\t(Untitled)\t1\tC3-C3\n"
+                          "3\t1\t10\t(Untitled)\t1\tdrums\n");
 
     const Outcome help = run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
@@ -141,7 +150,9 @@ TEST(CommandLine, BadInputWritesNothing) {
         {{"--convert", "long.txt", "out.cbx"}, "out.cbx", "out.cbx"},
         {{"--convert", "song.txt"}, "song.cbx", "--convert"},
         {{"--convert", "song.txt", "out.cbx", "--object", "x"}, "out.cbx", "--object"},
+        {{"--convert", "garbage.mid", "out.cbx", "--ticks-per-quarter", "97"}, "out.cbx", "from 1 to 96"},
         {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
+        {{"--list", "garbage.mid"}, "", "garbage.mid"},
         {{"--rip", "ripped", "garbage.zzt"}, "ripped", "garbage.zzt"},
         {{"--rip", "ripped", "song.txt", "--as", "wav"}, "ripped", "wav"},
     };
@@ -204,10 +215,12 @@ TEST(CommandLine, RipManyWorlds) {
     TempDir dir;
     fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
     fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
+    fs::copy_file(kFixtures / "damaged/CR10.ZZT", dir / "CR10.ZZT");  // a world without music
     writeText(dir / "broken.zzt", "not a world");
-    const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "broken.zzt", "DEMO.ZZT", "--as", "txt"});
+    const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "broken.zzt", "DEMO.ZZT", "CR10.ZZT", "--as", "txt"});
     EXPECT_EQ(r.status, 1);  // one world was skipped
     EXPECT_NE(r.err.find("broken.zzt"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out/CR10"));
     EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWN1.txt"));
     EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWNA.txt"));
     EXPECT_FALSE(fs::exists(dir / "out/broken"));

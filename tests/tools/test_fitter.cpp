@@ -2,6 +2,7 @@
 // cannot be fitted, and songs that are already right.
 
 #include "editor/editorstate.h"
+#include "files/songfile.h"
 #include "tools/timingfitter.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
@@ -37,6 +38,8 @@ TEST(TimingFitter, FitsWhatDropsOrRunsDry) {
         {"quarters and idles", song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i/i/i/i", "#PLAY qcdefgab", "/i", "#PLAY icdefgab"}), kFalse},
         {"a loop of 84 ticks", song({"#PLAY i.cdefgab", "/i", "#PLAY i.cdefgab", "/i/i/i/i/i/i/i/i/i/i/i/i"}), kTrue},
         {"a statement over 254 bytes", song({notes(200), "/i", notes(10, 'd')}), kFalse},
+        // Comes round many times in its first turn; 168 ticks take 28 turns of idles.
+        {"a loop with no idle lines", song({"#PLAY qcdefgab", "#PLAY hcdefgab"}), kTrue},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,6 +49,11 @@ TEST(TimingFitter, FitsWhatDropsOrRunsDry) {
         EXPECT_EQ(r.after.dropped, 0);
         EXPECT_EQ(r.after.gaps, 0);
         EXPECT_TRUE(r.fitted()) << (r.problems.empty() ? "" : r.problems.front());
+        for (const std::string &line : r.lines) {  // the idle lines it writes fit in a song file
+            if (line.rfind("/i", 0) == 0) {
+                EXPECT_LE(line.size(), songfile::kLineRoom) << line;
+            }
+        }
         // Fitting again changes nothing.
         const FitResult again = fitTiming(r.lines, "#PLAY ", c.loop);
         EXPECT_FALSE(again.changed);

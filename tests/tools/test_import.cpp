@@ -47,6 +47,8 @@ TEST(SongImport, FirstAndLastLines) {
         {"comments without By are lines", {"@x", "'one", "'two", "#play c"}, {"'one", "'two", "#play c"}, kFalse, nullptr, nullptr},
         {"@ later is a line", {"#play c", "@x"}, {"#play c", "@x"}, kFalse, nullptr, nullptr},
         {"#end alone", {"@x", "#end"}, {}, kFalse, nullptr, nullptr},
+        {"our board export's fresh current line", {"@Music", "'Song", "'By Me", "#PLAY C", "#PLAY ", "#restart"}, {"#PLAY C"}, kTrue, "Song", "Me"},
+        {"a current line with notes stays", {"@x", "#play c", "#PLAY d", "#end"}, {"#play c", "#PLAY d"}, kFalse, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         const ImportedSong s = songFromProgram(c.program);
@@ -81,6 +83,7 @@ TEST(SongImport, LongLinesSplitWhenTheMusicStays) {
     EXPECT_EQ(t.longLines, std::vector<int>{0});
     ASSERT_EQ(t.notes().size(), 1u);
     EXPECT_NE(t.notes()[0].find("Line 2 has 60 characters"), std::string::npos);
+    EXPECT_NE(t.notes()[0].find("only #PLAY lines can be split"), std::string::npos) << t.notes()[0];
 }
 
 TEST(SongImport, SplitThatWouldChangeTheMusicIsRefused) {

@@ -165,19 +165,24 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
     test::TempDir dir;
     std::vector<N> both = melody({{60, 96}, {64, 96}});
     for (N n : melody({{40, 96}, {45, 96}, {50, 96}}, 3)) both.push_back(n);
+    both.push_back({0, 96, 35, kDrumChannel});  // not counted in the whole track's range
     const fs::path file = makeMidi(dir / "two.mid", {{"Lead", melody({{72, 96}, {74, 96}})}, {"Both", both}});
     MidiSong song;
     std::string error;
     ASSERT_TRUE(readMidiFile(file, song, error)) << error;
     EXPECT_EQ(song.format, 1);
-    ASSERT_EQ(song.parts.size(), 4u);  // Lead; Both whole, then its channels 0 and 3
+    ASSERT_EQ(song.parts.size(), 5u);  // Lead; Both whole, then its channels 0, 3 and the drums
     struct Row {
         int track, channel;
         const char *name;
         int notes, lowest, highest;
     };
-    const Row rows[] = {{1, 0, "Lead", 2, 72, 74}, {2, -1, "Both", 5, 40, 64}, {2, 0, "Both", 2, 60, 64}, {2, 3, "Both", 3, 40, 50}};
-    for (std::size_t i = 0; i < 4; ++i) {
+    const Row rows[] = {{1, 0, "Lead", 2, 72, 74},
+                        {2, -1, "Both", 6, 40, 64},
+                        {2, 0, "Both", 2, 60, 64},
+                        {2, 3, "Both", 3, 40, 50},
+                        {2, kDrumChannel, "Both", 1, 35, 35}};
+    for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(song.parts[i].track, rows[i].track) << i;
         EXPECT_EQ(song.parts[i].channel, rows[i].channel) << i;
         EXPECT_EQ(song.parts[i].name, rows[i].name) << i;
@@ -196,6 +201,11 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
     const GridMusic grid = midiToGrid(song, {0, 9});
     EXPECT_NEAR(grid.summary.maxErrorMs, 0.5 * kZztTickMs * (0.5 / 0.5), 1.0);
     EXPECT_GT(grid.summary.meanErrorMs, 0.0);
+
+    // A quarter of 16 seconds would be 291 ticks: no more than the most an import takes.
+    const fs::path slow = makeMidi(dir / "slow.mid", {{"", melody({{60, 96}})}}, {{0, 16000000}});
+    ASSERT_TRUE(readMidiFile(slow, song, error));
+    EXPECT_EQ(defaultTicksPerQuarter(song), kMaxTicksPerQuarter);
 }
 
 TEST(MidiImport, NotAMidiFile) {
