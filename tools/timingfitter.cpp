@@ -439,10 +439,17 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
     // fewest with which no start drops it. More idles only give the queue longer to empty,
     // so the search halves its range. The earliest trouble goes first, as it moves all
     // that comes after it.
+    // Each try runs the program only up to that statement, as nothing after it changes how
+    // it fares; all tries together simulate at most kSearchTicks timer ticks (over all
+    // starts), so a song the walk gets wrong everywhere costs a bounded time and what the
+    // search could not reach is named as not fitted.
+    constexpr std::int64_t kSearchTicks = 20'000'000;
+    std::int64_t spent = 0;
+    auto cost = [&](const music::AllStartsAnalysis &a) {
+        for (const music::StartOutcome &o : a.starts) spent += o.endTick;
+    };
     std::vector<bool> searched(statements.size(), false);
-    int analyses = 0;
-    constexpr int kMaxAnalyses = 400;
-    while (!all.clean() && all.complete() && analyses < kMaxAnalyses) {
+    while (!all.clean() && all.complete() && spent < kSearchTicks) {
         std::size_t target = 0;
         for (const music::LineSpread &l : all.lines) {
             for (std::size_t i = 1; i < statements.size() && target == 0; ++i)
@@ -455,10 +462,13 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         auto dropsAt = [&](int idles) {
             slot.idles = idles;
             lines = build();
-            fitted = programOf(lines, currentLine, musicLoop);
-            all = music::analyzeAllStarts(fitted);
-            ++analyses;
-            const music::LineSpread *t = all.find(statements[target].line);
+            const int line = statements[target].line;
+            std::vector<std::string> upTo = programOf(lines, currentLine, musicLoop);
+            upTo.resize(static_cast<std::size_t>(line) + 1);
+            upTo.push_back("#end");
+            const music::AllStartsAnalysis a = music::analyzeAllStarts(upTo);
+            cost(a);
+            const music::LineSpread *t = a.find(line);
             return t && t->droppedIn > 0;
         };
         const int proposed = slot.idles;
@@ -466,19 +476,23 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         if (dropsAt(proposed)) {
             bad = proposed;
             good = -1;
-            for (int step = 1; good < 0 && analyses < kMaxAnalyses; step *= 2) {
+            for (int step = 1; good < 0 && spent < kSearchTicks; step *= 2) {
                 const int k = bad + step;
                 if (dropsAt(k)) bad = k;
                 else good = k;
             }
             if (good < 0) good = proposed;
         }
-        while (good - bad > 1 && analyses < kMaxAnalyses) {
+        while (good - bad > 1 && spent < kSearchTicks) {
             const int k = bad + (good - bad) / 2;
             if (dropsAt(k)) bad = k;
             else good = k;
         }
-        if (slot.idles != good) (void)dropsAt(good);
+        slot.idles = good;
+        lines = build();
+        fitted = programOf(lines, currentLine, musicLoop);
+        all = music::analyzeAllStarts(fitted);
+        cost(all);
     }
     result.lines = std::move(lines);
     result.changed = result.lines != input;

@@ -178,6 +178,19 @@ TEST(TimingFitter, FitsACycleChangeForEveryStart) {
     }
 }
 
+// The walk does not follow jumps; the engine does, and where the two disagree the idles are
+// searched with the engine. Here the walk would count the five idles the #send jumps over and
+// put 4 idles after the first statement, which ZZT would drop the next one after.
+TEST(TimingFitter, TheEngineDecidesWhereTheWalkIsWrong) {
+    const Lines jumping = song({notes(120), "#send b", "/i/i/i/i/i", ":b", notes(60, 'd'), notes(60, 'e')});
+    const FitResult r = fitTiming(jumping, "#PLAY ", kFalse);
+    EXPECT_TRUE(r.fitted()) << (r.problems.empty() ? "" : r.problems.front());
+    // 120 one-tick notes from tick 1: 60 more fit once 53 have started, at the turn of tick 54.
+    EXPECT_EQ(r.lines, song({notes(120), "/i/i/i/i/i/i/i/i/i", "#send b", "/i/i/i/i/i", ":b", notes(60, 'd'),
+                             "/i/i/i/i/i/i/i/i/i/i", notes(60, 'e')}));
+    EXPECT_TRUE(allStarts(r.lines, "#PLAY ", kFalse).clean());
+}
+
 TEST(TimingFitter, NamesWhatNoIdlesFitUnderACycle) {
     // After 120 one-tick notes the next 120 fit only in the last 7 ticks of the music, and
     // under cycle 9 the object's turns are 18 ticks apart: in some starts no turn falls there.
