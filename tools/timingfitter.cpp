@@ -449,6 +449,7 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         for (const music::StartOutcome &o : a.starts) spent += o.endTick;
     };
     std::vector<bool> searched(statements.size(), false);
+    int lastCorrection = 0;
     while (!all.clean() && all.complete() && spent < kSearchTicks) {
         std::size_t target = 0;
         for (const music::LineSpread &l : all.lines) {
@@ -459,6 +460,7 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         if (target == 0) break;
         Statement &slot = statements[target - 1];
         searched[target - 1] = true;
+        const int walked = slot.idles;
         auto dropsAt = [&](int idles) {
             slot.idles = idles;
             lines = build();
@@ -471,9 +473,14 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
             const music::LineSpread *t = a.find(line);
             return t && t->droppedIn > 0;
         };
-        const int proposed = slot.idles;
+        // Where the walk went wrong once, it tends to go wrong by as much again: the search
+        // starts from the walk's choice corrected as the last search corrected it.
+        const int proposed = std::max(0, slot.idles + lastCorrection);
         int good = proposed, bad = -1;  // the fewest idles without a drop lies in (bad, good]
-        if (dropsAt(proposed)) {
+        if (!dropsAt(proposed)) {
+            if (proposed > 0 && dropsAt(proposed - 1)) bad = proposed - 1;
+            else if (proposed > 0) good = proposed - 1;
+        } else {
             bad = proposed;
             good = -1;
             for (int step = 1; good < 0 && spent < kSearchTicks; step *= 2) {
@@ -488,6 +495,7 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
             if (dropsAt(k)) bad = k;
             else good = k;
         }
+        lastCorrection = good - walked;
         slot.idles = good;
         lines = build();
         fitted = programOf(lines, currentLine, musicLoop);
