@@ -57,6 +57,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             if (i + 1 >= args.size() || !parseCount(args[i + 1], value))
                 return usage(err, a + " needs a whole number of 1 or more");
             ++i;
+            if (a == "--ticks-per-quarter" && value > kMaxTicksPerQuarter)
+                return usage(err, a + " needs a whole number from 1 to " + std::to_string(kMaxTicksPerQuarter));
             (a == "--object" ? options.object : a == "--track" ? options.track : options.ticksPerQuarter) = value;
         } else if (a.rfind("--", 0) == 0) {
             return usage(err, "unknown option " + a + " for --convert");
@@ -189,7 +191,7 @@ std::string commandLineHelp() {
            "      --object N             the music program number N of a world or board (see --list)\n"
            "      --track N              the track number N of a MIDI file, as --list numbers\n"
            "                             them (default: the first)\n"
-           "      --ticks-per-quarter N  ZZT ticks per quarter note for a MIDI file\n"
+           "      --ticks-per-quarter N  ZZT ticks per quarter note for a MIDI file, 1 to 96\n"
            "                             (default: nearest the file's first tempo)\n"
            "  cantobox --list WORLD\n"
            "      the music programs of a world or board, one a line, tab-separated:\n"

@@ -22,10 +22,7 @@ struct Closer {
 };
 using File = std::unique_ptr<std::FILE, Closer>;
 
-Status statusOf(const SafeWrite &w) {
-    if (w.ok) return {};
-    return Status::failure(describeError(w.error));
-}
+Status statusOf(const Result<SaveWay> &saved) { return saved ? Status() : saved.status(); }
 } // namespace
 
 Result<Bytes> readFile(const std::filesystem::path &path, std::size_t maxBytes) {

@@ -143,19 +143,17 @@ std::error_code writeAll(FileLayer &files, std::FILE *file, std::string_view byt
 }
 } // namespace
 
-SafeWrite writeFileSafely(const fs::path &requested, std::string_view bytes, WriteForm form, FileLayer &files) {
-    SafeWrite result;
+Result<SaveWay> writeFileSafely(const fs::path &requested, std::string_view bytes, WriteForm form,
+                                FileLayer &files) {
+    auto failed = [](const std::error_code &why) { return Status::failure(describeError(why)); };
     const fs::path target = realTarget(requested);
     std::error_code ec;
     const bool exists = fs::exists(target, ec);
 
     // A file that may not be written today stays so: the rename would get round it.
     if (exists) {
-        if (fs::is_directory(target, ec)) {
-            result.error = std::make_error_code(std::errc::is_a_directory);
-            return result;
-        }
-        if ((result.error = files.checkWritable(target))) return result;
+        if (fs::is_directory(target, ec)) return failed(std::make_error_code(std::errc::is_a_directory));
+        if (const auto refused = files.checkWritable(target)) return failed(refused);
     }
 
     std::string content(bytes);
@@ -164,11 +162,7 @@ SafeWrite writeFileSafely(const fs::path &requested, std::string_view bytes, Wri
         // this bound only keeps a file that grew meanwhile from taking the memory.
         constexpr std::size_t kMaxOld = std::size_t{64} << 20;
         auto old = readFile(target, kMaxOld);
-        if (!old) {
-            result.error = fs::file_size(target, ec) > kMaxOld ? std::make_error_code(std::errc::file_too_large)
-                                                                : std::make_error_code(std::errc::io_error);
-            return result;
-        }
+        if (!old) return old.status();
         if (old->size() > content.size())
             content.append(reinterpret_cast<const char *>(old->data()) + content.size(), old->size() - content.size());
     }
@@ -181,19 +175,11 @@ SafeWrite writeFileSafely(const fs::path &requested, std::string_view bytes, Wri
         if (ec != std::errc::file_exists) break;
     }
     if (ec) {
-        if (!exists || !folderRefusesNewFiles(ec)) {
-            result.error = ec;
-            return result;
-        }
+        if (!exists || !folderRefusesNewFiles(ec)) return failed(ec);
         // The folder takes no new file, but the file itself can be written: in place.
-        result.inPlace = true;
-        if ((ec = files.openExisting(target, form == WriteForm::Whole, file))) {
-            result.error = ec;
-            return result;
-        }
-        result.error = writeAll(files, file, content);
-        result.ok = !result.error;
-        return result;
+        if ((ec = files.openExisting(target, form == WriteForm::Whole, file))) return failed(ec);
+        if ((ec = writeAll(files, file, content))) return failed(ec);
+        return SaveWay::InPlace;
     }
 
     if (exists) files.copyPermissions(target, temp);
@@ -201,12 +187,10 @@ SafeWrite writeFileSafely(const fs::path &requested, std::string_view bytes, Wri
     if (!ec) ec = files.rename(temp, target);
     if (ec) {
         files.remove(temp);
-        result.error = ec;
-        return result;
+        return failed(ec);
     }
     files.syncFolder(target.parent_path());
-    result.ok = true;
-    return result;
+    return SaveWay::Replaced;
 }
 
 } // namespace cbx

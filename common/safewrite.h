@@ -4,6 +4,8 @@
 // disk) leaves the former file as it was. Every step goes through a small file layer, so
 // tests can make any of them fail.
 
+#include "common/result.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -56,19 +58,17 @@ FileLayer &systemFiles();
 // start so that a longer former file keeps its tail (the binary files are never emptied).
 enum class WriteForm { Whole, OverOld };
 
-struct SafeWrite {
-    bool ok = false;
-    // The folder could not take the temporary file but the file itself was writable, so it
-    // was written in place (no protection against a save cut short).
-    bool inPlace = false;
-    std::error_code error;
-};
+// How a save went: by a rename over the target, or in place because the folder could not
+// take the temporary file while the file itself was writable (then a save cut short is not
+// guarded against).
+enum class SaveWay { Replaced, InPlace };
 
 // Writes `bytes` as the new content of `target` (created when missing). On failure the
-// former file is untouched and no temporary file is left behind. A target that is a
-// symbolic link is written where it points.
-SafeWrite writeFileSafely(const std::filesystem::path &target, std::string_view bytes, WriteForm form,
-                          FileLayer &files = systemFiles());
+// former file is untouched and no temporary file is left behind; the message is the short
+// reason ("no space left on device"). A target that is a symbolic link is written where it
+// points.
+Result<SaveWay> writeFileSafely(const std::filesystem::path &target, std::string_view bytes, WriteForm form,
+                                FileLayer &files = systemFiles());
 
 // The name of the temporary file for `target`, with attempt number `n`: hidden, beside it.
 std::filesystem::path temporaryNameFor(const std::filesystem::path &target, unsigned n);

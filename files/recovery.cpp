@@ -13,10 +13,8 @@ namespace {
 constexpr char kMagic[4] = {'C', 'B', 'X', 'R'};
 constexpr std::uint16_t kVersion = 1;
 
-void put16(Bytes &b, std::int16_t v) { ByteWriter(b).i16(v); }
-void put32(Bytes &b, std::uint32_t v) { ByteWriter(b).u32(v); }
-void putText(Bytes &b, const std::string &t) {
-    ByteWriter w(b);
+// A text of any length: its length (32-bit), then its bytes.
+void putText(ByteWriter &w, const std::string &t) {
     w.u32(static_cast<std::uint32_t>(t.size()));
     w.text(t);
 }
@@ -97,20 +95,20 @@ Bytes encodeRecovery(const RecoveryCopy &c) {
     }
     Bytes b;
     encodeSong(fitted, b);
-    b.insert(b.end(), std::begin(kMagic), std::end(kMagic));
-    put16(b, static_cast<std::int16_t>(kVersion));
-    put16(b, c.tempo);
-    put16(b, c.recording);
-    put16(b, c.keyOctave);
-    put32(b, static_cast<std::uint32_t>(c.selected));
-    for (const std::string *t : {&c.noteLetter, &c.idlesText, &c.currentFileName})
-        putText(b, *t);
-    putText(b, c.song.lines.empty() ? std::string() : c.song.lines[0]);
-    for (const std::string *t : {&c.song.title, &c.song.author, &c.song.currentLine}) putText(b, *t);
-    put32(b, static_cast<std::uint32_t>(longLines.size()));
+    ByteWriter w(b);
+    w.text(std::string_view(kMagic, sizeof kMagic));
+    w.i16(static_cast<std::int16_t>(kVersion));
+    w.i16(c.tempo);
+    w.i16(c.recording);
+    w.i16(c.keyOctave);
+    w.u32(static_cast<std::uint32_t>(c.selected));
+    for (const std::string *t : {&c.noteLetter, &c.idlesText, &c.currentFileName}) putText(w, *t);
+    putText(w, c.song.lines.empty() ? std::string() : c.song.lines[0]);
+    for (const std::string *t : {&c.song.title, &c.song.author, &c.song.currentLine}) putText(w, *t);
+    w.u32(static_cast<std::uint32_t>(longLines.size()));
     for (std::size_t k : longLines) {
-        put32(b, static_cast<std::uint32_t>(k));
-        putText(b, c.song.lines[k]);
+        w.u32(static_cast<std::uint32_t>(k));
+        putText(w, c.song.lines[k]);
     }
     return b;
 }

@@ -46,6 +46,13 @@ ConvertResult failure(std::string error) {
     return r;
 }
 
+// Asked to fit, a song that still drops a statement or runs dry in some start is no conversion.
+ConvertResult unfitted(const FitResult &fit) {
+    std::string error = "cannot be fitted:";
+    for (const std::string &p : fit.problems) error += " " + p;
+    return failure(error);
+}
+
 ConvertResult importProgram(Editor &editor, const ProgramListing &listing, int number) {
     if (!listing.ok) return failure(listing.error);
     if (listing.programs.empty()) return failure("holds no program with a #play line");
@@ -96,6 +103,7 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
                           " moved by octaves" +
                           (s.drumsLeftOut > 0 ? ", " + std::to_string(s.drumsLeftOut) + " drums left out" : "") +
                           timing);
+        if (options.fit && !s.fit.fitted()) return unfitted(s.fit);
         for (const std::string &p : s.fit.problems) r.notes.push_back(p);
         return r;
     }
@@ -129,7 +137,7 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
     }
     if (r.ok && options.fit) {
         const FitResult fit = fitEditorSong(editor);
-        for (const std::string &p : fit.problems) r.notes.push_back(p);
+        if (!fit.fitted()) return unfitted(fit);
     }
     return r;
 }

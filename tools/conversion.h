@@ -37,6 +37,7 @@ struct ConvertResult {
 std::vector<std::string> exportedProgram(const Editor &editor);
 
 // Reads `in` into the editor's song (the editor is only changed when reading succeeds).
+// With `fit`, a song the fitter cannot fit fails, naming the lines it could not fit.
 ConvertResult readInto(Editor &editor, const std::filesystem::path &in, const ConvertOptions &options);
 
 // Writes the editor's song as `out`. Nothing is left behind when it fails.

@@ -128,6 +128,12 @@ void ConvertCommands::importMidiFile(const std::string &path) {
     }
     const std::optional<MidiImportOptions> options = chooseMidi(path, song);
     if (!options) return;
+    if (midiToGrid(song, *options).summary.notesTaken == 0) {
+        // Only drums, left out: the song stays as it is.
+        services_.dialogs.message(kImportMidiTitle, "The chosen track of \"" + path +
+                                                        "\" holds only drums, and drums are left out. Nothing was imported.");
+        return;
+    }
     MidiImportSummary s;
     view_.history().record(QStringLiteral("Import MIDI"), [&] { s = cbx::importMidi(editor_, song, *options); });
     view_.refresh();

@@ -47,7 +47,7 @@ ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &
     auto *form = new QFormLayout;
     ticks_ = new QSpinBox(this);
     ticks_->setObjectName(QStringLiteral("ticksperquarter"));
-    ticks_->setRange(1, 96);
+    ticks_->setRange(1, kMaxTicksPerQuarter);
     ticks_->setValue(defaultTicksPerQuarter(song));
     form->addRow(QStringLiteral("ZZT ticks per quarter note:"), ticks_);
     timing_ = new QLabel(this);

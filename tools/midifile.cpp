@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <chrono>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -93,9 +95,21 @@ bool loadsWithoutStopping(const std::vector<std::uint8_t> &bytes) {
         smf_t *smf = smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size()));
         _exit(smf ? 0 : 1);
     }
+    // A child stuck for long (a lock another thread held at the fork) is stopped: the
+    // window must not wait on it.
     int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() > until) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     // A file libsmf refuses is refused again below, with its message.
     return WIFEXITED(status);
 #endif

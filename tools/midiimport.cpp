@@ -57,7 +57,7 @@ std::string zztNoteName(int midiKey) {
 
 int defaultTicksPerQuarter(const MidiSong &song) {
     const double ticks = song.firstTempo / 1000.0 / kZztTickMs;
-    return std::max(1, static_cast<int>(std::lround(ticks)));
+    return std::clamp(static_cast<int>(std::lround(ticks)), 1, kMaxTicksPerQuarter);
 }
 
 double zztTempo(int ticksPerQuarter) { return 60000.0 / (std::max(1, ticksPerQuarter) * kZztTickMs); }

@@ -53,7 +53,12 @@ int midiKeyOfDrum(int drum);
 // shows where the note lies before it is moved ("C0", "C7").
 std::string zztNoteName(int midiKey);
 
-// The ticks per quarter note that make ZZT's speed nearest the file's first tempo.
+// The most ticks per quarter note an import takes: two of ZZT's longest durations (W.),
+// 13 quarter notes a minute. More only makes a song of endless repeated notes.
+inline constexpr int kMaxTicksPerQuarter = 96;
+
+// The ticks per quarter note that make ZZT's speed nearest the file's first tempo
+// (no more than kMaxTicksPerQuarter).
 int defaultTicksPerQuarter(const MidiSong &song);
 // Quarter notes per minute at that many ZZT ticks per quarter.
 double zztTempo(int ticksPerQuarter);

@@ -1,5 +1,6 @@
 #include "tools/timingfitter.h"
 
+#include "common/ascii.h"
 #include "editor/editor.h"
 #include "files/songfile.h"
 #include "zzt/music/allstarts.h"
@@ -22,20 +23,18 @@ using music::SimOptions;
 constexpr std::size_t kMaxSounds = music::kQueueRoom / 2;  // 127 pairs fill the queue
 constexpr std::size_t kProgramHead = 3;  // name line, title and author stand before line 1
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // "/i" repeated, or nothing: what the composer puts after a #PLAY line.
 bool isIdleLine(const std::string &line) {
     if (line.size() % 2) return false;
     for (std::size_t i = 0; i < line.size(); i += 2)
-        if (line[i] != '/' || lower(line[i + 1]) != 'i') return false;
+        if (line[i] != '/' || asciiLower(line[i + 1]) != 'i') return false;
     return true;
 }
 
 std::string commandWord(const std::string &line) {
     std::string word;
     for (std::size_t i = 1; i < line.size(); ++i) {
-        const char c = lower(line[i]);
+        const char c = asciiLower(line[i]);
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == ':')) break;
         word += c;
     }
@@ -120,33 +119,57 @@ struct Item {
     enum Kind { Play, Slot, Ends, Command, Stop } kind = Command;
     int statement = -1;  // Play and Slot
     int turns = 0;       // Ends
+    int cycle = 0;       // Command: the cycle a #cycle sets
 };
 
 struct Statement {
-    std::size_t codeIndex = 0;  // in the fitted code list; the current line has codeCount
+    std::size_t codeIndex = 0;  // in the code list before fitting; the current line has codeCount
     std::vector<int> durations;
     std::size_t bytes = 0;
     bool adjustable = true;  // an idle line may follow it
     int idles = 0;           // the choice
     bool hadSlot = false;    // an idle line followed it before fitting
     int slotIdles = 0;       // what that line held
+    int line = -1;           // its line in the fitted program
 };
 
-// Turns and commands of the turn, as the object walks its program.
+// Turns and commands of the turn as the object walks its program, for one start of the game
+// clock: a turn comes on each game tick whose counter agrees with the object's index modulo
+// its cycle, so a #cycle moves the turns to a new phase at once.
 struct Walk {
-    long turn = 0;
+    music::GameClock clock;  // the counter on the game tick of the current turn
+    long gameTick = 0;
+    int cycle = 3;
+    int index = music::kTemplateElementIndex;
     int commands = 0;
+
+    Walk(int start, const SimOptions &o) : clock(start), cycle(o.cycle), index(o.statIndex) {
+        while (!clock.due(cycle, index)) advance();
+    }
+    long tick(const SimOptions &o) const { return gameTick * o.ticksPerGameTick; }
+    void advance() {
+        clock.advance();
+        ++gameTick;
+    }
+    void nextTurn() {
+        do advance();
+        while (!clock.due(cycle, index));
+        commands = 0;
+    }
     void command() {
-        if (commands == music::kCommandsPerTurn) {
-            ++turn;
-            commands = 0;
-        }
+        if (commands == music::kCommandsPerTurn) nextTurn();
         ++commands;
     }
     void endTurns(int n) {
-        if (n <= 0) return;
-        turn += n;
-        commands = 0;
+        for (int i = 0; i < n; ++i) nextTurn();
+    }
+    void walk(const Item &i) {
+        if (i.kind == Item::Ends) {
+            endTurns(i.turns);
+            return;
+        }
+        command();
+        if (i.cycle > 0) cycle = i.cycle;
     }
 };
 
@@ -156,6 +179,7 @@ struct Audio {
     long first = 0;              // the tick the first note starts
     long dry = 0;                // the tick the queue runs dry
     std::deque<long> starts;     // start ticks of pairs queued and not yet played out
+    // Asked at ticks that never go back.
     std::size_t waitingAt(long tick) {
         while (!starts.empty() && starts.front() <= tick) starts.pop_front();
         return starts.size() * 2;
@@ -171,6 +195,17 @@ struct Audio {
         started = true;
     }
 };
+
+// The cycle a "#cycle N" line sets, or 0.
+int cycleSet(const std::string &line, const std::string &word) {
+    if (word != "cycle") return 0;
+    std::size_t i = 1 + word.size();
+    while (i < line.size() && line[i] == ' ') ++i;
+    int value = 0;
+    std::size_t digits = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 6; ++i, ++digits) value = value * 10 + (line[i] - '0');
+    return value;
+}
 } // namespace
 
 TimingFigures timingOf(const std::vector<std::string> &codeLines, const std::string &currentLine,
@@ -182,7 +217,6 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
                     std::int16_t musicLoop) {
     FitResult result;
     const SimOptions options;
-    const long period = static_cast<long>(options.cycle) * options.ticksPerGameTick;
     const std::vector<std::string> original = programOf(input, currentLine, musicLoop);
     const music::SongAnalysis beforeAnalysis = music::analyzeSong(original);
     result.before = figuresOf(beforeAnalysis);
@@ -247,7 +281,7 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
                 items.push_back({Item::Command});
                 items.push_back({Item::Ends, -1, 1});
             } else {
-                items.push_back({Item::Command});
+                items.push_back({Item::Command, -1, 0, cycleSet(line, word)});
             }
         }
         return false;
@@ -271,67 +305,76 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
                 break;
             }
 
-    // The walk, statement by statement; a slot's idles are chosen when the next statement
-    // is reached. A looping song goes round once more to its first statement.
-    Walk walk;
-    Audio audio;
+    // The walk, statement by statement, for every start of the game clock at once; a slot's
+    // idles are chosen when the next statement is reached, as the fewest that suit every
+    // start. A looping song goes round once more to its first statement.
+    struct Lane {
+        Walk walk;
+        Audio audio;
+    };
+    std::vector<Lane> lanes;
+    lanes.reserve(music::kStartValues);
+    for (int s = 0; s < music::kStartValues; ++s) lanes.push_back({Walk(s, options), {}});
     struct Pending {
         int statement;
-        Walk at;                  // the walk where the slot stands
+        std::vector<Walk> at;     // each start's walk where the slot stands
         std::vector<Item> after;  // items between the slot and the next statement
     };
     std::optional<Pending> pending;
-    long firstTurn = 0;
 
     auto arrive = [&](const Statement &s, bool wrap) {
-        auto arrivalFor = [&](int idles) {
-            Walk w = pending->at;
-            if (idles > 0) w.endTurns(idles);
-            for (const Item &i : pending->after) {
-                if (i.kind == Item::Ends) w.endTurns(i.turns);
-                else w.command();
-            }
+        auto arrivalFor = [&](std::size_t lane, int idles) {
+            Walk w = pending->at[lane];
+            w.endTurns(idles);
+            for (const Item &i : pending->after) w.walk(i);
             w.command();
             return w;
         };
         int idles = 0;
         if (pending && statements[static_cast<std::size_t>(pending->statement)].adjustable) {
-            // The first turn at which the queue has room.
-            const long limit = (audio.dry / period) + 2;
-            while (true) {
-                const Walk w = arrivalFor(idles);
-                const long tick = w.turn * period;
-                if (audio.waitingAt(tick) + s.bytes <= music::kQueueRoom || w.turn > limit) break;
-                ++idles;
-            }
-            // Going round again, the first statement comes a whole pass of the music after
-            // it came the first time, so every pass is timed as the first: the object and
-            // the queue keep in step for ever. A song whose length is no whole number of
-            // turns pauses for the rest of a turn at that point (said by the check after).
-            if (wrap && audio.started) {
-                const long span = audio.dry - audio.first;
-                const long target = firstTurn + (span + period - 1) / period;
-                while (arrivalFor(idles).turn < target) ++idles;
+            for (std::size_t l = 0; l < lanes.size(); ++l) {
+                Audio &audio = lanes[l].audio;
+                // The first turn at which the queue has room (once it has run dry, it has).
+                while (true) {
+                    const long tick = arrivalFor(l, idles).tick(options);
+                    if (audio.waitingAt(tick) + s.bytes <= music::kQueueRoom || tick > audio.dry) break;
+                    ++idles;
+                }
+                // Going round again, the first statement comes once the music of the pass
+                // has been queued and all but played, so every pass is timed as the first:
+                // the object and the queue keep in step for ever. A song whose length is no
+                // whole number of turns pauses for the rest of a turn at that point (said by
+                // the check after).
+                if (wrap && audio.started)
+                    while (arrivalFor(l, idles).tick(options) < audio.dry - 1) ++idles;
             }
             statements[static_cast<std::size_t>(pending->statement)].idles = idles;
         }
-        if (pending) walk = arrivalFor(idles);
-        else walk.command();
-        pending.reset();
-        const long tick = walk.turn * period;
-        if (!audio.started) {
-            firstTurn = walk.turn;
-            audio.add(tick + 1, s.durations);
-            return;
+        for (std::size_t l = 0; l < lanes.size(); ++l) {
+            Lane &lane = lanes[l];
+            if (pending) lane.walk = arrivalFor(l, idles);
+            else lane.walk.command();
+            const long tick = lane.walk.tick(options);
+            Audio &audio = lane.audio;
+            if (!audio.started) {
+                audio.add(tick + 1, s.durations);
+                continue;
+            }
+            if (wrap) continue;
+            const bool room = audio.waitingAt(tick) + s.bytes <= music::kQueueRoom;
+            const bool inTime = tick <= audio.dry - 1;
+            if (inTime && room) audio.add(audio.dry, s.durations);
+            else if (!inTime) audio.add(tick + 1, s.durations);
+            // A statement with no room is dropped: it adds nothing.
         }
-        const bool room = audio.waitingAt(tick) + s.bytes <= music::kQueueRoom;
-        const bool inTime = tick <= audio.dry - 1;
-        if (wrap) return;
-        if (inTime && room) audio.add(audio.dry, s.durations);
-        else if (!inTime) audio.add(tick + 1, s.durations);
-        // A statement with no room is dropped: it adds nothing.
+        pending.reset();
     };
 
+    auto walkAll = [&](const Item &item) {
+        if (pending) pending->after.push_back(item);
+        else
+            for (Lane &lane : lanes) lane.walk.walk(item);
+    };
     auto run = [&](bool wrap) {
         for (const Item &item : items) {
             switch (item.kind) {
@@ -340,21 +383,16 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
                 if (wrap) return false;
                 break;
             }
-            case Item::Slot:
-                pending = Pending{item.statement, walk, {}};
+            case Item::Slot: {
+                Pending p{item.statement, {}, {}};
+                p.at.reserve(lanes.size());
+                for (const Lane &lane : lanes) p.at.push_back(lane.walk);
+                pending = std::move(p);
                 break;
+            }
             case Item::Ends:
-                if (pending) pending->after.push_back(item);
-                else walk.endTurns(item.turns);
-                break;
-            case Item::Command:
-                if (pending) pending->after.push_back(item);
-                else walk.command();
-                break;
-            case Item::Stop:
-                if (pending) pending->after.push_back({Item::Command});
-                else walk.command();
-                return true;
+            case Item::Command: walkAll(item); break;
+            case Item::Stop: walkAll({Item::Command}); return true;
             }
         }
         return true;
@@ -365,34 +403,111 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         run(true);
     }
 
-    // The fitted code list.
-    std::vector<std::string> out;
-    out.reserve(code.size() + statements.size());
-    std::size_t next = 0;
-    for (std::size_t k = 0; k < code.size(); ++k) {
-        if (isSlotLine[k]) continue;
-        out.push_back(code[k]);
-        while (next < statements.size() && statements[next].codeIndex < k) ++next;
-        if (next < statements.size() && statements[next].codeIndex == k) {
-            const Statement &s = statements[next];
-            const bool keep = !s.adjustable;
-            if (keep) {
-                if (s.hadSlot) out.push_back(code[k + 1]);
-            } else {
-                // A long wait takes several idle lines, each no longer than a song file holds.
-                constexpr int perLine = static_cast<int>(songfile::kLineRoom / 2);
-                for (int left = s.idles; left > 0; left -= perLine) out.push_back(idleLine(std::min(left, perLine)));
+    // The fitted code list; each statement learns its line in the program.
+    auto build = [&] {
+        std::vector<std::string> out;
+        out.reserve(code.size() + statements.size());
+        std::size_t next = 0;
+        for (std::size_t k = 0; k < code.size(); ++k) {
+            if (isSlotLine[k]) continue;
+            out.push_back(code[k]);
+            while (next < statements.size() && statements[next].codeIndex < k) ++next;
+            if (next < statements.size() && statements[next].codeIndex == k) {
+                Statement &s = statements[next];
+                s.line = static_cast<int>(out.size() - 1 + kProgramHead - 1);
+                const bool keep = !s.adjustable;
+                if (keep) {
+                    if (s.hadSlot) out.push_back(code[k + 1]);
+                } else {
+                    // A long wait takes several idle lines, each no longer than a song file holds.
+                    constexpr int perLine = static_cast<int>(songfile::kLineRoom / 2);
+                    for (int left = s.idles; left > 0; left -= perLine) out.push_back(idleLine(std::min(left, perLine)));
+                }
             }
         }
+        for (Statement &s : statements)
+            if (s.codeIndex == code.size()) s.line = static_cast<int>(out.size() + kProgramHead - 1);
+        return out;
+    };
+    std::vector<std::string> lines = build();
+    std::vector<std::string> fitted = programOf(lines, currentLine, musicLoop);
+    music::AllStartsAnalysis all = music::analyzeAllStarts(fitted);
+
+    // The walk is a model of the engine. Where the engine itself, over every start, still
+    // drops a statement or runs dry before it (a jump, a #send, anything the walk does not
+    // follow), the idles before that statement are searched again with the engine: the
+    // fewest with which no start drops it. More idles only give the queue longer to empty,
+    // so the search halves its range. The earliest trouble goes first, as it moves all
+    // that comes after it.
+    // Each try runs the program only up to that statement, as nothing after it changes how
+    // it fares; all tries together simulate at most kSearchTicks timer ticks (over all
+    // starts), so a song the walk gets wrong everywhere costs a bounded time and what the
+    // search could not reach is named as not fitted.
+    constexpr std::int64_t kSearchTicks = 20'000'000;
+    std::int64_t spent = 0;
+    auto cost = [&](const music::AllStartsAnalysis &a) {
+        for (const music::StartOutcome &o : a.starts) spent += o.endTick;
+    };
+    std::vector<bool> searched(statements.size(), false);
+    int lastCorrection = 0;
+    while (!all.clean() && all.complete() && spent < kSearchTicks) {
+        std::size_t target = 0;
+        for (const music::LineSpread &l : all.lines) {
+            for (std::size_t i = 1; i < statements.size() && target == 0; ++i)
+                if (statements[i].line == l.line && statements[i - 1].adjustable && !searched[i - 1]) target = i;
+            if (target) break;
+        }
+        if (target == 0) break;
+        Statement &slot = statements[target - 1];
+        searched[target - 1] = true;
+        const int walked = slot.idles;
+        auto dropsAt = [&](int idles) {
+            slot.idles = idles;
+            lines = build();
+            const int line = statements[target].line;
+            std::vector<std::string> upTo = programOf(lines, currentLine, musicLoop);
+            upTo.resize(static_cast<std::size_t>(line) + 1);
+            upTo.push_back("#end");
+            const music::AllStartsAnalysis a = music::analyzeAllStarts(upTo);
+            cost(a);
+            const music::LineSpread *t = a.find(line);
+            return t && t->droppedIn > 0;
+        };
+        // Where the walk went wrong once, it tends to go wrong by as much again: the search
+        // starts from the walk's choice corrected as the last search corrected it.
+        const int proposed = std::max(0, slot.idles + lastCorrection);
+        int good = proposed, bad = -1;  // the fewest idles without a drop lies in (bad, good]
+        if (!dropsAt(proposed)) {
+            if (proposed > 0 && dropsAt(proposed - 1)) bad = proposed - 1;
+            else if (proposed > 0) good = proposed - 1;
+        } else {
+            bad = proposed;
+            good = -1;
+            for (int step = 1; good < 0 && spent < kSearchTicks; step *= 2) {
+                const int k = bad + step;
+                if (dropsAt(k)) bad = k;
+                else good = k;
+            }
+            if (good < 0) good = proposed;
+        }
+        while (good - bad > 1 && spent < kSearchTicks) {
+            const int k = bad + (good - bad) / 2;
+            if (dropsAt(k)) bad = k;
+            else good = k;
+        }
+        lastCorrection = good - walked;
+        slot.idles = good;
+        lines = build();
+        fitted = programOf(lines, currentLine, musicLoop);
+        all = music::analyzeAllStarts(fitted);
+        cost(all);
     }
-    result.lines = std::move(out);
+    result.lines = std::move(lines);
     result.changed = result.lines != input;
 
-    const std::vector<std::string> fitted = programOf(result.lines, currentLine, musicLoop);
     const music::SongAnalysis after = music::analyzeSong(fitted);
     result.after = figuresOf(after);
     // Fitted means: no start of the game clock drops a statement or opens a gap.
-    const music::AllStartsAnalysis all = music::analyzeAllStarts(fitted);
     for (const music::LineSpread &l : all.lines) {
         const std::string name = lineName(l.line, result.lines.size());
         if (l.droppedIn > 0)

@@ -1,13 +1,16 @@
 #pragma once
 // The timing fitter: the idle lines after each #PLAY line chosen so that ZZT, running the
-// exported object (the board template's cycle), drops no statement and never runs dry
-// between the first note and the last, with the fewest turns waited overall.
+// exported object (the board template's cycle and element index), drops no statement and
+// never runs dry between the first note and the last, whatever the game clock's start, with
+// the fewest turns waited overall.
 //
-// The object's turns come every cycle game ticks and the queue plays on by itself, so the
-// music is one unbroken stretch once it has started: each statement has a window of turns
-// in which it may be queued, from the first turn at which the queue has room for it to
-// the last one before the queue runs dry. Taking every statement at the first turn of its
-// window waits the fewest turns, and no choice made earlier narrows a later window.
+// The object's turns come on the game ticks its cycle picks out of the game clock (a #cycle
+// moves them to a new phase) and the queue plays on by itself, so the music is one unbroken
+// stretch once it has started: each statement has a window of turns in which it may be
+// queued, from the first turn at which the queue has room for it to the last one before the
+// queue runs dry. Taking every statement at the first turn of its window, in every start,
+// waits the fewest turns, and no choice made earlier narrows a later window. That walk is
+// checked with the engine over all starts; where the two disagree, the engine decides.
 
 #include <cstdint>
 #include <string>

@@ -154,6 +154,21 @@ int main(int argc, char **argv) {
         const double ms = bench::bestOf<std::milli>(5, [&] { r = fitTiming(code, "#PLAY ", 0); });
         std::printf("Fitting 1,000 lines: %.1f ms, before %d dropped %d gaps, after %d dropped %d gaps  [goal 100 ms]\n", ms,
                     r.before.dropped, r.before.gaps, r.after.dropped, r.after.gaps);
+        // The same with a #cycle change halfway: the turns take a new phase of the game clock.
+        code.insert(code.begin() + 501, "#cycle 9");
+        const double cms = bench::bestOf<std::milli>(5, [&] { r = fitTiming(code, "#PLAY ", 0); });
+        std::printf("Fitting 1,000 lines with #cycle 9 halfway: %.1f ms, after %d dropped %d gaps, %s  [goal 100 ms]\n", cms,
+                    r.after.dropped, r.after.gaps, r.fitted() ? "fitted" : "not fitted");
+        // The worst case: a jump the fitter's walk does not follow before every statement, so
+        // the engine searches every idle line (its search is bounded).
+        std::vector<std::string> jumps{"@Music"};
+        for (int i = 0; i < 250; ++i)
+            jumps.insert(jumps.end(), {"#PLAY " + std::string(100, "cdefgab"[i % 7]), "#send b" + std::to_string(i),
+                                       "/i/i/i/i/i", ":b" + std::to_string(i)});
+        const double jms = bench::bestOf<std::milli>(3, [&] { r = fitTiming(jumps, "#PLAY ", 0); });
+        std::printf("Fitting 1,000 lines with a jump before every statement: %.1f ms, after %d dropped %d gaps, %s"
+                    "  [the engine's search; no goal]\n",
+                    jms, r.after.dropped, r.after.gaps, r.fitted() ? "fitted" : "not fitted");
     }
 
     // --list on a 1 MB world, the whole process.

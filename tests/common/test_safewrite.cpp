@@ -250,9 +250,9 @@ TEST(SafeSave, FolderWithoutRoomForATemporaryFileWritesInPlace) {
             << error;
         EXPECT_TRUE(listing(place.folder).empty());
     }
-    SafeWrite w = writeFileSafely(fs::temp_directory_path() / "cbx-no-such-folder" / "x.txt", "x", WriteForm::Whole);
-    EXPECT_FALSE(w.ok);
-    EXPECT_FALSE(w.inPlace);
+    const auto w = writeFileSafely(fs::temp_directory_path() / "cbx-no-such-folder" / "x.txt", "x", WriteForm::Whole);
+    EXPECT_FALSE(w);
+    EXPECT_EQ(w.message(), describeError(std::make_error_code(std::errc::no_such_file_or_directory)));
 }
 
 TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
@@ -261,9 +261,9 @@ TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
     writeAll(real, kOld);
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink("real.cbx", link);
-    const SafeWrite w = writeFileSafely(link, "new", WriteForm::OverOld);
-    ASSERT_TRUE(w.ok) << w.error.message();
-    EXPECT_FALSE(w.inPlace);
+    const auto w = writeFileSafely(link, "new", WriteForm::OverOld);
+    ASSERT_TRUE(w) << w.message();
+    EXPECT_EQ(*w, SaveWay::Replaced);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readAll(real), "new" + kOld.substr(3));
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -271,7 +271,7 @@ TEST(SafeSave, KeepsPermissionsAndFollowsLinks) {
 
     // A folder where a file is expected is refused, untouched.
     fs::create_directory(dir / "folder.cbx");
-    EXPECT_FALSE(writeFileSafely(dir / "folder.cbx", "x", WriteForm::Whole).ok);
+    EXPECT_FALSE(writeFileSafely(dir / "folder.cbx", "x", WriteForm::Whole));
     EXPECT_TRUE(fs::is_directory(dir / "folder.cbx"));
 }
 
@@ -309,15 +309,15 @@ TEST(SafeSave, RealReadOnlyFolderAndFile) {
     writeAll(folder / "locked.txt", kOld);
     fs::permissions(folder / "locked.txt", fs::perms::owner_read);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const SafeWrite inPlace = writeFileSafely(folder / "song.txt", "new", WriteForm::Whole);
-    const SafeWrite locked = writeFileSafely(folder / "locked.txt", "new", WriteForm::Whole);
-    const SafeWrite fresh = writeFileSafely(folder / "fresh.txt", "new", WriteForm::Whole);
+    const auto inPlace = writeFileSafely(folder / "song.txt", "new", WriteForm::Whole);
+    const auto locked = writeFileSafely(folder / "locked.txt", "new", WriteForm::Whole);
+    const auto fresh = writeFileSafely(folder / "fresh.txt", "new", WriteForm::Whole);
     fs::permissions(folder, fs::perms::owner_all);
-    EXPECT_TRUE(inPlace.ok && inPlace.inPlace);
+    EXPECT_TRUE(inPlace && *inPlace == SaveWay::InPlace);
     EXPECT_EQ(readAll(folder / "song.txt"), "new");
-    EXPECT_FALSE(locked.ok);
+    EXPECT_FALSE(locked);
     EXPECT_EQ(readAll(folder / "locked.txt"), kOld);
-    EXPECT_FALSE(fresh.ok);
+    EXPECT_FALSE(fresh);
     EXPECT_EQ(listing(folder), (std::vector<std::string>{"locked.txt", "song.txt"}));
 }
 #endif

@@ -150,6 +150,7 @@ TEST(CommandLine, BadInputWritesNothing) {
         {{"--convert", "long.txt", "out.cbx"}, "out.cbx", "out.cbx"},
         {{"--convert", "song.txt"}, "song.cbx", "--convert"},
         {{"--convert", "song.txt", "out.cbx", "--object", "x"}, "out.cbx", "--object"},
+        {{"--convert", "garbage.mid", "out.cbx", "--ticks-per-quarter", "97"}, "out.cbx", "from 1 to 96"},
         {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
         {{"--list", "garbage.mid"}, "", "garbage.mid"},
         {{"--rip", "ripped", "garbage.zzt"}, "ripped", "garbage.zzt"},
@@ -163,6 +164,34 @@ TEST(CommandLine, BadInputWritesNothing) {
             EXPECT_FALSE(fs::exists(dir / c.output)) << c.output;
         }
     }
+}
+
+// --fit that cannot fit is an impossible conversion: the lines it names, exit 1, nothing written.
+TEST(CommandLine, FitThatCannotFitWritesNothing) {
+    TempDir dir;
+    // Under cycle 50 the object's turns are 100 ticks apart, more than the queue's 41-tick
+    // lines leave between room for the next and running dry.
+    std::string unfittable = "#cycle 50\r\n";
+    for (char c : std::string("cdefgab").substr(0, 6)) unfittable += "#PLAY t" + std::string(41, c) + "\r\n";
+    writeText(dir / "tight.txt", unfittable);
+    for (const char *out : {"out.cbx", "out.txt", "out.wav"}) {
+        const Outcome r = run(dir, {"--convert", "tight.txt", out, "--fit"});
+        EXPECT_EQ(r.status, 1) << out;
+        EXPECT_EQ(r.err.rfind("tight.txt: cannot be fitted: Line ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("the music stops before it"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / out)) << out;
+    }
+    // Without --fit the same song converts as it is.
+    EXPECT_EQ(run(dir, {"--convert", "tight.txt", "as-is.txt"}).status, 0);
+    EXPECT_TRUE(fs::exists(dir / "as-is.txt"));
+
+    // A #cycle change that can be fitted converts with exit 0 and nothing on stderr.
+    writeText(dir / "cycle.txt", "#PLAY " + std::string(40, 'c') + "\r\n#cycle 9\r\n#PLAY " + std::string(40, 'd') +
+                                     "\r\n/i/i/i/i/i/i/i/i\r\n#PLAY " + std::string(40, 'e') + "\r\n");
+    const Outcome fitted = run(dir, {"--convert", "cycle.txt", "fitted.txt", "--fit"});
+    EXPECT_EQ(fitted.status, 0) << fitted.err;
+    EXPECT_EQ(fitted.err, "");
+    EXPECT_EQ(slurp(dir / "fitted.txt").find("/i/i/i/i/i/i/i/i"), std::string::npos);
 }
 
 TEST(CommandLine, OutputThatIsTheInputIsRefused) {

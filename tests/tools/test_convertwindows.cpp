@@ -63,9 +63,9 @@ class TestConvertWindows : public QObject {
         a->trigger();
     }
     std::string file(const char *name) { return fromQtPath(dir_->filePath(QLatin1String(name))).string(); }
-    std::string midiFile() {
+    std::string midiFile(int channel = 0) {
         std::vector<MidiOutNote> notes;
-        for (int i = 0; i < 3; ++i) notes.push_back({i * 96L, 96, 0, 60 + 2 * i, 100});
+        for (int i = 0; i < 3; ++i) notes.push_back({i * 96L, 96, channel, 60 + 2 * i, 100});
         std::string error;
         const std::string path = file("tune.mid");
         if (!writeMidiFile(path, 96, 439403, "Tune", notes, 288, error)) qWarning("%s", error.c_str());
@@ -175,6 +175,20 @@ private slots:
         QVERIFY2(summary.find("Notes taken: 3. Lost to overlap: 0. Moved by octaves: 0.") != std::string::npos, summary.c_str());
         QVERIFY(summary.find("Timing error: at most 0.0 ms") != std::string::npos);
         QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import MIDI"));
+    }
+
+    void drumsLeftOutOfADrumTrackChangeNothing() {
+        dialogs_.files.push_back(midiFile(kDrumChannel));
+        app_->convert().chooseMidi = [](const std::string &, const MidiSong &) -> std::optional<MidiImportOptions> {
+            MidiImportOptions o;
+            o.drums = false;
+            return o;
+        };
+        trigger("mnuimportmidi");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("only drums") != std::string::npos, dialogs_.messages.back().text.c_str());
+        QVERIFY(!app_->history().stack().canUndo());
     }
 
     void fitTimingIsOneUndoStep() {

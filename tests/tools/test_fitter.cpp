@@ -4,6 +4,7 @@
 #include "editor/editorstate.h"
 #include "files/songfile.h"
 #include "tools/timingfitter.h"
+#include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/simulator.h"
 
@@ -127,4 +128,79 @@ TEST(TimingFitter, NamesWhatCannotBeFitted) {
     const FitResult c = fitTiming(song({notes(120, 'c')}), notes(60, 'd'), kFalse);
     ASSERT_FALSE(c.fitted());
     EXPECT_NE(c.problems[0].find("The current line"), std::string::npos) << c.problems[0];
+}
+
+namespace {
+// The program the board export builds, over every start of the game clock.
+music::AllStartsAnalysis allStarts(const Lines &code, const std::string &current, std::int16_t loop) {
+    Lines program{"@", "'", "'By "};
+    program.insert(program.end(), code.begin() + 1, code.end());
+    program.push_back(current);
+    program.push_back(loop == kTrue ? "#restart" : "#end");
+    return music::analyzeAllStarts(program);
+}
+
+Lines statements(int n, std::size_t length) {
+    Lines out;
+    for (int i = 0; i < n; ++i) out.push_back(notes(length, "cdefgab"[i % 7]));
+    return out;
+}
+} // namespace
+
+// A #cycle moves the object's turns to a new phase of the game clock, which depends on where
+// the clock started: the idles must suit every start.
+TEST(TimingFitter, FitsACycleChangeForEveryStart) {
+    struct Case {
+        const char *name;
+        Lines lines;
+    };
+    Lines longSong{"@Music", "#cycle 11"};  // 11 does not divide 420: the turns hiccup at the clock's wrap
+    for (const std::string &s : statements(30, 40)) longSong.insert(longSong.end(), {s, "/i/i/i/i/i/i/i/i/i/i"});
+    const Case cases[] = {
+        {"to 9", song({notes(40), notes(40, 'd'), "#cycle 9", notes(40), notes(40, 'd'), notes(40), "#cycle 2", "#PLAY sc",
+                       "/i/i/i/i/i/i", "#PLAY sd", "/i/i/i/i/i/i", "#PLAY se"})},
+        {"to 1", song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i", "#cycle 1", notes(60), "/i/i", notes(60, 'd'), "/i/i/i/i/i/i/i/i",
+                       notes(60, 'e'), "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i", notes(60, 'f')})},
+        {"to 11, across the wrap", longSong},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lines &lines = c.lines;
+        ASSERT_FALSE(allStarts(lines, "#PLAY ", kFalse).clean());
+        const FitResult r = fitTiming(lines, "#PLAY ", kFalse);
+        EXPECT_TRUE(r.changed);
+        EXPECT_TRUE(r.fitted()) << (r.problems.empty() ? "" : r.problems.front());
+        const music::AllStartsAnalysis all = allStarts(r.lines, "#PLAY ", kFalse);
+        EXPECT_TRUE(all.clean()) << (all.lines.empty() ? "" : "line " + std::to_string(all.lines.front().line));
+        EXPECT_EQ(all.startsWithDrops(), 0);
+        EXPECT_EQ(all.startsWithGaps(), 0);
+        EXPECT_FALSE(fitTiming(r.lines, "#PLAY ", kFalse).changed);
+    }
+}
+
+// The walk does not follow jumps; the engine does, and where the two disagree the idles are
+// searched with the engine. Here the walk would count the five idles the #send jumps over and
+// put 4 idles after the first statement, which ZZT would drop the next one after.
+TEST(TimingFitter, TheEngineDecidesWhereTheWalkIsWrong) {
+    const Lines jumping = song({notes(120), "#send b", "/i/i/i/i/i", ":b", notes(60, 'd'), notes(60, 'e')});
+    const FitResult r = fitTiming(jumping, "#PLAY ", kFalse);
+    EXPECT_TRUE(r.fitted()) << (r.problems.empty() ? "" : r.problems.front());
+    // 120 one-tick notes from tick 1: 60 more fit once 53 have started, at the turn of tick 54.
+    EXPECT_EQ(r.lines, song({notes(120), "/i/i/i/i/i/i/i/i/i", "#send b", "/i/i/i/i/i", ":b", notes(60, 'd'),
+                             "/i/i/i/i/i/i/i/i/i/i", notes(60, 'e')}));
+    EXPECT_TRUE(allStarts(r.lines, "#PLAY ", kFalse).clean());
+}
+
+TEST(TimingFitter, NamesWhatNoIdlesFitUnderACycle) {
+    // After 120 one-tick notes the next 120 fit only in the last 7 ticks of the music, and
+    // under cycle 9 the object's turns are 18 ticks apart: in some starts no turn falls there.
+    const FitResult r = fitTiming(song({"#cycle 9", notes(120, 'c'), "/i", notes(120, 'd')}), "#PLAY ", kFalse);
+    ASSERT_FALSE(r.fitted());
+    const auto d = std::find(r.lines.begin(), r.lines.end(), notes(120, 'd'));
+    ASSERT_NE(d, r.lines.end());
+    ASSERT_FALSE(r.problems.empty());
+    for (const std::string &p : r.problems)
+        EXPECT_EQ(p.rfind("Line " + std::to_string(d - r.lines.begin() + 1) + ":", 0), 0u) << p;
+    // No start drops it: the idles wait for the queue to have room.
+    EXPECT_EQ(allStarts(r.lines, "#PLAY ", kFalse).startsWithDrops(), 0);
 }

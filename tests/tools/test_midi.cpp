@@ -201,6 +201,11 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
     const GridMusic grid = midiToGrid(song, {0, 9});
     EXPECT_NEAR(grid.summary.maxErrorMs, 0.5 * kZztTickMs * (0.5 / 0.5), 1.0);
     EXPECT_GT(grid.summary.meanErrorMs, 0.0);
+
+    // A quarter of 16 seconds would be 291 ticks: no more than the most an import takes.
+    const fs::path slow = makeMidi(dir / "slow.mid", {{"", melody({{60, 96}})}}, {{0, 16000000}});
+    ASSERT_TRUE(readMidiFile(slow, song, error));
+    EXPECT_EQ(defaultTicksPerQuarter(song), kMaxTicksPerQuarter);
 }
 
 TEST(MidiImport, NotAMidiFile) {
