@@ -514,8 +514,9 @@ QPixmap MainWindow::backgroundPicture() const {
 }
 
 void MainWindow::playnote(const QString &notename) {
-    editor_.playnote(fromQt(notename));
-    refresh();
+    // A step like a key's: a change outside the history would put later undo steps out of step.
+    const QString note = toQt(editor_.state.noteLetter) + QString::number(editor_.state.keyOctave);
+    change(QStringLiteral("Add ") + note, [this, &notename] { editor_.playnote(fromQt(notename)); });
 }
 
 void MainWindow::Fnew() {

@@ -205,6 +205,20 @@ private slots:
         QCOMPARE(current(), QString("#PLAY +Cxxx"));
     }
 
+    void playnoteCalledDirectlyIsAStepToo() {
+        type("I");
+        w->editor().state.noteLetter = "G";
+        w->editor().state.keyOctave = 2;
+        w->playnote("sol2");
+        QCOMPARE(current(), QString("#PLAY +Cxxx--Gxxx"));
+        QCOMPARE(action("mnuundo")->text(), QString("Undo Add G2"));
+        action("mnuundo")->trigger();
+        QCOMPARE(current(), QString("#PLAY +Cxxx"));
+        QCOMPARE(w->editor().state.lineOctave, 4);
+        action("mnuundo")->trigger();
+        QCOMPARE(current(), QString("#PLAY "));
+    }
+
     void loadIsOneStepAndItsUndoGivesTheFormerSongBack() {
         test::TempDir dir;
         Song song;
