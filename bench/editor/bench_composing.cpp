@@ -145,6 +145,28 @@ int main(int argc, char **argv) {
                     editor.codeList.count(), undo.size(), percentile(undo, 0.99), percentile(redo, 0.99));
     }
 
+    // One undo or redo of a whole-song step (as Load or New: the list replaced) on a 1,000-line song.
+    {
+        editor.codeList.assign(thousandLines());
+        program.history().stack().clear();
+        std::vector<std::string> other = thousandLines();
+        for (std::string &l : other) l += "x";
+        program.history().record(QStringLiteral("Load song"), [&] { editor.codeList.assign(other); });
+        std::vector<double> undo, redo;
+        for (int round = 0; round < 50; ++round) {
+            auto t0 = Clock::now();
+            w.menu().undo->trigger();
+            undo.push_back(us(t0, Clock::now()));
+            t0 = Clock::now();
+            w.menu().redo->trigger();
+            redo.push_back(us(t0, Clock::now()));
+            qapp.processEvents();
+        }
+        std::printf("one undo / redo of a whole-song step (Load, New) on a 1000-line song (50 each): p99 %.1f us / %.1f us"
+                    " (figure only)\n",
+                    percentile(undo, 0.99), percentile(redo, 0.99));
+    }
+
     // Memory of 1,000 undo steps on a 1,000-line song.
     {
         editor.codeList.assign(thousandLines());
