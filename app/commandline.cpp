@@ -120,9 +120,10 @@ int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &
     if (kindOfPath(path) == FileKind::Mid) return listMidi(path, out, err);
     auto bytes = readFile(path, zzt::kMaxWorldBytes);
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
-    const ProgramListing listing =
+    const Result<ProgramListing> read =
         kindOfPath(path) == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
-    if (!listing.ok) return err << path.string() << ": " << listing.error << "\n", 1;
+    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    const ProgramListing &listing = *read;
     for (const std::string &p : listing.problems) err << path.string() << ": " << p << "\n";
     std::string text;
     for (const MusicProgram &p : listing.programs)

@@ -52,11 +52,12 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
         job.errors.push_back(name + ": cannot be read: " + bytes.message());
         return;
     }
-    const ProgramListing listing = listWorldMusic(*bytes, 1);  // the worlds share the cores
-    if (!listing.ok) {
-        job.errors.push_back(name + ": " + listing.error + "; skipped");
+    const Result<ProgramListing> read = listWorldMusic(*bytes, 1);  // the worlds share the cores
+    if (!read) {
+        job.errors.push_back(name + ": " + read.message() + "; skipped");
         return;
     }
+    const ProgramListing &listing = *read;
     for (const std::string &p : listing.problems) job.warnings.push_back(name + ": " + p);
     if (listing.programs.empty()) {  // read, but no music: no empty folder for it
         job.ripped = true;

@@ -53,8 +53,9 @@ ConvertResult unfitted(const FitResult &fit) {
     return failure(error);
 }
 
-ConvertResult importProgram(Editor &editor, const ProgramListing &listing, int number) {
-    if (!listing.ok) return failure(listing.error);
+ConvertResult importProgram(Editor &editor, const Result<ProgramListing> &read, int number) {
+    if (!read) return failure(read.message());
+    const ProgramListing &listing = *read;
     if (listing.programs.empty()) return failure("holds no program with a #play line");
     const int n = number > 0 ? number : 1;
     if (n > static_cast<int>(listing.programs.size()))

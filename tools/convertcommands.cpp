@@ -80,12 +80,13 @@ void ConvertCommands::importProgramFile(const std::string &path) {
         services_.dialogs.message(kImportZztTitle, "\"" + path + "\" cannot be read: " + bytes.message() + ".");
         return;
     }
-    const ProgramListing listing =
+    const Result<ProgramListing> read =
         kindOfPath(path) == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
-    if (!listing.ok) {
-        services_.dialogs.message(kImportZztTitle, "\"" + path + "\": " + listing.error + ". Nothing was imported.");
+    if (!read) {
+        services_.dialogs.message(kImportZztTitle, "\"" + path + "\": " + read.message() + ". Nothing was imported.");
         return;
     }
+    const ProgramListing &listing = *read;
     if (listing.programs.empty()) {
         std::string text = "\"" + path + "\" holds no program with a #play line.";
         if (!listing.problems.empty()) text += "\n" + joined(listing.problems);

@@ -58,30 +58,21 @@ void predict(ProgramListing &listing, unsigned threads) {
 }
 } // namespace
 
-ProgramListing listWorldMusic(const Bytes &file, unsigned threads) {
+Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads) {
     ProgramListing listing;
     const auto read = zzt::readWorld(file);
-    if (!read) {
-        listing.problems = {read.message()};
-        listing.error = read.message();
-        return listing;
-    }
+    if (!read) return Status::failure(read.message());
     const zzt::World &world = *read;
     listing.problems = world.problems;
-    listing.ok = true;
     for (const zzt::WorldBoard &wb : world.boards) addBoard(listing, wb.board, wb.index);
     predict(listing, threads);
     return listing;
 }
 
-ProgramListing listBoardMusic(const Bytes &file, unsigned threads) {
+Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads) {
     ProgramListing listing;
     auto board = zzt::readBoardFile(file);
-    if (!board) {
-        listing.error = board.message();
-        return listing;
-    }
-    listing.ok = true;
+    if (!board) return Status::failure(board.message());
     addBoard(listing, board->board, 0);
     predict(listing, threads);
     return listing;

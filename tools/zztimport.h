@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <string>
+#include "common/result.h"
+
 #include <vector>
 
 namespace cbx {
@@ -26,16 +28,15 @@ struct MusicProgram {
 };
 
 struct ProgramListing {
-    bool ok = false;
-    std::string error;                  // why nothing could be read
     std::vector<MusicProgram> programs;
     std::vector<std::string> problems;  // what could not be read (as the dumper says it)
 };
 
 // Lists the music of a world (.zzt) or of a board file (.brd, listed as board 0). The
 // engine's predictions are made on `threads` threads (0: the machine's cores, at most 8).
-ProgramListing listWorldMusic(const Bytes &file, unsigned threads = 0);
-ProgramListing listBoardMusic(const Bytes &file, unsigned threads = 0);
+// On failure the message says why nothing could be read (the caller names the file).
+Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads = 0);
+Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads = 0);
 
 // "x,y" of a program, as --list and the ripper's index write it.
 std::string positionText(const MusicProgram &program);

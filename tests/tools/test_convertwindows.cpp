@@ -233,7 +233,9 @@ private slots:
     }
 
     void importDialogListsThePrograms() {
-        const ProgramListing listing = listWorldMusic(readBytes(kTown));
+        const Result<ProgramListing> read = listWorldMusic(readBytes(kTown));
+        QVERIFY(read.ok());
+        const ProgramListing &listing = *read;
         ImportZztDialog dialog(kTown, listing);
         QTreeWidget *t = dialog.table();
         QCOMPARE(t->topLevelItemCount(), static_cast<int>(listing.programs.size()));

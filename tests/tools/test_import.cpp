@@ -109,8 +109,9 @@ TEST(PlaySplit, PiecesStartWhereTheCutWas) {
 // Every music program of TOWN, imported and exported again as a text file, plays as the
 // original program does.
 TEST(ZztImport, TownRoundTripKeepsTheEvents) {
-    const ProgramListing listing = listWorldMusic(fixture("worlds/TOWN.ZZT"));
-    ASSERT_TRUE(listing.ok) << listing.error;
+    const Result<ProgramListing> read = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+    ASSERT_TRUE(read.ok()) << read.message();
+    const ProgramListing &listing = *read;
     ASSERT_GE(listing.programs.size(), 20u);
     test::FakeSound sound;
     for (const MusicProgram &p : listing.programs) {
@@ -131,8 +132,9 @@ TEST(ZztImport, ListingOfTheFixtures) {
         std::size_t atLeast;
     };
     for (const Case c : {Case{"worlds/TOWN.ZZT", 20}, Case{"worlds/DEMO.ZZT", 1}, Case{"worlds/TUTORIAL.ZZT", 0}}) {
-        const ProgramListing l = listWorldMusic(fixture(c.file));
-        EXPECT_TRUE(l.ok) << c.file;
+        const Result<ProgramListing> read = listWorldMusic(fixture(c.file));
+        ASSERT_TRUE(read.ok()) << c.file;
+        const ProgramListing &l = *read;
         EXPECT_GE(l.programs.size(), c.atLeast) << c.file;
         for (std::size_t i = 0; i < l.programs.size(); ++i) {
             EXPECT_EQ(l.programs[i].number, static_cast<int>(i) + 1);
@@ -142,7 +144,9 @@ TEST(ZztImport, ListingOfTheFixtures) {
         }
     }
     // The title board's object of TOWN.
-    const ProgramListing town = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+    const Result<ProgramListing> read = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+    ASSERT_TRUE(read.ok()) << read.message();
+    const ProgramListing &town = *read;
     ASSERT_FALSE(town.programs.empty());
     EXPECT_EQ(town.programs[0].board, 1);
     EXPECT_EQ(positionText(town.programs[0]), "30,15");
@@ -154,9 +158,11 @@ TEST(ZztImport, DamagedFilesGiveTheDumpersMessages) {
                              "damaged/PLAY2.ZZT", "damaged/SELFBND.ZZT"}) {
         SCOPED_TRACE(name);
         const Bytes bytes = fixture(name);
-        const ProgramListing l = listWorldMusic(bytes);
+        const Result<ProgramListing> read = listWorldMusic(bytes);
         const WorldDump dump = dumpWorld(bytes);
-        EXPECT_EQ(l.ok, dump.readable);
+        EXPECT_EQ(read.ok(), dump.readable);
+        // An unreadable world's one problem is why.
+        const ProgramListing l = read ? *read : ProgramListing{{}, {read.message()}};
         // Every problem the dumper reports, the listing reports too.
         for (const std::string &s : dump.skipped)
             EXPECT_NE(std::find(l.problems.begin(), l.problems.end(), s), l.problems.end()) << s;
@@ -166,8 +172,8 @@ TEST(ZztImport, DamagedFilesGiveTheDumpersMessages) {
             applyImport(editor, songFromProgram(p.lines));
         }
     }
-    EXPECT_FALSE(listWorldMusic(Bytes{1, 2, 3}).ok);
-    EXPECT_FALSE(listBoardMusic(Bytes{0xFF, 0x7F, 0}).ok);
+    EXPECT_FALSE(listWorldMusic(Bytes{1, 2, 3}).ok());
+    EXPECT_FALSE(listBoardMusic(Bytes{0xFF, 0x7F, 0}).ok());
 }
 
 TEST(ZztImport, BoardFileListsItsObject) {
@@ -183,8 +189,9 @@ TEST(ZztImport, BoardFileListsItsObject) {
     board.elements[1].program = "@tune\r#play cde\r#restart\r";
     board.elements[1].programLength = static_cast<std::int16_t>(board.elements[1].program.size());
     board.setTile(5, 6, {zzt::element::Object, 0x0F});
-    const ProgramListing l = listBoardMusic(zzt::encodeBoardFile(board));
-    ASSERT_TRUE(l.ok) << l.error;
+    const Result<ProgramListing> read = listBoardMusic(zzt::encodeBoardFile(board));
+    ASSERT_TRUE(read.ok()) << read.message();
+    const ProgramListing &l = *read;
     ASSERT_EQ(l.programs.size(), 1u);
     EXPECT_EQ(l.programs[0].name, "tune");
     EXPECT_EQ(positionText(l.programs[0]), "5,6");
