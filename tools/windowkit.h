@@ -36,7 +36,6 @@ public:
     void take(Holder holder);     // disables the main window
     void release(Holder holder);  // enables it when no other holds it
     bool held() const { return holders_ != 0; }
-    bool heldBy(Holder holder) const { return (holders_ & bit(holder)) != 0; }
     // For windows that do not hold it (the code editor): enabled unless someone holds it.
     void giveBack();
 
