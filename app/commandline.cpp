@@ -95,9 +95,9 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
 
 // The parts of a MIDI file, numbered as --track takes them.
 int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
-    MidiSong song;
-    std::string error;
-    if (!readMidiFile(path, song, error)) return err << path.string() << ": " << error << "\n", 1;
+    const Result<MidiSong> read = readMidiFile(path);
+    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    const MidiSong &song = *read;
     if (song.parts.empty()) return err << path.string() << ": holds no notes\n", 1;
     std::string text;
     for (std::size_t i = 0; i < song.parts.size(); ++i) {

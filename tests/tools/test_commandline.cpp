@@ -94,10 +94,9 @@ TEST(CommandLine, EveryConversion) {
               "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     EXPECT_EQ(slurp(dir / "song.wav").substr(0, 4), "RIFF");
     EXPECT_EQ(slurp(dir / "town5.txt"), "@Music\r\n'(Untitled)\r\n'By Unknown\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n#end\r\n");
-    cbx::MidiSong midi;
-    std::string error;
-    ASSERT_TRUE(cbx::readMidiFile(dir / "song.mid", midi, error)) << error;
-    EXPECT_EQ(midi.notes.size(), 5u);
+    const auto midi = cbx::readMidiFile(dir / "song.mid");
+    ASSERT_TRUE(midi) << midi.message();
+    EXPECT_EQ(midi->notes.size(), 5u);
 }
 
 TEST(CommandLine, ListAndHelp) {
