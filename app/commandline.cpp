@@ -95,9 +95,9 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
 
 // The parts of a MIDI file, numbered as --track takes them.
 int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
-    MidiSong song;
-    std::string error;
-    if (!readMidiFile(path, song, error)) return err << path.string() << ": " << error << "\n", 1;
+    const Result<MidiSong> read = readMidiFile(path);
+    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    const MidiSong &song = *read;
     if (song.parts.empty()) return err << path.string() << ": holds no notes\n", 1;
     std::string text;
     for (std::size_t i = 0; i < song.parts.size(); ++i) {
@@ -213,9 +213,36 @@ bool isCommandLine(const std::vector<std::string> &args) {
     return a == "--convert" || a == "--list" || a == "--rip" || a == "--help" || a == "-h";
 }
 
+bool isToolkitOption(const std::string &arg) {
+    // The toolkit reads its own options with one dash or two, some also as -name=value.
+    static const char *const kNames[] = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+        "qwindowtitle", "reverse", "session", "display", "geometry", "style", "stylesheet", "widgetcount",
+        "qmljsdebugger", "nograb", "dograb", "sync", "name", "title", "visual", "ncols", "cmap", "testability",
+    };
+    std::string name = arg.substr(arg.rfind("--", 0) == 0 ? 2 : 1);
+    name = name.substr(0, name.find('='));
+    for (const char *known : kNames)
+        if (name == known) return true;
+    return false;
+}
+
+std::optional<std::string> unknownOption(const std::vector<std::string> &args) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "--") break;
+        if (a.rfind("--", 0) == 0 && a != "--version" && !isToolkitOption(a)) return a;
+    }
+    return std::nullopt;
+}
+
 std::optional<int> runCommandLine(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out,
                                   std::ostream &err) {
-    if (!isCommandLine(args)) return std::nullopt;
+    if (!isCommandLine(args)) {
+        // Caught here, before the windows: an unknown option would only start them.
+        if (auto option = unknownOption(args)) return usage(err, "unknown option " + *option);
+        return std::nullopt;
+    }
     const std::string &a = args[1];
     if (a == "--help" || a == "-h") {
         out << commandLineHelp();

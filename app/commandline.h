@@ -18,6 +18,13 @@ namespace cbx {
 // True when the arguments ask for the command line rather than the windows.
 bool isCommandLine(const std::vector<std::string> &args);
 
+// True for the toolkit's own options (-platform, --style=fusion, -reverse...), which the
+// windows take.
+bool isToolkitOption(const std::string &arg);
+
+// The first argument starting with "--" that is neither ours nor the toolkit's, if any.
+std::optional<std::string> unknownOption(const std::vector<std::string> &args);
+
 // Runs the command and gives its exit status (0, or 1 with a message on `err`); nothing
 // when the arguments are not the command line's. `args[0]` is the program.
 std::optional<int> runCommandLine(const std::vector<std::string> &args, const AppPaths &paths,

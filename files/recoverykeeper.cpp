@@ -91,7 +91,7 @@ bool RecoveryKeeper::offerAtStartup() {
                                  : "the changes to \"" + copy->currentFileName + "\" were saved";
     const std::string text = "Cantobox ended last time before " + what + " (\"" + copy->song.title + "\", " +
                              std::to_string(copy->song.lines.size()) +
-                             " code lines). A copy was kept.\n\nOK restores it; Cancel discards it.";
+                             (copy->song.lines.size() == 1 ? " code line" : " code lines") + "). A copy was kept.\n\nOK restores it; Cancel discards it.";
     if (dialogs.question(kRecoveryTitle, text) != 1) {
         files_.remove(*left);
         return false;

@@ -230,9 +230,7 @@ std::vector<Bytes> recoverySeeds(const fs::path &fixtures) {
 }
 
 void runMidi(const std::uint8_t *data, std::size_t size) {
-    MidiSong song;
-    std::string error;
-    (void)readMidiBytes(Bytes(data, data + size), song, error);
+    (void)readMidiBytes(Bytes(data, data + size));
 }
 
 // Files of our own export: notes on a few channels, drums, a long one.
@@ -245,8 +243,7 @@ std::vector<Bytes> midiSeeds(const fs::path &) {
     std::error_code ec;
     const fs::path scratch = fs::temp_directory_path(ec) / ("cantobox-fuzz-seed-" + std::to_string(reinterpret_cast<std::uintptr_t>(&out)) + ".mid");
     for (const auto &notes : songs) {
-        std::string error;
-        if (!writeMidiFile(scratch, 96, 500000, "Seed", notes, 400, error)) continue;
+        if (!writeMidiFile(scratch, 96, 500000, "Seed", notes, 400)) continue;
         if (auto b = readFile(scratch, kMaxMidiBytes)) out.push_back(std::move(*b));
     }
     fs::remove(scratch, ec);

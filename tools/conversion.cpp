@@ -79,9 +79,9 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
     if (!canRead(kind)) return failure("is of a kind that cannot be read (use .cbx, .txt, .brd, .zzt or .mid)");
     ConvertResult r;
     if (kind == FileKind::Mid) {
-        MidiSong midi;
-        std::string error;
-        if (!readMidiFile(in, midi, error)) return failure(error);
+        const Result<MidiSong> read = readMidiFile(in);
+        if (!read) return failure(read.message());
+        const MidiSong &midi = *read;
         if (midi.parts.empty()) return failure("holds no notes");
         const int track = options.track > 0 ? options.track : 1;
         if (track > static_cast<int>(midi.parts.size()))

@@ -116,12 +116,12 @@ void ConvertCommands::importText(const std::string &path) {
 }
 
 void ConvertCommands::importMidiFile(const std::string &path) {
-    MidiSong song;
-    std::string error;
-    if (!readMidiFile(path, song, error)) {
-        services_.dialogs.message(kImportMidiTitle, "\"" + path + "\": " + error + ". Nothing was imported.");
+    const Result<MidiSong> read = readMidiFile(path);
+    if (!read) {
+        services_.dialogs.message(kImportMidiTitle, "\"" + path + "\": " + read.message() + ". Nothing was imported.");
         return;
     }
+    const MidiSong &song = *read;
     if (song.parts.empty()) {
         services_.dialogs.message(kImportMidiTitle, "\"" + path + "\" holds no notes.");
         return;

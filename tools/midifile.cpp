@@ -116,38 +116,33 @@ bool loadsWithoutStopping(const std::vector<std::uint8_t> &bytes) {
 }
 } // namespace
 
-bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string &error) {
+Result<MidiSong> readMidiFile(const std::filesystem::path &path) {
     // Read here, in one bounded block: libsmf's own loader takes whatever the file holds.
     auto bytes = readFile(path, kMaxMidiBytes);
     if (!bytes) {
-        error = "cannot be read: " + bytes.message();
-        return false;
+        return Status::failure("cannot be read: " + bytes.message());
     }
-    return readMidiBytes(*bytes, song, error);
+    return readMidiBytes(*bytes);
 }
 
-bool readMidiBytes(const std::vector<std::uint8_t> &bytes, MidiSong &song, std::string &error) {
+Result<MidiSong> readMidiBytes(const std::vector<std::uint8_t> &bytes) {
     quietLibsmf();
     smfMessage.clear();
     if (bytes.size() > kMaxMidiBytes) {
-        error = "too big for a MIDI file";
-        return false;
+        return Status::failure("too big for a MIDI file");
     }
     // libsmf ends the program on many a damaged file: it gets only files checked whole.
     if (std::string problem = midiStructureProblem(bytes); !problem.empty()) {
-        error = "not a readable MIDI file (" + problem + ")";
-        return false;
+        return Status::failure("not a readable MIDI file (" + problem + ")");
     }
     if (!loadsWithoutStopping(bytes)) {
-        error = "not a readable MIDI file (the MIDI library cannot read it)";
-        return false;
+        return Status::failure("not a readable MIDI file (the MIDI library cannot read it)");
     }
     SmfPtr smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
     if (!smf) {
-        error = smfMessage.empty() ? "not a Standard MIDI File" : "not a readable MIDI file (" + smfMessage + ")";
-        return false;
+        return Status::failure(smfMessage.empty() ? "not a Standard MIDI File" : "not a readable MIDI file (" + smfMessage + ")");
     }
-    song = MidiSong{};
+    MidiSong song;
     song.format = smf->format;
     song.ppqn = smf->ppqn;
     if (smf_tempo_t *t = smf_get_tempo_by_number(smf.get(), 0)) song.firstTempo = t->microseconds_per_quarter_note;
@@ -243,24 +238,22 @@ bool readMidiBytes(const std::vector<std::uint8_t> &bytes, MidiSong &song, std::
             song.parts.push_back(part);
         }
     }
-    return true;
+    return song;
 }
 
-bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
+Status writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
                    const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,
-                   std::string &error, FileLayer &files) {
+                   FileLayer &files) {
     quietLibsmf();
     smfMessage.clear();
     SmfPtr smf(smf_new());
     if (!smf || smf_set_ppqn(smf.get(), ppqn) != 0) {
-        error = "the MIDI file could not be set up";
-        return false;
+        return Status::failure("the MIDI file could not be set up");
     }
     smf_track_t *track = smf_track_new();
     smf_add_track(smf.get(), track);
     if (smf_set_format(smf.get(), 0) != 0) {
-        error = "the MIDI file could not be set up";
-        return false;
+        return Status::failure("the MIDI file could not be set up");
     }
     auto meta = [&](std::vector<unsigned char> bytes) {
         smf_event_t *e = smf_event_new_from_pointer(bytes.data(), static_cast<int>(bytes.size()));
@@ -297,15 +290,13 @@ bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microseconds
         const int status = (o.on ? 0x90 : 0x80) | (o.note->channel & 0x0F);
         smf_event_t *e = smf_event_new_from_bytes(status, o.note->key & 0x7F, o.on ? (o.note->velocity & 0x7F) : 0);
         if (!e) {
-            error = "a note could not be written";
-            return false;
+            return Status::failure("a note could not be written");
         }
         smf_track_add_event_pulses(track, e, static_cast<int>(o.at));
         last = std::max(last, o.at);
     }
     if (smf_track_add_eot_pulses(track, static_cast<int>(std::max(last, endPulse))) != 0) {
-        error = "the end of the track could not be written";
-        return false;
+        return Status::failure("the end of the track could not be written");
     }
     // The library writes only to a named file: it writes a private one, whose bytes then go
     // to the target as every other file does (a failed save leaves the old file whole).
@@ -319,22 +310,19 @@ bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microseconds
         ec = systemFiles().createNew(scratch, scratchFile);
     }
     if (!scratchFile) {
-        error = "could not be written: " + describeError(ec);
-        return false;
+        return Status::failure("could not be written: " + describeError(ec));
     }
     std::fclose(scratchFile);
     const bool saved = smf_save(smf.get(), scratch.string().c_str()) == 0;
     auto bytes = saved ? readFile(scratch, kMaxMidiBytes) : Result<Bytes>(Status::failure("not saved"));
     std::filesystem::remove(scratch, ec);
     if (!bytes) {
-        error = !saved && !smfMessage.empty() ? "could not be written (" + smfMessage + ")" : "could not be written";
-        return false;
+        return Status::failure(!saved && !smfMessage.empty() ? "could not be written (" + smfMessage + ")" : "could not be written");
     }
     if (const Status written = writeFileTruncated(path, asChars(*bytes), files); !written) {
-        error = "could not be written: " + written.message();
-        return false;
+        return Status::failure("could not be written: " + written.message());
     }
-    return true;
+    return Status();
 }
 
 } // namespace cbx

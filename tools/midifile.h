@@ -2,6 +2,7 @@
 // Standard MIDI Files (type 0 and 1) through libsmf: the notes of every track and
 // channel for the import, and a type-0 file of notes for the export.
 
+#include "common/result.h"
 #include "common/safewrite.h"
 
 #include <cstdint>
@@ -43,10 +44,10 @@ struct MidiSong {
 // Far more than any song's notes take.
 inline constexpr std::size_t kMaxMidiBytes = std::size_t{8} << 20;
 
-// Reads a file; false with `error` saying what is wrong.
-bool readMidiFile(const std::filesystem::path &path, MidiSong &song, std::string &error);
+// Reads a file; on failure the message says what is wrong (the caller names the file).
+Result<MidiSong> readMidiFile(const std::filesystem::path &path);
 // The same over the file's bytes.
-bool readMidiBytes(const std::vector<std::uint8_t> &bytes, MidiSong &song, std::string &error);
+Result<MidiSong> readMidiBytes(const std::vector<std::uint8_t> &bytes);
 
 // A note for the export, on the file's own grid of pulses.
 struct MidiOutNote {
@@ -57,8 +58,8 @@ struct MidiOutNote {
 };
 
 // Writes a type-0 file: one track holding the name, the tempo and the notes.
-bool writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
+Status writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
                    const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,
-                   std::string &error, FileLayer &files = systemFiles());
+                   FileLayer &files = systemFiles());
 
 } // namespace cbx

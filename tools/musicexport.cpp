@@ -39,7 +39,10 @@ bool exportMidi(const std::vector<std::string> &program, const std::filesystem::
                 const std::string &trackName, std::string &error) {
     long end = 0;
     const std::vector<MidiOutNote> notes = midiNotesOf(program, end);
-    return writeMidiFile(path, kExportTicksPerQuarter, kExportMicrosecondsPerQuarter, trackName, notes, end, error);
+    const Status written =
+        writeMidiFile(path, kExportTicksPerQuarter, kExportMicrosecondsPerQuarter, trackName, notes, end);
+    if (!written) error = written.message();
+    return written.ok();
 }
 
 } // namespace cbx

@@ -125,16 +125,18 @@ int main(int argc, char **argv) {
             if (i % 5 != 4) at += 48;  // every fifth note sounds with the one before
             notes.push_back(n);
         }
-        std::string error;
         const fs::path file = work / "big.mid";
-        if (!writeMidiFile(file, 96, 500000, "bench", notes, at + 96, error)) std::printf("MIDI: %s\n", error.c_str());
+        if (const Status written = writeMidiFile(file, 96, 500000, "bench", notes, at + 96); !written)
+            std::printf("MIDI: %s\n", written.message().c_str());
         SilentSound sound;
         MidiImportSummary summary;
         std::size_t lines = 0;
         double readMs = 0;
         const double ms = bench::bestOf<std::milli>(5, [&] {
             MidiSong song;
-            readMs = wallMs([&] { readMidiFile(file, song, error); });
+            readMs = wallMs([&] {
+                if (auto read = readMidiFile(file)) song = std::move(*read);
+            });
             Editor editor(sound, AppPaths(work));
             summary = importMidi(editor, song, {});
             lines = editor.codeList.lines().size();

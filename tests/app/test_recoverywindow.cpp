@@ -133,6 +133,9 @@ private slots:
         QCOMPARE(dialogs_.questions.size(), std::size_t(1));
         QCOMPARE(dialogs_.questions[0].title, std::string("Restore song"));
         QVERIFY(dialogs_.questions[0].text.find("OK restores it; Cancel discards it.") != std::string::npos);
+        const std::size_t n = before.lines.size();
+        QVERIFY(dialogs_.questions[0].text.find(", " + std::to_string(n) + (n == 1 ? " code line)" : " code lines)")) !=
+                std::string::npos);
         const Seen after = seen(*second);
         compareState(after.state, before.state);
         QCOMPARE(after.lines, before.lines);

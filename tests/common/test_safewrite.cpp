@@ -151,9 +151,8 @@ std::vector<Kind> everyKind() {
          }},
         {"MIDI export", "song.mid",
          [](const fs::path &target, const fs::path &, FileLayer &files) {
-             std::string error;
              const std::vector<MidiOutNote> notes = {{0, 96, 0, 60, 100}, {96, 48, 0, 64, 100}};
-             return writeMidiFile(target, 96, 500000, "Song", notes, 144, error, files) ? std::string() : error;
+             return writeMidiFile(target, 96, 500000, "Song", notes, 144, files).message();
          }},
         {"ripped song", "game1.cbx", ripper(RipKind::Cbx)},
         {"ripped board", "game1.brd", ripper(RipKind::Brd)},

@@ -1,6 +1,7 @@
 // The command line end to end: the built program run from a throw-away folder, without a
 // display, for each conversion, --list, --rip and bad input.
 
+#include "app/commandline.h"
 #include "common/bytes.h"
 #include "tools/batchrip.h"
 #include "tools/midifile.h"
@@ -15,6 +16,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using cbx::unknownOption;
 using cbx::test::TempDir;
 
 namespace {
@@ -92,10 +94,9 @@ TEST(CommandLine, EveryConversion) {
               "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     EXPECT_EQ(slurp(dir / "song.wav").substr(0, 4), "RIFF");
     EXPECT_EQ(slurp(dir / "town5.txt"), "@Music\r\n'(Untitled)\r\n'By Unknown\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n#end\r\n");
-    cbx::MidiSong midi;
-    std::string error;
-    ASSERT_TRUE(cbx::readMidiFile(dir / "song.mid", midi, error)) << error;
-    EXPECT_EQ(midi.notes.size(), 5u);
+    const auto midi = cbx::readMidiFile(dir / "song.mid");
+    ASSERT_TRUE(midi) << midi.message();
+    EXPECT_EQ(midi->notes.size(), 5u);
 }
 
 TEST(CommandLine, ListAndHelp) {
@@ -164,6 +165,31 @@ TEST(CommandLine, BadInputWritesNothing) {
             EXPECT_FALSE(fs::exists(dir / c.output)) << c.output;
         }
     }
+}
+
+// An unknown option is an error on the terminal, not a window that cannot open without a display.
+TEST(CommandLine, UnknownOptionIsAnError) {
+    TempDir dir;
+    writeText(dir / "song.cbx", "");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"--bogus=1"}, {"song.cbx", "--bogus"}, {"--platform", "offscreen", "--bogus"},
+    };
+    for (const auto &args : cases) {
+        const Outcome r = run(dir, args);
+        EXPECT_EQ(r.status, 1) << args.back();
+        EXPECT_NE(r.err.find("cantobox: unknown option --bogus"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("cantobox --help"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // The toolkit's own options and a file name still reach the windows.
+    const std::vector<std::vector<std::string>> windows = {
+        {"cantobox"}, {"cantobox", "song.cbx"}, {"cantobox", "--platform", "offscreen"},
+        {"cantobox", "-platform", "offscreen"}, {"cantobox", "--style=fusion"}, {"cantobox", "-reverse"},
+        {"cantobox", "--qwindowgeometry", "640x480", "song.cbx"}, {"cantobox", "-display", ":1"},
+        {"cantobox", "--", "--odd-name.cbx"},
+    };
+    for (const auto &args : windows) EXPECT_EQ(unknownOption(args), std::nullopt) << args.back();
+    EXPECT_EQ(unknownOption({"cantobox", "-style", "fusion", "--nope"}), std::optional<std::string>("--nope"));
 }
 
 // --fit that cannot fit is an impossible conversion: the lines it names, exit 1, nothing written.

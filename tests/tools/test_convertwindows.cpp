@@ -66,9 +66,9 @@ class TestConvertWindows : public QObject {
     std::string midiFile(int channel = 0) {
         std::vector<MidiOutNote> notes;
         for (int i = 0; i < 3; ++i) notes.push_back({i * 96L, 96, channel, 60 + 2 * i, 100});
-        std::string error;
         const std::string path = file("tune.mid");
-        if (!writeMidiFile(path, 96, 439403, "Tune", notes, 288, error)) qWarning("%s", error.c_str());
+        if (const Status written = writeMidiFile(path, 96, 439403, "Tune", notes, 288); !written)
+            qWarning("%s", written.message().c_str());
         return path;
     }
 
@@ -221,9 +221,9 @@ private slots:
         QCOMPARE(std::string(wav.begin(), wav.begin() + 4), std::string("RIFF"));
         dialogs_.files.push_back(file("out.mid"));
         trigger("mnuexportmidi");
-        MidiSong song;
-        std::string error;
-        QVERIFY2(readMidiFile(file("out.mid"), song, error), error.c_str());
+        const Result<MidiSong> read = readMidiFile(file("out.mid"));
+        QVERIFY2(read.ok(), read.message().c_str());
+        const MidiSong &song = *read;
         QCOMPARE(song.notes.size(), std::size_t{1});
         QCOMPARE(song.notes[0].key, 60);
         // A folder that does not exist: a message, nothing written.
@@ -247,9 +247,9 @@ private slots:
     }
 
     void midiDialogShowsSpeedAndError() {
-        MidiSong song;
-        std::string error;
-        QVERIFY(readMidiFile(midiFile(), song, error));
+        const Result<MidiSong> read = readMidiFile(midiFile());
+        QVERIFY(read.ok());
+        const MidiSong &song = *read;
         ImportMidiDialog dialog("tune.mid", song);
         QCOMPARE(dialog.table()->topLevelItemCount(), 1);
         QCOMPARE(dialog.table()->topLevelItem(0)->text(2), QString("Tune"));

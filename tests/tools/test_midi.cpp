@@ -21,6 +21,16 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 namespace {
+// Reads a file into `song`, or says why not in `error`.
+bool readMidi(const fs::path &path, MidiSong &song, std::string &error) {
+    Result<MidiSong> read = readMidiFile(path);
+    if (!read) {
+        error = read.message();
+        return false;
+    }
+    song = std::move(*read);
+    return true;
+}
 struct N {
     int on, off, key, channel = 0;
 };
@@ -89,7 +99,7 @@ struct Imported {
 Imported import(const fs::path &file, MidiImportOptions options = {}) {
     MidiSong song;
     std::string error;
-    EXPECT_TRUE(readMidiFile(file, song, error)) << error;
+    EXPECT_TRUE(readMidi(file, song, error)) << error;
     test::FakeSound sound;
     Editor editor(sound, AppPaths("/nonexistent"));
     Imported r;
@@ -169,7 +179,7 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
     const fs::path file = makeMidi(dir / "two.mid", {{"Lead", melody({{72, 96}, {74, 96}})}, {"Both", both}});
     MidiSong song;
     std::string error;
-    ASSERT_TRUE(readMidiFile(file, song, error)) << error;
+    ASSERT_TRUE(readMidi(file, song, error)) << error;
     EXPECT_EQ(song.format, 1);
     ASSERT_EQ(song.parts.size(), 5u);  // Lead; Both whole, then its channels 0, 3 and the drums
     struct Row {
@@ -196,7 +206,7 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
 
     // Half a tick off at 9 ticks per quarter of a 120 BPM file.
     const fs::path fast = makeMidi(dir / "fast.mid", {{"", melody({{60, 48}, {62, 48}})}}, {{0, 500000}});
-    ASSERT_TRUE(readMidiFile(fast, song, error));
+    ASSERT_TRUE(readMidi(fast, song, error));
     EXPECT_EQ(defaultTicksPerQuarter(song), 9);
     const GridMusic grid = midiToGrid(song, {0, 9});
     EXPECT_NEAR(grid.summary.maxErrorMs, 0.5 * kZztTickMs * (0.5 / 0.5), 1.0);
@@ -204,7 +214,7 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
 
     // A quarter of 16 seconds would be 291 ticks: no more than the most an import takes.
     const fs::path slow = makeMidi(dir / "slow.mid", {{"", melody({{60, 96}})}}, {{0, 16000000}});
-    ASSERT_TRUE(readMidiFile(slow, song, error));
+    ASSERT_TRUE(readMidi(slow, song, error));
     EXPECT_EQ(defaultTicksPerQuarter(song), kMaxTicksPerQuarter);
 }
 
@@ -213,9 +223,9 @@ TEST(MidiImport, NotAMidiFile) {
     ASSERT_TRUE(writeFileTruncated(dir / "bad.mid", "MThd but not really"));
     MidiSong song;
     std::string error;
-    EXPECT_FALSE(readMidiFile(dir / "bad.mid", song, error));
+    EXPECT_FALSE(readMidi(dir / "bad.mid", song, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(readMidiFile(dir / "missing.mid", song, error));
+    EXPECT_FALSE(readMidi(dir / "missing.mid", song, error));
 }
 
 TEST(MidiImport, DurationsFewestPieces) {
@@ -243,7 +253,7 @@ TEST(MidiExport, EngineEventsOnTheTickGrid) {
     std::string error;
     ASSERT_TRUE(exportMidi(program, dir / "out.mid", "Tune", error)) << error;
     MidiSong song;
-    ASSERT_TRUE(readMidiFile(dir / "out.mid", song, error)) << error;
+    ASSERT_TRUE(readMidi(dir / "out.mid", song, error)) << error;
     EXPECT_EQ(song.format, 0);
     EXPECT_EQ(song.ppqn, 8);
     EXPECT_EQ(song.firstTempo, 439403);

@@ -15,10 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 Bytes ourExport(const fs::path &dir) {
-    std::string error;
     const fs::path file = dir / "ours.mid";
-    EXPECT_TRUE(writeMidiFile(file, 96, 500000, "Ours", {{0, 96, 0, 60, 100}, {96, 48, 9, 38, 127}}, 200, error))
-        << error;
+    const Status written = writeMidiFile(file, 96, 500000, "Ours", {{0, 96, 0, 60, 100}, {96, 48, 9, 38, 127}}, 200);
+    EXPECT_TRUE(written.ok()) << written.message();
     auto bytes = readFile(file, kMaxMidiBytes);
     return bytes ? *bytes : Bytes{};
 }
@@ -51,10 +50,9 @@ TEST(MidiCheck, FilesThatStoppedLibsmf) {
     int seen = 0;
     for (const auto &e : fs::directory_iterator(fs::path(CBX_FIXTURES_DIR) / "fuzz" / "midi")) {
         SCOPED_TRACE(e.path().string());
-        MidiSong song;
-        std::string error;
-        EXPECT_FALSE(readMidiFile(e.path(), song, error));
-        EXPECT_EQ(error.rfind("not a readable MIDI file (", 0), 0u) << error;
+        const Result<MidiSong> read = readMidiFile(e.path());
+        EXPECT_FALSE(read.ok());
+        EXPECT_EQ(read.message().rfind("not a readable MIDI file (", 0), 0u) << read.message();
         ++seen;
     }
     EXPECT_GE(seen, 8);
