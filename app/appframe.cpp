@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "common/qtcodec.h"
 #include "editor/editor.h"
+#include "tools/windowkit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,8 +14,9 @@
 
 namespace cbx {
 
-AppFrame::AppFrame(Editor &editor, Services services, MainWindow &window, const FrameControls &c)
-    : editor_(editor), services_(services), window_(window),
+AppFrame::AppFrame(Editor &editor, Services services, MainWindow &window, MainWindowHold &hold,
+                   const FrameControls &c)
+    : editor_(editor), services_(services), window_(window), hold_(hold),
       quit_([] { QCoreApplication::exit(0); }) {
     bindCommand(c.preferences, *this, [this] { showPreferences(); });
     bindCommand(c.quit, *this, [this] { Fquit(); });
@@ -123,10 +125,10 @@ void AppFrame::openDocument(const char *relativeName) {
 void AppFrame::showAbout() {
     if (!about_) {
         about_ = new AboutWindow([this](const char *document) { openDocument(document); },
-                                 [this] { window_.setEnabled(true); },
+                                 [this] { hold_.release(Holder::About); },
                                  [this] { showEgg(); });
     }
-    window_.setEnabled(false);
+    hold_.take(Holder::About);
     about_->show();
     about_->raise();
     about_->activateWindow();

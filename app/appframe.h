@@ -20,6 +20,7 @@ namespace cbx {
 
 class Editor;
 class MainWindow;
+class MainWindowHold;
 
 // The controls that run the frame's commands.
 struct FrameControls {
@@ -47,7 +48,8 @@ class AppFrame : public QObject {
     Q_OBJECT
 public:
     // Closing the main window asks the quit confirmation from now on.
-    AppFrame(Editor &editor, Services services, MainWindow &window, const FrameControls &controls);
+    AppFrame(Editor &editor, Services services, MainWindow &window, MainWindowHold &hold,
+             const FrameControls &controls);
     ~AppFrame() override;
 
     // The load step: editor defaults, the preferences, the background picture, the splash,
@@ -94,6 +96,7 @@ private:
     Editor &editor_;
     Services services_;
     MainWindow &window_;
+    MainWindowHold &hold_;
     std::unique_ptr<SetupForm> setup_;
     std::unique_ptr<IntroWindow> intro_;
     QPointer<AboutWindow> about_;

@@ -40,13 +40,14 @@ Application::Application(Services services)
       editor_(keySound_, services.paths),
       history_(editor_),
       window_(editor_, services.dialogs, history_),
+      hold_(window_),
       files_(editor_, services, window_, fileControls(window_)),
       recovery_(editor_, window_, services),
       listening_(editor_, window_, *window_.codeList(),
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
-      tools_(editor_, services, window_, toolControls(window_)),
+      tools_(editor_, services, window_, hold_, toolControls(window_)),
       convert_(editor_, services, window_, convertControls(window_)),
-      frame_(editor_, services, window_, frameControls(window_)) {
+      frame_(editor_, services, window_, hold_, frameControls(window_)) {
     QObject::connect(&listening_, &Listening::currentLineSounding, &window_, &MainWindow::showCurrentLineSounding);
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
     QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);

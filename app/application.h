@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "tools/convertcommands.h"
 #include "tools/toolwindows.h"
+#include "tools/windowkit.h"
 
 #include <optional>
 #include <string>
@@ -63,6 +64,7 @@ private:
     Editor editor_;
     SongHistory history_;
     MainWindow window_;
+    MainWindowHold hold_;
     FileCommands files_;
     RecoveryKeeper recovery_;
     Listening listening_;

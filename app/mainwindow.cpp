@@ -329,6 +329,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     // Code frame: the current line above the code list.
     auto *frame = new QGroupBox(QStringLiteral("Zzt code :"), area);
     frame->setObjectName(QStringLiteral("Frame1"));
+    codeFrame_ = frame;
     frame->setGeometry(102, 210, 372, 228);
     nextcode_ = new ClickableLabel(QString::fromLatin1(kFreshLine), frame);
     nextcode_->setObjectName(QStringLiteral("nextcode"));

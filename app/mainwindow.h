@@ -61,6 +61,7 @@ public:
     const MenuEntries &menu() const { return menu_; }
     const Buttons &buttons() const { return buttons_; }
     QListWidget *codeList() const { return codetext_; }
+    QWidget *codeFrame() const { return codeFrame_; }  // the current line over the code list
 
     // Shows the editor state again (current line, tempo, record border, idles box).
     void refresh() override;
@@ -113,6 +114,7 @@ private:
     QWidget *content_ = nullptr;
     ClickableLabel *nextcode_ = nullptr;
     QListWidget *codetext_ = nullptr;
+    QWidget *codeFrame_ = nullptr;
     QLabel *tempo_ = nullptr;
     QToolButton *record_ = nullptr;
     QLineEdit *idles_ = nullptr;

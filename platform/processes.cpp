@@ -5,6 +5,8 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <fstream>
+#include <string>
 #include <csignal>
 #include <unistd.h>
 #endif
@@ -29,7 +31,17 @@ bool processRunning(long pid) {
     return running;
 #else
     // Signal 0 only asks; EPERM means it runs under another user.
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+#ifdef __linux__
+    // A program killed but not yet reaped by its parent still answers signal 0: it has ended.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (std::getline(stat, line)) {
+        const auto close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return false;
+    }
+#endif
+    return true;
 #endif
 }
 

@@ -16,8 +16,9 @@
 
 namespace cbx {
 
-GeneratorWindow::GeneratorWindow(Editor &editor, RandomSource &random, EditorView &view)
-    : editor_(editor), random_(random), view_(view) {
+GeneratorWindow::GeneratorWindow(Editor &editor, RandomSource &random, EditorView &view,
+                                 MainWindowHold &hold)
+    : editor_(editor), random_(random), view_(view), hold_(hold) {
     setObjectName(QStringLiteral("Frmgen"));
     setWindowTitle(QStringLiteral("Code generator"));
     // A tool window stays out of the task bar.
@@ -58,13 +59,13 @@ void GeneratorWindow::generate() {
 }
 
 void GeneratorWindow::dismiss() {
-    view_.mainWidget().setEnabled(true);
+    hold_.release(Holder::Generator);
     hide();
 }
 
 void GeneratorWindow::closeEvent(QCloseEvent *event) {
     event->accept();
-    view_.mainWidget().setEnabled(true);
+    hold_.release(Holder::Generator);
 }
 
 } // namespace cbx

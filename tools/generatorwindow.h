@@ -10,12 +10,13 @@ namespace cbx {
 
 class Editor;
 class EditorView;
+class MainWindowHold;
 class RandomSource;
 
 class GeneratorWindow : public QWidget {
     Q_OBJECT
 public:
-    GeneratorWindow(Editor &editor, RandomSource &random, EditorView &view);
+    GeneratorWindow(Editor &editor, RandomSource &random, EditorView &view, MainWindowHold &hold);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -26,6 +27,7 @@ private:
     Editor &editor_;
     RandomSource &random_;
     EditorView &view_;
+    MainWindowHold &hold_;
     QLineEdit *Txtsent_ = nullptr;
 };
 

@@ -20,8 +20,8 @@
 
 namespace cbx {
 
-ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view)
-    : editor_(editor), dialogs_(dialogs), view_(view) {
+ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, MainWindowHold &hold)
+    : editor_(editor), dialogs_(dialogs), view_(view), hold_(hold) {
     setObjectName(QStringLiteral("modify"));
     setWindowTitle(QStringLiteral("Manual  code editor"));
     setWindowFlags(kFixedWindow);
@@ -114,7 +114,7 @@ void ModifyWindow::closeEvent(QCloseEvent *event) {
     event->accept();
     // Modeless: the main window was never disabled by it, but closing gives it back,
     // unless a window that holds it disabled is still up.
-    if (!mainHeldDisabled()) view_.mainWidget().setEnabled(true);
+    hold_.giveBack();
 }
 
 } // namespace cbx

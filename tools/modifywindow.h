@@ -11,11 +11,12 @@ namespace cbx {
 class Dialogs;
 class Editor;
 class EditorView;
+class MainWindowHold;
 
 class ModifyWindow : public QWidget {
     Q_OBJECT
 public:
-    ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view);
+    ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, MainWindowHold &hold);
     // The selected line of the code list, if any, goes into the edit box.
     void takeSelectedLine();
     QLineEdit *editBox() const { return Texttomod_; }
@@ -31,6 +32,7 @@ private:
     Editor &editor_;
     Dialogs &dialogs_;
     EditorView &view_;
+    MainWindowHold &hold_;
     QLineEdit *Texttomod_ = nullptr;
 };
 

@@ -18,7 +18,8 @@
 
 namespace cbx {
 
-RipperWindow::RipperWindow(Services services, EditorView &view) : services_(services), view_(view) {
+RipperWindow::RipperWindow(Services services, EditorView &view, MainWindowHold &hold)
+    : services_(services), view_(view), hold_(hold) {
     setObjectName(QStringLiteral("frmripper"));
     setWindowTitle(QStringLiteral("Cantobox - Music Ripper"));
     setWindowFlags(kFixedWindow);
@@ -138,7 +139,7 @@ void RipperWindow::grab() {
 }
 
 void RipperWindow::dismiss() {
-    view_.mainWidget().setEnabled(true);
+    hold_.release(Holder::Ripper);
     hide();
 }
 
@@ -148,7 +149,7 @@ void RipperWindow::closeEvent(QCloseEvent *event) {
         return;
     }
     event->accept();
-    view_.mainWidget().setEnabled(true);
+    hold_.release(Holder::Ripper);
 }
 
 } // namespace cbx

@@ -16,11 +16,12 @@ class QRadioButton;
 namespace cbx {
 
 class EditorView;
+class MainWindowHold;
 
 class RipperWindow : public QWidget {
     Q_OBJECT
 public:
-    RipperWindow(Services services, EditorView &view);
+    RipperWindow(Services services, EditorView &view, MainWindowHold &hold);
     void setDumperTimeout(int msecs) { dumperTimeoutMs_ = msecs; }
     bool running() const { return running_; }
 
@@ -34,6 +35,7 @@ private:
     void setStatus(const std::string &text);
     Services services_;
     EditorView &view_;
+    MainWindowHold &hold_;
     QLineEdit *Text1_ = nullptr;
     QLineEdit *Text2_ = nullptr;
     QLabel *lblstat_ = nullptr;

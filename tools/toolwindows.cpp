@@ -4,9 +4,9 @@
 
 namespace cbx {
 
-ToolWindows::ToolWindows(Editor &editor, Services services, EditorView &view,
+ToolWindows::ToolWindows(Editor &editor, Services services, EditorView &view, MainWindowHold &hold,
                          const ToolControls &c)
-    : editor_(editor), services_(services), view_(view) {
+    : editor_(editor), services_(services), view_(view), hold_(hold) {
     bindCommand(c.directEdit, *this, [this] { fdirectedit(); });
     bindCommand(c.directEditButton, *this, [this] { fdirectedit(); });
     bindCommand(c.generate, *this, [this] { showGenerator(); });
@@ -20,20 +20,20 @@ ToolWindows::~ToolWindows() {
 }
 
 void ToolWindows::fdirectedit() {
-    if (!modify_) modify_ = new ModifyWindow(editor_, services_.dialogs, view_);
+    if (!modify_) modify_ = new ModifyWindow(editor_, services_.dialogs, view_, hold_);
     modify_->takeSelectedLine();
     bringUp(*modify_, view_.mainWidget(), Place::Beside);
 }
 
 void ToolWindows::showGenerator() {
-    if (!generator_) generator_ = new GeneratorWindow(editor_, services_.random, view_);
+    if (!generator_) generator_ = new GeneratorWindow(editor_, services_.random, view_, hold_);
     bringUp(*generator_, view_.mainWidget());
-    view_.mainWidget().setEnabled(false);
+    hold_.take(Holder::Generator);
 }
 
 void ToolWindows::showRipper() {
-    if (!ripper_) ripper_ = new RipperWindow(services_, view_);
-    view_.mainWidget().setEnabled(false);
+    if (!ripper_) ripper_ = new RipperWindow(services_, view_, hold_);
+    hold_.take(Holder::Ripper);
     bringUp(*ripper_, view_.mainWidget());
 }
 

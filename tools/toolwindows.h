@@ -17,6 +17,7 @@ class QAction;
 namespace cbx {
 
 class Editor;
+class MainWindowHold;
 
 // The controls that open the tool windows.
 struct ToolControls {
@@ -29,7 +30,8 @@ struct ToolControls {
 class ToolWindows : public QObject {
     Q_OBJECT
 public:
-    ToolWindows(Editor &editor, Services services, EditorView &view, const ToolControls &controls);
+    ToolWindows(Editor &editor, Services services, EditorView &view, MainWindowHold &hold,
+                const ToolControls &controls);
     ~ToolWindows() override;
 
     void fdirectedit();    // opens the manual code editor
@@ -44,6 +46,7 @@ private:
     Editor &editor_;
     Services services_;
     EditorView &view_;
+    MainWindowHold &hold_;
     QPointer<ModifyWindow> modify_;
     QPointer<GeneratorWindow> generator_;
     QPointer<RipperWindow> ripper_;

@@ -1,6 +1,5 @@
 #include "tools/windowkit.h"
 
-#include <QApplication>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -38,14 +37,18 @@ void bringUp(QWidget &w, QWidget &main, Place place) {
     w.activateWindow();
 }
 
-bool mainHeldDisabled() {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        const QString name = w->objectName();
-        if (w->isVisible() && (name == QLatin1String("Frmgen") || name == QLatin1String("frmripper") ||
-                               name == QLatin1String("frmAbout")))
-            return true;
-    }
-    return false;
+void MainWindowHold::take(Holder holder) {
+    holders_ |= bit(holder);
+    main_.setEnabled(false);
+}
+
+void MainWindowHold::release(Holder holder) {
+    holders_ &= ~bit(holder);
+    giveBack();
+}
+
+void MainWindowHold::giveBack() {
+    if (!held()) main_.setEnabled(true);
 }
 
 } // namespace cbx

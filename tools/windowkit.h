@@ -21,7 +21,28 @@ QPushButton *toolButton(const char *name, const QString &caption, QWidget *paren
 enum class Place { Middle, Beside };
 void bringUp(QWidget &window, QWidget &main, Place place = Place::Middle);
 
-// The generator, the ripper and About keep the main window disabled while they show.
-bool mainHeldDisabled();
+// The windows that keep the main window disabled while they show.
+enum class Holder { Generator, Ripper, About };
+
+// Counts who holds the main window disabled: each holder takes the hold when it shows and
+// releases it on every way of closing; the main window is enabled once nobody holds it.
+// Taking twice, or releasing what was not taken, changes nothing.
+class MainWindowHold {
+public:
+    explicit MainWindowHold(QWidget &main) : main_(main) {}
+    MainWindowHold(const MainWindowHold &) = delete;
+    MainWindowHold &operator=(const MainWindowHold &) = delete;
+
+    void take(Holder holder);     // disables the main window
+    void release(Holder holder);  // enables it when no other holds it
+    bool held() const { return holders_ != 0; }
+    // For windows that do not hold it (the code editor): enabled unless someone holds it.
+    void giveBack();
+
+private:
+    static unsigned bit(Holder h) { return 1u << static_cast<unsigned>(h); }
+    QWidget &main_;
+    unsigned holders_ = 0;
+};
 
 } // namespace cbx

@@ -88,8 +88,7 @@ int main(int argc, char **argv) {
     QApplication::processEvents();
 
     bool ok = save(&window, QDir(out).filePath(QStringLiteral("main.png")));
-    if (QWidget *frame = window.findChild<QWidget *>(QStringLiteral("Frame1")))
-        ok &= save(frame, QDir(out).filePath(QStringLiteral("code.png")));
+    ok &= save(window.codeFrame(), QDir(out).filePath(QStringLiteral("code.png")));
     cbx::SetupForm *setup = program.frame().setupForm();
     setup->show();
     QApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "common/qtcodec.h"
 #include "platform/qtshell.h"
 #include "tools/toolwindows.h"
+#include "tools/windowkit.h"
 #include "fakes.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace cbx;
 
@@ -259,6 +261,39 @@ private slots:
         w_->setEnabled(false);
         modify()->close();
         QVERIFY(w_->isEnabled());
+    }
+
+    // The hold on its own: enabled only once every holder has let go; taking twice or
+    // releasing what was not taken changes nothing; the code editor never overrides it.
+    void mainWindowHoldCounts() {
+        using cbx::Holder;
+        enum Op { Take, Release, GiveBack };
+        struct Step { Op op; Holder who; bool enabledAfter; };
+        struct Case { const char *name; std::vector<Step> steps; };
+        const Case cases[] = {
+            {"one holder", {{Take, Holder::Generator, false}, {Release, Holder::Generator, true}}},
+            {"two holders", {{Take, Holder::Ripper, false}, {Take, Holder::About, false},
+                             {Release, Holder::Ripper, false}, {GiveBack, Holder::About, false},
+                             {Release, Holder::About, true}}},
+            {"taken twice", {{Take, Holder::About, false}, {Take, Holder::About, false},
+                             {Release, Holder::About, true}}},
+            {"stray release", {{Take, Holder::Generator, false}, {Release, Holder::Ripper, false},
+                               {Release, Holder::Generator, true}}},
+            {"nobody holds", {{GiveBack, Holder::Generator, true}}},
+        };
+        for (const Case &c : cases) {
+            QWidget main;
+            main.setEnabled(false);  // disabled by someone else: giving back still enables it
+            cbx::MainWindowHold hold(main);
+            if (c.steps.front().op != GiveBack) main.setEnabled(true);
+            for (const Step &s : c.steps) {
+                if (s.op == Take) hold.take(s.who);
+                if (s.op == Release) hold.release(s.who);
+                if (s.op == GiveBack) hold.giveBack();
+                QVERIFY2(main.isEnabled() == s.enabledAfter, c.name);
+                QVERIFY2(hold.held() == !s.enabledAfter, c.name);
+            }
+        }
     }
 
     // ------------------------------------------------------------ music line generator
