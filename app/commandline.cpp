@@ -85,10 +85,10 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     (void)loadConfigFile(paths.configFile(), editor.state);
     editor.codeList.assign({nameLine(editor.state.objectName)});
     const ConvertResult read = readInto(editor, in, options);
-    if (!read.ok) return err << in.string() << ": " << read.error << "\n", 1;
-    for (const std::string &note : read.notes) err << in.string() << ": " << note << "\n";
+    if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
+    for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
     const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName));
-    if (!written.ok) return err << outPath.string() << ": " << written.error << "\n", 1;
+    if (!written) return err << outPath.string() << ": " << written.message() << "\n", 1;
     (void)out;
     return 0;
 }

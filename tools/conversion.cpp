@@ -40,10 +40,8 @@ std::vector<std::string> exportedProgram(const Editor &editor) {
 }
 
 namespace {
-ConvertResult failure(std::string error) {
-    ConvertResult r;
-    r.error = std::move(error);
-    return r;
+Status failure(std::string error) {
+    return Status::failure(std::move(error));
 }
 
 // Asked to fit, a song that still drops a statement or runs dry in some start is no conversion.
@@ -61,8 +59,7 @@ ConvertResult importProgram(Editor &editor, const Result<ProgramListing> &read, 
     if (n > static_cast<int>(listing.programs.size()))
         return failure("has no music program number " + std::to_string(n) + " (it has " +
                        std::to_string(listing.programs.size()) + ")");
-    ConvertResult r;
-    r.ok = true;
+    Converted r;
     r.notes = listing.problems;
     if (number <= 0 && listing.programs.size() > 1)
         r.notes.push_back("music program 1 of " + std::to_string(listing.programs.size()) +
@@ -78,7 +75,7 @@ ConvertResult importProgram(Editor &editor, const Result<ProgramListing> &read, 
 ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions &options) {
     const FileKind kind = kindOfPath(in);
     if (!canRead(kind)) return failure("is of a kind that cannot be read (use .cbx, .txt, .brd, .zzt or .mid)");
-    ConvertResult r;
+    Converted r;
     if (kind == FileKind::Mid) {
         const Result<MidiSong> read = readMidiFile(in);
         if (!read) return failure(read.message());
@@ -93,7 +90,6 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
         mo.part = track - 1;
         mo.ticksPerQuarter = options.ticksPerQuarter;
         const MidiImportSummary s = importMidi(editor, midi, mo);
-        r.ok = true;
         if (options.track <= 0 && midi.parts.size() > 1)
             r.notes.push_back("track 1 of " + std::to_string(midi.parts.size()) + " taken; --track N takes another");
         char timing[96];
@@ -121,22 +117,26 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
             return failure("is no whole song file: " + (read.problem.empty() ? std::string("it is cut short") : read.problem));
         editor.clearProject();
         editor.applySong(read, in.string());
-        r.ok = true;
         break;
     }
     case FileKind::Txt: {
         const std::string text(bytes->begin(), bytes->end());
         const ImportedSong song = songFromText(text);
         applyImport(editor, song);
-        r.ok = true;
         r.notes = song.notes();
         break;
     }
-    case FileKind::Brd: r = importProgram(editor, listBoardMusic(*bytes), options.object); break;
-    case FileKind::Zzt: r = importProgram(editor, listWorldMusic(*bytes), options.object); break;
+    case FileKind::Brd:
+    case FileKind::Zzt: {
+        ConvertResult imported = importProgram(editor, kind == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes),
+                                               options.object);
+        if (!imported) return imported;
+        r = std::move(*imported);
+        break;
+    }
     default: return failure("cannot be read");
     }
-    if (r.ok && options.fit) {
+    if (options.fit) {
         const FitResult fit = fitEditorSong(editor);
         if (!fit.fitted()) return unfitted(fit);
     }
@@ -146,7 +146,7 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
 ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boardTemplate) {
     const FileKind kind = kindOfPath(out);
     if (!canWrite(kind)) return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid or .wav)");
-    ConvertResult r;
+    Converted r;
     std::string error;
     switch (kind) {
     case FileKind::Cbx: {
@@ -176,7 +176,6 @@ ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boa
         break;
     default: return failure("cannot be written");
     }
-    r.ok = true;
     return r;
 }
 

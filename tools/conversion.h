@@ -7,6 +7,8 @@
 #include "tools/songimport.h"
 #include "tools/zztimport.h"
 
+#include "common/result.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,11 +29,11 @@ struct ConvertOptions {
     int ticksPerQuarter = 0;  // 0: the value nearest the file's first tempo
 };
 
-struct ConvertResult {
-    bool ok = false;
-    std::string error;               // what is wrong, without the file's name
+struct Converted {
     std::vector<std::string> notes;  // worth telling the user
 };
+// On failure the message says what is wrong, without the file's name.
+using ConvertResult = Result<Converted>;
 
 // The program the exports build (board form: the current line included), as lines.
 std::vector<std::string> exportedProgram(const Editor &editor);

@@ -298,10 +298,10 @@ TEST(MidiExport, SongToMidiToSongKeepsTheEvents) {
         Editor editor(sound, AppPaths("/nonexistent"));
         editor.codeList.assign({"@Music", lines[0], lines[1], lines[2], lines[3]});
         const Lines before = exportedProgram(editor);
-        ASSERT_TRUE(writeFrom(editor, dir / "a.mid", "").ok);
+        ASSERT_TRUE(writeFrom(editor, dir / "a.mid", "").ok());
         ConvertOptions options;
         const ConvertResult r = readInto(editor, dir / "a.mid", options);
-        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_TRUE(r.ok()) << r.message();
         EXPECT_EQ(soundsFromFirst(exportedProgram(editor)), soundsFromFirst(before)) << lines[0];
     }
 }
