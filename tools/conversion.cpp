@@ -147,7 +147,6 @@ ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boa
     const FileKind kind = kindOfPath(out);
     if (!canWrite(kind)) return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid or .wav)");
     Converted r;
-    std::string error;
     switch (kind) {
     case FileKind::Cbx: {
         const Song song = songOf(editor);
@@ -169,10 +168,10 @@ ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boa
         break;
     }
     case FileKind::Mid:
-        if (!exportMidi(exportedProgram(editor), out, editor.state.songTitle, error)) return failure(error);
+        if (Status w = exportMidi(exportedProgram(editor), out, editor.state.songTitle); !w) return w;
         break;
     case FileKind::Wav:
-        if (!exportWav(exportedProgram(editor), out, error)) return failure(error);
+        if (Status w = exportWav(exportedProgram(editor), out); !w) return w;
         break;
     default: return failure("cannot be written");
     }

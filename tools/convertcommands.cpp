@@ -162,12 +162,11 @@ void ConvertCommands::exportTo(const char *dialog, const char *title, const char
     auto path = chooseSaveTarget(services_.dialogs, {dialog, true, title, filter, pattern, ""},
                                  std::string(pattern).substr(1));
     if (!path) return;
-    std::string error;
     const std::vector<std::string> program = exportedProgram(editor_);
-    const bool ok = midi ? cbx::exportMidi(program, *path, editor_.state.songTitle, error)
-                         : cbx::exportWav(program, *path, error);
+    const Status written =
+        midi ? cbx::exportMidi(program, *path, editor_.state.songTitle) : cbx::exportWav(program, *path);
     editor_.codeList.clearSelection();
-    if (!ok) services_.dialogs.message(title, "\"" + *path + "\": " + error + ". Nothing was written.");
+    if (!written) services_.dialogs.message(title, "\"" + *path + "\": " + written.message() + ". Nothing was written.");
 }
 
 void ConvertCommands::fitTiming() {

@@ -28,21 +28,16 @@ std::vector<MidiOutNote> midiNotesOf(const std::vector<std::string> &program, lo
     return out;
 }
 
-bool exportWav(const std::vector<std::string> &program, const std::filesystem::path &path, std::string &error) {
+Status exportWav(const std::vector<std::string> &program, const std::filesystem::path &path) {
     const auto r = music::renderSongToWav(program, path);
-    if (r) return true;
-    error = r.message();
-    return false;
+    return r.ok() ? Status() : Status::failure(r.message());
 }
 
-bool exportMidi(const std::vector<std::string> &program, const std::filesystem::path &path,
-                const std::string &trackName, std::string &error) {
+Status exportMidi(const std::vector<std::string> &program, const std::filesystem::path &path,
+                  const std::string &trackName) {
     long end = 0;
     const std::vector<MidiOutNote> notes = midiNotesOf(program, end);
-    const Status written =
-        writeMidiFile(path, kExportTicksPerQuarter, kExportMicrosecondsPerQuarter, trackName, notes, end);
-    if (!written) error = written.message();
-    return written.ok();
+    return writeMidiFile(path, kExportTicksPerQuarter, kExportMicrosecondsPerQuarter, trackName, notes, end);
 }
 
 } // namespace cbx

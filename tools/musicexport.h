@@ -20,8 +20,8 @@ inline constexpr int kExportMicrosecondsPerQuarter = 439403;  // 8 ZZT ticks
 std::vector<MidiOutNote> midiNotesOf(const std::vector<std::string> &program, long &endTick);
 
 // Both are safe saves: when they fail, a former file at `path` is left as it was.
-bool exportWav(const std::vector<std::string> &program, const std::filesystem::path &path, std::string &error);
-bool exportMidi(const std::vector<std::string> &program, const std::filesystem::path &path,
-                const std::string &trackName, std::string &error);
+Status exportWav(const std::vector<std::string> &program, const std::filesystem::path &path);
+Status exportMidi(const std::vector<std::string> &program, const std::filesystem::path &path,
+                  const std::string &trackName);
 
 } // namespace cbx

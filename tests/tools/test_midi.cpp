@@ -251,7 +251,8 @@ TEST(MidiExport, EngineEventsOnTheTickGrid) {
     test::TempDir dir;
     const Lines program{"@x", "#play q+c-ix0", "#play c!sd", "#end"};
     std::string error;
-    ASSERT_TRUE(exportMidi(program, dir / "out.mid", "Tune", error)) << error;
+    const Status written = exportMidi(program, dir / "out.mid", "Tune");
+    ASSERT_TRUE(written.ok()) << written.message();
     MidiSong song;
     ASSERT_TRUE(readMidi(dir / "out.mid", song, error)) << error;
     EXPECT_EQ(song.format, 0);
@@ -278,11 +279,10 @@ TEST(MidiExport, AFailedExportLeavesWhatWasThere) {
     // An empty folder where the file should go: the write fails, and the folder stays.
     for (const char *name : {"taken.mid", "taken.wav"}) {
         fs::create_directory(dir / name);
-        std::string error;
-        const bool ok = std::string(name).ends_with(".mid") ? exportMidi({"@x", "#play c"}, dir / name, "", error)
-                                                            : exportWav({"@x", "#play c"}, dir / name, error);
-        EXPECT_FALSE(ok) << name;
-        EXPECT_FALSE(error.empty()) << name;
+        const Status written = std::string(name).ends_with(".mid") ? exportMidi({"@x", "#play c"}, dir / name, "")
+                                                                   : exportWav({"@x", "#play c"}, dir / name);
+        EXPECT_FALSE(written.ok()) << name;
+        EXPECT_FALSE(written.message().empty()) << name;
         EXPECT_TRUE(fs::is_directory(dir / name)) << name;
     }
 }
