@@ -3,6 +3,7 @@
 // the first sample handed to the sound device.
 
 #include "app/application.h"
+#include "bench/standins.h"
 #include "bench/bestof.h"
 #include "editor/history.h"
 #include "editor/pianokeys.h"
@@ -23,22 +24,12 @@
 #include <vector>
 
 using namespace cbx;
+using bench::NoDialogs;
+using bench::NoShell;
+using bench::percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-class NoShell : public Shell {
-public:
-    bool open(const std::string &) override { return true; }
-    bool startDetached(const std::string &, const std::vector<std::string> &, const std::string &) override { return true; }
-    std::unique_ptr<Process> start(const std::string &, const std::vector<std::string> &, const std::string &) override { return nullptr; }
-};
-class NoDialogs : public Dialogs {
-public:
-    std::optional<std::string> chooseFile(const FileDialogRequest &) override { return std::nullopt; }
-    int question(const std::string &, const std::string &) override { return 1; }
-    void message(const std::string &, const std::string &) override {}
-};
-
 // Remembers when the first samples arrive.
 class FirstSampleOutput : public AudioOutput {
 public:
@@ -57,10 +48,6 @@ private:
     std::int64_t written_ = 0;
 };
 
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
-}
 double us(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count();
 }

@@ -3,6 +3,7 @@
 // main window shown (offscreen, 20 starts).
 
 #include "app/application.h"
+#include "bench/standins.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,30 +22,14 @@
 #include <unistd.h>
 
 using namespace cbx;
+using bench::NoDialogs;
+using bench::NoShell;
+using bench::percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-class NoShell : public Shell {
-public:
-    bool open(const std::string &) override { return true; }
-    bool startDetached(const std::string &, const std::vector<std::string> &, const std::string &) override { return true; }
-    std::unique_ptr<Process> start(const std::string &, const std::vector<std::string> &, const std::string &) override { return nullptr; }
-};
-class NoDialogs : public Dialogs {
-public:
-    std::optional<std::string> chooseFile(const FileDialogRequest &) override { return std::nullopt; }
-    int question(const std::string &, const std::string &) override { return 1; }
-    void message(const std::string &, const std::string &) override {}
-};
-
 double nowMs() {
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[i];
 }
 
 class ShowWatcher : public QObject {
