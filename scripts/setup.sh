@@ -42,4 +42,5 @@ elif [ -n "${CBX_WERROR:-}" ] &&
      ! grep -qx "CBX_WERROR:BOOL=$CBX_WERROR" "$CBX_BUILD/CMakeCache.txt" 2>/dev/null; then
   cmake "$CBX_BUILD" "-DCBX_WERROR=$CBX_WERROR"
 fi
-cmake --build "$CBX_BUILD" --parallel "$(nproc)"
+# CBX_JOBS limits the build jobs (several builds sharing one machine).
+cmake --build "$CBX_BUILD" --parallel "${CBX_JOBS:-$(nproc)}"
