@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 // Thousands of small files: each is still written whole and renamed into place, but not
-// pushed to the disk one by one, which would cost far more than the ripping.
-class UnsyncedFiles : public SystemFileLayer {
+// pushed to the disk one by one, which would cost far more than the ripping. Every name is
+// made up here, so a symbolic link in a file's place is refused.
+class UnsyncedFiles : public MadeUpNameFiles {
 public:
     std::error_code sync(std::FILE *) override { return {}; }
     void syncFolder(const fs::path &) override {}
@@ -64,9 +65,14 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
         return;
     }
     const fs::path folder = outDir / job.folder;
+    // A link planted in the folder's place would take every file elsewhere.
+    if (isSymbolicLink(folder)) {
+        job.errors.push_back(folder.string() + " " + kLinkNotWritten + "; " + name + " skipped");
+        return;
+    }
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) {
+    fs::create_directory(folder, ec);
+    if (isSymbolicLink(folder) || !fs::is_directory(fs::symlink_status(folder, ec))) {
         job.errors.push_back(name + ": the folder " + folder.string() + " could not be made; skipped");
         return;
     }
@@ -76,6 +82,10 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
     for (const MusicProgram &p : listing.programs) {
         const std::string file = counter.next(stemText) + extensionOf(kind);
         static UnsyncedFiles files;
+        if (isSymbolicLink(folder / file)) {
+            job.errors.push_back((folder / file).string() + " " + kLinkNotWritten);
+            continue;
+        }
         if (const Status saved = saveRippedProgram(kind, p.lines, folder / file, boardTemplate, files); !saved) {
             job.errors.push_back((folder / file).string() + ": " + saved.message());
             continue;
@@ -123,8 +133,12 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     }
     // With nothing ripped, an index from an earlier run stays as it was.
     if (result.worlds == 0) return result;
-    if (const Status written = writeFileTruncated(outDir / kRipIndexName, index); !written)
-        result.indexError = (outDir / kRipIndexName).string() + ": " + written.message();
+    const fs::path indexPath = outDir / kRipIndexName;
+    static MadeUpNameFiles files;
+    if (isSymbolicLink(indexPath))
+        result.indexError = indexPath.string() + " " + kLinkNotWritten;
+    else if (const Status written = writeFileTruncated(indexPath, index, files); !written)
+        result.indexError = indexPath.string() + ": " + written.message();
     return result;
 }
 

@@ -268,3 +268,35 @@ TEST(CommandLine, RipManyWorlds) {
     ASSERT_GT(board.size(), 363u);
     EXPECT_EQ(board.substr(363), "#play s+fefc#fefc#fefc#\r");
 }
+
+// Links planted under the names --rip makes up (a song, a world's folder, the index,
+// dangling or not) are reported and skipped; what they name stays as it was, the rest of
+// the rip goes on, and the exit status tells.
+TEST(CommandLine, RipNeverWritesThroughPlantedLinks) {
+    for (const char *kind : {"cbx", "txt", "brd"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
+        fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
+        fs::create_directories(dir / "out/TOWN");
+        fs::create_directories(dir / "elsewhere");
+        writeText(dir / "victim", "precious");
+        const std::string ext = std::string(".") + kind;
+        fs::create_symlink(dir / "victim", dir / ("out/TOWN/TOWN1" + ext));
+        fs::create_symlink(dir / "created", dir / ("out/TOWN/TOWN2" + ext));
+        fs::create_directory_symlink(dir / "elsewhere", dir / "out/DEMO");
+        fs::create_symlink(dir / "index-elsewhere", dir / "out/index.tsv");
+        const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "DEMO.ZZT", "--as", kind});
+        EXPECT_EQ(r.status, 1);
+        for (const std::string &link : {"out/TOWN/TOWN1" + ext, "out/TOWN/TOWN2" + ext, std::string("out/DEMO"),
+                                        std::string("out/index.tsv")}) {
+            EXPECT_NE(r.err.find(link + " is a symbolic link: not written"), std::string::npos) << link << "\n" << r.err;
+            EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+        }
+        EXPECT_EQ(slurp(dir / "victim"), "precious");
+        EXPECT_FALSE(fs::exists(dir / "created"));
+        EXPECT_FALSE(fs::exists(dir / "index-elsewhere"));
+        EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+        EXPECT_TRUE(fs::is_regular_file(dir / ("out/TOWN/TOWN3" + ext)));
+    }
+}
