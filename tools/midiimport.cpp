@@ -213,6 +213,8 @@ GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options) {
 
 MidiImportSummary importMidi(Editor &editor, const MidiSong &song, const MidiImportOptions &options) {
     GridMusic grid = midiToGrid(song, options);
+    // The import writes its own durations: its lines start at ZZT's default.
+    editor.state.duration = kDefaultDuration;
     editor.startSong({nameLine(editor.state.objectName)});
     editor.state.musicLoop = kFalse;
 
