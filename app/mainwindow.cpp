@@ -317,6 +317,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
         b->setGeometry(8, y, 84, 33);
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolTip(QLatin1String(d.caption) + QStringLiteral(" (Alt+%1)").arg(digit++));
+        b->setCheckable(true);  // shows the duration in force; refresh() keeps it so
         durations_.push_back(b);
         const char letter = d.letter;
         const QString name = QStringLiteral("Add ") + QLatin1String(d.caption);
@@ -423,7 +424,7 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
     commands.rest = clickOf(rest_);
     commands.discard = clickOf(discard_);
     commands.commit = [this] {
-        change(QStringLiteral("Commit current line"), [this] { editor_.manualCommit(); });
+        change(QStringLiteral("Commit current line"), [this] { editor_.enterCommit(); });
     };
     commands.duration = [this](char letter) {
         static const std::string letters = "TSIQHW";
@@ -451,6 +452,8 @@ void MainWindow::refresh() {
     // Screen readers read the name: it carries the line itself.
     nextcode_->setAccessibleName(QStringLiteral("Current line: ") + nextcode_->text());
     tempo_->setText(QString::number(editor_.state.tempo));
+    static const std::string letters = "TSIQHW";
+    for (std::size_t k = 0; k < durations_.size(); ++k) durations_[k]->setChecked(letters[k] == editor_.state.duration);
     const bool on = editor_.state.recording == kTrue;
     record_->setIcon(toolIcon(on ? QStringLiteral("record") : QStringLiteral("recordoff")));
     record_->setAutoRaise(!on);

@@ -34,8 +34,16 @@ public:
 
     const std::string &currentLine() const { return currentLine_; }
     void setCurrentLine(std::string line) { currentLine_ = std::move(line); }
-    // Back to "#PLAY " at octave 3.
+    // Back to a fresh line at octave 3.
     void resetCurrentLine();
+    // "#PLAY ", then the duration in force unless it is ZZT's own: ZZT starts every #PLAY
+    // at 32nd notes, so a line that leaves it out would play too fast.
+    std::string freshLine() const;
+    // The duration in force becomes the current line's last duration letter (ZZT's default
+    // when it has none): a song file keeps no duration of its own.
+    void takeDurationFromCurrentLine();
+    // The current line queues no note, rest or drum.
+    bool currentLineEmpty() const;
 
     // Text of the idles box ("4" at start-up); verify reads it and may correct it to "0".
     const std::string &idlesText() const { return idlesText_; }
@@ -63,6 +71,7 @@ public:
     void rest();                  // "X"
     void discard();               // "DEL"
     void manualCommit();          // click on the current line
+    void enterCommit();           // Enter: the manual commit, unless the current line is empty
 
     // Code list editing.
     void finsert();

@@ -215,6 +215,8 @@ MidiImportSummary importMidi(Editor &editor, const MidiSong &song, const MidiImp
     GridMusic grid = midiToGrid(song, options);
     editor.codeList.assign({nameLine(editor.state.objectName)});
     editor.codeList.clearSelection();
+    // The import writes its own durations: its lines start at ZZT's default.
+    editor.state.duration = kDefaultDuration;
     editor.resetCurrentLine();
     editor.state.spareOctave = 3;
     editor.state.musicLoop = kFalse;

@@ -88,9 +88,10 @@ private slots:
             {Qt::Key_Down, Qt::ControlModifier, "#PLAY -CxxxxTW", 3, true},
             {Qt::Key_R, Qt::ControlModifier, "#PLAY -CxxxxTW", 3, false},
             {Qt::Key_R, Qt::ControlModifier, "#PLAY -CxxxxTW", 3, true},
-            {Qt::Key_Backspace, {}, "#PLAY ", 3, true},
-            {Qt::Key_X, {}, "#PLAY -Dxxx", 3, true},
-            {Qt::Key_Return, {}, "#PLAY ", 3, true},
+            {Qt::Key_Backspace, {}, "#PLAY W", 3, true},  // Whole stays in force
+            {Qt::Key_X, {}, "#PLAY W-Dxxx", 3, true},
+            {Qt::Key_Return, {}, "#PLAY W", 3, true},
+            {Qt::Key_Return, {}, "#PLAY W", 3, true},  // nothing to commit
         };
         for (const Case &c : cases) {
             QTest::keyClick(w->codeList(), static_cast<Qt::Key>(c.key), c.mods);
@@ -98,7 +99,13 @@ private slots:
             QCOMPARE(w->editor().state.tempo, c.tempo);
             QCOMPARE(w->editor().state.recording == kTrue, c.recording);
         }
-        QCOMPARE(lines(), QStringList({"@Music", "#PLAY -Dxxx", "/i/i/i/i"}));
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY W-Dxxx", "/i/i/i/i"}));
+        // The duration buttons show the one in force.
+        QVERIFY(w->findChild<QPushButton *>("Command55")->isChecked());
+        QVERIFY(!w->findChild<QPushButton *>("Command50")->isChecked());
+        QTest::keyClick(w->codeList(), Qt::Key_1, Qt::AltModifier);
+        QVERIFY(w->findChild<QPushButton *>("Command50")->isChecked());
+        QVERIFY(!w->findChild<QPushButton *>("Command55")->isChecked());
     }
 
     void pageUpAndDownMoveTheKeyboardAndItsLetters() {

@@ -119,14 +119,14 @@ private slots:
         // Through the window, so that the system makes the double click out of two clicks.
         QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {},
                            nextcode()->mapTo(w, nextcode()->rect().center()));
-        QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i", "#PLAY Q", "/i/i/i/i"}));
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i", "#PLAY WQ", "/i/i/i/i"}));
         w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
         QTest::mouseClick(nextcode(), Qt::LeftButton);  // a later single click commits again
         QCOMPARE(lines().size(), 5);
         w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
         click("Command52");
         click("delnext");
-        QCOMPARE(nextcode()->text(), QString("#PLAY "));
+        QCOMPARE(nextcode()->text(), QString("#PLAY I"));  // the eighths go on
         QCOMPARE(lines().size(), 3);
     }
 
