@@ -69,6 +69,8 @@ public:
     SongHistory &history() override { return history_; }
     PianoKeys &pianoKeys() { return *pianoKeys_; }
     QLabel *currentLineLabel() const;
+    // The open song's file name, marked while it has unsaved changes.
+    QLabel *songFileLabel() const { return songFile_; }
 
     // Runs a change of the song as one undo step, then shows the result.
     void change(const QString &name, const std::function<void()> &run);
@@ -97,6 +99,7 @@ private:
     void buildToolRow(QWidget *area);
     void buildLowerPart(QWidget *area);
     void syncList(CodeList::Change change, int index);
+    void showSongFile();
     int viewSelection() const;
     void buildKeyboardKeys(QWidget *area);
     std::optional<TransposeRequest> transposeDialog();
@@ -113,6 +116,7 @@ private:
     Buttons buttons_{};
     QWidget *content_ = nullptr;
     ClickableLabel *nextcode_ = nullptr;
+    QLabel *songFile_ = nullptr;
     QListWidget *codetext_ = nullptr;
     QWidget *codeFrame_ = nullptr;
     QLabel *tempo_ = nullptr;
