@@ -357,6 +357,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
         b->setGeometry(8, y, 84, 33);
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolTip(QLatin1String(d.caption) + QStringLiteral(" (Alt+%1)").arg(digit++));
+        b->setCheckable(true);  // shows the duration in force; refresh() keeps it so
         durations_.push_back(b);
         const char letter = d.letter;
         const QString name = QStringLiteral("Add ") + QLatin1String(d.caption);
@@ -464,7 +465,7 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
     commands.rest = clickOf(rest_);
     commands.discard = clickOf(discard_);
     commands.commit = [this] {
-        change(QStringLiteral("Commit current line"), [this] { editor_.manualCommit(); });
+        change(QStringLiteral("Commit current line"), [this] { editor_.enterCommit(); });
     };
     commands.duration = [this](char letter) {
         static const std::string letters = "TSIQHW";
@@ -492,6 +493,8 @@ void MainWindow::refresh() {
     // Screen readers read the name: it carries the line itself.
     nextcode_->setAccessibleName(QStringLiteral("Current line: ") + nextcode_->text());
     tempo_->setText(QString::number(editor_.state.tempo));
+    static const std::string letters = "TSIQHW";
+    for (std::size_t k = 0; k < durations_.size(); ++k) durations_[k]->setChecked(letters[k] == editor_.state.duration);
     const bool on = editor_.state.recording == kTrue;
     record_->setIcon(toolIcon(on ? QStringLiteral("record") : QStringLiteral("recordoff")));
     record_->setAutoRaise(!on);
@@ -562,7 +565,9 @@ void MainWindow::playnote(const QString &notename) {
 }
 
 void MainWindow::Fnew() {
-    change(QStringLiteral("New project"), [this] { editor_.Fnew(dialogs_); });
+    // Only unsaved changes are worth the question: a saved song is in its file.
+    const bool ask = !history_.isClean() && !editor_.holdsNothing();
+    change(QStringLiteral("New project"), [this, ask] { editor_.Fnew(dialogs_, ask); });
 }
 
 void MainWindow::finsert() {

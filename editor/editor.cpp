@@ -1,7 +1,10 @@
 #include "editor/editor.h"
 
+#include "common/ascii.h"
 #include "files/songfile.h"
 #include "platform/dialogs.h"
+#include "zzt/music/playparser.h"
+#include "zzt/music/playsplit.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,8 +22,39 @@ std::string nameLine(const std::string &objectName) { return "@" + objectName; }
 Editor::Editor(SoundPlayer &sound, AppPaths paths) : sound_(&sound), paths_(std::move(paths)) {}
 
 void Editor::resetCurrentLine() {
-    currentLine_ = kFreshLine;
+    currentLine_ = freshLine();
     state.lineOctave = 3;
+}
+
+std::string Editor::freshLine() const {
+    std::string line = kFreshLine;
+    if (state.duration != kDefaultDuration) line += state.duration;
+    return line;
+}
+
+namespace {
+bool isDurationLetter(char c) {
+    switch (asciiUpper(c)) {
+    case 'T': case 'S': case 'I': case 'Q': case 'H': case 'W': return true;
+    default: return false;
+    }
+}
+} // namespace
+
+void Editor::takeDurationFromCurrentLine() {
+    state.duration = kDefaultDuration;
+    const auto argument = music::playArgument(currentLine_);
+    if (!argument) return;
+    for (auto it = argument->rbegin(); it != argument->rend(); ++it)
+        if (isDurationLetter(*it)) {
+            state.duration = asciiUpper(*it);
+            return;
+        }
+}
+
+bool Editor::currentLineEmpty() const {
+    const auto argument = music::playArgument(currentLine_);
+    return argument && music::parsePlay(*argument).pairs.empty();
 }
 
 void Editor::pressKey(const Key &key) {
@@ -104,7 +138,9 @@ void Editor::tempoUp() {
 }
 
 void Editor::duration(char letter) {
-    if (currentLine_.size() + 1 < kDurationBelow) currentLine_ += letter;
+    if (currentLine_.size() + 1 >= kDurationBelow) return;
+    currentLine_ += letter;
+    state.duration = letter;
 }
 
 void Editor::rest() {
@@ -124,6 +160,10 @@ void Editor::manualCommit() {
     resetCurrentLine();
 }
 
+void Editor::enterCommit() {
+    if (!currentLineEmpty()) manualCommit();
+}
+
 void Editor::finsert() {
     const int at = codeList.selected();
     if (at < 0) return;
@@ -137,19 +177,27 @@ void Editor::fsuprime() {
     if (at >= 0) codeList.remove(at);
 }
 
-void Editor::Fnew(Dialogs &dialogs) {
+void Editor::Fnew(Dialogs &dialogs, bool ask) {
     state.newProjectAnswer =
-        static_cast<std::int16_t>(dialogs.question("New project", "Delete previous project ?"));
+        ask ? static_cast<std::int16_t>(dialogs.question("New project", "Delete previous project ?")) : 1;
     if (state.newProjectAnswer != 1) return;
     clearProject();
 }
 
-void Editor::clearProject() {
-    currentLine_ = kFreshLine;
-    codeList.clear();
-    appendNameLine();
-    state.lineOctave = 3;
+bool Editor::holdsNothing() const {
+    if (codeList.count() > 1 || (codeList.count() == 1 && codeList.line(0) != nameLine(state.objectName))) return false;
+    // Durations and octave signs alone are no notes.
+    return currentLine_.find_first_of("abcdefgABCDEFG0123456789xX", std::string(kFreshLine).size()) == std::string::npos;
+}
+
+void Editor::clearProject() { startSong({nameLine(state.objectName)}); }
+
+void Editor::startSong(std::vector<std::string> lines) {
+    codeList.assign(std::move(lines));
+    codeList.clearSelection();
+    resetCurrentLine();
     state.spareOctave = 3;
+    state.currentFileName = kUntitledFileName;
 }
 
 void Editor::appendNameLine() { codeList.append(nameLine(state.objectName)); }
@@ -170,6 +218,7 @@ void Editor::applySong(const SongReadResult &read, const std::string &path) {
         setCurrentLine(song.currentLine);
         state.lineOctave = song.lineOctave;
     }
+    takeDurationFromCurrentLine();
     // Save writes back to the song that was loaded. A song only partly read must not go
     // over the damaged file (or the one before it) unasked: Save asks for a name.
     state.currentFileName = read.complete() ? path : std::string(kUntitledFileName);

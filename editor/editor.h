@@ -34,8 +34,16 @@ public:
 
     const std::string &currentLine() const { return currentLine_; }
     void setCurrentLine(std::string line) { currentLine_ = std::move(line); }
-    // Back to "#PLAY " at octave 3.
+    // Back to a fresh line at octave 3.
     void resetCurrentLine();
+    // "#PLAY ", then the duration in force unless it is ZZT's own: ZZT starts every #PLAY
+    // at 32nd notes, so a line that leaves it out would play too fast.
+    std::string freshLine() const;
+    // The duration in force becomes the current line's last duration letter (ZZT's default
+    // when it has none): a song file keeps no duration of its own.
+    void takeDurationFromCurrentLine();
+    // The current line queues no note, rest or drum.
+    bool currentLineEmpty() const;
 
     // Text of the idles box ("4" at start-up); verify reads it and may correct it to "0".
     const std::string &idlesText() const { return idlesText_; }
@@ -63,14 +71,23 @@ public:
     void rest();                  // "X"
     void discard();               // "DEL"
     void manualCommit();          // click on the current line
+    void enterCommit();           // Enter: the manual commit, unless the current line is empty
 
     // Code list editing.
     void finsert();
     void fsuprime();
     // Asks "Delete previous project ?"; keeps the answer in state.newProjectAnswer and
     // clears the project on OK.
-    void Fnew(Dialogs &dialogs);
+    // `ask` false: nothing would be lost, so New goes ahead without its question.
+    void Fnew(Dialogs &dialogs, bool ask = true);
     void clearProject();
+    // Nothing New would take away: the name line alone and a current line without notes.
+    bool holdsNothing() const;
+    // Every song that replaces the open one (New, each import) comes through here: `lines`
+    // (the name line first), a fresh current line, no selection, and untitled, so that Save
+    // asks for a name instead of writing the new song over the file the last one came from.
+    // Load names the song after its file afterwards.
+    void startSong(std::vector<std::string> lines);
 
     // Start-up: editor defaults, then the name line is appended last by the load step.
     void appendNameLine();

@@ -14,10 +14,13 @@ inline bool isTrue(std::int16_t flag) { return flag == kTrue; }
 inline constexpr const char *kUntitledFileName = "untitled.cbx";
 // A line under construction starts as this, and so does a song's current line.
 inline constexpr const char *kFreshLine = "#PLAY ";
+// ZZT starts every #PLAY at 32nd notes.
+inline constexpr char kDefaultDuration = 'T';
 
 struct EditorState {
     std::int16_t tempo = 3;          // 0..6 rests after each note
     std::int16_t lineOctave = 3;     // octave the current line has reached
+    char duration = kDefaultDuration;  // the duration in force: the last one chosen (T S I Q H W)
     std::int16_t keyOctave = 3;      // octave of the last key, 1..5
     std::int16_t recording = kTrue;
     std::string noteLetter;          // note text of the last key

@@ -12,6 +12,7 @@ enum Mark : unsigned {
     kSpareOctave = 1u << 3,
     kIdles = 1u << 4,
     kSongInfo = 1u << 5,
+    kDuration = 1u << 6,
 };
 
 unsigned differences(const EditorMarks &a, const EditorMarks &b) {
@@ -19,6 +20,7 @@ unsigned differences(const EditorMarks &a, const EditorMarks &b) {
     if (a.currentLine != b.currentLine) m |= kLine;
     if (a.selected != b.selected) m |= kSelection;
     if (a.lineOctave != b.lineOctave) m |= kLineOctave;
+    if (a.duration != b.duration) m |= kDuration;
     if (a.spareOctave != b.spareOctave) m |= kSpareOctave;
     if (a.idlesText != b.idlesText) m |= kIdles;
     if (a.songTitle != b.songTitle || a.songAuthor != b.songAuthor ||
@@ -32,6 +34,7 @@ unsigned differences(const EditorMarks &a, const EditorMarks &b) {
 void restore(Editor &editor, const EditorMarks &marks, unsigned changed) {
     if (changed & kLine) editor.setCurrentLine(marks.currentLine);
     if (changed & kLineOctave) editor.state.lineOctave = marks.lineOctave;
+    if (changed & kDuration) editor.state.duration = marks.duration;
     if (changed & kSpareOctave) editor.state.spareOctave = marks.spareOctave;
     if (changed & kIdles) editor.setIdlesText(marks.idlesText);
     if (changed & kSongInfo) {
@@ -57,7 +60,7 @@ std::size_t heap(const EditorMarks &m) {
 
 EditorMarks EditorMarks::of(const Editor &editor) {
     const EditorState &s = editor.state;
-    return {editor.currentLine(), editor.codeList.selected(), s.lineOctave, s.spareOctave,
+    return {editor.currentLine(), editor.codeList.selected(), s.lineOctave, s.duration, s.spareOctave,
             editor.idlesText(),   s.songTitle,                s.songAuthor, s.currentFileName,
             s.musicLoop};
 }

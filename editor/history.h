@@ -4,6 +4,7 @@
 // whole list, except where the step itself replaced the whole list (New, Load).
 
 #include "editor/codelist.h"
+#include "editor/editorstate.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@ struct EditorMarks {
     std::string currentLine;
     int selected = -1;
     std::int16_t lineOctave = 3;
+    char duration = kDefaultDuration;
     std::int16_t spareOctave = 0;
     std::string idlesText;
     std::string songTitle, songAuthor, currentFileName;

@@ -77,6 +77,7 @@ void restoreRecovery(Editor &editor, const RecoveryCopy &c) {
     editor.codeList.assign(song.lines);
     editor.codeList.select(c.selected);
     editor.setCurrentLine(song.currentLine);
+    editor.takeDurationFromCurrentLine();
     editor.setIdlesText(c.idlesText);
 }
 

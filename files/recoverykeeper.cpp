@@ -56,7 +56,7 @@ void RecoveryKeeper::keepNow() {
         return;
     }
     // A project as New leaves it holds nothing to lose.
-    if (editor_.codeList.count() <= 1 && editor_.currentLine() == kFreshLine) {
+    if (editor_.codeList.count() <= 1 && editor_.currentLine() == editor_.freshLine()) {
         discard();
         return;
     }

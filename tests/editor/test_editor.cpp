@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace cbx;
@@ -58,7 +59,7 @@ TEST_F(EditorTest, WorkedExampleStepByStep) {
         {"G", 3, 0, "#PLAY +Cxxx--D#xxxQ+Gxxx", 3},
         {"G", 3, 0, "#PLAY +Cxxx--D#xxxQ+GxxxGxxx", 3},
         {"G", 3, 0, "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxx", 3},
-        {"G", 3, 0, "#PLAY ", 3},
+        {"G", 3, 0, "#PLAY Q", 3},  // the next line goes on in quarters
     };
     for (const Step &s : steps) {
         if (s.note) key(s.note, s.octave); else editor.duration(s.duration);
@@ -387,14 +388,98 @@ TEST_F(EditorTest, ANoteThatWouldPassTheSongFilesRoomGoesOnAFreshLine) {
             // The 39 characters are committed with their idle line; the note starts afresh
             // from octave 3.
             EXPECT_EQ(list(), (std::vector<std::string>{"@Music", before, "/i/i/i/i"}));
-            EXPECT_EQ(editor.currentLine(), "#PLAY ++A#" + rests);
+            EXPECT_EQ(editor.currentLine(), "#PLAY W++A#" + rests);
         } else {
             // Exactly 48 fits: the ordinary commit takes it.
             EXPECT_EQ(list(), (std::vector<std::string>{"@Music", before + "++++A#" + rests, "/i/i/i/i"}));
             EXPECT_EQ(list()[1].size(), c.wouldBe);
-            EXPECT_EQ(editor.currentLine(), "#PLAY ");
+            EXPECT_EQ(editor.currentLine(), "#PLAY W");
         }
         EXPECT_EQ(editor.state.lineOctave, c.commitsFirst ? 5 : 3);
         for (const std::string &l : list()) EXPECT_LE(l.size(), kLineRoom);
+    }
+}
+
+// ZZT starts every #PLAY at 32nd notes: a line that leaves out the duration chosen on the
+// line before plays too fast. Every fresh line starts with the duration in force.
+TEST_F(EditorTest, TheDurationInForceStartsEveryFreshLine) {
+    ScriptedDialogs dialogs;
+    struct Case { const char *name; std::function<void()> lineBreak; };
+    const Case cases[] = {
+        {"automatic commit", [&] { while (editor.codeList.count() == 1) key("C", 3); }},
+        {"manual commit", [&] { editor.manualCommit(); }},
+        {"Enter", [&] { editor.enterCommit(); }},
+        {"DEL", [&] { editor.discard(); }},
+        {"New", [&] { editor.Fnew(dialogs); }},
+        {"line-room commit", [&] {
+             while (editor.currentLine().size() < 39) editor.duration(editor.state.duration);
+             key("A#", 5);  // 39 + "++A#xxx" would pass what a song file keeps
+             ASSERT_EQ(editor.codeList.count(), 3);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &[letter, fresh] : {std::pair<char, const char *>{'Q', "#PLAY Q"}, {'T', "#PLAY "}}) {
+            editor.codeList.assign({"@Music"});
+            editor.discard();
+            key("E", 2);
+            editor.duration('W');
+            editor.duration(letter);
+            EXPECT_EQ(editor.state.duration, letter);
+            c.lineBreak();
+            EXPECT_EQ(editor.currentLine(), fresh);
+            EXPECT_EQ(editor.state.lineOctave, 3);
+        }
+    }
+    // A duration that does not fit on the line is not in force.
+    editor.setCurrentLine("#PLAY " + std::string(33, 'x'));
+    editor.duration('H');
+    EXPECT_EQ(editor.state.duration, 'T');
+    editor.discard();
+    EXPECT_EQ(editor.currentLine(), "#PLAY ");
+}
+
+// A song file keeps no duration: after Load it is the current line's last duration letter.
+TEST_F(EditorTest, LoadTakesTheDurationFromTheCurrentLine) {
+    struct Case { const char *currentLine; char duration; const char *fresh; };
+    const Case cases[] = {
+        {"#PLAY qcdeh.g3sa", 'S', "#PLAY S"},
+        {"#play Icde", 'I', "#PLAY I"},
+        {"#PLAY cde", 'T', "#PLAY "},  // none written: ZZT's own
+        {"#PLAY sctc", 'T', "#PLAY "},
+        {"'a comment with a w", 'T', "#PLAY "},  // no #PLAY line: nothing to read
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.currentLine);
+        editor.state.duration = 'H';
+        SongReadResult read;
+        read.restored = SongPart::CurrentLine;
+        read.song.lines = {"@Music"};
+        read.song.currentLine = c.currentLine;
+        editor.applySong(read, "/songs/a.cbx");
+        EXPECT_EQ(editor.state.duration, c.duration);
+        editor.manualCommit();
+        EXPECT_EQ(editor.currentLine(), c.fresh);
+    }
+}
+
+// Enter on a line that queues nothing adds no empty statement and no idle line.
+TEST_F(EditorTest, EnterOnAnEmptyCurrentLineDoesNothing) {
+    struct Case { const char *line; bool commits; };
+    const Case cases[] = {
+        {"#PLAY ", false}, {"#PLAY Q", false}, {"#PLAY ++i.3", false}, {"#play", false},
+        {"#PLAY x", true}, {"#PLAY Q+C", true}, {"#PLAY 5", true}, {"#cycle 1", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        editor.codeList.assign({"@Music"});
+        editor.setCurrentLine(c.line);
+        editor.enterCommit();
+        if (c.commits) {
+            EXPECT_EQ(list(), (std::vector<std::string>{"@Music", c.line, "/i/i/i/i"}));
+        } else {
+            EXPECT_EQ(list(), std::vector<std::string>{"@Music"});
+            EXPECT_EQ(editor.currentLine(), c.line);
+        }
     }
 }

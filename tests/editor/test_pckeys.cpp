@@ -56,7 +56,7 @@ TEST(ComputerKeys, TheWorkedExampleTypedOnTheKeyboard) {
     type('T');
     EXPECT_EQ(editor.codeList.lines(),
               (std::vector<std::string>{"@Music", "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx", "/i/i/i/i"}));
-    EXPECT_EQ(editor.currentLine(), "#PLAY ");
+    EXPECT_EQ(editor.currentLine(), "#PLAY Q");
 }
 
 TEST(ComputerKeys, TheReadmeListsEveryBinding) {
