@@ -22,6 +22,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -176,6 +177,7 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     buildLowerPart(area);
     buildKeyboardKeys(area);
     connect(&history_, &SongHistory::songChanged, this, [this] { refresh(); });
+    connect(&history_.stack(), &QUndoStack::cleanChanged, this, [this] { refresh(); });
     askTranspose = [this] { return transposeDialog(); };
 
     editor_.codeList.setObserver([this](CodeList::Change c, int i) { syncList(c, i); });
@@ -372,6 +374,12 @@ void MainWindow::buildLowerPart(QWidget *area) {
     frame->setObjectName(QStringLiteral("Frame1"));
     codeFrame_ = frame;
     frame->setGeometry(102, 210, 372, 228);
+    // The song's file, on the frame's title line: where the eye is while composing.
+    songFile_ = new QLabel(frame);
+    songFile_->setObjectName(QStringLiteral("songfile"));
+    songFile_->setGeometry(110, 0, 254, 18);
+    songFile_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    songFile_->setTextFormat(Qt::PlainText);
     nextcode_ = new ClickableLabel(QString::fromLatin1(kFreshLine), frame);
     nextcode_->setObjectName(QStringLiteral("nextcode"));
     nextcode_->setToolTip(QStringLiteral("Click to add this line to the code (Enter)"));
@@ -482,6 +490,17 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
 
 QLabel *MainWindow::currentLineLabel() const { return nextcode_; }
 
+void MainWindow::showSongFile() {
+    const QString path = toQtPath(editor_.state.currentFileName);
+    const QString name = QFileInfo(path).fileName();
+    const bool unsaved = !history_.isClean() && !editor_.holdsNothing();
+    const QString text = unsaved ? name + QStringLiteral(" *") : name;
+    songFile_->setText(songFile_->fontMetrics().elidedText(text, Qt::ElideMiddle, songFile_->width()));
+    songFile_->setToolTip(unsaved ? path + QStringLiteral("\nUnsaved changes") : path);
+    songFile_->setAccessibleName(unsaved ? QStringLiteral("Song file: %1, unsaved changes").arg(name)
+                                         : QStringLiteral("Song file: %1").arg(name));
+}
+
 void MainWindow::change(const QString &name, const std::function<void()> &run) {
     history_.record(name, run);
     refresh();
@@ -501,6 +520,7 @@ void MainWindow::refresh() {
     record_->setStyleSheet(on ? QStringLiteral("QToolButton { border: 1px solid #000; }")
                               : QStringLiteral("QToolButton { border: none; }"));
     record_->setProperty("bordered", on);
+    showSongFile();
     const QString idles = toQt(editor_.idlesText());
     if (idles_->text() != idles) idles_->setText(idles);
     syncing_ = false;

@@ -70,6 +70,8 @@ public:
     SongHistory &history() override { return history_; }
     PianoKeys &pianoKeys() { return *pianoKeys_; }
     QLabel *currentLineLabel() const;
+    // The open song's file name, marked while it has unsaved changes.
+    QLabel *songFileLabel() const { return songFile_; }
 
     // Runs a change of the song as one undo step, then shows the result.
     void change(const QString &name, const std::function<void()> &run);
@@ -113,6 +115,7 @@ private:
     void buildToolRow(QWidget *area);
     void buildLowerPart(QWidget *area);
     void syncList(CodeList::Change change, int index);
+    void showSongFile();
     int viewSelection() const;
     void buildKeyboardKeys(QWidget *area);
     void fitWindow();
@@ -130,6 +133,7 @@ private:
     Buttons buttons_{};
     QWidget *content_ = nullptr;
     ClickableLabel *nextcode_ = nullptr;
+    QLabel *songFile_ = nullptr;
     QListWidget *codetext_ = nullptr;
     QWidget *codeFrame_ = nullptr;
     QLabel *tempo_ = nullptr;
