@@ -1,0 +1,92 @@
+#include "app/ui/application.h"
+
+#include "common/ui/qtcodec.h"
+#include "convert/conversion.h"
+
+#include <QSettings>
+
+namespace cbx {
+
+namespace {
+FileControls fileControls(const MainWindow &w) {
+    const MainWindow::MenuEntries &m = w.menu();
+    const MainWindow::Buttons &b = w.buttons();
+    return {*m.saveAs, *b.saveSong, *m.save, *m.load, *b.load,
+            *m.saveText, *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview};
+}
+
+ToolControls toolControls(const MainWindow &w) {
+    return {*w.menu().codeEditor, *w.buttons().codeEditor, *w.menu().generator, *w.menu().ripper};
+}
+
+ConvertControls convertControls(const MainWindow &w) {
+    const MainWindow::MenuEntries &m = w.menu();
+    return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi, *m.fitTiming};
+}
+
+FrameControls frameControls(const MainWindow &w) {
+    const MainWindow::MenuEntries &m = w.menu();
+    return {*m.preferences, *m.quit, *m.krbs, *m.help, *m.readme, *m.previewHelp, *m.playHelp, *m.about};
+}
+
+QString settingsFile(const AppPaths &paths) {
+    return toQtPath(paths.configFile().parent_path() / kSettingsFileName);
+}
+} // namespace
+
+Application::Application(Services services)
+    : services_(services),
+      keySound_(services.sound),
+      editor_(keySound_, services.paths),
+      history_(editor_),
+      window_(editor_, services.dialogs, history_),
+      hold_(window_),
+      files_(editor_, services, window_, fileControls(window_)),
+      recovery_(editor_, window_, services),
+      listening_(editor_, window_, *window_.codeList(),
+                 {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
+      tools_(editor_, services, window_, hold_, toolControls(window_)),
+      convert_(editor_, services, window_, convertControls(window_)),
+      frame_(editor_, services, window_, hold_, frameControls(window_)) {
+    QObject::connect(&listening_, &Listening::currentLineSounding, &window_, &MainWindow::showCurrentLineSounding);
+    QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
+    QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
+    // Nothing unsaved is kept once the user has chosen to leave.
+    QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
+    frame_.load();
+    keySound_.quickEntry = QSettings(settingsFile(services_.paths), QSettings::IniFormat)
+                               .value(QStringLiteral("composer/quickEntry"), false)
+                               .toBool();
+    QAction &quick = *window_.menu().quickEntry;
+    quick.setChecked(keySound_.quickEntry);
+    bindCommand(quick, window_, [this, &quick] { setQuickEntry(quick.isChecked()); });
+}
+
+void Application::setQuickEntry(bool on) {
+    keySound_.quickEntry = on;
+    window_.menu().quickEntry->setChecked(on);
+    // Beside the configuration file, whose layout is fixed.
+    std::error_code ec;
+    AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);
+    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("composer/quickEntry"), on);
+}
+
+void Application::openAtStartup(const std::string &path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const std::string file = ec ? path : absolute.string();
+    // Worlds, boards, text exports and MIDI files open the import with the file chosen.
+    const FileKind kind = kindOfPath(file);
+    if (kind == FileKind::Zzt || kind == FileKind::Brd || kind == FileKind::Txt || kind == FileKind::Mid)
+        convert_.importFile(file);
+    else
+        files_.openSong(file);
+}
+
+std::optional<std::string> startupFile(int argc, const char *const *argv) {
+    if (argc != 2 || !argv[1] || argv[1][0] == '\0' || argv[1][0] == '-') return std::nullopt;
+    return std::string(argv[1]);
+}
+
+} // namespace cbx

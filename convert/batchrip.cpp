@@ -1,0 +1,131 @@
+#include "convert/batchrip.h"
+
+#include "common/fileio.h"
+#include "tools/ripscanner.h"
+#include "convert/zztimport.h"
+#include "zzt/world.h"
+#include "common/safewrite.h"
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace cbx {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Thousands of small files: each is still written whole and renamed into place, but not
+// pushed to the disk one by one, which would cost far more than the ripping.
+class UnsyncedFiles : public SystemFileLayer {
+public:
+    std::error_code sync(std::FILE *) override { return {}; }
+    void syncFolder(const fs::path &) override {}
+};
+
+struct WorldJob {
+    fs::path world;
+    std::string folder;  // the world's folder name inside OUT_DIR
+    std::vector<std::string> rows, errors, warnings;
+    int files = 0;
+    bool ripped = false;
+};
+
+std::string seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", s);
+    return text;
+}
+
+// Tabs and line ends would break the index's columns.
+std::string field(std::string text) {
+    for (char &c : text)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path &boardTemplate) {
+    const std::string name = job.world.string();
+    auto bytes = readFile(job.world, zzt::kMaxWorldBytes);
+    if (!bytes) {
+        job.errors.push_back(name + ": cannot be read: " + bytes.message());
+        return;
+    }
+    const Result<ProgramListing> read = listWorldMusic(*bytes, 1);  // the worlds share the cores
+    if (!read) {
+        job.errors.push_back(name + ": " + read.message() + "; skipped");
+        return;
+    }
+    const ProgramListing &listing = *read;
+    for (const std::string &p : listing.problems) job.warnings.push_back(name + ": " + p);
+    if (listing.programs.empty()) {  // read, but no music: no empty folder for it
+        job.ripped = true;
+        return;
+    }
+    const fs::path folder = outDir / job.folder;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+        job.errors.push_back(name + ": the folder " + folder.string() + " could not be made; skipped");
+        return;
+    }
+    job.ripped = true;
+    NameCounter counter;
+    std::string stemText = job.folder;
+    for (const MusicProgram &p : listing.programs) {
+        const std::string file = counter.next(stemText) + extensionOf(kind);
+        static UnsyncedFiles files;
+        if (const Status saved = saveRippedProgram(kind, p.lines, folder / file, boardTemplate, files); !saved) {
+            job.errors.push_back((folder / file).string() + ": " + saved.message());
+            continue;
+        }
+        ++job.files;
+        job.rows.push_back(field(job.folder) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" +
+                           field(p.name) + "\t" + field(job.folder + "/" + file) + "\t" +
+                           std::to_string(p.lines.size()) + "\t" + seconds(p.seconds) + "\t" +
+                           std::to_string(p.dropped));
+    }
+}
+} // namespace
+
+BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &outDir, RipKind kind,
+                         const fs::path &boardTemplate, unsigned threads) {
+    BatchRipResult result;
+    std::vector<WorldJob> jobs(worlds.size());
+    // Folder names from the file names; a name met twice gets a number.
+    std::map<std::string, int> seen;
+    for (std::size_t i = 0; i < worlds.size(); ++i) {
+        jobs[i].world = worlds[i];
+        std::string stem = worlds[i].stem().string();
+        if (gameNameProblem(stem)) stem = "world";
+        const int n = ++seen[stem];
+        jobs[i].folder = n == 1 ? stem : stem + "-" + std::to_string(n);
+    }
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, jobs.size())));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) ripOne(jobs[i], outDir, kind, boardTemplate);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool) t.join();
+
+    std::string index = std::string(kRipIndexHeader) + "\n";
+    for (WorldJob &job : jobs) {
+        result.worlds += job.ripped ? 1 : 0;
+        result.files += job.files;
+        for (auto &row : job.rows) index += row + "\n";
+        result.errors.insert(result.errors.end(), job.errors.begin(), job.errors.end());
+        result.warnings.insert(result.warnings.end(), job.warnings.begin(), job.warnings.end());
+    }
+    // With nothing ripped, an index from an earlier run stays as it was.
+    if (result.worlds == 0) return result;
+    if (const Status written = writeFileTruncated(outDir / kRipIndexName, index); !written)
+        result.indexError = (outDir / kRipIndexName).string() + ": " + written.message();
+    return result;
+}
+
+} // namespace cbx

@@ -1,0 +1,252 @@
+#include "convert/midiimport.h"
+
+#include "editor/editor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+namespace cbx {
+
+namespace {
+constexpr int kLowestKey = 36, kHighestKey = 107;  // ZZT's octaves 1-6
+
+struct DrumKey {
+    int key, drum;
+};
+// General MIDI drum keys and the ZZT drum that stands for each.
+constexpr std::array<DrumKey, 31> kDrumTable{{
+    {35, 9}, {36, 9},                                  // bass drums
+    {37, 0}, {42, 0}, {44, 0}, {46, 0},                // side stick, hi-hats
+    {38, 6}, {40, 4}, {39, 4},                         // snares, clap
+    {41, 7}, {43, 7}, {45, 7}, {47, 7}, {48, 7}, {50, 7},  // toms
+    {49, 4}, {52, 4}, {55, 4}, {57, 4}, {54, 4},       // cymbals, tambourine
+    {51, 2}, {53, 2}, {59, 2}, {56, 2},                // rides, cowbell
+    {71, 1}, {72, 1},                                  // whistles
+    {75, 5}, {76, 5}, {77, 8},                         // claves, woodblocks
+    {60, 5}, {61, 8},                                  // bongos
+}};
+// What the export writes for each drum.
+constexpr std::array<int, 10> kDrumKeys{42, 71, 56, 42, 40, 76, 38, 45, 77, 36};
+
+const char *const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+
+struct Duration {
+    int ticks;
+    const char *text;
+};
+// Largest first: T S I Q H W, dotted, and the triplets that last a whole tick or more.
+constexpr std::array<Duration, 13> kDurations{{{48, "W."}, {32, "W"}, {24, "H."}, {16, "H"},
+                                                {12, "Q."}, {10, "W3"}, {8, "Q"}, {6, "I."},
+                                                {5, "H3"}, {4, "I"}, {3, "S."}, {2, "S"}, {1, "T"}}};
+} // namespace
+
+int zztDrumOf(int midiKey) {
+    for (const DrumKey &d : kDrumTable)
+        if (d.key == midiKey) return d.drum;
+    return 0;
+}
+
+int midiKeyOfDrum(int drum) { return drum >= 0 && drum < 10 ? kDrumKeys[static_cast<std::size_t>(drum)] : 42; }
+
+std::string zztNoteName(int midiKey) {
+    return std::string(kNoteNames[((midiKey % 12) + 12) % 12]) + std::to_string(midiKey / 12 - 2);
+}
+
+int defaultTicksPerQuarter(const MidiSong &song) {
+    const double ticks = song.firstTempo / 1000.0 / kZztTickMs;
+    return std::clamp(static_cast<int>(std::lround(ticks)), 1, kMaxTicksPerQuarter);
+}
+
+double zztTempo(int ticksPerQuarter) { return 60000.0 / (std::max(1, ticksPerQuarter) * kZztTickMs); }
+double fileTempo(const MidiSong &song) { return 60e6 / song.firstTempo; }
+
+std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
+    std::vector<std::pair<std::string, int>> out;
+    if (ticks <= 0) return out;
+    // Whole dotted whole notes for most of a long length, the fewest pieces for the rest.
+    constexpr int kSpan = 96;
+    while (ticks > kSpan + 48) {
+        out.emplace_back(kDurations[0].text, kDurations[0].ticks);
+        ticks -= 48;
+    }
+    const int n = static_cast<int>(ticks);
+    std::vector<int> best(static_cast<std::size_t>(n + 1), 1 << 20), pick(static_cast<std::size_t>(n + 1), -1);
+    best[0] = 0;
+    for (int t = 1; t <= n; ++t)
+        for (std::size_t d = 0; d < kDurations.size(); ++d) {
+            const int len = kDurations[d].ticks;
+            if (len <= t && best[static_cast<std::size_t>(t - len)] + 1 < best[static_cast<std::size_t>(t)]) {
+                best[static_cast<std::size_t>(t)] = best[static_cast<std::size_t>(t - len)] + 1;
+                pick[static_cast<std::size_t>(t)] = static_cast<int>(d);
+            }
+        }
+    std::vector<std::pair<std::string, int>> rest;
+    for (int t = n; t > 0;) {
+        const Duration &d = kDurations[static_cast<std::size_t>(pick[static_cast<std::size_t>(t)])];
+        rest.emplace_back(d.text, d.ticks);
+        t -= d.ticks;
+    }
+    std::sort(rest.begin(), rest.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options) {
+    GridMusic grid;
+    MidiImportSummary &sum = grid.summary;
+    sum.ticksPerQuarter = options.ticksPerQuarter > 0 ? options.ticksPerQuarter : defaultTicksPerQuarter(song);
+    if (options.part < 0 || static_cast<std::size_t>(options.part) >= song.parts.size()) return grid;
+    const MidiPart &part = song.parts[static_cast<std::size_t>(options.part)];
+    const double scale = sum.ticksPerQuarter / (song.firstTempo / 1e6);  // ZZT ticks per second
+
+    struct Placed {
+        long start, end;
+        double exactStart, exactEnd;
+        int rank;  // the higher wins
+        bool drum;
+        int key;   // moved into range for notes
+    };
+    std::vector<Placed> notes;
+    std::vector<bool> moved;
+    for (const MidiNote &n : song.notes) {
+        if (n.track != part.track || (part.channel >= 0 && n.channel != part.channel)) continue;
+        const bool drum = n.channel == kDrumChannel;
+        if (drum && !options.drums) {
+            ++sum.drumsLeftOut;
+            continue;
+        }
+        Placed p;
+        p.exactStart = n.start * scale;
+        p.exactEnd = n.end * scale;
+        p.start = std::lround(p.exactStart);
+        p.end = std::max(std::lround(p.exactEnd), p.start + 1);
+        p.drum = drum;
+        p.key = n.key;
+        bool shifted = false;
+        if (!drum) {
+            while (p.key < kLowestKey) p.key += 12, shifted = true;
+            while (p.key > kHighestKey) p.key -= 12, shifted = true;
+        }
+        // Drums sound only where no note does.
+        p.rank = drum ? -1 : (options.lowestWins ? 200 - p.key : p.key);
+        notes.push_back(p);
+        moved.push_back(shifted);
+    }
+
+    // The sweep: at every start and end, the winner among the sounding notes.
+    struct Edge {
+        long at;
+        bool start;
+        std::size_t note;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(notes.size() * 2);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        edges.push_back({notes[i].start, true, i});
+        edges.push_back({notes[i].end, false, i});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) {
+        if (a.at != b.at) return a.at < b.at;
+        return !a.start && b.start;
+    });
+    std::set<std::tuple<int, long, std::size_t>> sounding;  // rank, start (later wins), note
+    std::vector<bool> taken(notes.size(), false);
+    long at = 0;
+    long winnerSince = 0;
+    long current = -1;  // the note sounding, -1 for a rest
+    auto emit = [&](long until) {
+        if (until <= winnerSince) return;
+        GridSound s;
+        s.ticks = until - winnerSince;
+        if (current >= 0) {
+            const Placed &p = notes[static_cast<std::size_t>(current)];
+            if (p.drum) {
+                s.kind = GridSound::Drum;
+                s.drum = zztDrumOf(p.key);
+            } else {
+                s.kind = GridSound::Note;
+                s.octave = p.key / 12 - 2;
+                s.semitone = p.key % 12;
+            }
+        }
+        grid.sounds.push_back(s);
+    };
+    for (std::size_t e = 0; e < edges.size();) {
+        at = edges[e].at;
+        for (; e < edges.size() && edges[e].at == at; ++e) {
+            const Placed &p = notes[edges[e].note];
+            const auto key = std::make_tuple(p.rank, p.start, edges[e].note);
+            if (edges[e].start) sounding.insert(key);
+            else sounding.erase(key);
+        }
+        const long winner = sounding.empty() ? -1 : static_cast<long>(std::get<2>(*sounding.rbegin()));
+        if (winner != current) {
+            emit(at);
+            winnerSince = at;
+            current = winner;
+            if (winner >= 0) taken[static_cast<std::size_t>(winner)] = true;
+        }
+    }
+
+    double errorSum = 0;
+    int errorCount = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (!taken[i]) {
+            ++sum.notesLost;
+            continue;
+        }
+        ++sum.notesTaken;
+        if (moved[i]) ++sum.octavesMoved;
+        for (double err : {std::abs(notes[i].start - notes[i].exactStart), std::abs(notes[i].end - notes[i].exactEnd)}) {
+            const double ms = err * kZztTickMs;
+            sum.maxErrorMs = std::max(sum.maxErrorMs, ms);
+            errorSum += ms;
+            ++errorCount;
+        }
+    }
+    sum.meanErrorMs = errorCount ? errorSum / errorCount : 0.0;
+    return grid;
+}
+
+MidiImportSummary importMidi(Editor &editor, const MidiSong &song, const MidiImportOptions &options) {
+    GridMusic grid = midiToGrid(song, options);
+    editor.codeList.assign({nameLine(editor.state.objectName)});
+    editor.codeList.clearSelection();
+    // The import writes its own durations: its lines start at ZZT's default.
+    editor.state.duration = kDefaultDuration;
+    editor.resetCurrentLine();
+    editor.state.spareOctave = 3;
+    editor.state.musicLoop = kFalse;
+
+    std::string duration = "T";  // a fresh statement starts at T
+    for (const GridSound &s : grid.sounds) {
+        for (const auto &[text, ticks] : durationsFor(s.ticks)) {
+            (void)ticks;
+            if (s.kind == GridSound::Note) {
+                editor.state.keyOctave = static_cast<std::int16_t>(s.octave);
+                editor.state.noteLetter = kNoteNames[s.semitone];
+                editor.checkoctave();
+            }
+            if (text != duration) {
+                editor.writecode(text);
+                duration = text;
+            }
+            switch (s.kind) {
+            case GridSound::Note: editor.writecode(editor.state.noteLetter); break;
+            case GridSound::Drum: editor.writecode(std::string(1, static_cast<char>('0' + s.drum))); break;
+            case GridSound::Rest: editor.writecode("x"); break;
+            }
+            editor.verify();
+            if (editor.currentLine() == kFreshLine) duration = "T";
+        }
+    }
+    // Every note ends up in the code list, and the current line is fresh.
+    if (editor.currentLine() != kFreshLine) editor.commitLine();
+    grid.summary.fit = fitEditorSong(editor);
+    return grid.summary;
+}
+
+} // namespace cbx

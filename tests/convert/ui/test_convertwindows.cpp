@@ -1,0 +1,285 @@
+// The import, export and fitting commands on the main window, driven through their menu
+// entries with stand-in services, and their dialogs. CBX_SHOTS=<folder> saves pictures of
+// the dialogs there.
+
+#include "app/ui/application.h"
+#include "common/fileio.h"
+#include "common/ui/qtcodec.h"
+#include "editor/ui/songhistory.h"
+#include "convert/ui/fitdialog.h"
+#include "convert/ui/importmididialog.h"
+#include "convert/ui/importzztdialog.h"
+#include "convert/midifile.h"
+#include "fakes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace cbx;
+using Lines = std::vector<std::string>;
+
+namespace {
+const std::string kTown = std::string(CBX_FIXTURES_DIR) + "/worlds/TOWN.ZZT";
+
+Bytes readBytes(const std::string &path) {
+    auto bytes = readFile(path, std::size_t{64} << 20);
+    return bytes ? *std::move(bytes) : Bytes{};
+}
+
+// Saves a picture of the widget when CBX_SHOTS names a folder.
+void shoot(QWidget &w, const char *name) {
+    const QByteArray folder = qgetenv("CBX_SHOTS");
+    if (folder.isEmpty()) return;
+    w.show();
+    QTest::qWait(50);
+    w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+} // namespace
+
+class TestConvertWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    SilentSoundPlayer sound_;
+    test::FakeShell shell_;
+    test::FakeDialogs dialogs_;
+    test::FixedRandom random_;
+    std::unique_ptr<Application> app_;
+
+    MainWindow &window() { return app_->mainWindow(); }
+    CodeList &list() { return app_->editor().codeList; }
+    void trigger(const char *name) {
+        QAction *a = window().findChild<QAction *>(QLatin1String(name));
+        QVERIFY2(a && a->isEnabled(), name);
+        a->trigger();
+    }
+    std::string file(const char *name) { return fromQtPath(dir_->filePath(QLatin1String(name))).string(); }
+    std::string midiFile(int channel = 0) {
+        std::vector<MidiOutNote> notes;
+        for (int i = 0; i < 3; ++i) notes.push_back({i * 96L, 96, channel, 60 + 2 * i, 100});
+        const std::string path = file("tune.mid");
+        if (const Status written = writeMidiFile(path, 96, 439403, "Tune", notes, 288); !written)
+            qWarning("%s", written.message().c_str());
+        return path;
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        dialogs_ = test::FakeDialogs{};
+        app_ = std::make_unique<Application>(Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())});
+        window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        list().assign({"@Music", "#PLAY c", "/i"});
+    }
+    void cleanup() { app_.reset(); }
+
+    void menuEntriesAreInPlace() {
+        struct Entry {
+            const char *name, *text;
+            QKeySequence keys;
+        };
+        const Entry entries[] = {{"mnuimportzzt", "Import from ZZT\u2026", QKeySequence(Qt::CTRL | Qt::Key_I)},
+                                 {"mnuimportmidi", "Import MIDI\u2026", {}},
+                                 {"mnuexportwav", "Export WAV\u2026", {}},
+                                 {"mnuexportmidi", "Export MIDI\u2026", {}},
+                                 {"mnufit", "Fit timing", {}}};
+        for (const Entry &e : entries) {
+            QAction *a = window().findChild<QAction *>(QLatin1String(e.name));
+            QVERIFY2(a, e.name);
+            QCOMPARE(a->text(), QString::fromUtf8(e.text));
+            QCOMPARE(a->shortcut(), e.keys);
+            QVERIFY(a->isEnabled());
+        }
+    }
+
+    void importFromZztIsOneUndoStep() {
+        dialogs_.files.push_back(kTown);
+        std::size_t offered = 0;
+        app_->convert().chooseProgram = [&](const std::string &, const ProgramListing &l) -> std::optional<int> {
+            offered = l.programs.size();
+            return 4;  // the fifth: "It's not over yet!"
+        };
+        trigger("mnuimportzzt");
+        QVERIFY(offered >= 20);
+        QCOMPARE(dialogs_.fileRequests.back().title, std::string("Import from ZZT"));
+        QCOMPARE(list().lines(), (Lines{"@Music", "It's not over yet!", "#play s+fefc#fefc#fefc#"}));
+        QCOMPARE(window().codeList()->count(), 3);
+        QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import song"));
+        app_->history().undo();
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+    }
+
+    void importCancelledOrDamagedChangesNothing() {
+        dialogs_.files.push_back(kTown);
+        app_->convert().chooseProgram = [](const std::string &, const ProgramListing &) { return std::optional<int>(); };
+        trigger("mnuimportzzt");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+
+        QVERIFY(writeFileTruncated(file("bad.zzt"), "no world here"));
+        dialogs_.files.push_back(file("bad.zzt"));
+        trigger("mnuimportzzt");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY(dialogs_.messages.back().text.find("bad.zzt") != std::string::npos);
+        QVERIFY(!app_->history().stack().canUndo());
+    }
+
+    void importTextExport() {
+        QVERIFY(writeFileTruncated(file("song.txt"), "@Other\r\n'Title here\r\n'By Someone\r\n#PLAY qcde\r\n/i/i\r\n#restart\r\n"));
+        dialogs_.files.push_back(file("song.txt"));
+        trigger("mnuimportzzt");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY qcde", "/i/i"}));
+        QCOMPARE(app_->editor().state.songTitle, std::string("Title here"));
+        QCOMPARE(app_->editor().state.musicLoop, kTrue);
+        app_->history().undo();
+        QCOMPARE(app_->editor().state.musicLoop, kFalse);
+    }
+
+    void aLongLineIsKeptMarkedAndNamed() {
+        const std::string text(60, 'z');
+        QVERIFY(writeFileTruncated(file("long.txt"), "#PLAY c\r\n" + text + "\r\n"));
+        dialogs_.files.push_back(file("long.txt"));
+        trigger("mnuimportzzt");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", text}));
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("Line 3 has 60 characters") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+        app_->listening().updateMarks();
+        QVERIFY(app_->listening().markOf(2).contains(QStringLiteral("60")));
+        QVERIFY(app_->listening().markOf(1).isEmpty());
+        QVERIFY(!window().codeList()->item(2)->icon().isNull());
+    }
+
+    void importMidiShowsASummary() {
+        dialogs_.files.push_back(midiFile());
+        app_->convert().chooseMidi = [](const std::string &, const MidiSong &song) -> std::optional<MidiImportOptions> {
+            MidiImportOptions o;
+            o.ticksPerQuarter = defaultTicksPerQuarter(song);
+            return o;
+        };
+        trigger("mnuimportmidi");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY QCDE", "/i/i/i/i"}));
+        QVERIFY(!dialogs_.messages.empty());
+        const std::string &summary = dialogs_.messages.back().text;
+        QVERIFY2(summary.find("Notes taken: 3. Lost to overlap: 0. Moved by octaves: 0.") != std::string::npos, summary.c_str());
+        QVERIFY(summary.find("Timing error: at most 0.0 ms") != std::string::npos);
+        QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import MIDI"));
+    }
+
+    void drumsLeftOutOfADrumTrackChangeNothing() {
+        dialogs_.files.push_back(midiFile(kDrumChannel));
+        app_->convert().chooseMidi = [](const std::string &, const MidiSong &) -> std::optional<MidiImportOptions> {
+            MidiImportOptions o;
+            o.drums = false;
+            return o;
+        };
+        trigger("mnuimportmidi");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("only drums") != std::string::npos, dialogs_.messages.back().text.c_str());
+        QVERIFY(!app_->history().stack().canUndo());
+    }
+
+    void fitTimingIsOneUndoStep() {
+        const Lines song{"@Music", "#PLAY " + std::string(40, 'c'), "#PLAY " + std::string(40, 'd'),
+                         "#PLAY " + std::string(40, 'e'), "#PLAY " + std::string(40, 'f')};
+        list().assign(song);
+        FitResult seen;
+        app_->convert().confirmFit = [&](const FitResult &r) {
+            seen = r;
+            return true;
+        };
+        trigger("mnufit");
+        QVERIFY(seen.before.dropped > 0);
+        QCOMPARE(seen.after.dropped, 0);
+        QCOMPARE(list().lines(), seen.lines);
+        QVERIFY(list().lines() != song);
+        app_->history().undo();
+        QCOMPARE(list().lines(), song);
+        // Cancel in the dialog leaves the song.
+        app_->convert().confirmFit = [](const FitResult &) { return false; };
+        trigger("mnufit");
+        QCOMPARE(list().lines(), song);
+    }
+
+    void exportsWriteTheirFiles() {
+        dialogs_.files.push_back(file("out.wav"));
+        trigger("mnuexportwav");
+        const Bytes wav = readBytes(file("out.wav"));
+        QVERIFY(wav.size() > 44);
+        QCOMPARE(std::string(wav.begin(), wav.begin() + 4), std::string("RIFF"));
+        dialogs_.files.push_back(file("out.mid"));
+        trigger("mnuexportmidi");
+        const Result<MidiSong> read = readMidiFile(file("out.mid"));
+        QVERIFY2(read.ok(), read.message().c_str());
+        const MidiSong &song = *read;
+        QCOMPARE(song.notes.size(), std::size_t{1});
+        QCOMPARE(song.notes[0].key, 60);
+        // A folder that does not exist: a message, nothing written.
+        dialogs_.files.push_back(file("nowhere/out.mid"));
+        trigger("mnuexportmidi");
+        QVERIFY(dialogs_.messages.back().text.find("Nothing was written") != std::string::npos);
+    }
+
+    void importDialogListsThePrograms() {
+        const Result<ProgramListing> read = listWorldMusic(readBytes(kTown));
+        QVERIFY(read.ok());
+        const ProgramListing &listing = *read;
+        ImportZztDialog dialog(kTown, listing);
+        QTreeWidget *t = dialog.table();
+        QCOMPARE(t->topLevelItemCount(), static_cast<int>(listing.programs.size()));
+        QStringList first;
+        for (int c = 0; c < t->columnCount(); ++c) first << t->topLevelItem(0)->text(c);
+        QCOMPARE(first, (QStringList{"1", "1", "Room One", "30,15", "Town of ZZT", "46", "0.0 s", "0"}));
+        QCOMPARE(dialog.chosen(), 0);
+        t->setCurrentItem(t->topLevelItem(4));
+        QCOMPARE(dialog.chosen(), 4);
+        shoot(dialog, "importzzt");
+    }
+
+    void midiDialogShowsSpeedAndError() {
+        const Result<MidiSong> read = readMidiFile(midiFile());
+        QVERIFY(read.ok());
+        const MidiSong &song = *read;
+        ImportMidiDialog dialog("tune.mid", song);
+        QCOMPARE(dialog.table()->topLevelItemCount(), 1);
+        QCOMPARE(dialog.table()->topLevelItem(0)->text(2), QString("Tune"));
+        QCOMPARE(dialog.table()->topLevelItem(0)->text(4), QString::fromUtf8("C3 \u2013 E3"));
+        QCOMPARE(dialog.ticksPerQuarter()->value(), 8);
+        QVERIFY2(dialog.timing()->text().startsWith(QStringLiteral("Speed 136.5 quarter notes a minute (the file: 136.5)")),
+                 qPrintable(dialog.timing()->text()));
+        dialog.ticksPerQuarter()->setValue(4);
+        QVERIFY(dialog.timing()->text().startsWith(QStringLiteral("Speed 273.1")));
+        QCOMPARE(dialog.options().ticksPerQuarter, 4);
+        shoot(dialog, "importmidi");
+    }
+
+    void fitDialogShowsBeforeAndAfter() {
+        const Lines song{"@Music", "#PLAY " + std::string(127, 'c'), "#PLAY " + std::string(127, 'd')};
+        const FitResult r = fitTiming(song, "#PLAY ", kFalse);
+        FitDialog dialog(r);
+        QTableWidget *f = dialog.figures();
+        QCOMPARE(f->item(0, 0)->text(), QString::number(r.before.dropped));
+        QCOMPARE(f->item(0, 1)->text(), QString("0"));
+        QCOMPARE(f->item(1, 1)->text(), QString("1"));
+        QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("problems")));
+        shoot(dialog, "fittiming");
+        const FitResult fine = fitTiming({"@Music", "#PLAY qc", "/i"}, "#PLAY ", kFalse);
+        FitDialog nothing(fine);
+        QVERIFY(nothing.findChild<QLabel *>(QStringLiteral("verdict"))->text().contains(QStringLiteral("nothing to change")));
+    }
+};
+
+QTEST_MAIN(TestConvertWindows)
+#include "test_convertwindows.moc"
