@@ -12,6 +12,7 @@
 #include "zzt/world.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 namespace cbx {
@@ -117,7 +118,11 @@ int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
 int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
     if (args.size() != 3) return usage(err, "--list needs one world, board or MIDI file");
     const fs::path path = args[2];
-    if (kindOfPath(path) == FileKind::Mid) return listMidi(path, out, err);
+    const FileKind kind = kindOfPath(path);
+    if (kind == FileKind::Mid) return listMidi(path, out, err);
+    // A song, a text or a sound is one song: reading it as a world lists nonsense.
+    if (kind == FileKind::Cbx || kind == FileKind::Txt || kind == FileKind::Wav)
+        return err << path.string() << ": cannot be listed: --list takes a world (.zzt), a board (.brd) or a MIDI file (.mid)\n", 1;
     auto bytes = readFile(path, zzt::kMaxWorldBytes);
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const Result<ProgramListing> read =
@@ -228,6 +233,22 @@ bool isToolkitOption(const std::string &arg) {
     return false;
 }
 
+bool windowsCanShow(const std::vector<std::string> &args) {
+#if defined(__unix__) && !defined(__APPLE__)
+    for (const std::string &a : args)
+        for (const char *option : {"-platform", "--platform", "-display", "--display"})
+            if (a == option || a.rfind(std::string(option) + "=", 0) == 0) return true;
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char *value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+#else
+    (void)args;
+    return true;
+#endif
+}
+
 std::optional<std::string> unknownOption(const std::vector<std::string> &args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string &a = args[i];
@@ -242,6 +263,11 @@ std::optional<int> runCommandLine(const std::vector<std::string> &args, const Ap
     if (!isCommandLine(args)) {
         // Caught here, before the windows: an unknown option would only start them.
         if (auto option = unknownOption(args)) return usage(err, "unknown option " + *option);
+        // The toolkit would stop the program (abort) for want of a display: say so instead.
+        if (!windowsCanShow(args)) {
+            err << "cantobox: there is no display for the windows; the conversions need none (cantobox --help)\n";
+            return 1;
+        }
         return std::nullopt;
     }
     const std::string &a = args[1];

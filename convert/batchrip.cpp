@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <thread>
 
 namespace cbx {
@@ -93,14 +94,20 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
                          const fs::path &boardTemplate, unsigned threads) {
     BatchRipResult result;
     std::vector<WorldJob> jobs(worlds.size());
-    // Folder names from the file names; a name met twice gets a number.
+    // Folder names from the file names; a name met twice, or left by an earlier run into the
+    // same folder, gets a number, so that nothing the index lists is written over.
     std::map<std::string, int> seen;
+    std::error_code ec;
     for (std::size_t i = 0; i < worlds.size(); ++i) {
         jobs[i].world = worlds[i];
         std::string stem = worlds[i].stem().string();
         if (gameNameProblem(stem)) stem = "world";
-        const int n = ++seen[stem];
-        jobs[i].folder = n == 1 ? stem : stem + "-" + std::to_string(n);
+        std::string folder;
+        do {
+            const int n = ++seen[stem];
+            folder = n == 1 ? stem : stem + "-" + std::to_string(n);
+        } while (fs::exists(outDir / folder, ec));
+        jobs[i].folder = folder;
     }
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, jobs.size())));
@@ -113,7 +120,19 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     work();
     for (std::thread &t : pool) t.join();
 
+    // An index from an earlier run into the same folder is added to, not replaced.
+    const fs::path indexPath = outDir / kRipIndexName;
     std::string index = std::string(kRipIndexHeader) + "\n";
+    bool oldIndexOk = true;
+    if (fs::exists(indexPath, ec)) {
+        auto old = readFile(indexPath, kMaxRipIndexBytes);
+        oldIndexOk = old && std::string_view(reinterpret_cast<const char *>(old->data()), old->size())
+                                    .starts_with(index);
+        if (oldIndexOk) {
+            index.assign(old->begin(), old->end());
+            if (!index.empty() && index.back() != '\n') index += '\n';
+        }
+    }
     for (WorldJob &job : jobs) {
         result.worlds += job.ripped ? 1 : 0;
         result.files += job.files;
@@ -123,8 +142,10 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     }
     // With nothing ripped, an index from an earlier run stays as it was.
     if (result.worlds == 0) return result;
-    if (const Status written = writeFileTruncated(outDir / kRipIndexName, index); !written)
-        result.indexError = (outDir / kRipIndexName).string() + ": " + written.message();
+    if (!oldIndexOk)
+        result.indexError = indexPath.string() + ": is not an index of ripped music, so it was left as it was";
+    else if (const Status written = writeFileTruncated(indexPath, index); !written)
+        result.indexError = indexPath.string() + ": " + written.message();
     return result;
 }
 

@@ -75,6 +75,12 @@ ConvertResult importProgram(Editor &editor, const Result<ProgramListing> &read, 
 ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions &options) {
     const FileKind kind = kindOfPath(in);
     if (!canRead(kind)) return failure("is of a kind that cannot be read (use .cbx, .txt, .brd, .zzt or .mid)");
+    // An option the input has nothing for is a mistake worth telling, not one to pass over.
+    if (options.track > 0 && kind != FileKind::Mid) return failure("has no tracks: --track is for MIDI files");
+    if (options.ticksPerQuarter > 0 && kind != FileKind::Mid)
+        return failure("has no quarter notes to time: --ticks-per-quarter is for MIDI files");
+    if (options.object > 0 && kind != FileKind::Zzt && kind != FileKind::Brd)
+        return failure("has no music programs to choose from: --object is for worlds and boards");
     Converted r;
     if (kind == FileKind::Mid) {
         const Result<MidiSong> read = readMidiFile(in);

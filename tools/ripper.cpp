@@ -208,11 +208,11 @@ Stop runDumper(const DumperCommand &command, const TempFiles &temp, const RipReq
     }
     exitCode = dumper->exitCode();
     dumper.reset();
-    // 1 is a dump of what zztff could read; anything else but 0 is no dump.
-    if (exitCode != 0 && exitCode != 1)
+    // 2 is a dump of what zztff could read; anything else but 0 is no dump.
+    if (exitCode != 0 && exitCode != 2)
         return "zztff could not dump the world " + request.worldPath + " (exit code " +
                std::to_string(exitCode) + "); nothing was ripped." +
-               (exitCode == 2 ? " Either the file is no ZZT world, or zztff could not read it or "
+               (exitCode == 1 ? " Either the file is no ZZT world, or zztff could not read it or "
                                 "write its dump."
                               : "");
     return std::nullopt;
@@ -230,7 +230,7 @@ Stop readDump(const TempFiles &temp, Bytes &dump) {
 // What went wrong in a run that completed: a partial dump, songs that could not be saved.
 std::string troubleOf(int exitCode, const RipReport &report) {
     std::string trouble;
-    if (exitCode == 1)
+    if (exitCode == 2)
         trouble += "zztff could not read all of the world, so music in what it skipped is missing.\n";
     if (!report.failures.empty()) {
         trouble += "Some music could not be saved:\n";

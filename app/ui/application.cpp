@@ -55,7 +55,7 @@ Application::Application(Services services)
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
     frame_.load();
     keySound_.quickEntry = QSettings(settingsFile(services_.paths), QSettings::IniFormat)
-                               .value(QStringLiteral("composer/quickEntry"), false)
+                               .value(QStringLiteral("composer/quickEntry"), true)
                                .toBool();
     QAction &quick = *window_.menu().quickEntry;
     quick.setChecked(keySound_.quickEntry);

@@ -152,6 +152,11 @@ TEST(CommandLine, BadInputWritesNothing) {
         {{"--convert", "song.txt"}, "song.cbx", "--convert"},
         {{"--convert", "song.txt", "out.cbx", "--object", "x"}, "out.cbx", "--object"},
         {{"--convert", "garbage.mid", "out.cbx", "--ticks-per-quarter", "97"}, "out.cbx", "from 1 to 96"},
+        {{"--convert", "song.txt", "out.cbx", "--track", "2"}, "out.cbx", "--track is for MIDI files"},
+        {{"--convert", "song.txt", "out.cbx", "--ticks-per-quarter", "8"}, "out.cbx", "--ticks-per-quarter is for MIDI"},
+        {{"--convert", "song.txt", "out.cbx", "--object", "2"}, "out.cbx", "--object is for worlds and boards"},
+        {{"--convert", (kFixtures / "worlds/TOWN.ZZT").string(), "out.cbx", "--track", "1"}, "out.cbx", "--track"},
+        {{"--list", "song.txt"}, "", "cannot be listed"},
         {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
         {{"--list", "garbage.mid"}, "", "garbage.mid"},
         {{"--rip", "ripped", "garbage.zzt"}, "ripped", "garbage.zzt"},
@@ -189,6 +194,13 @@ TEST(CommandLine, UnknownOptionIsAnError) {
         {"cantobox", "--", "--odd-name.cbx"},
     };
     for (const auto &args : windows) EXPECT_EQ(unknownOption(args), std::nullopt) << args.back();
+    // Without a display the windows are refused with a word, not stopped by the toolkit.
+    for (const auto &args : std::vector<std::vector<std::string>>{{}, {"song.cbx"}, {"--version", "x"}}) {
+        const Outcome r = run(dir, args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("cantobox: there is no display for the windows"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("qt.qpa"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(unknownOption({"cantobox", "-style", "fusion", "--nope"}), std::optional<std::string>("--nope"));
 }
 
@@ -260,6 +272,23 @@ TEST(CommandLine, RipManyWorlds) {
     const std::string before = slurp(dir / "out/index.tsv");
     EXPECT_EQ(run(dir, {"--rip", "out", "broken.zzt"}).status, 1);
     EXPECT_EQ(slurp(dir / "out/index.tsv"), before);
+
+    // A second run into the folder adds its rows; a world ripped again gets a folder of its
+    // own, so the files the first rows name stay as they were.
+    const std::string town5 = slurp(dir / "out/TOWN/TOWN5.txt");
+    EXPECT_EQ(run(dir, {"--rip", "out", "TOWN.ZZT", "--as", "cbx"}).status, 0);
+    const std::string after = slurp(dir / "out/index.tsv");
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_NE(after.find("TOWN-2\t1\t30,15\tTown of ZZT\tTOWN-2/TOWN-21.cbx\t", before.size()), std::string::npos) << after;
+    EXPECT_EQ(after.find(cbx::kRipIndexHeader, 1), std::string::npos);
+    EXPECT_EQ(slurp(dir / "out/TOWN/TOWN5.txt"), town5);
+    // A file of that name that is no index is not written over.
+    fs::create_directory(dir / "other");
+    writeText(dir / "other/index.tsv", "my own notes\n");
+    const Outcome foreign = run(dir, {"--rip", "other", "TOWN.ZZT"});
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_NE(foreign.err.find("index.tsv"), std::string::npos) << foreign.err;
+    EXPECT_EQ(slurp(dir / "other/index.tsv"), "my own notes\n");
 
     // Boards from the program's own template; all worlds readable, so status 0.
     const Outcome boards = run(dir, {"--rip", "boards", "TOWN.ZZT", "--as", "brd"});
