@@ -2,6 +2,7 @@
 
 #include "app/configfile.h"
 #include "common/fileio.h"
+#include "convert/zzm.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
 #include "convert/batchrip.h"
@@ -53,14 +54,17 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
         const std::string &a = args[i];
         if (a == "--fit") {
             options.fit = true;
-        } else if (a == "--object" || a == "--track" || a == "--ticks-per-quarter") {
+        } else if (a == "--object" || a == "--track" || a == "--ticks-per-quarter" || a == "--song") {
             int value = 0;
             if (i + 1 >= args.size() || !parseCount(args[i + 1], value))
                 return usage(err, a + " needs a whole number of 1 or more");
             ++i;
             if (a == "--ticks-per-quarter" && value > kMaxTicksPerQuarter)
                 return usage(err, a + " needs a whole number from 1 to " + std::to_string(kMaxTicksPerQuarter));
-            (a == "--object" ? options.object : a == "--track" ? options.track : options.ticksPerQuarter) = value;
+            (a == "--object" ? options.object
+             : a == "--track" ? options.track
+             : a == "--song"  ? options.song
+                              : options.ticksPerQuarter) = value;
         } else if (a.rfind("--", 0) == 0) {
             return usage(err, "unknown option " + a + " for --convert");
         } else {
@@ -71,9 +75,9 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     if (files.size() != 2) return usage(err, "--convert needs an input file and an output file");
     const fs::path in = files[0], outPath = files[1];
     if (!canRead(kindOfPath(in)))
-        return err << in.string() << ": cannot be read: use .cbx, .txt, .brd, .zzt or .mid\n", 1;
+        return err << in.string() << ": cannot be read: use .cbx, .txt, .brd, .zzt, .mid or .zzm\n", 1;
     if (!canWrite(kindOfPath(outPath)))
-        return err << outPath.string() << ": cannot be written: use .cbx, .txt, .brd, .mid or .wav\n", 1;
+        return err << outPath.string() << ": cannot be written: use .cbx, .txt, .brd, .mid, .zzm or .wav\n", 1;
     std::error_code ec;
     if (!fs::is_regular_file(in, ec)) return err << in.string() << ": no such file\n", 1;
     // Writing over the input would lose it whenever the conversion changes anything.
@@ -115,14 +119,35 @@ int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
     return 0;
 }
 
+// The songs of a ZZM collection, numbered as --song takes them.
+int listZzm(const fs::path &path, std::ostream &out, std::ostream &err) {
+    auto bytes = readFile(path, zzm::kMaxFileBytes);
+    if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
+    const Result<zzm::Collection> read =
+        zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
+    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    for (const std::string &n : read->notes) err << path.string() << ": " << n << "\n";
+    std::string text;
+    for (const zzm::Song &s : read->songs) {
+        std::string title = s.title;
+        for (char &c : title)
+            if (c == '\t') c = ' ';
+        text += std::to_string(s.number) + "\t" + title + "\t" + std::to_string(s.lines.size()) + "\t" +
+                secondsText(zzm::songSeconds(s)) + "\n";
+    }
+    out << text;
+    return 0;
+}
+
 int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
-    if (args.size() != 3) return usage(err, "--list needs one world, board or MIDI file");
+    if (args.size() != 3) return usage(err, "--list needs one world, board, MIDI or ZZM file");
     const fs::path path = args[2];
     const FileKind kind = kindOfPath(path);
     if (kind == FileKind::Mid) return listMidi(path, out, err);
+    if (kind == FileKind::Zzm) return listZzm(path, out, err);
     // A song, a text or a sound is one song: reading it as a world lists nonsense.
     if (kind == FileKind::Cbx || kind == FileKind::Txt || kind == FileKind::Wav)
-        return err << path.string() << ": cannot be listed: --list takes a world (.zzt), a board (.brd) or a MIDI file (.mid)\n", 1;
+        return err << path.string() << ": cannot be listed: --list takes a world (.zzt), a board (.brd), a MIDI file (.mid) or a ZZM collection (.zzm)\n", 1;
     auto bytes = readFile(path, zzt::kMaxWorldBytes);
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const Result<ProgramListing> read =
@@ -144,12 +169,13 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     std::vector<std::string> rest;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--as") {
-            if (i + 1 >= args.size()) return usage(err, "--as needs cbx, txt or brd");
+            if (i + 1 >= args.size()) return usage(err, "--as needs cbx, txt, brd or zzm");
             const std::string &k = args[++i];
             if (k == "cbx") kind = RipKind::Cbx;
             else if (k == "txt") kind = RipKind::Txt;
             else if (k == "brd") kind = RipKind::Brd;
-            else return usage(err, "--as needs cbx, txt or brd, not " + k);
+            else if (k == "zzm") kind = RipKind::Zzm;
+            else return usage(err, "--as needs cbx, txt, brd or zzm, not " + k);
         } else if (args[i].rfind("--", 0) == 0) {
             return usage(err, "unknown option " + args[i] + " for --rip");
         } else {
@@ -190,15 +216,16 @@ std::string commandLineHelp() {
     return "Usage:\n"
            "  cantobox [SONG.cbx]       start the composer (with the song)\n"
            "  cantobox --version        the version\n"
-           "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N]\n"
+           "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N] [--song N]\n"
            "      convert a song; the formats come from the extensions:\n"
-           "      in  .cbx .txt .brd .zzt .mid    out  .cbx .txt .brd .mid .wav\n"
+           "      in  .cbx .txt .brd .zzt .mid .zzm    out  .cbx .txt .brd .mid .zzm .wav\n"
            "      --fit                  run the timing fitter on the song\n"
            "      --object N             the music program number N of a world or board (see --list)\n"
            "      --track N              the track number N of a MIDI file, as --list numbers\n"
            "                             them (default: the first)\n"
            "      --ticks-per-quarter N  ZZT ticks per quarter note for a MIDI file, 1 to 96\n"
            "                             (default: nearest the file's first tempo)\n"
+           "      --song N               the song number N of a ZZM collection (default: the first)\n"
            "  cantobox --list WORLD\n"
            "      the music programs of a world or board, one a line, tab-separated:\n"
            "      number, board, position, name, lines, seconds, dropped statements\n"
@@ -206,9 +233,13 @@ std::string commandLineHelp() {
            "      the tracks of a MIDI file (a track of several channels also channel by\n"
            "      channel), one a line, tab-separated: number (for --track), track in the\n"
            "      file, channel, name, notes, range\n"
-           "  cantobox --rip OUT_DIR WORLD... [--as cbx|txt|brd]\n"
+           "  cantobox --list ZZM\n"
+           "      the songs of a ZZM collection, one a line, tab-separated: number (for\n"
+           "      --song), title, lines, seconds\n"
+           "  cantobox --rip OUT_DIR WORLD... [--as cbx|txt|brd|zzm]\n"
            "      rip the music of many worlds at once, each into OUT_DIR/<world>/, with\n"
-           "      OUT_DIR/index.tsv listing what was ripped\n"
+           "      OUT_DIR/index.tsv listing what was ripped; zzm makes one collection per\n"
+           "      world, OUT_DIR/<world>/<world>.zzm, a song per music program\n"
            "  cantobox --help           this text\n"
            "Bad input ends with a message naming the file and exit status 1.\n";
 }

@@ -125,7 +125,7 @@ TEST(CommandLine, ListAndHelp) {
 
     const Outcome help = run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--list", "--rip", "--as"})
+    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--song", "--list", "--rip", "--as", "zzm"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
@@ -296,4 +296,44 @@ TEST(CommandLine, RipManyWorlds) {
     const std::string board = slurp(dir / "boards/TOWN/TOWN5.brd");
     ASSERT_GT(board.size(), 363u);
     EXPECT_EQ(board.substr(363), "#play s+fefc#fefc#fefc#\r");
+}
+
+// ZZM collections in and out: --list, --convert with --song, and a world ripped as one
+// collection read back song for song.
+TEST(CommandLine, ZzmCollections) {
+    TempDir dir;
+    writeText(dir / "set.zzm", "; ZZT Music File v1.1\r\n; $TITLE Set\r\n; $SONGS BEGIN\r\n"
+                               "; $SONG TITLE 1 Slow~one\r\n; $SONG 1\r\nqc\r\nqd\r\n; $SONG ENDS\r\n"
+                               "; $SONG TITLE 2 Quick\r\n; $SONG 2\r\nyc+c\r\n; $SONG ENDS\r\n; $SONGS END\r\n; $EOF\r\n");
+    const Outcome list = run(dir, {"--list", "set.zzm"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "1\tSlow one\t2\t0.9\n2\tQuick\t1\t0.1\n");
+    EXPECT_NE(list.err.find("1 64th note"), std::string::npos) << list.err;
+
+    const Outcome in = run(dir, {"--convert", "set.zzm", "quick.txt", "--song", "2"});
+    EXPECT_EQ(in.status, 0) << in.err;
+    const std::string text = slurp(dir / "quick.txt");
+    EXPECT_NE(text.find("'Quick\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("#PLAY tc+c\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("#end\r\n"), std::string::npos) << text;
+
+    const Outcome missing = run(dir, {"--convert", "set.zzm", "none.txt", "--song", "3"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("set.zzm: has no song number 3"), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(dir / "none.txt"));
+
+    const Outcome out = run(dir, {"--convert", "quick.txt", "quick.zzm"});
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(run(dir, {"--list", "quick.zzm"}).out, "1\tQuick\t1\t0.1\n");
+
+    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
+    const Outcome rip = run(dir, {"--rip", "ripped", "TOWN.ZZT", "--as", "zzm"});
+    EXPECT_EQ(rip.status, 0) << rip.err;
+    const Outcome songs = run(dir, {"--list", (dir / "ripped/TOWN/TOWN.zzm").string()});
+    EXPECT_EQ(songs.status, 0) << songs.err;
+    const Outcome programs = run(dir, {"--list", "TOWN.ZZT"});
+    EXPECT_EQ(std::count(songs.out.begin(), songs.out.end(), '\n'), std::count(programs.out.begin(), programs.out.end(), '\n'));
+    EXPECT_EQ(songs.out.substr(0, songs.out.find('\t', 2)), "1\tTown of ZZT");
+    const std::string index = slurp(dir / "ripped/index.tsv");
+    EXPECT_NE(index.find("\tTOWN/TOWN.zzm\t"), std::string::npos) << index;
 }
