@@ -5,6 +5,8 @@
 #include "convert/zzm.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
+#include "files/objectprogram.h"
+#include "game/put.h"
 #include "convert/batchrip.h"
 #include "convert/conversion.h"
 #include "convert/midifile.h"
@@ -95,6 +97,83 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName));
     if (!written) return err << outPath.string() << ": " << written.message() << "\n", 1;
     (void)out;
+    return 0;
+}
+
+// "X,Y" of --at.
+bool parsePosition(const std::string &text, int &x, int &y) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    return parseCount(text.substr(0, comma), x) && parseCount(text.substr(comma + 1), y);
+}
+
+int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out, std::ostream &err) {
+    std::vector<std::string> files;
+    int board = -1, x = 0, y = 0, replace = 0;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "--board") {
+            // 0 is the title screen.
+            if (i + 1 >= args.size() || !(args[i + 1] == "0" || parseCount(args[i + 1], board)))
+                return usage(err, "--board needs a board number, 0 or more (see --list)");
+            if (args[++i] == "0") board = 0;
+        } else if (a == "--at") {
+            if (i + 1 >= args.size() || !parsePosition(args[i + 1], x, y))
+                return usage(err, "--at needs a tile as X,Y (X 1-60, Y 1-25)");
+            ++i;
+        } else if (a == "--replace") {
+            if (i + 1 >= args.size() || !parseCount(args[i + 1], replace))
+                return usage(err, "--replace needs a music program number of 1 or more (see --list)");
+            ++i;
+        } else if (a.rfind("--", 0) == 0) {
+            return usage(err, "unknown option " + a + " for --put");
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) return usage(err, "--put needs a song and a world");
+    if (replace > 0 && (board >= 0 || x > 0)) return usage(err, "--put takes either --replace N or --board N --at X,Y");
+    if (replace == 0 && (board < 0 || x == 0)) return usage(err, "--put needs --board N --at X,Y or --replace N");
+    const fs::path in = files[0], world = files[1];
+    if (!canRead(kindOfPath(in)) || kindOfPath(in) == FileKind::Zzt)
+        return err << in.string() << ": cannot be read as a song: use .cbx, .txt, .brd, .mid or .zzm\n", 1;
+    std::error_code ec;
+    if (!fs::is_regular_file(in, ec)) return err << in.string() << ": no such file\n", 1;
+    if (!fs::is_regular_file(world, ec)) return err << world.string() << ": no such file\n", 1;
+
+    const fs::path templ = paths.file(boardexport::kTemplateName);
+    auto templBytes = readFile(templ, zzt::kMaxBoardFileBytes);
+    const Result<ObjectLook> look = templBytes ? lookOfTemplate(*templBytes) : Result<ObjectLook>(templBytes.status());
+    if (!look) return err << templ.string() << ": the board template is missing or damaged, so no object can be made\n", 1;
+
+    SilentSound sound;
+    Editor editor(sound, paths);
+    (void)loadConfigFile(paths.configFile(), editor.state);
+    editor.codeList.assign({nameLine(editor.state.objectName)});
+    const ConvertResult read = readInto(editor, in, ConvertOptions{});
+    if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
+    for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
+
+    PutSpot spot;
+    if (replace > 0) {
+        auto bytes = readFile(world, zzt::kMaxWorldBytes);
+        if (!bytes) return err << world.string() << ": cannot be read: " << bytes.message() << "\n", 1;
+        auto found = musicProgramSpot(*bytes, replace);
+        if (!found) return err << world.string() << ": " << found.message() << "; the world was left as it was\n", 1;
+        spot = *found;
+    } else {
+        spot.board = board;
+        spot.x = x;
+        spot.y = y;
+    }
+    const std::string program =
+        objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Board);
+    const Result<PutDone> done = putSongIntoFile(world, program, *look, spot);
+    if (!done) return err << done.message() << "\n", 1;
+    for (const std::string &note : done->notes) err << world.string() << ": " << note << "\n";
+    out << world.string() << ": the song is on board " << spot.board << " at " << done->x << "," << done->y << " ("
+        << done->boardBytes << " bytes, " << done->elements << " status elements); the world as it was is "
+        << backupPathOf(world).string() << "\n";
     return 0;
 }
 
@@ -240,6 +319,12 @@ std::string commandLineHelp() {
            "      rip the music of many worlds at once, each into OUT_DIR/<world>/, with\n"
            "      OUT_DIR/index.tsv listing what was ripped; zzm makes one collection per\n"
            "      world, OUT_DIR/<world>/<world>.zzm, a song per music program\n"
+           "  cantobox --put SONG WORLD.ZZT --board N --at X,Y\n"
+           "  cantobox --put SONG WORLD.ZZT --replace N\n"
+           "      put the song into a world: as a new object on the empty tile X,Y (X 1-60,\n"
+           "      Y 1-25) of board N (0 is the title screen), or in place of the program of\n"
+           "      music program N (numbers and positions as --list writes them); ZZT's\n"
+           "      limits are checked first, and the world as it was is kept as WORLD.ZZT.bak\n"
            "  cantobox --help           this text\n"
            "Bad input ends with a message naming the file and exit status 1.\n";
 }
@@ -247,7 +332,7 @@ std::string commandLineHelp() {
 bool isCommandLine(const std::vector<std::string> &args) {
     if (args.size() < 2) return false;
     const std::string &a = args[1];
-    return a == "--convert" || a == "--list" || a == "--rip" || a == "--help" || a == "-h";
+    return a == "--convert" || a == "--list" || a == "--rip" || a == "--put" || a == "--help" || a == "-h";
 }
 
 bool isToolkitOption(const std::string &arg) {
@@ -308,6 +393,7 @@ std::optional<int> runCommandLine(const std::vector<std::string> &args, const Ap
     }
     if (a == "--convert") return convert(args, paths, out, err);
     if (a == "--list") return list(args, out, err);
+    if (a == "--put") return put(args, paths, out, err);
     return rip(args, paths, out, err);
 }
 

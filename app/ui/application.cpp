@@ -4,6 +4,7 @@
 #include "convert/conversion.h"
 
 #include <QSettings>
+#include <QSocketNotifier>
 
 namespace cbx {
 
@@ -82,6 +83,17 @@ void Application::openAtStartup(const std::string &path) {
         convert_.importFile(file);
     else
         files_.openSong(file);
+}
+
+void Application::endOnQuitSignals() {
+    quitSignals_ = std::make_unique<QuitSignals>();
+    if (quitSignals_->fd() < 0) return;
+    auto *notifier = new QSocketNotifier(quitSignals_->fd(), QSocketNotifier::Read, &window_);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window_, [this] {
+        quitSignals_->take();
+        recovery_.keepNow();
+        frame_.quitWithoutAsking();
+    });
 }
 
 std::optional<std::string> startupFile(int argc, const char *const *argv) {

@@ -125,7 +125,7 @@ TEST(CommandLine, ListAndHelp) {
 
     const Outcome help = run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--song", "--list", "--rip", "--as", "zzm"})
+    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--song", "--list", "--rip", "--as", "zzm", "--put", "--board", "--at", "--replace"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
@@ -336,4 +336,40 @@ TEST(CommandLine, ZzmCollections) {
     EXPECT_EQ(songs.out.substr(0, songs.out.find('\t', 2)), "1\tTown of ZZT");
     const std::string index = slurp(dir / "ripped/index.tsv");
     EXPECT_NE(index.find("\tTOWN/TOWN.zzm\t"), std::string::npos) << index;
+}
+
+TEST(CommandLine, PutIntoAWorld) {
+    TempDir dir;
+    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
+    const std::string original = slurp(dir / "TOWN.ZZT");
+    writeText(dir / "song.txt", "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#end\r\n");
+    struct Refusal {
+        std::vector<std::string> args;
+        const char *says;
+    };
+    const Refusal refusals[] = {
+        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "2,2"}, "TOWN.ZZT: the tile 2,2 of board 1 is taken"},
+        {{"--put", "song.txt", "TOWN.ZZT", "--board", "40", "--at", "30,10"}, "TOWN.ZZT: has no board 40"},
+        {{"--put", "song.txt", "TOWN.ZZT", "--replace", "99"}, "TOWN.ZZT: has no music program number 99"},
+        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1"}, "--put needs --board N --at X,Y or --replace N"},
+        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "30"}, "--at needs a tile as X,Y"},
+        {{"--put", "nosong.txt", "TOWN.ZZT", "--replace", "5"}, "nosong.txt: no such file"},
+    };
+    for (const Refusal &r : refusals) {
+        const Outcome o = run(dir, r.args);
+        EXPECT_EQ(o.status, 1) << r.says;
+        EXPECT_NE(o.err.find(r.says), std::string::npos) << o.err;
+        EXPECT_EQ(slurp(dir / "TOWN.ZZT"), original) << r.says;
+        EXPECT_FALSE(fs::exists(dir / "TOWN.ZZT.bak")) << r.says;
+    }
+    const Outcome placed = run(dir, {"--put", "song.txt", "TOWN.ZZT", "--replace", "5"});
+    EXPECT_EQ(placed.status, 0) << placed.err;
+    EXPECT_NE(placed.out.find("on board 24 at 54,4"), std::string::npos) << placed.out;
+    EXPECT_EQ(slurp(dir / "TOWN.ZZT.bak"), original);
+    const Outcome list = run(dir, {"--list", "TOWN.ZZT"});
+    std::istringstream rows(list.out);
+    std::string row;
+    for (int i = 0; i < 5; ++i) std::getline(rows, row);
+    EXPECT_EQ(row.substr(0, row.find('\t', row.find('\t', 3) + 1)), "5\t24\t54,4") << list.out;
+    EXPECT_NE(slurp(dir / "TOWN.ZZT").find("#PLAY qc+d-e\r/i/i\r#PLAY \r#end\r"), std::string::npos);
 }
