@@ -55,9 +55,25 @@ std::string zztNoteName(int midiKey) {
     return std::string(kNoteNames[((midiKey % 12) + 12) % 12]) + std::to_string(midiKey / 12 - 2);
 }
 
+namespace {
+double exactTicksPerQuarter(const MidiSong &song) { return song.firstTempo / 1000.0 / kZztTickMs; }
+} // namespace
+
 int defaultTicksPerQuarter(const MidiSong &song) {
-    const double ticks = song.firstTempo / 1000.0 / kZztTickMs;
-    return std::clamp(static_cast<int>(std::lround(ticks)), 1, kMaxTicksPerQuarter);
+    const double exact = exactTicksPerQuarter(song);
+    int best = kWholeDurationGrids.front();
+    for (int grid : kWholeDurationGrids)
+        if (std::abs(std::log(grid / exact)) < std::abs(std::log(best / exact))) best = grid;
+    return best;
+}
+
+int tempoTicksPerQuarter(const MidiSong &song) {
+    return std::clamp(static_cast<int>(std::lround(exactTicksPerQuarter(song))), 1, kMaxTicksPerQuarter);
+}
+
+std::string tempoText(const MidiSong &song, int ticksPerQuarter) {
+    return "plays at " + std::to_string(std::lround(zztTempo(ticksPerQuarter))) + " a minute; the file says " +
+           std::to_string(std::lround(fileTempo(song)));
 }
 
 double zztTempo(int ticksPerQuarter) { return 60000.0 / (std::max(1, ticksPerQuarter) * kZztTickMs); }
