@@ -1,6 +1,7 @@
 #include "tools/batchrip.h"
 
 #include "common/fileio.h"
+#include "convert/zzm.h"
 #include "tools/ripscanner.h"
 #include "tools/zztimport.h"
 #include "zzt/world.h"
@@ -72,20 +73,43 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
         return;
     }
     job.ripped = true;
+    static UnsyncedFiles files;
+    auto row = [&](const MusicProgram &p, const std::string &file) {
+        job.rows.push_back(field(job.folder) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" +
+                           field(p.name) + "\t" + field(job.folder + "/" + file) + "\t" +
+                           std::to_string(p.lines.size()) + "\t" + seconds(p.seconds) + "\t" +
+                           std::to_string(p.dropped));
+    };
+    if (kind == RipKind::Zzm) {
+        zzm::Collection c;
+        c.title = job.world.stem().string();
+        for (const MusicProgram &p : listing.programs) {
+            zzm::Song s;
+            s.number = p.number;
+            s.title = !p.name.empty() ? p.name : "board " + std::to_string(p.board) + " at " + positionText(p);
+            s.lines = zzm::playArguments(p.lines);
+            c.songs.push_back(std::move(s));
+        }
+        const std::string file = job.folder + extensionOf(kind);
+        if (const Status saved = writeFileTruncated(folder / file, zzm::writeCollection(c, zzm::stampTime()), files);
+            !saved) {
+            job.errors.push_back((folder / file).string() + ": could not be written: " + saved.message() + ".");
+            return;
+        }
+        ++job.files;
+        for (const MusicProgram &p : listing.programs) row(p, file);
+        return;
+    }
     NameCounter counter;
     std::string stemText = job.folder;
     for (const MusicProgram &p : listing.programs) {
         const std::string file = counter.next(stemText) + extensionOf(kind);
-        static UnsyncedFiles files;
         if (const Status saved = saveRippedProgram(kind, p.lines, folder / file, boardTemplate, files); !saved) {
             job.errors.push_back((folder / file).string() + ": " + saved.message());
             continue;
         }
         ++job.files;
-        job.rows.push_back(field(job.folder) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" +
-                           field(p.name) + "\t" + field(job.folder + "/" + file) + "\t" +
-                           std::to_string(p.lines.size()) + "\t" + seconds(p.seconds) + "\t" +
-                           std::to_string(p.dropped));
+        row(p, file);
     }
 }
 } // namespace

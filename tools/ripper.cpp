@@ -21,6 +21,7 @@ const char *extensionOf(RipKind kind) {
     case RipKind::Cbx: return ".cbx";
     case RipKind::Brd: return ".brd";
     case RipKind::Txt: return ".txt";
+    case RipKind::Zzm: return ".zzm";
     }
     return "";
 }
@@ -52,6 +53,7 @@ Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, co
         return writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
     }
     case RipKind::Brd: return writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
+    case RipKind::Zzm: break;  // a collection per world, not a file per program
     }
     return Status::failure("could not be written: unknown kind of file.");
 }

@@ -26,10 +26,11 @@ public:
     void syncFolder(const std::filesystem::path &) override {}
 };
 
-int usage() {
-    std::fprintf(stderr, "usage: zztff [WORLD [DUMP]]\n"
-                         "Dumps the boards and object programs of a ZZT world as text.\n"
-                         "With no arguments: temp.zzt to temp.txt in the working folder.\n");
+int usage(std::FILE *to = stderr) {
+    std::fprintf(to, "usage: zztff [WORLD [DUMP]]\n"
+                     "       zztff --help | --version\n"
+                     "Dumps the boards and object programs of a ZZT world as text.\n"
+                     "With no arguments: temp.zzt to temp.txt in the working folder.\n");
     return 1;
 }
 } // namespace
@@ -40,8 +41,12 @@ int main(int argc, char **argv) {
     if (argc >= 2) {
         const std::string first = argv[1];
         if (first == "-h" || first == "--help") {
-            usage();
-            return 0;
+            usage(stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (first == "--version") {
+            std::printf("zztff %s\n", CBX_VERSION_TEXT);
+            return std::fflush(stdout) == 0 ? 0 : 1;
         }
         world = first;
         target = world;
