@@ -86,6 +86,8 @@ void Listening::playFromSelection() {
 
 void Listening::playCurrentLine() { start({editor_.currentLine()}, -1); }
 
+void Listening::playProgram(std::vector<std::string> lines) { start(std::move(lines), -2); }
+
 void Listening::start(std::vector<std::string> lines, int firstLine) {
     stop();
     offset_ = firstLine;
@@ -133,7 +135,7 @@ void Listening::pump() {
         const double from = music::tickToSample(n.tick), to = music::tickToSample(n.tick + n.ticks);
         if (from <= static_cast<double>(heard) && static_cast<double>(heard) < to) {
             if (offset_ >= 0) line = n.line + offset_;
-            else current = true;
+            else if (offset_ == -1) current = true;
         }
     }
     highlight(line);

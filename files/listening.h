@@ -47,6 +47,8 @@ public:
 
     void playFromSelection();
     void playCurrentLine();
+    // Any program (a song not yet imported), with no code line highlighted.
+    void playProgram(std::vector<std::string> lines);
     void stop();
 
     bool isPlaying() const { return stream_ != nullptr; }
@@ -75,7 +77,7 @@ private:
     OutputFactory factory_;
     std::unique_ptr<music::SongStream> stream_;
     std::unique_ptr<AudioOutput> output_;
-    int offset_ = 0;        // code-list index of the program's first line; -1 for the current line
+    int offset_ = 0;        // code-list index of the program's first line; -1 for the current line, -2 for none
     int sounding_ = -1;
     // The row painted as sounding; it follows the row when lines are inserted or removed above.
     QPersistentModelIndex soundingRow_;
