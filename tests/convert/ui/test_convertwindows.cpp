@@ -6,6 +6,8 @@
 #include "common/fileio.h"
 #include "common/ui/qtcodec.h"
 #include "editor/ui/songhistory.h"
+#include "convert/ui/importzzmdialog.h"
+#include "convert/zzm.h"
 #include "convert/ui/fitdialog.h"
 #include "convert/ui/importmididialog.h"
 #include "convert/ui/importzztdialog.h"
@@ -14,11 +16,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -63,11 +68,11 @@ class TestConvertWindows : public QObject {
         a->trigger();
     }
     std::string file(const char *name) { return fromQtPath(dir_->filePath(QLatin1String(name))).string(); }
-    std::string midiFile(int channel = 0) {
+    std::string midiFile(int channel = 0, int microsecondsPerQuarter = 439403) {
         std::vector<MidiOutNote> notes;
         for (int i = 0; i < 3; ++i) notes.push_back({i * 96L, 96, channel, 60 + 2 * i, 100});
         const std::string path = file("tune.mid");
-        if (const Status written = writeMidiFile(path, 96, 439403, "Tune", notes, 288); !written)
+        if (const Status written = writeMidiFile(path, 96, microsecondsPerQuarter, "Tune", notes, 288); !written)
             qWarning("%s", written.message().c_str());
         return path;
     }
@@ -93,7 +98,9 @@ private slots:
                                  {"mnuimportmidi", "Import MIDI\u2026", {}},
                                  {"mnuexportwav", "Export WAV\u2026", {}},
                                  {"mnuexportmidi", "Export MIDI\u2026", {}},
-                                 {"mnufit", "Fit timing", {}}};
+                                 {"mnufit", "Fit timing", {}},
+                                 {"mnuimportzzm", "Import ZZM\u2026", {}},
+                                 {"mnusavezzm", "Save as *.zzm", {}}};
         for (const Entry &e : entries) {
             QAction *a = window().findChild<QAction *>(QLatin1String(e.name));
             QVERIFY2(a, e.name);
@@ -174,6 +181,7 @@ private slots:
         const std::string &summary = dialogs_.messages.back().text;
         QVERIFY2(summary.find("Notes taken: 3. Lost to overlap: 0. Moved by octaves: 0.") != std::string::npos, summary.c_str());
         QVERIFY(summary.find("Timing error: at most 0.0 ms") != std::string::npos);
+        QVERIFY2(summary.find("Plays at 137 a minute; the file says 137 (8 ticks a quarter).") != std::string::npos, summary.c_str());
         QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import MIDI"));
     }
 
@@ -294,11 +302,26 @@ private slots:
         QCOMPARE(dialog.table()->topLevelItem(0)->text(2), QString("Tune"));
         QCOMPARE(dialog.table()->topLevelItem(0)->text(4), QString::fromUtf8("C3 \u2013 E3"));
         QCOMPARE(dialog.ticksPerQuarter()->value(), 8);
-        QVERIFY2(dialog.timing()->text().startsWith(QStringLiteral("Speed 136.5 quarter notes a minute (the file: 136.5)")),
+        QVERIFY2(dialog.timing()->text().startsWith(QStringLiteral("Plays at 137 a minute; the file says 137.")),
                  qPrintable(dialog.timing()->text()));
+        QVERIFY(dialog.wholeDurations()->isChecked());
         dialog.ticksPerQuarter()->setValue(4);
-        QVERIFY(dialog.timing()->text().startsWith(QStringLiteral("Speed 273.1")));
+        QVERIFY(dialog.timing()->text().startsWith(QStringLiteral("Plays at 273 a minute")));
+        QVERIFY(!dialog.wholeDurations()->isChecked() && !dialog.keepTempo()->isChecked());
         QCOMPARE(dialog.options().ticksPerQuarter, 4);
+
+        // At 120 a minute the two ways differ: 8 ticks a quarter, or 9 to keep the tempo.
+        const Result<MidiSong> fast = readMidiFile(midiFile(0, 500000));
+        QVERIFY(fast.ok());
+        ImportMidiDialog other("fast.mid", *fast);
+        QCOMPARE(other.ticksPerQuarter()->value(), 8);
+        QVERIFY(other.timing()->text().startsWith(QStringLiteral("Plays at 137 a minute; the file says 120.")));
+        other.keepTempo()->click();
+        QCOMPARE(other.options().ticksPerQuarter, 9);
+        QVERIFY(other.keepTempo()->isChecked());
+        QVERIFY(other.timing()->text().startsWith(QStringLiteral("Plays at 121 a minute; the file says 120.")));
+        other.wholeDurations()->click();
+        QCOMPARE(other.options().ticksPerQuarter, 8);
         shoot(dialog, "importmidi");
     }
 
@@ -315,6 +338,63 @@ private slots:
         const FitResult fine = fitTiming({"@Music", "#PLAY qc", "/i"}, "#PLAY ", kFalse);
         FitDialog nothing(fine);
         QVERIFY(nothing.findChild<QLabel *>(QStringLiteral("verdict"))->text().contains(QStringLiteral("nothing to change")));
+    }
+    void importZzmIsOneUndoStepAndExportReadsBack() {
+        const std::string zzmText = "; ZZT Music File v1.0\r\n; $SONG TITLE 1 First\r\n; $SONG 1\r\nqc\r\n; $SONG ENDS\r\n"
+                                    "; $SONG TITLE 2 Second~song\r\n; $SONG 2\r\nicde\r\nqg\r\n; $SONG ENDS\r\n; $EOF\r\n";
+        QVERIFY(writeFileTruncated(file("set.zzm"), zzmText));
+        dialogs_.files.push_back(file("set.zzm"));
+        app_->editor().state.songTitle = "Before";
+        std::vector<std::string> offered;
+        app_->convert().chooseSong = [&](const std::string &, const zzm::Collection &c) -> std::optional<int> {
+            for (const auto &s : c.songs) offered.push_back(s.title);
+            return 1;
+        };
+        trigger("mnuimportzzm");
+        QCOMPARE(offered, (Lines{"First", "Second song"}));
+        QCOMPARE(app_->editor().state.songTitle, std::string("Second song"));
+        QCOMPARE(list().lines().front(), std::string("@Music"));
+        QCOMPARE(list().lines()[1], std::string("#PLAY icde"));
+        QVERIFY(std::find(list().lines().begin(), list().lines().end(), "#PLAY qg") != list().lines().end());
+        QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import ZZM"));
+
+        dialogs_.files.push_back(file("out.zzm"));
+        trigger("mnusavezzm");
+        const Bytes written = readBytes(file("out.zzm"));
+        const auto back = zzm::readCollection(std::string(written.begin(), written.end()));
+        QVERIFY2(back.ok(), back.message().c_str());
+        QCOMPARE(back->songs.size(), std::size_t{1});
+        QCOMPARE(back->songs[0].title, std::string("Second song"));
+        QCOMPARE(back->songs[0].lines, (Lines{"icde", "qg"}));
+
+        app_->history().undo();
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QCOMPARE(app_->editor().state.songTitle, std::string("Before"));
+    }
+
+    void zzmDialogListsAndListens() {
+        const auto read = zzm::readCollection("; $TITLE Tunes\n; $SONG 1\n; $SONG ENDS\n; $SONG TITLE 2 A~tune\n"
+                                              "; $SONG 2\nicdefgab\nq+c\n; $SONG ENDS\n");
+        QVERIFY(read.ok());
+        ImportZzmDialog dialog("tunes.zzm", *read);
+        QTreeWidget *t = dialog.table();
+        QCOMPARE(t->topLevelItemCount(), 2);
+        QStringList second;
+        for (int c = 0; c < t->columnCount(); ++c) second << t->topLevelItem(1)->text(c);
+        QCOMPARE(second, (QStringList{"2", "A tune", "2", "2.0 s"}));
+        auto *import = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QVERIFY(!import->isEnabled());  // the empty first song
+        int heard = 0, stopped = 0;
+        dialog.listen = [&](const zzm::Song &s) { heard = s.number; };
+        dialog.stopListening = [&] { ++stopped; };
+        t->setCurrentItem(t->topLevelItem(1));
+        QVERIFY(import->isEnabled());
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("listen")), Qt::LeftButton);
+        QCOMPARE(heard, 2);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
+        QCOMPARE(stopped, 1);
+        QCOMPARE(dialog.chosen(), 1);
+        shoot(dialog, "importzzm");
     }
 };
 
