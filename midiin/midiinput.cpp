@@ -52,6 +52,13 @@ MidiPort describePort(const std::string &rtMidiName, bool jack) {
     return port;
 }
 
+void MidiPortChoice::set(const MidiPort &port, bool on) {
+    checked.erase(port.name);
+    unchecked.erase(port.name);
+    if (on && !port.hardware) checked.insert(port.name);
+    if (!on && port.hardware) unchecked.insert(port.name);
+}
+
 MidiInput::MidiInput(MidiSystem system, Receive receive)
     : system_(system), receive_(std::make_shared<Receive>(std::move(receive))), trouble_(std::make_unique<Trouble>()) {}
 

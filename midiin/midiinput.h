@@ -31,6 +31,16 @@ struct MidiPort {
 // 24:0" -> "USB Keyboard:USB Keyboard MIDI 1"), and whether it is a device's.
 MidiPort describePort(const std::string &rtMidiName, bool jack);
 
+// Which ports the user wants: every device's port unless unchecked, a program's only when
+// checked. Kept by name, so a keyboard plugged in again is still known.
+struct MidiPortChoice {
+    std::set<std::string> checked, unchecked;
+    bool wants(const MidiPort &port) const {
+        return checked.count(port.name) || (port.hardware && !unchecked.count(port.name));
+    }
+    void set(const MidiPort &port, bool on);
+};
+
 enum class MidiSystem { Alsa, Jack };
 
 class MidiInput {

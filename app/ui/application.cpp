@@ -111,6 +111,11 @@ std::set<std::string> setOf(const QStringList &list) {
 } // namespace
 
 void Application::startMidi(const midiin::MidiSystem *only) {
+    if (SetupForm *setup = frame_.setupForm()) {
+        setup->setMidiPorts({[this] { return midi_.running(); }, [this] { return midi_.ports(); },
+                             [this] { return midi_.choice(); },
+                             [this](const midiin::MidiPortChoice &c) { setMidiPortChoice(c); }});
+    }
     QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
     midiin::MidiPortChoice choice;
     choice.checked = setOf(settings.value(QStringLiteral("midi/checked")).toStringList());

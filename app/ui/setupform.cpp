@@ -89,6 +89,16 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     optionsBox->addWidget(label);
     optionsBox->addWidget(listback_);
 
+    auto *midi = new QGroupBox(QStringLiteral("MIDI input"), this);
+    midi->setObjectName(QStringLiteral("FrameMidi"));
+    midiports_ = new QListWidget(midi);
+    midiports_->setObjectName(QStringLiteral("midiports"));
+    midiports_->setAccessibleName(QStringLiteral("MIDI input"));
+    midiports_->setToolTip(QStringLiteral("The MIDI keyboards and programs Cantobox listens to"));
+    midiports_->setFixedHeight(72);
+    auto *midiBox = new QVBoxLayout(midi);
+    midiBox->addWidget(midiports_);
+
     auto *applyButton = new QPushButton(QStringLiteral("Apply Changes"), this);
     applyButton->setObjectName(QStringLiteral("Command1"));
     applyButton->setDefault(true);
@@ -105,6 +115,7 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     layout->addWidget(song);
     layout->addWidget(file);
     layout->addWidget(options);
+    layout->addWidget(midi);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     songtitle_->setMinimumWidth(230);
@@ -170,6 +181,12 @@ void SetupForm::apply() {
         dialogs.message("Cantobox Setup", "The background picture \"" + state.backgroundImage +
                                               "\" could not be loaded.");
     }
+    if (midi_.apply && !listedPorts_.empty()) {
+        midiin::MidiPortChoice choice = midi_.choice();
+        for (std::size_t i = 0; i < listedPorts_.size(); ++i)
+            choice.set(listedPorts_[i], midiports_->item(static_cast<int>(i))->checkState() == Qt::Checked);
+        midi_.apply(choice);
+    }
     hide();
 
     const auto path = services_.paths.configFile();
@@ -185,6 +202,31 @@ void SetupForm::apply() {
 }
 
 void SetupForm::cancel() { hide(); }
+
+void SetupForm::setMidiPorts(MidiPorts ports) {
+    midi_ = std::move(ports);
+    listMidiPorts();
+}
+
+void SetupForm::showEvent(QShowEvent *event) {
+    listMidiPorts();
+    QWidget::showEvent(event);
+}
+
+void SetupForm::listMidiPorts() {
+    midiports_->clear();
+    listedPorts_ = midi_.present ? midi_.present() : std::vector<midiin::MidiPort>{};
+    const midiin::MidiPortChoice choice = midi_.choice ? midi_.choice() : midiin::MidiPortChoice{};
+    for (const midiin::MidiPort &port : listedPorts_) {
+        auto *item = new QListWidgetItem(QString::fromStdString(port.name), midiports_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(choice.wants(port) ? Qt::Checked : Qt::Unchecked);
+    }
+    if (listedPorts_.empty()) {
+        auto *none = new QListWidgetItem(midi_.on && midi_.on() ? QStringLiteral("(no MIDI ports)") : QStringLiteral("(MIDI input is off)"), midiports_);
+        none->setFlags(Qt::NoItemFlags);
+    }
+}
 
 bool applyBackgroundPicture(MainWindow &window, const AppPaths &paths, const std::string &name) {
     if (name == kNoBackground) {

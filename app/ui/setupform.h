@@ -4,7 +4,12 @@
 
 #include "platform/services.h"
 
+#include "midiin/midiinput.h"
+
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 #include <string>
 
@@ -38,6 +43,21 @@ public:
 
     QListWidget *backgroundList() const { return listback_; }
 
+    // The "MIDI input" list: the ports present and the choice, read each time the window
+    // shows; Apply hands the new choice on.
+    struct MidiPorts {
+        std::function<bool()> on;  // is there MIDI input at all
+        std::function<std::vector<midiin::MidiPort>()> present;
+        std::function<midiin::MidiPortChoice()> choice;
+        std::function<void(const midiin::MidiPortChoice &)> apply;
+    };
+    void setMidiPorts(MidiPorts ports);
+    void listMidiPorts();
+    QListWidget *midiPortList() const { return midiports_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     Editor &editor_;
     Services services_;
@@ -49,6 +69,9 @@ private:
     QCheckBox *check2_;
     QCheckBox *check3_;
     QListWidget *listback_;
+    QListWidget *midiports_;
+    MidiPorts midi_;
+    std::vector<midiin::MidiPort> listedPorts_;
 };
 
 // Loads background folder + name into the main window, or removes the picture for "None".

@@ -3,7 +3,7 @@
 // excluded), and the composer's idle CPU with MIDI input open and without it.
 //   build/bench/midiin/bench_midiin
 
-#include "app/application.h"
+#include "app/ui/application.h"
 #include "midiin/midiinput.h"
 #include "platform/randomsource.h"
 #include "platform/soundplayer.h"

@@ -4,13 +4,6 @@
 
 namespace cbx::midiin {
 
-void MidiPortChoice::set(const MidiPort &port, bool on) {
-    checked.erase(port.name);
-    unchecked.erase(port.name);
-    if (on && !port.hardware) checked.insert(port.name);
-    if (!on && port.hardware) unchecked.insert(port.name);
-}
-
 MidiKeyboard::MidiKeyboard(MidiKeyboardCommands commands, QObject *parent)
     : QObject(parent), commands_(std::move(commands)) {
     watch_.setInterval(2000);

@@ -28,15 +28,6 @@ struct MidiKeyboardCommands {
     std::function<void(const QString &)> status;        // one line for the user
 };
 
-// Which ports the user wants: every device's port unless unchecked, a program's only when
-// checked. Kept by name, so a keyboard plugged in again is still known.
-struct MidiPortChoice {
-    std::set<std::string> checked, unchecked;
-    bool wants(const MidiPort &port) const {
-        return checked.count(port.name) || (port.hardware && !unchecked.count(port.name));
-    }
-    void set(const MidiPort &port, bool on);
-};
 
 class MidiKeyboard : public QObject {
     Q_OBJECT

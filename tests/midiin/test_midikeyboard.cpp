@@ -3,11 +3,13 @@
 // must give exactly the lines the same piano keys give when clicked. And without any MIDI
 // system the program says so and goes on.
 
-#include "app/application.h"
+#include "app/ui/application.h"
 #include "fakes.h"
 #include "midiin/midinotes.h"
 
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -210,9 +212,15 @@ private slots:
         };
         QTRY_VERIFY(present());
         QVERIFY(!a->midiKeyboard().input()->connected().count(name));  // a program's: not by default
-        midiin::MidiPortChoice choice;
-        choice.checked.insert(name);
-        a->setMidiPortChoice(choice);
+        // Checked in Preferences' "MIDI input" list, and applied.
+        SetupForm &setup = *a->frame().setupForm();
+        setup.show();
+        QListWidget &list = *setup.findChild<QListWidget *>(QStringLiteral("midiports"));
+        const auto found = list.findItems(QString::fromStdString(name), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0]->checkState(), Qt::Unchecked);
+        found[0]->setCheckState(Qt::Checked);
+        setup.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         QVERIFY(a->midiKeyboard().input()->connected().count(name));
         std::vector<unsigned char> note{0x90, 60, 90};
         keyboard->sendMessage(&note);
