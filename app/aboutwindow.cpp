@@ -77,10 +77,10 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     line->setFrameShadow(QFrame::Sunken);
 
     auto *credits = new QLabel(
-        QStringLiteral("Written by Varnok, one note at a time. The icons come from artists who "
-                       "asked to stay anonymous: thank you, whoever you are. The previewer is "
-                       "the work of Mr. Tone, and the world dumper zztff lets the ripper look "
-                       "inside ZZT worlds."),
+        QStringLiteral("Written by Varnok, one note at a time; the icon, the key sounds and the "
+                       "pictures were made for Cantobox too. The previewer is the work of "
+                       "Mr. Tone, and the world dumper zztff lets the ripper look inside ZZT "
+                       "worlds."),
         this);
     credits->setObjectName(QStringLiteral("Label9"));
     credits->setWordWrap(true);
@@ -97,6 +97,12 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
         this);
     thanks->setObjectName(QStringLiteral("Label12"));
     thanks->setWordWrap(true);
+    auto *licence = new QLabel(
+        QStringLiteral("Cantobox is free software: the Cantobox developers release it, with every "
+                       "file it ships, under the MIT licence (its text is in the credits)."),
+        this);
+    licence->setObjectName(QStringLiteral("lblLicence"));
+    licence->setWordWrap(true);
 
     auto *okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("cmdOK"));
@@ -123,6 +129,7 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     layout->addWidget(credits);
     layout->addWidget(testers);
     layout->addWidget(thanks);
+    layout->addWidget(licence);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     okButton->setFocus();

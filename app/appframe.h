@@ -75,6 +75,8 @@ signals:
 public:
     // What OK does; the default ends the event loop at once (no close events follow).
     void setQuitFunction(std::function<void()> quit) { quit_ = std::move(quit); }
+    // Ends the program without the questions (the system asked it to end).
+    void quitWithoutAsking() { quit_(); }
 
     void openDocument(const char *relativeName);
     void showAbout();

@@ -4,6 +4,7 @@
 #include "tools/conversion.h"
 
 #include <QSettings>
+#include <QSocketNotifier>
 
 namespace cbx {
 
@@ -55,7 +56,7 @@ Application::Application(Services services)
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
     frame_.load();
     keySound_.quickEntry = QSettings(settingsFile(services_.paths), QSettings::IniFormat)
-                               .value(QStringLiteral("composer/quickEntry"), false)
+                               .value(QStringLiteral("composer/quickEntry"), true)
                                .toBool();
     QAction &quick = *window_.menu().quickEntry;
     quick.setChecked(keySound_.quickEntry);
@@ -82,6 +83,17 @@ void Application::openAtStartup(const std::string &path) {
         convert_.importFile(file);
     else
         files_.openSong(file);
+}
+
+void Application::endOnQuitSignals() {
+    quitSignals_ = std::make_unique<QuitSignals>();
+    if (quitSignals_->fd() < 0) return;
+    auto *notifier = new QSocketNotifier(quitSignals_->fd(), QSocketNotifier::Read, &window_);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window_, [this] {
+        quitSignals_->take();
+        recovery_.keepNow();
+        frame_.quitWithoutAsking();
+    });
 }
 
 std::optional<std::string> startupFile(int argc, const char *const *argv) {

@@ -10,11 +10,13 @@
 #include "files/filecommands.h"
 #include "files/listening.h"
 #include "files/recoverykeeper.h"
+#include "platform/quitsignals.h"
 #include "platform/services.h"
 #include "tools/convertcommands.h"
 #include "tools/toolwindows.h"
 #include "tools/windowkit.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,6 +45,10 @@ public:
     void openAtStartup(const std::string &path);
     // A recovery copy left by a crash or a kill is offered back; true when it was restored.
     bool offerRecovery() { return recovery_.offerAtStartup(); }
+    // From now on SIGTERM, SIGINT and SIGHUP end the program as a quit does, without its
+    // questions: an unsaved song's recovery copy is written at once and kept, so the next
+    // start offers it back.
+    void endOnQuitSignals();
 
     Editor &editor() { return editor_; }
     MainWindow &mainWindow() { return window_; }
@@ -71,6 +77,7 @@ private:
     ToolWindows tools_;
     ConvertCommands convert_;
     AppFrame frame_;
+    std::unique_ptr<QuitSignals> quitSignals_;
 };
 
 } // namespace cbx

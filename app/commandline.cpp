@@ -2,8 +2,11 @@
 
 #include "app/configfile.h"
 #include "common/fileio.h"
+#include "convert/zzm.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
+#include "files/objectprogram.h"
+#include "game/put.h"
 #include "tools/batchrip.h"
 #include "tools/conversion.h"
 #include "tools/midifile.h"
@@ -12,6 +15,7 @@
 #include "zzt/world.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 namespace cbx {
@@ -52,14 +56,17 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
         const std::string &a = args[i];
         if (a == "--fit") {
             options.fit = true;
-        } else if (a == "--object" || a == "--track" || a == "--ticks-per-quarter") {
+        } else if (a == "--object" || a == "--track" || a == "--ticks-per-quarter" || a == "--song") {
             int value = 0;
             if (i + 1 >= args.size() || !parseCount(args[i + 1], value))
                 return usage(err, a + " needs a whole number of 1 or more");
             ++i;
             if (a == "--ticks-per-quarter" && value > kMaxTicksPerQuarter)
                 return usage(err, a + " needs a whole number from 1 to " + std::to_string(kMaxTicksPerQuarter));
-            (a == "--object" ? options.object : a == "--track" ? options.track : options.ticksPerQuarter) = value;
+            (a == "--object" ? options.object
+             : a == "--track" ? options.track
+             : a == "--song"  ? options.song
+                              : options.ticksPerQuarter) = value;
         } else if (a.rfind("--", 0) == 0) {
             return usage(err, "unknown option " + a + " for --convert");
         } else {
@@ -70,9 +77,9 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     if (files.size() != 2) return usage(err, "--convert needs an input file and an output file");
     const fs::path in = files[0], outPath = files[1];
     if (!canRead(kindOfPath(in)))
-        return err << in.string() << ": cannot be read: use .cbx, .txt, .brd, .zzt or .mid\n", 1;
+        return err << in.string() << ": cannot be read: use .cbx, .txt, .brd, .zzt, .mid or .zzm\n", 1;
     if (!canWrite(kindOfPath(outPath)))
-        return err << outPath.string() << ": cannot be written: use .cbx, .txt, .brd, .mid or .wav\n", 1;
+        return err << outPath.string() << ": cannot be written: use .cbx, .txt, .brd, .mid, .zzm or .wav\n", 1;
     std::error_code ec;
     if (!fs::is_regular_file(in, ec)) return err << in.string() << ": no such file\n", 1;
     // Writing over the input would lose it whenever the conversion changes anything.
@@ -90,6 +97,83 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName));
     if (!written) return err << outPath.string() << ": " << written.message() << "\n", 1;
     (void)out;
+    return 0;
+}
+
+// "X,Y" of --at.
+bool parsePosition(const std::string &text, int &x, int &y) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    return parseCount(text.substr(0, comma), x) && parseCount(text.substr(comma + 1), y);
+}
+
+int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out, std::ostream &err) {
+    std::vector<std::string> files;
+    int board = -1, x = 0, y = 0, replace = 0;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a == "--board") {
+            // 0 is the title screen.
+            if (i + 1 >= args.size() || !(args[i + 1] == "0" || parseCount(args[i + 1], board)))
+                return usage(err, "--board needs a board number, 0 or more (see --list)");
+            if (args[++i] == "0") board = 0;
+        } else if (a == "--at") {
+            if (i + 1 >= args.size() || !parsePosition(args[i + 1], x, y))
+                return usage(err, "--at needs a tile as X,Y (X 1-60, Y 1-25)");
+            ++i;
+        } else if (a == "--replace") {
+            if (i + 1 >= args.size() || !parseCount(args[i + 1], replace))
+                return usage(err, "--replace needs a music program number of 1 or more (see --list)");
+            ++i;
+        } else if (a.rfind("--", 0) == 0) {
+            return usage(err, "unknown option " + a + " for --put");
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) return usage(err, "--put needs a song and a world");
+    if (replace > 0 && (board >= 0 || x > 0)) return usage(err, "--put takes either --replace N or --board N --at X,Y");
+    if (replace == 0 && (board < 0 || x == 0)) return usage(err, "--put needs --board N --at X,Y or --replace N");
+    const fs::path in = files[0], world = files[1];
+    if (!canRead(kindOfPath(in)) || kindOfPath(in) == FileKind::Zzt)
+        return err << in.string() << ": cannot be read as a song: use .cbx, .txt, .brd, .mid or .zzm\n", 1;
+    std::error_code ec;
+    if (!fs::is_regular_file(in, ec)) return err << in.string() << ": no such file\n", 1;
+    if (!fs::is_regular_file(world, ec)) return err << world.string() << ": no such file\n", 1;
+
+    const fs::path templ = paths.file(boardexport::kTemplateName);
+    auto templBytes = readFile(templ, zzt::kMaxBoardFileBytes);
+    const Result<ObjectLook> look = templBytes ? lookOfTemplate(*templBytes) : Result<ObjectLook>(templBytes.status());
+    if (!look) return err << templ.string() << ": the board template is missing or damaged, so no object can be made\n", 1;
+
+    SilentSound sound;
+    Editor editor(sound, paths);
+    (void)loadConfigFile(paths.configFile(), editor.state);
+    editor.codeList.assign({nameLine(editor.state.objectName)});
+    const ConvertResult read = readInto(editor, in, ConvertOptions{});
+    if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
+    for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
+
+    PutSpot spot;
+    if (replace > 0) {
+        auto bytes = readFile(world, zzt::kMaxWorldBytes);
+        if (!bytes) return err << world.string() << ": cannot be read: " << bytes.message() << "\n", 1;
+        auto found = musicProgramSpot(*bytes, replace);
+        if (!found) return err << world.string() << ": " << found.message() << "; the world was left as it was\n", 1;
+        spot = *found;
+    } else {
+        spot.board = board;
+        spot.x = x;
+        spot.y = y;
+    }
+    const std::string program =
+        objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Board);
+    const Result<PutDone> done = putSongIntoFile(world, program, *look, spot);
+    if (!done) return err << done.message() << "\n", 1;
+    for (const std::string &note : done->notes) err << world.string() << ": " << note << "\n";
+    out << world.string() << ": the song is on board " << spot.board << " at " << done->x << "," << done->y << " ("
+        << done->boardBytes << " bytes, " << done->elements << " status elements); the world as it was is "
+        << backupPathOf(world).string() << "\n";
     return 0;
 }
 
@@ -114,10 +198,35 @@ int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
     return 0;
 }
 
+// The songs of a ZZM collection, numbered as --song takes them.
+int listZzm(const fs::path &path, std::ostream &out, std::ostream &err) {
+    auto bytes = readFile(path, zzm::kMaxFileBytes);
+    if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
+    const Result<zzm::Collection> read =
+        zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
+    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    for (const std::string &n : read->notes) err << path.string() << ": " << n << "\n";
+    std::string text;
+    for (const zzm::Song &s : read->songs) {
+        std::string title = s.title;
+        for (char &c : title)
+            if (c == '\t') c = ' ';
+        text += std::to_string(s.number) + "\t" + title + "\t" + std::to_string(s.lines.size()) + "\t" +
+                secondsText(zzm::songSeconds(s)) + "\n";
+    }
+    out << text;
+    return 0;
+}
+
 int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
-    if (args.size() != 3) return usage(err, "--list needs one world, board or MIDI file");
+    if (args.size() != 3) return usage(err, "--list needs one world, board, MIDI or ZZM file");
     const fs::path path = args[2];
-    if (kindOfPath(path) == FileKind::Mid) return listMidi(path, out, err);
+    const FileKind kind = kindOfPath(path);
+    if (kind == FileKind::Mid) return listMidi(path, out, err);
+    if (kind == FileKind::Zzm) return listZzm(path, out, err);
+    // A song, a text or a sound is one song: reading it as a world lists nonsense.
+    if (kind == FileKind::Cbx || kind == FileKind::Txt || kind == FileKind::Wav)
+        return err << path.string() << ": cannot be listed: --list takes a world (.zzt), a board (.brd), a MIDI file (.mid) or a ZZM collection (.zzm)\n", 1;
     auto bytes = readFile(path, zzt::kMaxWorldBytes);
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const Result<ProgramListing> read =
@@ -139,12 +248,13 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     std::vector<std::string> rest;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--as") {
-            if (i + 1 >= args.size()) return usage(err, "--as needs cbx, txt or brd");
+            if (i + 1 >= args.size()) return usage(err, "--as needs cbx, txt, brd or zzm");
             const std::string &k = args[++i];
             if (k == "cbx") kind = RipKind::Cbx;
             else if (k == "txt") kind = RipKind::Txt;
             else if (k == "brd") kind = RipKind::Brd;
-            else return usage(err, "--as needs cbx, txt or brd, not " + k);
+            else if (k == "zzm") kind = RipKind::Zzm;
+            else return usage(err, "--as needs cbx, txt, brd or zzm, not " + k);
         } else if (args[i].rfind("--", 0) == 0) {
             return usage(err, "unknown option " + args[i] + " for --rip");
         } else {
@@ -185,15 +295,16 @@ std::string commandLineHelp() {
     return "Usage:\n"
            "  cantobox [SONG.cbx]       start the composer (with the song)\n"
            "  cantobox --version        the version\n"
-           "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N]\n"
+           "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N] [--song N]\n"
            "      convert a song; the formats come from the extensions:\n"
-           "      in  .cbx .txt .brd .zzt .mid    out  .cbx .txt .brd .mid .wav\n"
+           "      in  .cbx .txt .brd .zzt .mid .zzm    out  .cbx .txt .brd .mid .zzm .wav\n"
            "      --fit                  run the timing fitter on the song\n"
            "      --object N             the music program number N of a world or board (see --list)\n"
            "      --track N              the track number N of a MIDI file, as --list numbers\n"
            "                             them (default: the first)\n"
            "      --ticks-per-quarter N  ZZT ticks per quarter note for a MIDI file, 1 to 96\n"
            "                             (default: nearest the file's first tempo)\n"
+           "      --song N               the song number N of a ZZM collection (default: the first)\n"
            "  cantobox --list WORLD\n"
            "      the music programs of a world or board, one a line, tab-separated:\n"
            "      number, board, position, name, lines, seconds, dropped statements\n"
@@ -201,9 +312,19 @@ std::string commandLineHelp() {
            "      the tracks of a MIDI file (a track of several channels also channel by\n"
            "      channel), one a line, tab-separated: number (for --track), track in the\n"
            "      file, channel, name, notes, range\n"
-           "  cantobox --rip OUT_DIR WORLD... [--as cbx|txt|brd]\n"
+           "  cantobox --list ZZM\n"
+           "      the songs of a ZZM collection, one a line, tab-separated: number (for\n"
+           "      --song), title, lines, seconds\n"
+           "  cantobox --rip OUT_DIR WORLD... [--as cbx|txt|brd|zzm]\n"
            "      rip the music of many worlds at once, each into OUT_DIR/<world>/, with\n"
-           "      OUT_DIR/index.tsv listing what was ripped\n"
+           "      OUT_DIR/index.tsv listing what was ripped; zzm makes one collection per\n"
+           "      world, OUT_DIR/<world>/<world>.zzm, a song per music program\n"
+           "  cantobox --put SONG WORLD.ZZT --board N --at X,Y\n"
+           "  cantobox --put SONG WORLD.ZZT --replace N\n"
+           "      put the song into a world: as a new object on the empty tile X,Y (X 1-60,\n"
+           "      Y 1-25) of board N (0 is the title screen), or in place of the program of\n"
+           "      music program N (numbers and positions as --list writes them); ZZT's\n"
+           "      limits are checked first, and the world as it was is kept as WORLD.ZZT.bak\n"
            "  cantobox --help           this text\n"
            "Bad input ends with a message naming the file and exit status 1.\n";
 }
@@ -211,7 +332,7 @@ std::string commandLineHelp() {
 bool isCommandLine(const std::vector<std::string> &args) {
     if (args.size() < 2) return false;
     const std::string &a = args[1];
-    return a == "--convert" || a == "--list" || a == "--rip" || a == "--help" || a == "-h";
+    return a == "--convert" || a == "--list" || a == "--rip" || a == "--put" || a == "--help" || a == "-h";
 }
 
 bool isToolkitOption(const std::string &arg) {
@@ -228,6 +349,22 @@ bool isToolkitOption(const std::string &arg) {
     return false;
 }
 
+bool windowsCanShow(const std::vector<std::string> &args) {
+#if defined(__unix__) && !defined(__APPLE__)
+    for (const std::string &a : args)
+        for (const char *option : {"-platform", "--platform", "-display", "--display"})
+            if (a == option || a.rfind(std::string(option) + "=", 0) == 0) return true;
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char *value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+#else
+    (void)args;
+    return true;
+#endif
+}
+
 std::optional<std::string> unknownOption(const std::vector<std::string> &args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string &a = args[i];
@@ -242,6 +379,11 @@ std::optional<int> runCommandLine(const std::vector<std::string> &args, const Ap
     if (!isCommandLine(args)) {
         // Caught here, before the windows: an unknown option would only start them.
         if (auto option = unknownOption(args)) return usage(err, "unknown option " + *option);
+        // The toolkit would stop the program (abort) for want of a display: say so instead.
+        if (!windowsCanShow(args)) {
+            err << "cantobox: there is no display for the windows; the conversions need none (cantobox --help)\n";
+            return 1;
+        }
         return std::nullopt;
     }
     const std::string &a = args[1];
@@ -251,6 +393,7 @@ std::optional<int> runCommandLine(const std::vector<std::string> &args, const Ap
     }
     if (a == "--convert") return convert(args, paths, out, err);
     if (a == "--list") return list(args, out, err);
+    if (a == "--put") return put(args, paths, out, err);
     return rip(args, paths, out, err);
 }
 

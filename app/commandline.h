@@ -22,6 +22,9 @@ bool isCommandLine(const std::vector<std::string> &args);
 // windows take.
 bool isToolkitOption(const std::string &arg);
 
+// False where no window can open: no display, and no toolkit platform named in `args`.
+bool windowsCanShow(const std::vector<std::string> &args);
+
 // The first argument starting with "--" that is neither ours nor the toolkit's, if any.
 std::optional<std::string> unknownOption(const std::vector<std::string> &args);
 

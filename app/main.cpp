@@ -41,6 +41,7 @@ int main(int argc, char **argv) {
     cbx::TimeSeededRandom random;
     cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, paths});
+    program.endOnQuitSignals();
     program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });
     program.showAtStartup();
     // Once the event loop runs, so that the questions show over a drawn window. A song

@@ -524,7 +524,9 @@ void MainWindow::playnote(const QString &notename) {
 }
 
 void MainWindow::Fnew() {
-    change(QStringLiteral("New project"), [this] { editor_.Fnew(dialogs_); });
+    // Only unsaved changes are worth the question: a saved song is in its file.
+    const bool ask = !history_.isClean() && !editor_.holdsNothing();
+    change(QStringLiteral("New project"), [this, ask] { editor_.Fnew(dialogs_, ask); });
 }
 
 void MainWindow::finsert() {

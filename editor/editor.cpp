@@ -177,19 +177,27 @@ void Editor::fsuprime() {
     if (at >= 0) codeList.remove(at);
 }
 
-void Editor::Fnew(Dialogs &dialogs) {
+void Editor::Fnew(Dialogs &dialogs, bool ask) {
     state.newProjectAnswer =
-        static_cast<std::int16_t>(dialogs.question("New project", "Delete previous project ?"));
+        ask ? static_cast<std::int16_t>(dialogs.question("New project", "Delete previous project ?")) : 1;
     if (state.newProjectAnswer != 1) return;
     clearProject();
 }
 
-void Editor::clearProject() {
-    currentLine_ = freshLine();
-    codeList.clear();
-    appendNameLine();
-    state.lineOctave = 3;
+bool Editor::holdsNothing() const {
+    if (codeList.count() > 1 || (codeList.count() == 1 && codeList.line(0) != nameLine(state.objectName))) return false;
+    // Durations and octave signs alone are no notes.
+    return currentLine_.find_first_of("abcdefgABCDEFG0123456789xX", std::string(kFreshLine).size()) == std::string::npos;
+}
+
+void Editor::clearProject() { startSong({nameLine(state.objectName)}); }
+
+void Editor::startSong(std::vector<std::string> lines) {
+    codeList.assign(std::move(lines));
+    codeList.clearSelection();
+    resetCurrentLine();
     state.spareOctave = 3;
+    state.currentFileName = kUntitledFileName;
 }
 
 void Editor::appendNameLine() { codeList.append(nameLine(state.objectName)); }

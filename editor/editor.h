@@ -78,8 +78,16 @@ public:
     void fsuprime();
     // Asks "Delete previous project ?"; keeps the answer in state.newProjectAnswer and
     // clears the project on OK.
-    void Fnew(Dialogs &dialogs);
+    // `ask` false: nothing would be lost, so New goes ahead without its question.
+    void Fnew(Dialogs &dialogs, bool ask = true);
     void clearProject();
+    // Nothing New would take away: the name line alone and a current line without notes.
+    bool holdsNothing() const;
+    // Every song that replaces the open one (New, each import) comes through here: `lines`
+    // (the name line first), a fresh current line, no selection, and untitled, so that Save
+    // asks for a name instead of writing the new song over the file the last one came from.
+    // Load names the song after its file afterwards.
+    void startSong(std::vector<std::string> lines);
 
     // Start-up: editor defaults, then the name line is appended last by the load step.
     void appendNameLine();

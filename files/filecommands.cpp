@@ -11,7 +11,7 @@ namespace cbx {
 
 namespace {
 
-const char *const kSongFilter = "Cantobox files(*.cbx) ";
+const char *const kSongFilter = "Cantobox files (*.cbx) ";
 const char *const kSongPattern = "*.cbx";
 
 } // namespace
@@ -59,8 +59,9 @@ void FileCommands::Fload() {
     auto read = readWholeSong(*path);
     if (!read) return;
     // New and the song read are one undo step.
+    const bool ask = !view_.history().isClean() && !editor_.holdsNothing();
     view_.history().record(QStringLiteral("Load song"), [&] {
-        editor_.Fnew(dialogs);
+        editor_.Fnew(dialogs, ask);
         if (editor_.state.newProjectAnswer == 1) editor_.applySong(*read, *path);
     });
     view_.refresh();
@@ -106,7 +107,7 @@ void FileCommands::Fsavetxt() {
 
 void FileCommands::Fsavebrd() {
     auto path = chooseSaveTarget(services_.dialogs,
-                                 {"CommonDialog3", true, "Save as zzt board file", "Zzt board files(*.brd) ",
+                                 {"CommonDialog3", true, "Save as zzt board file", "ZZT board files (*.brd) ",
                                   "*.brd", ""},
                                  ".brd");
     if (!path) return;

@@ -2,6 +2,7 @@
 
 #include "app/configfile.h"
 #include "common/fileio.h"
+#include "convert/zzm.h"
 #include "files/previewfile.h"
 #include "files/recovery.h"
 #include "files/songfile.h"
@@ -15,6 +16,7 @@
 #include "zzt/world.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace cbx::fuzz {
@@ -250,6 +252,30 @@ std::vector<Bytes> midiSeeds(const fs::path &) {
     return out;
 }
 
+void runZzm(const std::uint8_t *data, std::size_t size) {
+    // What reads whole is written and must read again, song for song.
+    if (auto read = zzm::readCollection(textOf(data, size))) {
+        for (const zzm::Song &s : read->songs) (void)zzm::songTicks(s);
+        auto again = zzm::readCollection(zzm::writeCollection(*read, {0, true}));
+        if (!again || again->songs.size() != read->songs.size()) std::abort();
+    }
+}
+
+std::vector<Bytes> zzmSeeds(const fs::path &fixtures) {
+    std::vector<Bytes> out;
+    out.push_back(bytesOf("; ZZT Music File v1.1\r\n; $TITLE A~b\r\n; $SONGS BEGIN\r\n; $SONG TITLE 1 x\r\n"
+                          "; $SONG 1\r\nicdy3e\r\n; $SONG ENDS\r\n; $SONGS END\r\n; $EOF\r\n; $SONG TITLE 2 y\r\n"));
+    out.push_back(bytesOf("; $SONG 1\nc\n; $SONG 1\nd\n; $SONG x\n"));
+    zzm::Collection c;
+    int n = 0;
+    for (const auto &lines : fixturePrograms(fixtures)) {
+        if (n++ % 8) continue;
+        c.songs.push_back({n, "song " + std::to_string(n), zzm::playArguments(lines)});
+    }
+    out.push_back(bytesOf(zzm::writeCollection(c, {0, true})));
+    return out;
+}
+
 } // namespace
 
 const std::vector<Target> &targets() {
@@ -258,7 +284,7 @@ const std::vector<Target> &targets() {
         {"song", runSong, songSeeds},        {"config", runConfig, configSeeds},
         {"preview", runPreview, previewSeeds}, {"dump", runDump, dumpSeeds},
         {"play", runPlay, playSeeds},        {"recovery", runRecovery, recoverySeeds},
-        {"midi", runMidi, midiSeeds},
+        {"midi", runMidi, midiSeeds},        {"zzm", runZzm, zzmSeeds},
     };
     return all;
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #ifdef __unix__
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -159,6 +161,38 @@ AppPaths AppPaths::forProgramFolder(const fs::path &programFolder, const PathEnv
     if (!applicationFolder) return installed(installedData, programFolder, true, env);
     if (writable(programFolder)) return AppPaths(programFolder);
     return installed(programFolder, programFolder, false, env);
+}
+
+namespace {
+#ifdef __unix__
+// A folder only its owner, this user, may enter: not a link, nobody else's, nothing for
+// group or others.
+bool privateFolder(const fs::path &folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+#endif
+} // namespace
+
+fs::path AppPaths::userRuntimeFolder(const PathEnvironment &env) {
+#ifdef __unix__
+    const fs::path runtime = absoluteOrEmpty(env.xdgRuntimeDir);
+    if (!runtime.empty() && privateFolder(runtime)) return runtime;
+    fs::path temp = absoluteOrEmpty(env.tmpDir);
+    std::error_code ec;
+    if (temp.empty() || !fs::is_directory(temp, ec)) temp = fs::temp_directory_path(ec);
+    if (ec || temp.empty()) temp = "/tmp";
+    const fs::path own = temp / (std::string(kAppName) + "-" + std::to_string(::geteuid()));
+    // Made with mode 0700 or already there; either way it must be ours alone, or another
+    // account made it first.
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    return privateFolder(own) ? own : fs::path();
+#else
+    std::error_code ec;
+    fs::path temp = fs::temp_directory_path(ec);
+    return ec ? fs::path() : temp;
+#endif
 }
 
 AppPaths AppPaths::ofExecutable(const char *argv0) {

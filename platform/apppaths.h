@@ -87,6 +87,11 @@ public:
     // the data's ripper folder).
     std::filesystem::path dumperScript(bool windows) const;
 
+    // The user's own folder for sockets and the like: $XDG_RUNTIME_DIR, or where it is
+    // missing or not the user's alone, a folder made for it in the temp folder
+    // (cantobox-UID, mode 0700, refused when it is anything else). Empty when there is none.
+    static std::filesystem::path userRuntimeFolder(const PathEnvironment &env);
+
     // Makes the missing folders of `folder`, each readable by its owner only. True when
     // the folder exists afterwards.
     static bool makeFolder(const std::filesystem::path &folder, std::error_code &ec);

@@ -21,12 +21,10 @@ public:
     Start start(const std::string &dialogName, const std::string &initialName) const;
     // The user chose `file` in the dialog. True when the last folder changed.
     bool chosen(const std::string &dialogName, const std::filesystem::path &file);
-    // The next dialog that names no folder of its own opens in `folder`. True when it changed.
-    bool useFolder(const std::filesystem::path &folder);
-
     const std::filesystem::path &lastFolder() const { return lastFolder_; }
 
 private:
+    bool useFolder(const std::filesystem::path &folder);
     std::map<std::string, std::filesystem::path> lastNames_;
     std::filesystem::path lastFolder_;
 };

@@ -8,7 +8,7 @@ struct FileDialogRequest {
     std::string dialogName;         // which dialog ("CommonDialog1"); each keeps its last name
     bool save = false;              // save dialog, else open dialog
     std::string title;              // e.g. "Save as Cantobox file"
-    std::string filterDescription;  // e.g. "Cantobox files(*.cbx) "
+    std::string filterDescription;  // e.g. "Cantobox files (*.cbx) "
     std::string filterPattern;      // e.g. "*.cbx"
     std::string initialName;        // preset file name; empty: whatever the dialog last held
 };
@@ -23,9 +23,6 @@ public:
     virtual int question(const std::string &title, const std::string &text) = 0;
     // A message with one OK button.
     virtual void message(const std::string &title, const std::string &text) = 0;
-    // The next file dialog that names no folder of its own opens in `folder` (where a
-    // command just put files the user will look for).
-    virtual void rememberFolder(const std::string &folder) { (void)folder; }
 };
 
 } // namespace cbx

@@ -51,10 +51,6 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
     return chosen.string();
 }
 
-void QtDialogs::rememberFolder(const std::string &folder) {
-    if (folders_.useFolder(folder)) saveFolder();
-}
-
 void QtDialogs::saveFolder() {
     std::error_code ec;
     if (!settingsFile_.empty() && AppPaths::makeFolder(settingsFile_.parent_path(), ec))

@@ -18,7 +18,6 @@ public:
     std::optional<std::string> chooseFile(const FileDialogRequest &request) override;
     int question(const std::string &title, const std::string &text) override;
     void message(const std::string &title, const std::string &text) override;
-    void rememberFolder(const std::string &folder) override;
 
 private:
     void saveFolder();

@@ -10,6 +10,7 @@
 #include "preview/audiooutput.h"
 #include "preview/previewwindow.h"
 #include "preview/singleinstance.h"
+#include "platform/quitsignals.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/render.h"
@@ -17,11 +18,13 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,12 +32,16 @@ namespace {
 
 // Under the name it was started by: "preview" in the application folder, "cantobox-preview"
 // when installed.
+std::string programName(const char *argv0) {
+    return argv0 && *argv0 ? std::filesystem::path(argv0).filename().string() : "preview";
+}
+
 std::string usage(const char *argv0) {
-    const std::string name = argv0 && *argv0 ? std::filesystem::path(argv0).filename().string() : "preview";
+    const std::string name = programName(argv0);
     return "usage: " + name + " [--start N] FILE\n"
            "       " + name + " --wav OUT.wav [--start N] FILE\n"
            "       " + name + " --report [--start N] FILE\n"
-           "       " + name + " --help\n"
+           "       " + name + " --help | --version\n"
            "--start N: ZZT's game clock starts at N (0-99); without it at 1. ZZT picks it at random.\n";
 }
 
@@ -42,7 +49,7 @@ std::string usage(const char *argv0) {
 constexpr std::chrono::milliseconds kReportBudget{20000};
 
 struct Arguments {
-    enum class Mode { Window, Wav, Report, Help } mode = Mode::Window;
+    enum class Mode { Window, Wav, Report, Help, Version } mode = Mode::Window;
     const char *file = nullptr;
     const char *out = nullptr;
     std::optional<int> start;
@@ -54,6 +61,10 @@ std::optional<Arguments> parse(int argc, char **argv) {
         const std::string arg = argv[i];
         if ((arg == "--help" || arg == "-h") && argc == 2) {
             a.mode = Arguments::Mode::Help;
+            return a;
+        }
+        if (arg == "--version" && argc == 2) {
+            a.mode = Arguments::Mode::Version;
             return a;
         }
         if (arg == "--report" && a.mode == Arguments::Mode::Window) {
@@ -163,6 +174,18 @@ int window(int argc, char **argv, const Arguments &a) {
         if (w) w->stopPlaying();
         QCoreApplication::quit();
     });
+    // Ended by the system (SIGTERM, SIGINT, SIGHUP) as by its window: the sound stops,
+    // the socket and the window go.
+    cbx::QuitSignals quitSignals;
+    std::unique_ptr<QSocketNotifier> quitNotifier;
+    if (quitSignals.fd() >= 0) {
+        quitNotifier = std::make_unique<QSocketNotifier>(quitSignals.fd(), QSocketNotifier::Read);
+        QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app, [&] {
+            quitSignals.take();
+            if (w) w->stopPlaying();
+            QCoreApplication::quit();
+        });
+    }
     instance.claim();
     const int status = app.exec();
     w.reset();
@@ -179,6 +202,9 @@ int main(int argc, char **argv) {
     }
     switch (a->mode) {
     case Arguments::Mode::Help: std::cout << usage(argv[0]); return std::cout.good() ? 0 : 1;
+    case Arguments::Mode::Version:
+        std::cout << programName(argv[0]) << ' ' << CBX_VERSION_TEXT << '\n';
+        return std::cout.good() ? 0 : 1;
     case Arguments::Mode::Report: return report(*a);
     case Arguments::Mode::Wav: return wav(*a);
     case Arguments::Mode::Window: break;

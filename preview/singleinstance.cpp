@@ -1,5 +1,8 @@
 #include "preview/singleinstance.h"
 
+#include "common/qtcodec.h"
+#include "platform/apppaths.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,7 +33,12 @@ QString SingleInstance::keyFor(const QString &applicationFolder) {
     if (who.isEmpty()) who = qgetenv("USERNAME");
     const QByteArray place = QDir(applicationFolder).canonicalPath().toUtf8();
     const QByteArray hash = QCryptographicHash::hash(who + '\0' + place, QCryptographicHash::Sha256).toHex().left(16);
-    return QStringLiteral("cantobox-preview-") + QString::fromLatin1(hash);
+    // A full path: the socket goes in the user's own runtime folder, never under a name
+    // another account could take first in a shared one.
+    const QString name = QStringLiteral("cantobox-preview-") + QString::fromLatin1(hash);
+    const std::filesystem::path folder = AppPaths::userRuntimeFolder(PathEnvironment::ofProcess());
+    if (folder.empty()) return {};
+    return toQtPath(folder / name.toStdString());
 }
 
 void SingleInstance::claim(int patienceMs) {
@@ -56,7 +64,9 @@ void SingleInstance::takeOver() {
         asking_->deleteLater();
         asking_ = nullptr;
     }
-    if (!server_.listen(key_)) {
+    // Without a runtime folder of the user's own there is no name to meet at: this
+    // previewer just runs.
+    if (!key_.isEmpty() && !server_.listen(key_)) {
         // A name left behind by a previewer that did not close cleanly.
         QLocalServer::removeServer(key_);
         server_.listen(key_);

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Cantobox with CPack: scripts/package.sh [OUT_DIR]
-# (default build/packages). Prints the package's path.
+# (default build/packages). Prints the package's path. The Maintainer is DEBFULLNAME and
+# DEBEMAIL when set, else the login name at the machine's name.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 out="${1:-$CBX_BUILD/packages}"
+# Two runs give the same bytes: every date in the package is the last commit's.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$CBX_ROOT" log -1 --format=%ct 2>/dev/null || stat -c %Y "$CBX_ROOT/NEWS.md")
+  export SOURCE_DATE_EPOCH
+fi
 mkdir -p "$out"
 cpack -G DEB --config "$CBX_BUILD/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || {
   cat "$out/cpack.log" >&2

@@ -1,6 +1,7 @@
 #include "tools/batchrip.h"
 
 #include "common/fileio.h"
+#include "convert/zzm.h"
 #include "tools/ripscanner.h"
 #include "tools/zztimport.h"
 #include "zzt/world.h"
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <thread>
 
 namespace cbx {
@@ -71,20 +73,43 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
         return;
     }
     job.ripped = true;
+    static UnsyncedFiles files;
+    auto row = [&](const MusicProgram &p, const std::string &file) {
+        job.rows.push_back(field(job.folder) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" +
+                           field(p.name) + "\t" + field(job.folder + "/" + file) + "\t" +
+                           std::to_string(p.lines.size()) + "\t" + seconds(p.seconds) + "\t" +
+                           std::to_string(p.dropped));
+    };
+    if (kind == RipKind::Zzm) {
+        zzm::Collection c;
+        c.title = job.world.stem().string();
+        for (const MusicProgram &p : listing.programs) {
+            zzm::Song s;
+            s.number = p.number;
+            s.title = !p.name.empty() ? p.name : "board " + std::to_string(p.board) + " at " + positionText(p);
+            s.lines = zzm::playArguments(p.lines);
+            c.songs.push_back(std::move(s));
+        }
+        const std::string file = job.folder + extensionOf(kind);
+        if (const Status saved = writeFileTruncated(folder / file, zzm::writeCollection(c, zzm::stampTime()), files);
+            !saved) {
+            job.errors.push_back((folder / file).string() + ": could not be written: " + saved.message() + ".");
+            return;
+        }
+        ++job.files;
+        for (const MusicProgram &p : listing.programs) row(p, file);
+        return;
+    }
     NameCounter counter;
     std::string stemText = job.folder;
     for (const MusicProgram &p : listing.programs) {
         const std::string file = counter.next(stemText) + extensionOf(kind);
-        static UnsyncedFiles files;
         if (const Status saved = saveRippedProgram(kind, p.lines, folder / file, boardTemplate, files); !saved) {
             job.errors.push_back((folder / file).string() + ": " + saved.message());
             continue;
         }
         ++job.files;
-        job.rows.push_back(field(job.folder) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" +
-                           field(p.name) + "\t" + field(job.folder + "/" + file) + "\t" +
-                           std::to_string(p.lines.size()) + "\t" + seconds(p.seconds) + "\t" +
-                           std::to_string(p.dropped));
+        row(p, file);
     }
 }
 } // namespace
@@ -93,14 +118,20 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
                          const fs::path &boardTemplate, unsigned threads) {
     BatchRipResult result;
     std::vector<WorldJob> jobs(worlds.size());
-    // Folder names from the file names; a name met twice gets a number.
+    // Folder names from the file names; a name met twice, or left by an earlier run into the
+    // same folder, gets a number, so that nothing the index lists is written over.
     std::map<std::string, int> seen;
+    std::error_code ec;
     for (std::size_t i = 0; i < worlds.size(); ++i) {
         jobs[i].world = worlds[i];
         std::string stem = worlds[i].stem().string();
         if (gameNameProblem(stem)) stem = "world";
-        const int n = ++seen[stem];
-        jobs[i].folder = n == 1 ? stem : stem + "-" + std::to_string(n);
+        std::string folder;
+        do {
+            const int n = ++seen[stem];
+            folder = n == 1 ? stem : stem + "-" + std::to_string(n);
+        } while (fs::exists(outDir / folder, ec));
+        jobs[i].folder = folder;
     }
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(1, jobs.size())));
@@ -113,7 +144,19 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     work();
     for (std::thread &t : pool) t.join();
 
+    // An index from an earlier run into the same folder is added to, not replaced.
+    const fs::path indexPath = outDir / kRipIndexName;
     std::string index = std::string(kRipIndexHeader) + "\n";
+    bool oldIndexOk = true;
+    if (fs::exists(indexPath, ec)) {
+        auto old = readFile(indexPath, kMaxRipIndexBytes);
+        oldIndexOk = old && std::string_view(reinterpret_cast<const char *>(old->data()), old->size())
+                                    .starts_with(index);
+        if (oldIndexOk) {
+            index.assign(old->begin(), old->end());
+            if (!index.empty() && index.back() != '\n') index += '\n';
+        }
+    }
     for (WorldJob &job : jobs) {
         result.worlds += job.ripped ? 1 : 0;
         result.files += job.files;
@@ -123,8 +166,10 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     }
     // With nothing ripped, an index from an earlier run stays as it was.
     if (result.worlds == 0) return result;
-    if (const Status written = writeFileTruncated(outDir / kRipIndexName, index); !written)
-        result.indexError = (outDir / kRipIndexName).string() + ": " + written.message();
+    if (!oldIndexOk)
+        result.indexError = indexPath.string() + ": is not an index of ripped music, so it was left as it was";
+    else if (const Status written = writeFileTruncated(indexPath, index); !written)
+        result.indexError = indexPath.string() + ": " + written.message();
     return result;
 }
 

@@ -20,10 +20,12 @@ struct BatchRipResult {
 };
 
 inline constexpr const char *kRipIndexName = "index.tsv";
+// An index grows by every run into its folder; this bounds what is read of it.
+inline constexpr std::size_t kMaxRipIndexBytes = std::size_t{64} << 20;
 inline constexpr const char *kRipIndexHeader = "world\tboard\tposition\tname\tfile\tlines\tseconds\tdropped";
 
 // `threads` 0 uses every core. Writes OUT_DIR/<world>/... and OUT_DIR/index.tsv (not when no
-// world could be ripped).
+// world could be ripped); an index already there gets the new rows after its own.
 BatchRipResult ripWorlds(const std::vector<std::filesystem::path> &worlds, const std::filesystem::path &outDir,
                          RipKind kind, const std::filesystem::path &boardTemplate, unsigned threads = 0);
 

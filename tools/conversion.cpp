@@ -1,6 +1,8 @@
 #include "tools/conversion.h"
 
 #include "common/fileio.h"
+#include "convert/zzm.h"
+#include "convert/zzmimport.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
@@ -27,6 +29,7 @@ FileKind kindOfPath(const fs::path &path) {
     if (ext == ".brd") return FileKind::Brd;
     if (ext == ".zzt") return FileKind::Zzt;
     if (ext == ".mid" || ext == ".midi") return FileKind::Mid;
+    if (ext == ".zzm") return FileKind::Zzm;
     if (ext == ".wav") return FileKind::Wav;
     return FileKind::Unknown;
 }
@@ -74,7 +77,14 @@ ConvertResult importProgram(Editor &editor, const Result<ProgramListing> &read, 
 
 ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions &options) {
     const FileKind kind = kindOfPath(in);
-    if (!canRead(kind)) return failure("is of a kind that cannot be read (use .cbx, .txt, .brd, .zzt or .mid)");
+    if (!canRead(kind)) return failure("is of a kind that cannot be read (use .cbx, .txt, .brd, .zzt, .mid or .zzm)");
+    // An option the input has nothing for is a mistake worth telling, not one to pass over.
+    if (options.track > 0 && kind != FileKind::Mid) return failure("has no tracks: --track is for MIDI files");
+    if (options.ticksPerQuarter > 0 && kind != FileKind::Mid)
+        return failure("has no quarter notes to time: --ticks-per-quarter is for MIDI files");
+    if (options.object > 0 && kind != FileKind::Zzt && kind != FileKind::Brd)
+        return failure("has no music programs to choose from: --object is for worlds and boards");
+    if (options.song > 0 && kind != FileKind::Zzm) return failure("has no songs to choose from: --song is for ZZM files");
     Converted r;
     if (kind == FileKind::Mid) {
         const Result<MidiSong> read = readMidiFile(in);
@@ -107,6 +117,7 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
     // The most each kind of file can hold (a text is a program: a board's worth).
     const std::size_t limit = kind == FileKind::Cbx   ? songfile::kMaxFileBytes
                               : kind == FileKind::Zzt ? zzt::kMaxWorldBytes
+                              : kind == FileKind::Zzm ? zzm::kMaxFileBytes
                                                       : zzt::kMaxBoardFileBytes;
     auto bytes = readFile(in, limit);
     if (!bytes) return failure("cannot be read: " + bytes.message());
@@ -124,6 +135,22 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
         const ImportedSong song = songFromText(text);
         applyImport(editor, song);
         r.notes = song.notes();
+        break;
+    }
+    case FileKind::Zzm: {
+        const Result<zzm::Collection> read = zzm::readCollection(std::string_view(
+            reinterpret_cast<const char *>(bytes->data()), bytes->size()));
+        if (!read) return failure(read.message());
+        const zzm::Song *song = options.song > 0 ? read->find(options.song) : &read->songs.front();
+        if (!song) return failure("has no song number " + std::to_string(options.song) + " (see --list)");
+        if (song->lines.empty()) return failure("song " + std::to_string(song->number) + " holds no music");
+        r.notes = read->notes;
+        if (options.song <= 0 && read->songs.size() > 1)
+            r.notes.push_back("song " + std::to_string(song->number) + " of " + std::to_string(read->songs.size()) +
+                              " taken; --song N takes another (see --list)");
+        const ZzmImport imported = songFromZzm(*song);
+        applyImport(editor, imported.song);
+        for (const std::string &note : imported.notes) r.notes.push_back(note);
         break;
     }
     case FileKind::Brd:
@@ -145,7 +172,7 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
 
 ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boardTemplate) {
     const FileKind kind = kindOfPath(out);
-    if (!canWrite(kind)) return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid or .wav)");
+    if (!canWrite(kind)) return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid, .zzm or .wav)");
     Converted r;
     switch (kind) {
     case FileKind::Cbx: {
@@ -169,6 +196,10 @@ ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boa
     }
     case FileKind::Mid:
         if (Status w = exportMidi(exportedProgram(editor), out, editor.state.songTitle); !w) return w;
+        break;
+    case FileKind::Zzm:
+        if (Status w = writeFileTruncated(out, zzm::writeCollection(collectionOf(editor), zzm::stampTime())); !w)
+            return failure("cannot be written: " + w.message());
         break;
     case FileKind::Wav:
         if (Status w = exportWav(exportedProgram(editor), out); !w) return w;

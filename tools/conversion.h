@@ -1,7 +1,7 @@
 #pragma once
 // Every conversion between the formats the composer reads and writes, on an editor's
 // song, for the command line and the windows alike. The format is the file's extension:
-// .cbx .txt .brd .zzt .mid .wav (.zzt only in, .wav only out).
+// .cbx .txt .brd .zzt .mid .zzm .wav (.zzt only in, .wav only out).
 
 #include "tools/midiimport.h"
 #include "tools/songimport.h"
@@ -17,7 +17,7 @@ namespace cbx {
 
 class Editor;
 
-enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Wav, Unknown };
+enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Zzm, Wav, Unknown };
 FileKind kindOfPath(const std::filesystem::path &path);
 bool canRead(FileKind kind);
 bool canWrite(FileKind kind);
@@ -27,6 +27,7 @@ struct ConvertOptions {
     int object = 0;           // the program's number in the listing (from 1); 0: the first
     int track = 0;            // the part's number in the MIDI file (from 1); 0: the first
     int ticksPerQuarter = 0;  // 0: the value nearest the file's first tempo
+    int song = 0;             // the song's number in a ZZM collection; 0: the first
 };
 
 struct Converted {

@@ -213,12 +213,9 @@ GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options) {
 
 MidiImportSummary importMidi(Editor &editor, const MidiSong &song, const MidiImportOptions &options) {
     GridMusic grid = midiToGrid(song, options);
-    editor.codeList.assign({nameLine(editor.state.objectName)});
-    editor.codeList.clearSelection();
     // The import writes its own durations: its lines start at ZZT's default.
     editor.state.duration = kDefaultDuration;
-    editor.resetCurrentLine();
-    editor.state.spareOctave = 3;
+    editor.startSong({nameLine(editor.state.objectName)});
     editor.state.musicLoop = kFalse;
 
     std::string duration = "T";  // a fresh statement starts at T

@@ -23,7 +23,7 @@ namespace cbx {
 ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, MainWindowHold &hold)
     : editor_(editor), dialogs_(dialogs), view_(view), hold_(hold) {
     setObjectName(QStringLiteral("modify"));
-    setWindowTitle(QStringLiteral("Manual  code editor"));
+    setWindowTitle(QStringLiteral("Manual code editor"));
     setWindowFlags(kFixedWindow);
     setAttribute(Qt::WA_DeleteOnClose);
 

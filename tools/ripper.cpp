@@ -21,6 +21,7 @@ const char *extensionOf(RipKind kind) {
     case RipKind::Cbx: return ".cbx";
     case RipKind::Brd: return ".brd";
     case RipKind::Txt: return ".txt";
+    case RipKind::Zzm: return ".zzm";
     }
     return "";
 }
@@ -52,6 +53,7 @@ Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, co
         return writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
     }
     case RipKind::Brd: return writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
+    case RipKind::Zzm: break;  // a collection per world, not a file per program
     }
     return Status::failure("could not be written: unknown kind of file.");
 }
@@ -208,11 +210,11 @@ Stop runDumper(const DumperCommand &command, const TempFiles &temp, const RipReq
     }
     exitCode = dumper->exitCode();
     dumper.reset();
-    // 1 is a dump of what zztff could read; anything else but 0 is no dump.
-    if (exitCode != 0 && exitCode != 1)
+    // 2 is a dump of what zztff could read; anything else but 0 is no dump.
+    if (exitCode != 0 && exitCode != 2)
         return "zztff could not dump the world " + request.worldPath + " (exit code " +
                std::to_string(exitCode) + "); nothing was ripped." +
-               (exitCode == 2 ? " Either the file is no ZZT world, or zztff could not read it or "
+               (exitCode == 1 ? " Either the file is no ZZT world, or zztff could not read it or "
                                 "write its dump."
                               : "");
     return std::nullopt;
@@ -230,7 +232,7 @@ Stop readDump(const TempFiles &temp, Bytes &dump) {
 // What went wrong in a run that completed: a partial dump, songs that could not be saved.
 std::string troubleOf(int exitCode, const RipReport &report) {
     std::string trouble;
-    if (exitCode == 1)
+    if (exitCode == 2)
         trouble += "zztff could not read all of the world, so music in what it skipped is missing.\n";
     if (!report.failures.empty()) {
         trouble += "Some music could not be saved:\n";

@@ -19,7 +19,8 @@
 
 namespace cbx {
 
-enum class RipKind { Cbx, Brd, Txt };
+// Zzm: a world's music as one collection (the batch rip only).
+enum class RipKind { Cbx, Brd, Txt, Zzm };
 const char *extensionOf(RipKind kind);
 
 inline constexpr const char *kRipperTitle = "Cantobox - Music Ripper";

@@ -65,6 +65,9 @@ RipperWindow::RipperWindow(Services services, EditorView &view, MainWindowHold &
     Command2_->setEnabled(false);
     Command3_ = toolButton("Command3", QStringLiteral("Cancel"), this);
     connect(Command1_, &QPushButton::clicked, this, &RipperWindow::chooseWorld);
+    // A typed path counts like a chosen one.
+    connect(Text1_, &QLineEdit::textEdited, this, [this](const QString &path) { worldNamed(path); });
+    connect(Text2_, &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
     connect(Command2_, &QPushButton::clicked, this, &RipperWindow::grab);
     connect(Command3_, &QPushButton::clicked, this, &RipperWindow::dismiss);
 
@@ -97,12 +100,21 @@ void RipperWindow::chooseWorld() {
     FileDialogRequest request;
     request.dialogName = "frmripper.CommonDialog1";
     request.title = "Load a zzt file";
-    request.filterDescription = "Zzt files(*.zzt) ";
+    request.filterDescription = "ZZT worlds (*.zzt) ";
     request.filterPattern = "*.zzt";
     const auto chosen = services_.dialogs.chooseFile(request);
     if (!chosen) return;
     Text1_->setText(toQtPath(*chosen));
-    Command2_->setEnabled(true);
+    worldNamed(Text1_->text());
+}
+
+void RipperWindow::worldNamed(const QString &path) {
+    const QString world = path.trimmed();
+    Command2_->setEnabled(!world.isEmpty());
+    if (world.isEmpty()) return;
+    // The world's own name, unless the user has typed one.
+    const std::string stem = fromQtPath(world).stem().string();
+    if (!nameTyped_ && !stem.empty()) Text2_->setText(toQtPath(stem));
     setStatus("Please choose the name of the game & press GRAB!");
 }
 
@@ -127,12 +139,9 @@ void RipperWindow::grab() {
     const RipOutcome outcome = runRip(request, env);
     Text2_->setText(toQtPath(request.gameName));
     // Where the songs went (in an installed copy, far from the program): the status line's
-    // tool tip says it, and File > Load opens there next.
-    if (outcome.completed && !outcome.report.saved.empty()) {
-        const std::filesystem::path folder = services_.paths.rippedFolder() / game;
-        lblstat_->setToolTip(toQtPath(folder));
-        services_.dialogs.rememberFolder(folder.string());
-    }
+    // tool tip says it. The file dialogs stay where the user last chose a file.
+    if (outcome.completed && !outcome.report.saved.empty())
+        lblstat_->setToolTip(toQtPath(services_.paths.rippedFolder() / game));
 
     for (QWidget *w : controls) w->setEnabled(true);
     running_ = false;

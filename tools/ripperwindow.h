@@ -30,6 +30,7 @@ protected:
 
 private:
     void chooseWorld();
+    void worldNamed(const QString &path);
     void grab();
     void dismiss();
     void setStatus(const std::string &text);
@@ -44,6 +45,7 @@ private:
     QGroupBox *Frame1_ = nullptr;
     int dumperTimeoutMs_ = 60000;
     bool running_ = false;
+    bool nameTyped_ = false;  // the user's own game name is never replaced
 };
 
 } // namespace cbx

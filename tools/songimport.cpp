@@ -163,10 +163,7 @@ void applyImport(Editor &editor, const ImportedSong &song) {
     lines.reserve(song.lines.size() + 1);
     lines.push_back(nameLine(editor.state.objectName));
     lines.insert(lines.end(), song.lines.begin(), song.lines.end());
-    editor.codeList.assign(std::move(lines));
-    editor.codeList.clearSelection();
-    editor.resetCurrentLine();
-    editor.state.spareOctave = 3;
+    editor.startSong(std::move(lines));
     editor.state.musicLoop = song.musicLoop;
     if (song.title) editor.state.songTitle = *song.title;
     if (song.author) editor.state.songAuthor = *song.author;

@@ -69,6 +69,13 @@ Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads) {
     return listing;
 }
 
+ProgramListing musicOfWorld(const zzt::World &world) {
+    ProgramListing listing;
+    listing.problems = world.problems;
+    for (const zzt::WorldBoard &wb : world.boards) addBoard(listing, wb.board, wb.index);
+    return listing;
+}
+
 Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads) {
     ProgramListing listing;
     auto board = zzt::readBoardFile(file);

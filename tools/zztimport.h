@@ -38,6 +38,11 @@ struct ProgramListing {
 Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads = 0);
 Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads = 0);
 
+namespace zzt { struct World; }
+// The music programs of a world already read, numbered as --list numbers them, without the
+// engine's predictions.
+ProgramListing musicOfWorld(const zzt::World &world);
+
 // "x,y" of a program, as --list and the ripper's index write it.
 std::string positionText(const MusicProgram &program);
 

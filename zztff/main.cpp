@@ -26,11 +26,12 @@ public:
     void syncFolder(const std::filesystem::path &) override {}
 };
 
-int usage() {
-    std::fprintf(stderr, "usage: zztff [WORLD [DUMP]]\n"
-                         "Dumps the boards and object programs of a ZZT world as text.\n"
-                         "With no arguments: temp.zzt to temp.txt in the working folder.\n");
-    return 2;
+int usage(std::FILE *to = stderr) {
+    std::fprintf(to, "usage: zztff [WORLD [DUMP]]\n"
+                     "       zztff --help | --version\n"
+                     "Dumps the boards and object programs of a ZZT world as text.\n"
+                     "With no arguments: temp.zzt to temp.txt in the working folder.\n");
+    return 1;
 }
 } // namespace
 
@@ -40,8 +41,12 @@ int main(int argc, char **argv) {
     if (argc >= 2) {
         const std::string first = argv[1];
         if (first == "-h" || first == "--help") {
-            usage();
-            return 0;
+            usage(stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (first == "--version") {
+            std::printf("zztff %s\n", CBX_VERSION_TEXT);
+            return std::fflush(stdout) == 0 ? 0 : 1;
         }
         world = first;
         target = world;
@@ -54,24 +59,24 @@ int main(int argc, char **argv) {
     if (std::filesystem::equivalent(world, target, ec)) {
         std::fprintf(stderr, "zztff: the dump %s would overwrite the world: nothing dumped\n",
                      target.string().c_str());
-        return 2;
+        return 1;
     }
     const auto file = cbx::readFile(world, cbx::zzt::kMaxWorldBytes);
     if (!file) {
         std::fprintf(stderr, "zztff: cannot read %s: %s\n", world.string().c_str(), file.message().c_str());
-        return 2;
+        return 1;
     }
     const cbx::WorldDump dump = cbx::dumpWorld(*file);
     for (const auto &s : dump.skipped) std::fprintf(stderr, "zztff: skipped: %s\n", s.c_str());
     for (const auto &n : dump.notes) std::fprintf(stderr, "zztff: note: %s\n", n.c_str());
     if (!dump.readable) {
         std::fprintf(stderr, "zztff: %s is not a ZZT world: nothing dumped\n", world.string().c_str());
-        return 2;
+        return 1;
     }
     UnsyncedFiles files;
     if (const cbx::Status written = cbx::writeFileTruncated(target, dump.text, files); !written) {
         std::fprintf(stderr, "zztff: cannot write %s: %s\n", target.string().c_str(), written.message().c_str());
-        return 2;
+        return 1;
     }
     std::string leftOut = "nothing left out";
     if (const std::size_t n = dump.skipped.size())
@@ -79,5 +84,6 @@ int main(int argc, char **argv) {
                   " of the world left out (listed above as skipped)";
     std::fprintf(stderr, "zztff: %d boards, %d programs, %d lines written to %s; %s\n", dump.boards,
                  dump.programs, dump.lines, target.string().c_str(), leftOut.c_str());
-    return dump.skipped.empty() ? 0 : 1;
+    // Bad input is 1, as with cantobox; a dump with parts left out is told apart from both.
+    return dump.skipped.empty() ? 0 : 2;
 }

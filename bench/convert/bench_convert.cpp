@@ -212,8 +212,9 @@ int main(int argc, char **argv) {
         std::string cmd = "'" + program.string() + "' --rip '" + (work / "out").string() + "'";
         for (const fs::path &w : worlds) cmd += " '" + w.string() + "'";
         cmd += " >/dev/null";
-        const double ms = wallMs([&] { std::system(cmd.c_str()); });
-        std::printf("  the program itself, all cores: %.0f ms  [goal 10 s]\n", ms);
+        int status = 0;
+        const double ms = wallMs([&] { status = std::system(cmd.c_str()); });
+        std::printf("  the program itself, all cores: %.0f ms  [goal 10 s]%s\n", ms, status == 0 ? "" : " (it failed)");
     }
     fs::remove_all(work, ec);
     return 0;

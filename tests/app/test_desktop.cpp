@@ -397,18 +397,20 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
     QCOMPARE(answered(QDialog::Rejected, {"CommonDialog3", true, "Save as zzt board file", "", "*.brd", ""}),
              std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
-    // A folder a command points at (the ripper's songs) goes before a dialog's own last file,
-    // in this run and the next.
-    const fs::path ripped = m.root / "ripped" / "game";
-    fs::create_directories(ripped);
-    dialogs->rememberFolder(ripped.string());
-    QCOMPARE(answered(QDialog::Rejected, {"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx", ""}),
-             std::nullopt);
-    QCOMPARE(seenFolder, toQtPath(ripped));
-    dialogs = std::make_unique<QtDialogs>(settings);
-    QCOMPARE(answered(QDialog::Rejected, {"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
-    QCOMPARE(seenFolder, toQtPath(ripped));
 }
+
+// Real file dialogs; questions and messages scripted.
+class RealFileDialogs : public FakeDialogs {
+public:
+    explicit RealFileDialogs(fs::path settings) : real_(std::move(settings)) {}
+    std::optional<std::string> chooseFile(const FileDialogRequest &request) override {
+        fileRequests.push_back(request);
+        return real_.chooseFile(request);
+    }
+
+private:
+    QtDialogs real_;
+};
 
 void TestDesktop::ripperInAnInstalledCopyPointsAtItsSongs() {
     Machine m;
@@ -416,27 +418,57 @@ void TestDesktop::ripperInAnInstalledCopyPointsAtItsSongs() {
     std::ofstream(m.app / "ripper" / "zztff.sh") << "#!/bin/sh\n";
     const fs::path world = m.root / "world.zzt";
     std::ofstream(world) << "a world";
+    const fs::path mySongs = m.home / "songs";
+    fs::create_directories(mySongs);
     const AppPaths paths = m.readOnlyFolder();
-    Program p;
-    p.start(paths);
-    p.shell.run = [work = paths.workFolder()] {
+    SilentSoundPlayer sound;
+    FakeShell shell;
+    RealFileDialogs dialogs(m.config / "cantobox" / "cantobox.ini");
+    TimeSeededRandom random;
+    Application app(Services{sound, shell, dialogs, random, paths});
+    QString seenFolder;
+    auto trigger = [&app](const char *name) {
+        QAction *a = app.mainWindow().findChild<QAction *>(QLatin1String(name));
+        QVERIFY2(a && a->isEnabled(), name);
+        a->trigger();
+    };
+    // The user saves a song of theirs: the dialogs' folder is theirs.
+    app.editor().state.currentFileName = (mySongs / "mine.cbx").string();
+    {
+        AnswerFileDialog answer(QDialog::Accepted, seenFolder);
+        trigger("mnusave");
+    }
+    QVERIFY(fs::exists(mySongs / "mine.cbx"));
+
+    shell.run = [work = paths.workFolder()] {
         std::ofstream(work / "temp.txt", std::ios::binary)
             << "board header 0: T\r\nObject 1: object on board 0 at x 1 y 1\r\nprogram: 2 lines\r\n"
                "@tune\r\n#play cde\r\nend object\r\n";
     };
-    p.trigger("mnurip");
+    trigger("mnurip");
     QWidget *ripper = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmripper")) ripper = w;
     QVERIFY(ripper);
-    p.dialogs.files = {world.string()};
-    QTest::mouseClick(p.in<QPushButton>(ripper, "Command1"), Qt::LeftButton);
-    QTest::mouseClick(p.in<QPushButton>(ripper, "Command2"), Qt::LeftButton);
-    const fs::path songs = m.data / "cantobox" / "ripped" / "game";
-    QVERIFY(fs::exists(songs / "game1.cbx"));
-    // Where the songs went: the status line's tool tip, and the next file dialog opens there.
-    QCOMPARE(p.in<QLabel>(ripper, "lblstat")->toolTip(), toQtPath(songs));
-    QCOMPARE(p.dialogs.remembered, std::vector<std::string>{songs.string()});
+    // A typed path enables GRAB like a chosen one, and names the game after the world.
+    auto *path = ripper->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    auto *grab = ripper->findChild<QPushButton *>(QStringLiteral("Command2"));
+    path->selectAll();
+    QTest::keyClicks(path, toQtPath(world));
+    QVERIFY(grab->isEnabled());
+    QCOMPARE(ripper->findChild<QLineEdit *>(QStringLiteral("Text2"))->text(), QStringLiteral("world"));
+    QTest::mouseClick(grab, Qt::LeftButton);
+    const fs::path songs = m.data / "cantobox" / "ripped" / "world";
+    QVERIFY(fs::exists(songs / "world1.cbx"));
+    // Where the songs went is in the status line's tool tip...
+    QCOMPARE(ripper->findChild<QLabel *>(QStringLiteral("lblstat"))->toolTip(), toQtPath(songs));
+    QTest::mouseClick(ripper->findChild<QPushButton *>(QStringLiteral("Command3")), Qt::LeftButton);
+    // ...but the next file dialog opens where the user last chose a file.
+    {
+        AnswerFileDialog answer(QDialog::Rejected, seenFolder);
+        trigger("mnuload");
+    }
+    QCOMPARE(seenFolder, toQtPath(mySongs));
 }
 
 QTEST_MAIN(TestDesktop)

@@ -12,12 +12,15 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <filesystem>
 #include <memory>
 
 using namespace cbx;
@@ -218,6 +221,36 @@ private slots:
     }
 
     // New leaves nothing worth a copy.
+    // Ended by the system (a logout, kill, Ctrl+C in the terminal): no question, the copy of
+    // the unsaved song written at once and kept, and the run's private folder removed.
+    void aQuitSignalEndsTheProgramAndKeepsTheCopy() {
+        for (int signal : {SIGTERM, SIGINT}) {
+            QTemporaryDir home;
+            const PathEnvironment env{home.path().toStdString(), "", "", home.filePath(QStringLiteral("run")).toStdString(), ""};
+            QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("run"))));
+            QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            auto paths = std::make_unique<AppPaths>(AppPaths::installed(CBX_APP_DIR, CBX_APP_DIR, false, env));
+            const std::filesystem::path runFolder = paths->workFolder();
+            QVERIFY(std::filesystem::is_directory(runFolder));
+            auto a = std::make_unique<Application>(Services{sound_, shell_, dialogs_, random_, *paths});
+            a->recovery().setInterval(60000);  // only the signal writes the copy
+            int quits = 0;
+            a->frame().setQuitFunction([&] { ++quits; });
+            a->endOnQuitSignals();
+            click(*a, "Command31");
+            const QString path = copyPath(*a);
+            QVERIFY(!QFile::exists(path));
+            std::raise(signal);
+            QTRY_COMPARE(quits, 1);
+            QVERIFY(dialogs_.questions.empty());
+            QVERIFY(QFile::exists(path));
+            a.reset();
+            paths.reset();
+            QVERIFY(!std::filesystem::exists(runFolder));
+            QVERIFY(QFile::exists(path));  // offered at the next start
+        }
+    }
+
     void anEmptyProjectKeepsNoCopy() {
         auto a = start();
         compose(*a);

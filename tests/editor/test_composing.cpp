@@ -39,6 +39,7 @@ class TestComposing : public QObject {
     test::FakeShell shell;
     test::FakeDialogs dialogs;
     test::FixedRandom random;
+    std::unique_ptr<test::TempDir> dir;
     std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
@@ -57,7 +58,10 @@ private slots:
     void init() {
         sound = {};
         dialogs = {};
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths("/app")});
+        dir = std::make_unique<test::TempDir>();
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir->path())});
+        // Each key waits for its sound: what is written when can be seen.
+        app->setQuickEntry(false);
         w = &app->mainWindow();
         w->show();
         QApplication::setActiveWindow(w);
@@ -254,12 +258,16 @@ private slots:
         action("mnuredo")->trigger();
         QCOMPARE(w->editor().state.songTitle, std::string("Loaded"));
         QCOMPARE(current(), QString("#PLAY +C"));
-        // A Load cancelled at its question is no step.
+        // A Load cancelled at its question (asked once the song has changed) is no step.
+        type("C");
+        const QString lastStep = action("mnuundo")->text();
+        const int steps = w->history().stack().count();
         dialogs.files = {path};
         dialogs.answers = {2};
         action("mnuload")->trigger();
-        QCOMPARE(action("mnuundo")->text(), QString("Undo Load song"));
-        QCOMPARE(w->history().stack().count(), 2);
+        QCOMPARE(dialogs.questions.back().text, std::string("Delete previous project ?"));
+        QCOMPARE(action("mnuundo")->text(), lastStep);
+        QCOMPARE(w->history().stack().count(), steps);
     }
 
     void theManualCodeEditorsChangesAreSteps() {
@@ -414,29 +422,30 @@ private slots:
     }
 
     void quickEntryIsAPreferenceOfItsOwn() {
+        // On for a new configuration: a key sound never holds the next key.
         test::TempDir dir;
         app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir.path())});
         w = &app->mainWindow();
         QAction *quick = action("mnuquickentry");
         QVERIFY(quick->isCheckable());
-        QVERIFY(!quick->isChecked());
-        quick->trigger();
+        QVERIFY(quick->isChecked());
         QVERIFY(app->quickEntry());
         QTest::mouseClick(w->findChild<QPushButton *>("Command31"), Qt::LeftButton);
         QCOMPARE(sound.started.size(), std::size_t(1));  // started, not waited for
         QVERIFY(sound.played.empty());
         QCOMPARE(current(), QString("#PLAY +Cxxx"));
+        quick->trigger();
+        QVERIFY(!app->quickEntry());
         QVERIFY(std::filesystem::exists(dir / kSettingsFileName));
         QVERIFY(!std::filesystem::exists(dir / "cantobox.cfg"));
         app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir.path())});
         w = &app->mainWindow();
-        QVERIFY(app->quickEntry());
-        QVERIFY(action("mnuquickentry")->isChecked());
-        action("mnuquickentry")->trigger();
         QVERIFY(!app->quickEntry());
-        sound.played.clear();
+        QVERIFY(!action("mnuquickentry")->isChecked());
         QTest::mouseClick(w->findChild<QPushButton *>("Command31"), Qt::LeftButton);
         QCOMPARE(sound.played.size(), std::size_t(1));
+        action("mnuquickentry")->trigger();
+        QVERIFY(app->quickEntry());
     }
 
     void helpListsTheKeyboard() {

@@ -1,6 +1,8 @@
 #include "app/application.h"
 #include "common/qtcodec.h"
+#include "editor/songhistory.h"
 #include "fakes.h"
+#include "tempdir.h"
 
 #include <QAction>
 #include <QLabel>
@@ -19,6 +21,7 @@ class TestMainWindow : public QObject {
     test::FakeShell shell;
     test::FakeDialogs dialogs;
     test::FixedRandom random;
+    std::unique_ptr<test::TempDir> dir;
     std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
@@ -38,7 +41,10 @@ private slots:
     void init() {
         sound = {};
         dialogs = {};
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths("/app")});
+        dir = std::make_unique<test::TempDir>();
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir->path())});
+        // Each key waits for its sound: what is written when can be seen.
+        app->setQuickEntry(false);
         w = &app->mainWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -187,6 +193,24 @@ private slots:
         QCOMPARE(w->editor().state.newProjectAnswer, 1);
         QCOMPARE(nextcode()->text(), QString("#PLAY "));
         QCOMPARE(lines(), QStringList({"@Music"}));
+    }
+
+    // New asks only when it would take something away that is not in a file.
+    void newAsksOnlyWhenThereIsSomethingToLose() {
+        click("newsong");  // a fresh start
+        QCOMPARE(dialogs.questions.size(), std::size_t(0));
+        click("Command7");
+        dialogs.answers = {1};
+        click("newsong");
+        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        click("newsong");  // nothing left to lose
+        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        click("Command7");
+        w->history().setClean();  // saved
+        click("newsong");
+        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        QCOMPARE(lines(), QStringList({"@Music"}));
+        QCOMPARE(dialogs.unscriptedQuestions, 0);
     }
 };
 

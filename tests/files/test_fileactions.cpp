@@ -57,19 +57,23 @@ class TestFileActions : public QObject {
         QVERIFY2(b && b->isEnabled(), name);
         b->click();
     }
-    // A song with a few committed lines, a line under construction and one line selected.
+    // A song with a few committed lines, a line under construction and one line selected:
+    // an edit of the open song (its file name stays), one undo step, unsaved.
     void compose(const std::string &title) {
-        ed().clearProject();
-        ed().state.songTitle = title;
-        ed().state.songAuthor = "Composer";
-        ed().state.musicLoop = kTrue;
-        ed().codeList.append("#PLAY +cxxx-dxxx" + title);
-        ed().codeList.append("/i/i/i/i");
-        ed().setCurrentLine("#PLAY exx");
-        ed().state.lineOctave = 5;
-        ed().state.spareOctave = 4;
-        ed().codeList.select(1);
-        w_->refresh();
+        w_->change(QStringLiteral("Compose"), [&] {
+            const std::string name = ed().state.currentFileName;
+            ed().clearProject();
+            ed().state.currentFileName = name;
+            ed().state.songTitle = title;
+            ed().state.songAuthor = "Composer";
+            ed().state.musicLoop = kTrue;
+            ed().codeList.append("#PLAY +cxxx-dxxx" + title);
+            ed().codeList.append("/i/i/i/i");
+            ed().setCurrentLine("#PLAY exx");
+            ed().state.lineOctave = 5;
+            ed().state.spareOctave = 4;
+            ed().codeList.select(1);
+        });
     }
 
 private slots:
@@ -100,7 +104,7 @@ private slots:
         QCOMPARE(req.dialogName, std::string("CommonDialog1"));
         QVERIFY(req.save);
         QCOMPARE(req.title, std::string("Save as Cantobox file"));
-        QCOMPARE(req.filterDescription, std::string("Cantobox files(*.cbx) "));
+        QCOMPARE(req.filterDescription, std::string("Cantobox files (*.cbx) "));
         QCOMPARE(req.filterPattern, std::string("*.cbx"));
         QCOMPARE(req.initialName, std::string("untitled.cbx"));
         QCOMPARE(ed().state.currentFileName, path);
@@ -108,10 +112,12 @@ private slots:
         QVERIFY(dialogs_.messages.empty());
         const std::vector<std::string> saved = ed().codeList.lines();
 
-        ed().clearProject();
-        ed().state.songTitle = "Other";
-        ed().state.objectName = "Tune";
-        ed().state.musicLoop = kFalse;
+        w_->change(QStringLiteral("Other song"), [&] {
+            ed().clearProject();
+            ed().state.songTitle = "Other";
+            ed().state.objectName = "Tune";
+            ed().state.musicLoop = kFalse;
+        });
         QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
         dialogs_.files = {path};
         dialogs_.answers = {1};
@@ -120,7 +126,7 @@ private slots:
         QCOMPARE(open.dialogName, std::string("CommonDialog1"));
         QVERIFY(!open.save);
         QCOMPARE(open.title, std::string("Load a Cantobox file"));
-        QCOMPARE(open.filterDescription, std::string("Cantobox files(*.cbx) "));
+        QCOMPARE(open.filterDescription, std::string("Cantobox files (*.cbx) "));
         QCOMPARE(open.initialName, std::string());
         QCOMPARE(dialogs_.questions.size(), std::size_t(1));
         QCOMPARE(dialogs_.questions[0].title, std::string("New project"));
@@ -151,7 +157,6 @@ private slots:
         trigger("mnusave");
         const std::vector<std::string> saved = ed().codeList.lines();
         dialogs_.files = {path};
-        dialogs_.answers = {1};
         trigger("mnuload");
         QCOMPARE(ed().state.songTitle, std::string("Caf\xE9"));
         QCOMPARE(ed().codeList.lines(), saved);
@@ -193,7 +198,6 @@ private slots:
         const std::string xBefore = read(QString::fromStdString(x));
 
         dialogs_.files = {y};
-        dialogs_.answers = {1};
         trigger("mnuload");
         QCOMPARE(ed().state.currentFileName, y);
         ed().state.songTitle = "Yedited";
@@ -295,7 +299,7 @@ private slots:
         trigger("mnusavebrd");
         QCOMPARE(dialogs_.fileRequests[1].dialogName, std::string("CommonDialog3"));
         QCOMPARE(dialogs_.fileRequests[1].title, std::string("Save as zzt board file"));
-        QCOMPARE(dialogs_.fileRequests[1].filterDescription, std::string("Zzt board files(*.brd) "));
+        QCOMPARE(dialogs_.fileRequests[1].filterDescription, std::string("ZZT board files (*.brd) "));
         QCOMPARE(dialogs_.fileRequests[1].filterPattern, std::string("*.brd"));
         QCOMPARE(ed().codeList.selected(), -1);
         const std::string board = read(QString::fromStdString(brd));

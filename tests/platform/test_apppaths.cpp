@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+
+#ifdef __unix__
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using cbx::AppPaths;
@@ -193,3 +198,54 @@ TEST(AppPaths, MakeFolderMakesEveryMissingLevelPrivate) {
     EXPECT_TRUE(ec);
     EXPECT_FALSE(AppPaths::makeFolder({}, ec));
 }
+
+#ifdef __unix__
+// Sockets and the like go in the user's runtime folder, or in a folder made for the user
+// alone in the temp folder; a folder there that is a link or open to others (made first by
+// another account) is never used.
+TEST(AppPaths, UserRuntimeFolderIsTheUsersAlone) {
+    cbx::test::TempDir tmp;
+    const fs::path runtime = tmp / "runtime";
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    PathEnvironment env;
+    env.tmpDir = tmp.path().string();
+    env.xdgRuntimeDir = runtime.string();
+    EXPECT_EQ(AppPaths::userRuntimeFolder(env), runtime);
+
+    const fs::path own = tmp / ("cantobox-" + std::to_string(::geteuid()));
+    struct Case {
+        const char *what;
+        std::string runtime;
+        std::function<void()> before;
+        bool usable;
+    } cases[] = {
+        {"no runtime folder: one is made", "", [] {}, true},
+        {"a relative runtime folder counts as none", "run", [] {}, true},
+        {"a runtime folder others may enter counts as none", runtime.string(),
+         [&] { fs::permissions(runtime, fs::perms::all, fs::perm_options::replace); }, true},
+        {"the folder made before is used again", "", [] {}, true},
+        {"one open to others is refused", "",
+         [&] { fs::permissions(own, fs::perms::owner_all | fs::perms::group_all, fs::perm_options::replace); }, false},
+        {"a link in its place is refused", "",
+         [&] {
+             fs::remove_all(own);
+             fs::create_directory_symlink(runtime, own);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        env.xdgRuntimeDir = c.runtime;
+        c.before();
+        const fs::path got = AppPaths::userRuntimeFolder(env);
+        if (!c.usable) {
+            EXPECT_TRUE(got.empty()) << got;
+            continue;
+        }
+        EXPECT_EQ(got, own);
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(own)));
+        EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+}
+#endif

@@ -1,5 +1,5 @@
 // Where the file dialogs open: the folder last used by any of them, a dialog's own last
-// file while it lies there, and a folder a command pointed at before either.
+// file while it lies there.
 
 #include "platform/dialogfolders.h"
 
@@ -26,8 +26,6 @@ TEST(DialogFolders, OpenInTheFolderLastUsed) {
         {"the loading dialog offers its own file again", nullptr, "CommonDialog1", "", "", "/songs/old.cbx"},
         {"a fresh name goes in the folder last used", nullptr, "CommonDialog1", "untitled.cbx", "/songs",
          "untitled.cbx"},
-        {"a command's folder goes before a dialog's own file",
-         [](DialogFolders &f) { f.useFolder("/ripped/game"); }, "CommonDialog1", "", "/ripped/game", ""},
         {"back in the dialog's folder, its file again",
          [](DialogFolders &f) { f.chosen("CommonDialog3", "/songs/board.brd"); }, "CommonDialog1", "", "",
          "/songs/old.cbx"},
@@ -50,7 +48,4 @@ TEST(DialogFolders, SaysWhenTheFolderChanged) {
     EXPECT_FALSE(folders.chosen("CommonDialog1", "/songs/a.cbx"));
     EXPECT_TRUE(folders.chosen("CommonDialog1", "/other/b.cbx"));
     EXPECT_EQ(folders.lastFolder(), fs::path("/other"));
-    EXPECT_FALSE(folders.useFolder("/other"));
-    EXPECT_TRUE(folders.useFolder("/ripped"));
-    EXPECT_EQ(folders.lastFolder(), fs::path("/ripped"));
 }

@@ -1,10 +1,13 @@
 // The previewer's window with a stand-in sound output whose clock the test moves.
 
+#include "common/qtcodec.h"
+#include "platform/apppaths.h"
 #include "preview/previewwindow.h"
 #include "preview/singleinstance.h"
 #include "zzt/music/pitch.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -188,6 +191,24 @@ private slots:
         third.claim(300);
         QTRY_COMPARE(thirdClaimed.count(), 1);
         QVERIFY(third.isListening());
+    }
+
+    // The meeting place is a socket in the user's own runtime folder, never a name in a
+    // shared one, and it goes with the previewer.
+    void theSocketLivesInTheUsersRuntimeFolder() {
+        QTemporaryDir folder;
+        const QString key = preview::SingleInstance::keyFor(folder.path());
+        const QString runtime = toQtPath(AppPaths::userRuntimeFolder(PathEnvironment::ofProcess()));
+        QVERIFY(!runtime.isEmpty());
+        QVERIFY2(key.startsWith(runtime + QLatin1Char('/')), qPrintable(key));
+        {
+            preview::SingleInstance only(key);
+            QSignalSpy claimed(&only, &preview::SingleInstance::claimed);
+            only.claim();
+            QTRY_COMPARE(claimed.count(), 1);
+            QVERIFY(QFileInfo::exists(key));
+        }
+        QVERIFY(!QFileInfo::exists(key));
     }
 
     void stopButtonAndEscapeStopALoopingSong() {

@@ -66,8 +66,6 @@ public:
         answers.pop_front();
         return a;
     }
-    std::vector<std::string> remembered;  // folders handed to rememberFolder
-    void rememberFolder(const std::string &folder) override { remembered.push_back(folder); }
     void message(const std::string &title, const std::string &text) override {
         messages.push_back({title, text});
         if (onMessage) onMessage(title, text);

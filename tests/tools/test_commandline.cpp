@@ -125,7 +125,7 @@ TEST(CommandLine, ListAndHelp) {
 
     const Outcome help = run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--list", "--rip", "--as"})
+    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--song", "--list", "--rip", "--as", "zzm", "--put", "--board", "--at", "--replace"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
@@ -152,6 +152,11 @@ TEST(CommandLine, BadInputWritesNothing) {
         {{"--convert", "song.txt"}, "song.cbx", "--convert"},
         {{"--convert", "song.txt", "out.cbx", "--object", "x"}, "out.cbx", "--object"},
         {{"--convert", "garbage.mid", "out.cbx", "--ticks-per-quarter", "97"}, "out.cbx", "from 1 to 96"},
+        {{"--convert", "song.txt", "out.cbx", "--track", "2"}, "out.cbx", "--track is for MIDI files"},
+        {{"--convert", "song.txt", "out.cbx", "--ticks-per-quarter", "8"}, "out.cbx", "--ticks-per-quarter is for MIDI"},
+        {{"--convert", "song.txt", "out.cbx", "--object", "2"}, "out.cbx", "--object is for worlds and boards"},
+        {{"--convert", (kFixtures / "worlds/TOWN.ZZT").string(), "out.cbx", "--track", "1"}, "out.cbx", "--track"},
+        {{"--list", "song.txt"}, "", "cannot be listed"},
         {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
         {{"--list", "garbage.mid"}, "", "garbage.mid"},
         {{"--rip", "ripped", "garbage.zzt"}, "ripped", "garbage.zzt"},
@@ -189,6 +194,13 @@ TEST(CommandLine, UnknownOptionIsAnError) {
         {"cantobox", "--", "--odd-name.cbx"},
     };
     for (const auto &args : windows) EXPECT_EQ(unknownOption(args), std::nullopt) << args.back();
+    // Without a display the windows are refused with a word, not stopped by the toolkit.
+    for (const auto &args : std::vector<std::vector<std::string>>{{}, {"song.cbx"}, {"--version", "x"}}) {
+        const Outcome r = run(dir, args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("cantobox: there is no display for the windows"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("qt.qpa"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(unknownOption({"cantobox", "-style", "fusion", "--nope"}), std::optional<std::string>("--nope"));
 }
 
@@ -263,10 +275,103 @@ TEST(CommandLine, RipManyWorlds) {
     EXPECT_EQ(run(dir, {"--rip", "out", "broken.zzt"}).status, 1);
     EXPECT_EQ(slurp(dir / "out/index.tsv"), before);
 
+    // A second run into the folder adds its rows; a world ripped again gets a folder of its
+    // own, so the files the first rows name stay as they were.
+    const std::string town5 = slurp(dir / "out/TOWN/TOWN5.txt");
+    EXPECT_EQ(run(dir, {"--rip", "out", "TOWN.ZZT", "--as", "cbx"}).status, 0);
+    const std::string after = slurp(dir / "out/index.tsv");
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_NE(after.find("TOWN-2\t1\t30,15\tTown of ZZT\tTOWN-2/TOWN-21.cbx\t", before.size()), std::string::npos) << after;
+    EXPECT_EQ(after.find(cbx::kRipIndexHeader, 1), std::string::npos);
+    EXPECT_EQ(slurp(dir / "out/TOWN/TOWN5.txt"), town5);
+    // A file of that name that is no index is not written over.
+    fs::create_directory(dir / "other");
+    writeText(dir / "other/index.tsv", "my own notes\n");
+    const Outcome foreign = run(dir, {"--rip", "other", "TOWN.ZZT"});
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_NE(foreign.err.find("index.tsv"), std::string::npos) << foreign.err;
+    EXPECT_EQ(slurp(dir / "other/index.tsv"), "my own notes\n");
+
     // Boards from the program's own template; all worlds readable, so status 0.
     const Outcome boards = run(dir, {"--rip", "boards", "TOWN.ZZT", "--as", "brd"});
     EXPECT_EQ(boards.status, 0) << boards.err;
     const std::string board = slurp(dir / "boards/TOWN/TOWN5.brd");
     ASSERT_GT(board.size(), 363u);
     EXPECT_EQ(board.substr(363), "#play s+fefc#fefc#fefc#\r");
+}
+
+// ZZM collections in and out: --list, --convert with --song, and a world ripped as one
+// collection read back song for song.
+TEST(CommandLine, ZzmCollections) {
+    TempDir dir;
+    writeText(dir / "set.zzm", "; ZZT Music File v1.1\r\n; $TITLE Set\r\n; $SONGS BEGIN\r\n"
+                               "; $SONG TITLE 1 Slow~one\r\n; $SONG 1\r\nqc\r\nqd\r\n; $SONG ENDS\r\n"
+                               "; $SONG TITLE 2 Quick\r\n; $SONG 2\r\nyc+c\r\n; $SONG ENDS\r\n; $SONGS END\r\n; $EOF\r\n");
+    const Outcome list = run(dir, {"--list", "set.zzm"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "1\tSlow one\t2\t0.9\n2\tQuick\t1\t0.1\n");
+    EXPECT_NE(list.err.find("1 64th note"), std::string::npos) << list.err;
+
+    const Outcome in = run(dir, {"--convert", "set.zzm", "quick.txt", "--song", "2"});
+    EXPECT_EQ(in.status, 0) << in.err;
+    const std::string text = slurp(dir / "quick.txt");
+    EXPECT_NE(text.find("'Quick\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("#PLAY tc+c\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("#end\r\n"), std::string::npos) << text;
+
+    const Outcome missing = run(dir, {"--convert", "set.zzm", "none.txt", "--song", "3"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("set.zzm: has no song number 3"), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(dir / "none.txt"));
+
+    const Outcome out = run(dir, {"--convert", "quick.txt", "quick.zzm"});
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(run(dir, {"--list", "quick.zzm"}).out, "1\tQuick\t1\t0.1\n");
+
+    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
+    const Outcome rip = run(dir, {"--rip", "ripped", "TOWN.ZZT", "--as", "zzm"});
+    EXPECT_EQ(rip.status, 0) << rip.err;
+    const Outcome songs = run(dir, {"--list", (dir / "ripped/TOWN/TOWN.zzm").string()});
+    EXPECT_EQ(songs.status, 0) << songs.err;
+    const Outcome programs = run(dir, {"--list", "TOWN.ZZT"});
+    EXPECT_EQ(std::count(songs.out.begin(), songs.out.end(), '\n'), std::count(programs.out.begin(), programs.out.end(), '\n'));
+    EXPECT_EQ(songs.out.substr(0, songs.out.find('\t', 2)), "1\tTown of ZZT");
+    const std::string index = slurp(dir / "ripped/index.tsv");
+    EXPECT_NE(index.find("\tTOWN/TOWN.zzm\t"), std::string::npos) << index;
+}
+
+TEST(CommandLine, PutIntoAWorld) {
+    TempDir dir;
+    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
+    const std::string original = slurp(dir / "TOWN.ZZT");
+    writeText(dir / "song.txt", "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#end\r\n");
+    struct Refusal {
+        std::vector<std::string> args;
+        const char *says;
+    };
+    const Refusal refusals[] = {
+        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "2,2"}, "TOWN.ZZT: the tile 2,2 of board 1 is taken"},
+        {{"--put", "song.txt", "TOWN.ZZT", "--board", "40", "--at", "30,10"}, "TOWN.ZZT: has no board 40"},
+        {{"--put", "song.txt", "TOWN.ZZT", "--replace", "99"}, "TOWN.ZZT: has no music program number 99"},
+        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1"}, "--put needs --board N --at X,Y or --replace N"},
+        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "30"}, "--at needs a tile as X,Y"},
+        {{"--put", "nosong.txt", "TOWN.ZZT", "--replace", "5"}, "nosong.txt: no such file"},
+    };
+    for (const Refusal &r : refusals) {
+        const Outcome o = run(dir, r.args);
+        EXPECT_EQ(o.status, 1) << r.says;
+        EXPECT_NE(o.err.find(r.says), std::string::npos) << o.err;
+        EXPECT_EQ(slurp(dir / "TOWN.ZZT"), original) << r.says;
+        EXPECT_FALSE(fs::exists(dir / "TOWN.ZZT.bak")) << r.says;
+    }
+    const Outcome placed = run(dir, {"--put", "song.txt", "TOWN.ZZT", "--replace", "5"});
+    EXPECT_EQ(placed.status, 0) << placed.err;
+    EXPECT_NE(placed.out.find("on board 24 at 54,4"), std::string::npos) << placed.out;
+    EXPECT_EQ(slurp(dir / "TOWN.ZZT.bak"), original);
+    const Outcome list = run(dir, {"--list", "TOWN.ZZT"});
+    std::istringstream rows(list.out);
+    std::string row;
+    for (int i = 0; i < 5; ++i) std::getline(rows, row);
+    EXPECT_EQ(row.substr(0, row.find('\t', row.find('\t', 3) + 1)), "5\t24\t54,4") << list.out;
+    EXPECT_NE(slurp(dir / "TOWN.ZZT").find("#PLAY qc+d-e\r/i/i\r#PLAY \r#end\r"), std::string::npos);
 }

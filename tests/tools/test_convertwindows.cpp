@@ -193,6 +193,43 @@ private slots:
         QVERIFY(!app_->history().stack().canUndo());
     }
 
+    // New and every import start an untitled song: the next Save asks instead of writing
+    // over the file the last song came from. Undo brings the name back with the song.
+    void everySongThatReplacesTheOpenOneIsUntitled_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("New") << "new";
+        QTest::newRow("Import from ZZT, a world") << "world";
+        QTest::newRow("Import from ZZT, a text") << "text";
+        QTest::newRow("Import MIDI") << "midi";
+    }
+    void everySongThatReplacesTheOpenOneIsUntitled() {
+        QFETCH(QString, command);
+        const std::string mine = file("mine.cbx");
+        app_->editor().state.currentFileName = mine;  // the song came from there
+        app_->convert().chooseProgram = [](const std::string &, const ProgramListing &) { return std::optional<int>(4); };
+        app_->convert().chooseMidi = [](const std::string &, const MidiSong &song) -> std::optional<MidiImportOptions> {
+            MidiImportOptions o;
+            o.ticksPerQuarter = defaultTicksPerQuarter(song);
+            return o;
+        };
+        QVERIFY(writeFileTruncated(file("song.txt"), "#PLAY qcde\r\n"));
+        if (command == "new") trigger("mnunew");
+        else if (command == "world") dialogs_.files.push_back(kTown), trigger("mnuimportzzt");
+        else if (command == "text") dialogs_.files.push_back(file("song.txt")), trigger("mnuimportzzt");
+        else dialogs_.files.push_back(midiFile()), trigger("mnuimportmidi");
+        QVERIFY(list().lines() != (Lines{"@Music", "#PLAY c", "/i"}));
+        QCOMPARE(app_->editor().state.currentFileName, std::string("untitled.cbx"));
+        const std::size_t asked = dialogs_.fileRequests.size();
+        dialogs_.files.push_back(std::nullopt);
+        trigger("mnudirectsave");
+        QCOMPARE(dialogs_.fileRequests.size(), asked + 1);
+        QCOMPARE(dialogs_.fileRequests.back().title, std::string("Save as Cantobox file"));
+        QVERIFY(!QFile::exists(toQtPath(mine)));
+        app_->history().undo();
+        QCOMPARE(app_->editor().state.currentFileName, mine);
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+    }
+
     void fitTimingIsOneUndoStep() {
         const Lines song{"@Music", "#PLAY " + std::string(40, 'c'), "#PLAY " + std::string(40, 'd'),
                          "#PLAY " + std::string(40, 'e'), "#PLAY " + std::string(40, 'f')};

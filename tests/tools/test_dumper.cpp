@@ -306,18 +306,18 @@ TEST(Zztff, ProgramExitCodesAndFiles) {
 
     EXPECT_EQ(runZztff(dir.path(), "'" + town.string() + "' out.txt"), 0);
     EXPECT_TRUE(fs::exists(dir.path() / "out.txt"));
-    // Something skipped: still a dump, exit code 1.
-    EXPECT_EQ(runZztff(dir.path(), "'" + fixturePath("damaged/CR15.ZZT").string() + "' cr15.txt"), 1);
+    // Something skipped: still a dump, exit code 2 (1 is bad input, as with cantobox).
+    EXPECT_EQ(runZztff(dir.path(), "'" + fixturePath("damaged/CR15.ZZT").string() + "' cr15.txt"), 2);
     EXPECT_TRUE(fs::exists(dir.path() / "cr15.txt"));
     EXPECT_NE(test::readText(dir.path() / "zztff.err").find("left out (listed above as skipped)"), std::string::npos);
     // Nothing to dump: no dump, exit code 2.
     std::ofstream(dir.path() / "junk.zzt") << "not a world";
-    EXPECT_EQ(runZztff(dir.path(), "junk.zzt junk.txt"), 2);
+    EXPECT_EQ(runZztff(dir.path(), "junk.zzt junk.txt"), 1);
     EXPECT_FALSE(fs::exists(dir.path() / "junk.txt"));
-    EXPECT_EQ(runZztff(dir.path(), "missing.zzt"), 2);
-    EXPECT_EQ(runZztff(dir.path(), "a b c"), 2);
+    EXPECT_EQ(runZztff(dir.path(), "missing.zzt"), 1);
+    EXPECT_EQ(runZztff(dir.path(), "a b c"), 1);
     // A dump named like the world would destroy it.
-    EXPECT_EQ(runZztff(dir.path(), "temp.zzt ./temp.zzt"), 2);
+    EXPECT_EQ(runZztff(dir.path(), "temp.zzt ./temp.zzt"), 1);
     EXPECT_EQ(test::readBytes(dir.path() / "temp.zzt"), world);
     // WORLD alone: the dump goes beside it.
     fs::copy_file(town, dir.path() / "TOWN.ZZT");
@@ -344,7 +344,7 @@ TEST(Zztff, EndlessHugeOrOddInputGetsAMessage) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
-        EXPECT_EQ(runZztff(dir.path(), c.command), 2);
+        EXPECT_EQ(runZztff(dir.path(), c.command), 1);
         EXPECT_FALSE(fs::exists(dir / "out.txt"));
         const std::string err(asChars(test::readBytes(dir / "zztff.err")));
         EXPECT_NE(err.find("zztff: cannot read"), std::string::npos) << err;

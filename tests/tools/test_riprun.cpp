@@ -220,7 +220,7 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         {"start script missing", [](RipFixture &f) { fs::remove(f.ripper("zztff.sh")); },
          "The start script of zztff", false},
         {"dumper cannot start", [](RipFixture &f) { f.shell.canStart = false; }, "zztff could not be started", true},
-        {"dumper fails", [](RipFixture &f) { f.shell.exitCode = 2; }, "zztff could not dump the world", true},
+        {"dumper fails", [](RipFixture &f) { f.shell.exitCode = 1; }, "zztff could not dump the world", true},
         {"dumper crashes", [](RipFixture &f) { f.shell.exitCode = -1; }, "zztff could not dump the world", true},
         {"dumper never ends", [](RipFixture &f) { f.shell.pollsUntilDone = -1; f.env.dumperTimeoutMs = 100; },
          "zztff did not finish within", true},
@@ -286,7 +286,7 @@ TEST(RipRun, FilesThatCannotBeSavedAreListed) {
 TEST(RipRun, PartialDumpIsRippedWithANote) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
-    f.shell.exitCode = 1;
+    f.shell.exitCode = 2;
     const RipOutcome o = f.rip("game");
     EXPECT_TRUE(o.completed);
     EXPECT_EQ(o.report.saved.size(), 2u);

@@ -118,7 +118,7 @@ private slots:
         QWidget *m = modify();
         QVERIFY(m && m->isVisible());
         QVERIFY(!m->parentWidget());
-        QCOMPARE(m->windowTitle(), QString("Manual  code editor"));
+        QCOMPARE(m->windowTitle(), QString("Manual code editor"));
         QVERIFY(!(m->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(box()->maxLength(), 42);
         auto *frame = control<QGroupBox>(m, "Frame1");
@@ -365,7 +365,7 @@ private slots:
         click(r, "Command1");
         QCOMPARE(dialogs_.fileRequests.size(), std::size_t(1));
         QCOMPARE(dialogs_.fileRequests[0].title, std::string("Load a zzt file"));
-        QCOMPARE(dialogs_.fileRequests[0].filterDescription, std::string("Zzt files(*.zzt) "));
+        QCOMPARE(dialogs_.fileRequests[0].filterDescription, std::string("ZZT worlds (*.zzt) "));
         QCOMPARE(dialogs_.fileRequests[0].filterPattern, std::string("*.zzt"));
         QVERIFY(!dialogs_.fileRequests[0].save);
         QVERIFY(!control<QPushButton>(r, "Command2")->isEnabled());
@@ -411,7 +411,7 @@ private slots:
         QCOMPARE(dialogs_.messages[0].title, std::string());
         QCOMPARE(dialogs_.messages[0].text, std::string("Wait for zztff to be closed..."));
         QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 1 song added."));
-        QCOMPARE(readAll(app_->filePath(QStringLiteral("ripped/game/game1.txt"))), QString("@one\r\n#play c, d\r\n"));
+        QCOMPARE(readAll(app_->filePath(QStringLiteral("ripped/w/w1.txt"))), QString("@one\r\n#play c, d\r\n"));
         QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
         QVERIFY(!QFile::exists(ripper + "/temp.txt"));
         QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());

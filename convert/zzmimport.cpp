@@ -1,0 +1,41 @@
+#include "convert/zzmimport.h"
+
+#include "editor/editor.h"
+#include "tools/conversion.h"
+#include "tools/timingfitter.h"
+
+namespace cbx {
+
+ZzmImport songFromZzm(const zzm::Song &source) {
+    ZzmImport r;
+    std::vector<std::string> code = {"@"};
+    const std::vector<std::string> lines = zzm::playLinesOf(source, kLineRoom);
+    code.insert(code.end(), lines.begin(), lines.end());
+    const FitResult fit = fitTiming(code, kFreshLine, kFalse);
+    r.song.lines.assign(fit.lines.begin() + 1, fit.lines.end());
+    r.song.musicLoop = kFalse;
+    if (!source.title.empty()) r.song.title = source.title;
+    for (std::size_t i = 0; i < r.song.lines.size(); ++i)
+        if (r.song.lines[i].size() > kLineRoom) r.song.longLines.push_back(static_cast<int>(i));
+    for (const std::string &note : r.song.notes()) r.notes.push_back(note);
+    if (fit.splitStatements > 0)
+        r.notes.push_back(std::to_string(fit.splitStatements) +
+                          (fit.splitStatements == 1 ? " statement was" : " statements were") +
+                          " too long for ZZT's music queue and split in two.");
+    for (const std::string &p : fit.problems) r.notes.push_back(p);
+    return r;
+}
+
+zzm::Collection collectionOf(const Editor &editor) {
+    zzm::Collection c;
+    c.version = "1.0";
+    c.title = editor.state.songTitle;
+    zzm::Song s;
+    s.number = 1;
+    s.title = editor.state.songTitle;
+    s.lines = zzm::playArguments(exportedProgram(editor));
+    c.songs.push_back(std::move(s));
+    return c;
+}
+
+} // namespace cbx

@@ -1,0 +1,28 @@
+#pragma once
+// A song of a ZZM collection made into the editor's song, and the editor's song made into a
+// one-song collection.
+
+#include "convert/zzm.h"
+#include "tools/songimport.h"
+
+#include <string>
+#include <vector>
+
+namespace cbx {
+
+class Editor;
+
+struct ZzmImport {
+    ImportedSong song;               // the #PLAY lines with the fitter's idles
+    std::vector<std::string> notes;  // worth telling the user
+};
+
+// Each line of the song as #PLAY lines that fit a code line (cut without changing the
+// notes), the idles chosen by the timing fitter, the song's title; played once.
+ZzmImport songFromZzm(const zzm::Song &song);
+
+// The editor's song as a collection of one: its title, and the notes of each #PLAY
+// statement of the program the exports build.
+zzm::Collection collectionOf(const Editor &editor);
+
+} // namespace cbx
