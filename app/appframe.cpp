@@ -4,6 +4,7 @@
 #include "app/links.h"
 #include "app/mainwindow.h"
 #include "common/qtcodec.h"
+#include "editor/songhistory.h"
 #include "editor/editor.h"
 #include "tools/windowkit.h"
 
@@ -103,6 +104,17 @@ void AppFrame::showAtStartup() {
 
 bool AppFrame::Fquit() {
     Dialogs &dialogs = services_.dialogs;
+    if (!window_.history().isClean() && !editor_.holdsNothing()) {
+        const std::string name = std::filesystem::path(editor_.state.currentFileName).filename().string();
+        const int answer = dialogs.choose(kSaveChangesTitle, kSaveChangesText + name + " before quitting?",
+                                          {"Save", "Discard", "Cancel"});
+        if (answer != 0 && answer != 1) return false;
+        if (answer == 0) {
+            if (save_) save_();
+            // Not saved (its dialog cancelled, or the write failed): the song stays open.
+            if (!window_.history().isClean()) return false;
+        }
+    }
     if (dialogs.question(kQuitTitle, kQuitText) == 1) {
         emit quitConfirmed();
         quit_();

@@ -41,6 +41,9 @@ inline constexpr const char *kQuitText =
     "wanna leave ?";
 inline constexpr const char *kStayTitle = "Thanks a lot !";
 inline constexpr const char *kStayText = ":) ! ! You're so goooood ! I almost LOVE you :) !";
+inline constexpr const char *kSaveChangesTitle = "Quit";
+// Followed by the song's file name and " before quitting?".
+inline constexpr const char *kSaveChangesText = "Save changes to ";
 inline constexpr const char *kCfgErrorTitle = "Varnok error check";
 inline constexpr const char *kCfgErrorText = "Error occured during cfg load";
 
@@ -67,8 +70,11 @@ public:
     // Shows the main window unless the splash is up (it shows it on "START !").
     void showAtStartup();
 
-    // Quit confirmation. True when the user chose OK; the quit function has then run.
+    // Quit confirmation. With unsaved changes it first asks whether to save them (Save,
+    // Discard, Cancel). True when the user chose OK; the quit function has then run.
     bool Fquit();
+    // What "Save" in that question runs: Save, or Save as for an untitled song.
+    void setSaveFunction(std::function<void()> save) { save_ = std::move(save); }
 signals:
     // OK in the quit confirmation, just before the program ends.
     void quitConfirmed();
@@ -104,6 +110,7 @@ private:
     QPointer<AboutWindow> about_;
     std::unique_ptr<EggWindow> egg_;
     std::function<void()> quit_;
+    std::function<void()> save_;
 };
 
 } // namespace cbx

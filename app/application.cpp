@@ -52,7 +52,8 @@ Application::Application(Services services)
     QObject::connect(&listening_, &Listening::currentLineSounding, &window_, &MainWindow::showCurrentLineSounding);
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
     QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
-    // Nothing unsaved is kept once the user has chosen to leave.
+    frame_.setSaveFunction([this] { files_.save(); });
+    // Reached once the song is saved, holds nothing, or the user chose to discard it.
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
     frame_.load();
     keySound_.quickEntry = QSettings(settingsFile(services_.paths), QSettings::IniFormat)
@@ -61,6 +62,34 @@ Application::Application(Services services)
     QAction &quick = *window_.menu().quickEntry;
     quick.setChecked(keySound_.quickEntry);
     bindCommand(quick, window_, [this, &quick] { setQuickEntry(quick.isChecked()); });
+    buildPianoRoll();
+}
+
+void Application::buildPianoRoll() {
+    roll_ = new roll::RollPanel(editor_, history_, *window_.codeList());
+    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
+    window_.setPianoRoll(roll_, settings.value(QStringLiteral("roll/height"), 230).toInt(),
+                         settings.value(QStringLiteral("roll/shown"), true).toBool());
+    roll_->view().setZoom(settings.value(QStringLiteral("roll/zoom"), roll::kDefaultZoom).toDouble());
+    roll_->setListenSource([this]() -> std::optional<roll::ListenPosition> {
+        const auto at = listening_.position();
+        if (!at) return std::nullopt;
+        return roll::ListenPosition{at->firstLine, at->tick};
+    });
+    // A song opened at start-up is no undo step: it comes through these.
+    QObject::connect(&files_, &FileCommands::songLoaded, roll_, &roll::RollPanel::rebuild);
+    QObject::connect(&convert_, &ConvertCommands::songImported, roll_, &roll::RollPanel::rebuild);
+    QObject::connect(roll_, &roll::RollPanel::playFromTick, &listening_, &Listening::playFromTick);
+    window_.takeKey = [this](const Key &key) { return roll_->takeKey(key); };
+    auto keep = [this](const char *key, const QVariant &value) {
+        std::error_code ec;
+        AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);
+        QSettings(settingsFile(services_.paths), QSettings::IniFormat).setValue(QLatin1String(key), value);
+    };
+    QObject::connect(&window_, &MainWindow::pianoRollResized, roll_, [keep](int h) { keep("roll/height", h); });
+    QObject::connect(&window_, &MainWindow::pianoRollShown, roll_, [keep](bool on) { keep("roll/shown", on); });
+    QObject::connect(&roll_->view(), &roll::PianoRoll::zoomChanged, roll_, [keep](double z) { keep("roll/zoom", z); });
+    roll_->rebuild();
 }
 
 void Application::setQuickEntry(bool on) {

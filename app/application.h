@@ -12,6 +12,7 @@
 #include "files/recoverykeeper.h"
 #include "platform/quitsignals.h"
 #include "platform/services.h"
+#include "roll/ui/rollpanel.h"
 #include "tools/convertcommands.h"
 #include "tools/toolwindows.h"
 #include "tools/windowkit.h"
@@ -62,8 +63,10 @@ public:
     ToolWindows &tools() { return tools_; }
     ConvertCommands &convert() { return convert_; }
     AppFrame &frame() { return frame_; }
+    roll::RollPanel &pianoRoll() { return *roll_; }
 
 private:
+    void buildPianoRoll();
     // In order of making; the commands go before the window they were given.
     Services services_;
     KeySound keySound_;
@@ -77,6 +80,7 @@ private:
     ToolWindows tools_;
     ConvertCommands convert_;
     AppFrame frame_;
+    roll::RollPanel *roll_ = nullptr;  // the main window's child
     std::unique_ptr<QuitSignals> quitSignals_;
 };
 

@@ -4,6 +4,7 @@
 #include "app/version.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -46,6 +47,7 @@ IntroWindow::IntroWindow(const QString &picturePath, std::function<void()> start
     button->setObjectName(QStringLiteral("Command1"));
     button->setDefault(true);
     button->setMinimumWidth(120);
+    button_ = button;
     connect(button, &QPushButton::clicked, this, [this] { start_(); });
 
     auto *version = new QLabel(QStringLiteral("V ") + versionText(), this);
@@ -64,6 +66,26 @@ IntroWindow::IntroWindow(const QString &picturePath, std::function<void()> start
     setStyleSheet(QStringLiteral("#intro { background: #c0c0c0; border: 2px outset #e0e0e0; }"));
     setAttribute(Qt::WA_StyledBackground);
     centreOnScreen(*this);
+}
+
+void IntroWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    raise();
+    activateWindow();
+    button_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void IntroWindow::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat()) start_();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void IntroWindow::closeEvent(QCloseEvent *event) {

@@ -22,6 +22,7 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -39,6 +40,7 @@ namespace cbx {
 
 namespace {
 constexpr int kContentWidth = 8865, kContentHeight = 6690;
+constexpr int kRollLeast = 90, kRollMost = 900;  // pixels
 
 // Paints the background picture behind the controls.
 class ContentArea : public QWidget {
@@ -60,6 +62,43 @@ protected:
         }
         QWidget::mousePressEvent(event);
     }
+};
+
+// Above the piano roll: dragged, it makes the roll (and the window) taller or shorter.
+class RollHandle : public QWidget {
+public:
+    RollHandle(QWidget *parent, std::function<int()> height, std::function<void(int, bool)> resize)
+        : QWidget(parent), height_(std::move(height)), resize_(std::move(resize)) {
+        setObjectName(QStringLiteral("rollSplitter"));
+        setAccessibleName(QStringLiteral("Piano roll height"));
+        setCursor(Qt::SplitVCursor);
+        setFixedHeight(6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xc8, 0xc8, 0xd0));
+        p.setPen(QColor(0x80, 0x80, 0x90));
+        const int mid = width() / 2;
+        for (int dx = -12; dx <= 12; dx += 6) p.drawPoint(mid + dx, height() / 2);
+    }
+    void mousePressEvent(QMouseEvent *e) override {
+        from_ = e->globalPosition().y();
+        start_ = height_();
+    }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        if (e->buttons() & Qt::LeftButton) resize_(start_ + static_cast<int>(e->globalPosition().y() - from_), false);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        resize_(start_ + static_cast<int>(e->globalPosition().y() - from_), true);
+    }
+
+private:
+    std::function<int()> height_;
+    std::function<void(int, bool)> resize_;
+    double from_ = 0;
+    int start_ = 0;
 };
 
 QString sign(int n) { return n > 0 ? QStringLiteral("+%1").arg(n) : QString::number(n); }
@@ -138,6 +177,7 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     buildLowerPart(area);
     buildKeyboardKeys(area);
     connect(&history_, &SongHistory::songChanged, this, [this] { refresh(); });
+    connect(&history_.stack(), &QUndoStack::cleanChanged, this, [this] { refresh(); });
     askTranspose = [this] { return transposeDialog(); };
 
     editor_.codeList.setObserver([this](CodeList::Change c, int i) { syncList(c, i); });
@@ -214,6 +254,8 @@ void MainWindow::buildMenus() {
     menu_.quickEntry = add(edit, "mnuquickentry", "Quick entry");
     menu_.quickEntry->setCheckable(true);
     menu_.quickEntry->setToolTip(QStringLiteral("A key sound no longer holds the window: the note is written at once"));
+    menu_.showRoll = add(edit, "mnushowroll", "Show piano roll");
+    menu_.showRoll->setCheckable(true);
     menu_.preferences = add(edit, "mnusetup", "Preferences");
 
     QMenu *tools = menu("mnutool", "&Tools");
@@ -332,6 +374,12 @@ void MainWindow::buildLowerPart(QWidget *area) {
     frame->setObjectName(QStringLiteral("Frame1"));
     codeFrame_ = frame;
     frame->setGeometry(102, 210, 372, 228);
+    // The song's file, on the frame's title line: where the eye is while composing.
+    songFile_ = new QLabel(frame);
+    songFile_->setObjectName(QStringLiteral("songfile"));
+    songFile_->setGeometry(110, 0, 254, 18);
+    songFile_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    songFile_->setTextFormat(Qt::PlainText);
     nextcode_ = new ClickableLabel(QString::fromLatin1(kFreshLine), frame);
     nextcode_->setObjectName(QStringLiteral("nextcode"));
     nextcode_->setToolTip(QStringLiteral("Click to add this line to the code (Enter)"));
@@ -415,6 +463,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
 
 void MainWindow::buildKeyboardKeys(QWidget *area) {
     keys_ = buildKeyboard(area, [this](const Key &key) {
+        if (takeKey && takeKey(key)) return;
         change(QStringLiteral("Add ") + QString::fromStdString(accessibleKeyName(key)),
                [this, &key] { editor_.pressKey(key); });
     });
@@ -441,6 +490,17 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
 
 QLabel *MainWindow::currentLineLabel() const { return nextcode_; }
 
+void MainWindow::showSongFile() {
+    const QString path = toQtPath(editor_.state.currentFileName);
+    const QString name = QFileInfo(path).fileName();
+    const bool unsaved = !history_.isClean() && !editor_.holdsNothing();
+    const QString text = unsaved ? name + QStringLiteral(" *") : name;
+    songFile_->setText(songFile_->fontMetrics().elidedText(text, Qt::ElideMiddle, songFile_->width()));
+    songFile_->setToolTip(unsaved ? path + QStringLiteral("\nUnsaved changes") : path);
+    songFile_->setAccessibleName(unsaved ? QStringLiteral("Song file: %1, unsaved changes").arg(name)
+                                         : QStringLiteral("Song file: %1").arg(name));
+}
+
 void MainWindow::change(const QString &name, const std::function<void()> &run) {
     history_.record(name, run);
     refresh();
@@ -460,6 +520,7 @@ void MainWindow::refresh() {
     record_->setStyleSheet(on ? QStringLiteral("QToolButton { border: 1px solid #000; }")
                               : QStringLiteral("QToolButton { border: none; }"));
     record_->setProperty("bordered", on);
+    showSongFile();
     const QString idles = toQt(editor_.idlesText());
     if (idles_->text() != idles) idles_->setText(idles);
     syncing_ = false;
@@ -555,6 +616,52 @@ void MainWindow::showCurrentLineSounding(bool sounding) {
     nextcode_->setBackgroundRole(sounding ? QPalette::Highlight : QPalette::Base);
     nextcode_->setForegroundRole(sounding ? QPalette::HighlightedText : QPalette::Text);
     nextcode_->setProperty("sounding", sounding);
+}
+
+void MainWindow::setPianoRoll(QWidget *panel, int height, bool shown) {
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("windowColumn"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    takeCentralWidget();
+    layout->addWidget(content_);
+    rollHandle_ = new RollHandle(
+        column, [panel] { return panel->height(); },
+        [this](int h, bool done) {
+            setPianoRollHeight(h);
+            if (done) emit pianoRollResized(roll_->height());
+        });
+    layout->addWidget(rollHandle_);
+    roll_ = panel;
+    panel->setParent(column);
+    panel->setFixedWidth(content_->width());
+    layout->addWidget(panel);
+    setCentralWidget(column);
+    setPianoRollHeight(height);
+    bindCommand(*menu_.showRoll, *this, [this] { showPianoRoll(menu_.showRoll->isChecked()); });
+    showPianoRoll(shown);
+}
+
+void MainWindow::setPianoRollHeight(int height) {
+    if (!roll_) return;
+    roll_->setFixedHeight(std::clamp(height, kRollLeast, kRollMost));
+    fitWindow();
+}
+
+void MainWindow::showPianoRoll(bool shown) {
+    if (!roll_) return;
+    menu_.showRoll->setChecked(shown);
+    roll_->setVisible(shown);
+    rollHandle_->setVisible(shown);
+    fitWindow();
+    emit pianoRollShown(shown);
+}
+
+void MainWindow::fitWindow() {
+    if (QLayout *l = centralWidget()->layout()) l->activate();
+    setFixedSize(sizeHint());
 }
 
 void MainWindow::transposeBy(int semitones) {

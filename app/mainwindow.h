@@ -44,7 +44,7 @@ public:
         QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *quit;
         QAction *importZzt, *importMidi, *exportWav, *exportMidi;
         QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown,
-            *quickEntry, *preferences;
+            *quickEntry, *showRoll, *preferences;
         QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop, *fitTiming;
         QAction *help, *keyboardHelp, *readme, *previewHelp, *playHelp, *about;
     };
@@ -62,6 +62,7 @@ public:
     const Buttons &buttons() const { return buttons_; }
     QListWidget *codeList() const { return codetext_; }
     QWidget *codeFrame() const { return codeFrame_; }  // the current line over the code list
+    QWidget *contentArea() const { return content_; }  // the window without its menu bar and piano roll
 
     // Shows the editor state again (current line, tempo, record border, idles box).
     void refresh() override;
@@ -69,6 +70,8 @@ public:
     SongHistory &history() override { return history_; }
     PianoKeys &pianoKeys() { return *pianoKeys_; }
     QLabel *currentLineLabel() const;
+    // The open song's file name, marked while it has unsaved changes.
+    QLabel *songFileLabel() const { return songFile_; }
 
     // Runs a change of the song as one undo step, then shows the result.
     void change(const QString &name, const std::function<void()> &run);
@@ -81,6 +84,21 @@ public:
     void transposeSong(TransposeScope scope, int semitones);
     // The current line is being heard (F6).
     void showCurrentLineSounding(bool sounding);
+
+    // The piano roll below the code frame, `height` pixels high (a handle above it drags
+    // that), shown or hidden by Edit > "Show piano roll".
+    void setPianoRoll(QWidget *panel, int height, bool shown);
+    QWidget *pianoRoll() const { return roll_; }
+    void showPianoRoll(bool shown);
+    void setPianoRollHeight(int height);
+    // A piano key (mouse, computer keyboard) is offered here first; true when it was taken.
+    std::function<bool(const Key &)> takeKey;
+
+signals:
+    void pianoRollShown(bool shown);
+    void pianoRollResized(int height);
+
+public:
 
     // Background picture drawn at the content area's top-left at its own size.
     void setBackgroundPicture(const QPixmap &picture);
@@ -97,8 +115,10 @@ private:
     void buildToolRow(QWidget *area);
     void buildLowerPart(QWidget *area);
     void syncList(CodeList::Change change, int index);
+    void showSongFile();
     int viewSelection() const;
     void buildKeyboardKeys(QWidget *area);
+    void fitWindow();
     std::optional<TransposeRequest> transposeDialog();
     QToolButton *pictureButton(QWidget *area, const QString &name, const QString &tip, int left);
 
@@ -113,6 +133,7 @@ private:
     Buttons buttons_{};
     QWidget *content_ = nullptr;
     ClickableLabel *nextcode_ = nullptr;
+    QLabel *songFile_ = nullptr;
     QListWidget *codetext_ = nullptr;
     QWidget *codeFrame_ = nullptr;
     QLabel *tempo_ = nullptr;
@@ -120,6 +141,7 @@ private:
     QLineEdit *idles_ = nullptr;
     CodeLineDelegate *lineDelegate_ = nullptr;
     bool syncing_ = false;
+    QWidget *roll_ = nullptr, *rollHandle_ = nullptr;
 };
 
 } // namespace cbx

@@ -90,6 +90,13 @@ bool PianoKeys::eventFilter(QObject *watched, QEvent *event) {
     auto *press = static_cast<QKeyEvent *>(event);
     std::function<void()> action = bindingFor(*press);
     if (!action) return false;
+    // A control that claims the key for itself (as shortcuts are claimed) gets it.
+    if (QWidget *focus = QApplication::focusWidget()) {
+        QKeyEvent probe(QEvent::ShortcutOverride, press->key(), press->modifiers(), press->text());
+        probe.ignore();
+        QCoreApplication::sendEvent(focus, &probe);
+        if (probe.isAccepted()) return false;
+    }
     if (press->isAutoRepeat()) return true;  // one press, one note
     waiting_.push_back(std::move(action));
     if (busy_) return true;

@@ -144,6 +144,7 @@ void FileCommands::writeSong(const std::string &path) {
     editor_.codeList.clearSelection();
     if (result) {
         view_.history().setClean();
+        view_.refresh();  // the name shown, after Save as of a song already clean
         return;
     }
     Dialogs &dialogs = services_.dialogs;

@@ -86,10 +86,32 @@ void Listening::playFromSelection() {
 
 void Listening::playCurrentLine() { start({editor_.currentLine()}, -1); }
 
-void Listening::start(std::vector<std::string> lines, int firstLine) {
+void Listening::playFromTick(std::int64_t tick, int clockStart) {
+    start(editor_.codeList.lines(), 0, tick, clockStart);
+}
+
+std::int64_t Listening::heard() const { return output_ ? output_->played() + skipped_ : 0; }
+
+std::optional<Listening::Position> Listening::position() const {
+    if (!stream_) return std::nullopt;
+    return Position{offset_, static_cast<std::int64_t>(static_cast<double>(heard()) / music::kSamplesPerTick)};
+}
+
+void Listening::start(std::vector<std::string> lines, int firstLine, std::int64_t fromTick, int clockStart) {
     stop();
     offset_ = firstLine;
-    stream_ = std::make_unique<music::SongStream>(lines);
+    music::SimOptions options;
+    if (clockStart >= 0) options.start = clockStart;
+    stream_ = std::make_unique<music::SongStream>(lines, options);
+    // The song up to the tick is made and passed over, so that it sounds as from the top.
+    skipped_ = 0;
+    const auto skip = static_cast<std::int64_t>(music::tickToSample(fromTick));
+    std::vector<std::int16_t> drop;
+    while (skipped_ < skip && !stream_->ended()) {
+        drop.clear();
+        skipped_ += static_cast<std::int64_t>(
+            stream_->read(drop, static_cast<std::size_t>(std::min<std::int64_t>(skip - skipped_, 1 << 16))));
+    }
     output_ = factory_ ? factory_() : nullptr;
     std::string error;
     if (!output_ || !output_->start(error)) {
@@ -121,7 +143,7 @@ void Listening::pump() {
         stream_->read(chunk, kChunk);
         output_->write(chunk.data(), chunk.size());
     }
-    const std::int64_t heard = output_->played();
+    const std::int64_t heard = this->heard();
     const auto &notes = stream_->simulator().notes();
     while (noteCursor_ + 1 < notes.size() &&
            music::tickToSample(notes[noteCursor_ + 1].tick) <= static_cast<double>(heard))
@@ -138,7 +160,7 @@ void Listening::pump() {
     }
     highlight(line);
     if (current != currentSounding_) emit currentLineSounding(currentSounding_ = current);
-    if (stream_->ended() && heard >= output_->written() && !ending_) {
+    if (stream_->ended() && output_->played() >= output_->written() && !ending_) {
         ending_ = true;
         // The device plays out its last buffer.
         QTimer::singleShot(60, this, [this] {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,19 @@ public:
 
     void playFromSelection();
     void playCurrentLine();
+    // F5 from a tick of the whole code list, with the game clock started at `start`.
+    void playFromTick(std::int64_t tick, int start);
     void stop();
 
     bool isPlaying() const { return stream_ != nullptr; }
     int soundingLine() const { return sounding_; }  // code-list index, -1 for none
+    // What is being heard: the code-list row the play began at (-1 for the current line)
+    // and the tick heard on the listening clock, counted from there. None when silent.
+    struct Position {
+        int firstLine = 0;
+        std::int64_t tick = 0;
+    };
+    std::optional<Position> position() const;
     // Feeds the device and moves the highlight (a timer runs it while playing).
     void pump();
 
@@ -66,7 +76,8 @@ signals:
     void stopped();
 
 private:
-    void start(std::vector<std::string> lines, int firstLine);
+    void start(std::vector<std::string> lines, int firstLine, std::int64_t fromTick = 0, int clockStart = -1);
+    std::int64_t heard() const;
     void highlight(int line);
 
     Editor &editor_;
@@ -76,6 +87,7 @@ private:
     std::unique_ptr<music::SongStream> stream_;
     std::unique_ptr<AudioOutput> output_;
     int offset_ = 0;        // code-list index of the program's first line; -1 for the current line
+    std::int64_t skipped_ = 0;  // samples of the song passed over before the device began
     int sounding_ = -1;
     // The row painted as sounding; it follows the row when lines are inserted or removed above.
     QPersistentModelIndex soundingRow_;

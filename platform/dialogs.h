@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cbx {
 
@@ -21,6 +22,13 @@ public:
     virtual std::optional<std::string> chooseFile(const FileDialogRequest &request) = 0;
     // OK / Cancel question without icon: 1 for OK, 2 for Cancel or a closed box.
     virtual int question(const std::string &title, const std::string &text) = 0;
+    // A question with the buttons named ("Save", "Discard", "Cancel"), the first the
+    // default: the index of the one chosen; Esc or a closed box choose the last. Where a
+    // stand-in has no such box, OK / Cancel give the first and the last.
+    virtual int choose(const std::string &title, const std::string &text, const std::vector<std::string> &buttons) {
+        const int last = static_cast<int>(buttons.size()) - 1;
+        return question(title, text) == 1 ? 0 : last;
+    }
     // A message with one OK button.
     virtual void message(const std::string &title, const std::string &text) = 0;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStringDecoder>
 
@@ -63,6 +64,24 @@ int QtDialogs::question(const std::string &title, const std::string &text) {
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok ? 1 : 2;
+}
+
+int QtDialogs::choose(const std::string &title, const std::string &text, const std::vector<std::string> &buttons) {
+    QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text), QMessageBox::NoButton, owner());
+    std::vector<QAbstractButton *> added;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const QMessageBox::ButtonRole role = i == 0                  ? QMessageBox::AcceptRole
+                                             : i + 1 == buttons.size() ? QMessageBox::RejectRole
+                                                                       : QMessageBox::DestructiveRole;
+        added.push_back(box.addButton(toQt(buttons[i]), role));
+    }
+    if (added.empty()) return -1;
+    box.setDefaultButton(static_cast<QPushButton *>(added.front()));
+    box.setEscapeButton(added.back());
+    box.exec();
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (box.clickedButton() == added[i]) return static_cast<int>(i);
+    return static_cast<int>(added.size()) - 1;
 }
 
 void QtDialogs::message(const std::string &title, const std::string &text) {

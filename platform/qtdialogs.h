@@ -17,6 +17,7 @@ public:
 
     std::optional<std::string> chooseFile(const FileDialogRequest &request) override;
     int question(const std::string &title, const std::string &text) override;
+    int choose(const std::string &title, const std::string &text, const std::vector<std::string> &buttons) override;
     void message(const std::string &title, const std::string &text) override;
 
 private:

@@ -13,7 +13,7 @@ mode=${1:-check}
 self="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
 root=${2:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$root"
-folders=(common zzt zzt/music platform editor files tools convert convert/ui game game/ui app preview zztff)
+folders=(common zzt zzt/music platform editor files tools convert convert/ui game game/ui roll roll/ui app preview zztff)
 
 if [[ $mode == selftest ]]; then
     copy=$(mktemp -d)

@@ -4,6 +4,8 @@
 #include "app/version.h"
 #include "common/fileio.h"
 #include "common/qtcodec.h"
+#include "editor/songhistory.h"
+#include "files/recoverykeeper.h"
 #include "files/songfile.h"
 #include "fakes.h"
 
@@ -112,6 +114,8 @@ class AppFrameTest : public QObject {
 private slots:
     void startupWithoutSplashReadsEverythingInOrder();
     void startupWithSplashShowsMainOnlyAfterStart();
+    void splashStartsOnEnterAndSpace_data();
+    void splashStartsOnEnterAndSpace();
     void firstRunStartsWithDefaultsSilently();
     void damagedFileKeepsDefaultsAndSaysSo();
     void unknownOrUnsafeBackgroundNameLeavesNone();
@@ -122,6 +126,9 @@ private slots:
     void cancelKeepsStateAndEdits();
     void loadedSongRefillsPreferences();
     void quitAnsweredOkEndsProgram();
+    void quitWithUnsavedChangesAsksToSaveFirst_data();
+    void quitWithUnsavedChangesAsksToSaveFirst();
+    void songFileAndUnsavedMarkAreShown();
     void quitAnsweredCancelKeepsRunning_data();
     void quitAnsweredCancelKeepsRunning();
     void aboutClosesWithEscEnterAndCloseBox();
@@ -193,6 +200,31 @@ void AppFrameTest::startupWithSplashShowsMainOnlyAfterStart() {
     QVERIFY(other.frame()->intro()->close());
     QVERIFY(other.window->isVisible());
     QVERIFY(!other.frame()->intro()->isVisible());
+}
+
+void AppFrameTest::splashStartsOnEnterAndSpace_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void AppFrameTest::splashStartsOnEnterAndSpace() {
+    QFETCH(int, key);
+    AppFolder folder;
+    EditorState s = customState();
+    s.showSplash = kTrue;
+    folder.writeConfig(s);
+    Fixture f;
+    f.start(folder);
+    IntroWindow *intro = f.frame()->intro();
+    // The keys go where the focus is: the splash has it as soon as it shows.
+    QVERIFY(QTest::qWaitForWindowActive(intro));
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused && focused->window() == intro);
+    QTest::keyClick(focused, Qt::Key(key));
+    QVERIFY(f.window->isVisible());
+    QVERIFY(!intro->isVisible());
 }
 
 void AppFrameTest::firstRunStartsWithDefaultsSilently() {
@@ -426,6 +458,90 @@ void AppFrameTest::quitAnsweredOkEndsProgram() {
     QVERIFY(f.window->close());
     QCOMPARE(f.quits, 2);
     QCOMPARE(f.dialogs.unscriptedQuestions, 0);
+}
+
+void AppFrameTest::quitWithUnsavedChangesAsksToSaveFirst_data() {
+    QTest::addColumn<bool>("byClose");
+    QTest::addColumn<bool>("named");       // the song has a file of its own
+    QTest::addColumn<int>("choice");       // 0 Save, 1 Discard, 2 Cancel
+    QTest::addColumn<bool>("dialogOk");    // Save as, for an untitled song
+    QTest::addColumn<int>("quitAnswer");   // the program's own question, when it comes
+    QTest::addColumn<bool>("quits");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Save, named") << false << true << 0 << false << 1 << true << true;
+    QTest::newRow("Save, untitled: Save as") << false << false << 0 << true << 1 << true << true;
+    QTest::newRow("Save, untitled, Save as cancelled") << false << false << 0 << false << 0 << false << false;
+    QTest::newRow("Discard") << false << true << 1 << false << 1 << true << false;
+    QTest::newRow("Discard, then Cancel at the program's question") << false << true << 1 << false << 2 << false << false;
+    QTest::newRow("Cancel") << false << true << 2 << false << 0 << false << false;
+    QTest::newRow("Enter at the close box's question saves") << true << true << 0 << false << 1 << true << true;
+    QTest::newRow("close box, Cancel") << true << false << 2 << false << 0 << false << false;
+}
+
+void AppFrameTest::quitWithUnsavedChangesAsksToSaveFirst() {
+    QFETCH(bool, byClose);
+    QFETCH(bool, named);
+    QFETCH(int, choice);
+    QFETCH(bool, dialogOk);
+    QFETCH(int, quitAnswer);
+    QFETCH(bool, quits);
+    QFETCH(bool, saved);
+    AppFolder folder;
+    Fixture f;
+    f.startShowingASong(folder);
+    const std::string song = (folder.dir.path() + QStringLiteral("/tune.cbx")).toStdString();
+    if (named) f.window->editor().state.currentFileName = song;
+    // An unsaved change, and its recovery copy.
+    f.window->change(QStringLiteral("Add C3"), [&] { f.window->editor().playnote("do3"); });
+    f.program->recovery().keepNow();
+    const std::filesystem::path copy = f.program->recovery().file();
+    QVERIFY(std::filesystem::exists(copy));
+
+    f.dialogs.choices = {choice};
+    if (dialogOk) f.dialogs.files = {song};
+    else if (!named) f.dialogs.files = {std::nullopt};
+    if (quitAnswer) f.dialogs.answers = {quitAnswer};
+    if (byClose) QCOMPARE(f.window->close(), quits);
+    else f.window->findChild<QAction *>(QStringLiteral("mnuleave"))->trigger();
+
+    QCOMPARE(f.dialogs.choiceQuestions.size(), std::size_t(1));
+    QCOMPARE(f.dialogs.choiceQuestions[0].text,
+             std::string("Save changes to ") + (named ? "tune.cbx" : "untitled.cbx") + " before quitting?");
+    QCOMPARE(f.dialogs.choiceButtons[0], (std::vector<std::string>{"Save", "Discard", "Cancel"}));
+    // The program's own question follows as it is, unless the user stays.
+    QCOMPARE(f.dialogs.questions.size(), std::size_t(quitAnswer ? 1 : 0));
+    if (quitAnswer) QCOMPARE(f.dialogs.questions[0].title, std::string(kQuitTitle));
+    QCOMPARE(f.quits, quits ? 1 : 0);
+    QCOMPARE(std::filesystem::exists(song), saved);
+    if (!quits) QVERIFY(f.window->isVisible());
+    // The recovery copy goes only with a save or a discard the user confirmed.
+    QCOMPARE(std::filesystem::exists(copy), !quits && !saved);
+    QCOMPARE(f.dialogs.unscriptedFiles + f.dialogs.unscriptedQuestions, 0);
+}
+
+void AppFrameTest::songFileAndUnsavedMarkAreShown() {
+    AppFolder folder;
+    Fixture f;
+    f.start(folder);
+    f.window->show();
+    QLabel *shown = f.window->songFileLabel();
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(shown->text(), QStringLiteral("untitled.cbx"));
+    f.window->change(QStringLiteral("Add C3"), [&] { f.window->editor().playnote("do3"); });
+    QCOMPARE(shown->text(), QStringLiteral("untitled.cbx *"));
+    const std::string song = (folder.dir.path() + QStringLiteral("/tune.cbx")).toStdString();
+    f.dialogs.files = {song};
+    f.window->findChild<QAction *>(QStringLiteral("mnudirectsave"))->trigger();
+    QCOMPARE(shown->text(), QStringLiteral("tune.cbx"));
+    QCOMPARE(shown->toolTip(), toQtPath(song));
+    f.window->change(QStringLiteral("Add C3"), [&] { f.window->editor().playnote("do3"); });
+    QCOMPARE(shown->text(), QStringLiteral("tune.cbx *"));
+    f.program->history().undo();  // back to the song as saved
+    QCOMPARE(shown->text(), QStringLiteral("tune.cbx"));
+    f.window->findChild<QAction *>(QStringLiteral("mnunew"))->trigger();
+    QCOMPARE(shown->text(), QStringLiteral("untitled.cbx"));
+    // The window's title text stays as it is.
+    QCOMPARE(f.window->windowTitle(), QStringLiteral(" Cantobox - by Varnok 1999"));
 }
 
 void AppFrameTest::quitAnsweredCancelKeepsRunning_data() {

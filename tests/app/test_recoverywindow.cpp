@@ -179,10 +179,16 @@ private slots:
         click(*a, "record");  // compose left it off
         click(*a, "Command31");
         waitForTheCopy(*a);
-        // Cancel at the quit confirmation keeps it, OK removes it.
+        // Cancel at the question whether to save keeps it, and so does Discard followed by
+        // Cancel at the quit confirmation; Discard and OK remove it.
+        dialogs_.choices = {2};
+        trigger(*a, "mnuleave");
+        QVERIFY(QFile::exists(copyPath(*a)));
+        dialogs_.choices = {1};
         dialogs_.answers = {2};
         trigger(*a, "mnuleave");
         QVERIFY(QFile::exists(copyPath(*a)));
+        dialogs_.choices = {1};
         dialogs_.answers = {1};
         trigger(*a, "mnuleave");
         QVERIFY(!QFile::exists(copyPath(*a)));

@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(w->windowTitle(), QString(" Cantobox - by Varnok 1999"));
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(w->centralWidget()->size(), QSize(591, 446));
+        QCOMPARE(w->contentArea()->size(), QSize(591, 446));
         struct Place { const char *name; QRect rect; };
         const Place places[] = {
             {"Command7", {8, 72, 17, 89}},   {"Command8", {18, 72, 9, 49}},
@@ -65,13 +65,13 @@ private slots:
             {"Tempo", {344, 8, 44, 43}},
         };
         for (const Place &p : places) {
-            auto *c = w->centralWidget()->findChild<QWidget *>(p.name);
+            auto *c = w->contentArea()->findChild<QWidget *>(p.name);
             QVERIFY2(c, p.name);
             QCOMPARE(c->geometry(), p.rect);
         }
         // Black keys lie above the white keys they overlap.
         auto *white = w->findChild<QWidget *>("Command6");
-        QVERIFY(w->centralWidget()->childAt(white->geometry().topLeft() + QPoint(1, 5)) != white);
+        QVERIFY(w->contentArea()->childAt(white->geometry().topLeft() + QPoint(1, 5)) != white);
     }
 
     void controlsCanBeToldApart() {

@@ -40,9 +40,11 @@ class FakeDialogs : public Dialogs {
 public:
     std::deque<std::optional<std::string>> files;  // answers of chooseFile (nullopt: Cancel)
     std::deque<int> answers;                       // answers of question (1 OK, 2 Cancel)
+    std::deque<int> choices;                       // answers of choose (the button's index)
 
     std::vector<FileDialogRequest> fileRequests;
-    std::vector<Message> questions, messages;
+    std::vector<Message> questions, messages, choiceQuestions;
+    std::vector<std::vector<std::string>> choiceButtons;
     int unscriptedFiles = 0, unscriptedQuestions = 0;
     std::function<void(const std::string &, const std::string &)> onMessage;  // runs before OK
 
@@ -64,6 +66,17 @@ public:
         }
         const int a = answers.front();
         answers.pop_front();
+        return a;
+    }
+    int choose(const std::string &title, const std::string &text, const std::vector<std::string> &buttons) override {
+        choiceQuestions.push_back({title, text});
+        choiceButtons.push_back(buttons);
+        if (choices.empty()) {
+            ++unscriptedQuestions;
+            return static_cast<int>(buttons.size()) - 1;
+        }
+        const int a = choices.front();
+        choices.pop_front();
         return a;
     }
     void message(const std::string &title, const std::string &text) override {

@@ -1,0 +1,54 @@
+#pragma once
+// Editing the song as notes: each edit rewrites only the #PLAY statements it touches, with
+// fresh octave signs, and keeps every line within the room a line may have by splitting
+// it into #PLAY lines. What cannot stay exact is refused and nothing changes.
+
+#include "roll/rollsong.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cbx {
+class Editor;
+}
+
+namespace cbx::roll {
+
+struct EditOutcome {
+    std::optional<std::string> refusal;  // nothing changed
+    std::vector<NoteRef> selection;      // the notes to select afterwards
+};
+
+// Where new notes go: before or after a note (after its tempo rests); a ref whose line is
+// the current line and whose sound is past its last sound appends to it.
+struct InsertPlace {
+    NoteRef ref;
+    bool after = true;
+};
+
+// The game clock start a split is checked with.
+struct EditContext {
+    int start = music::kDefaultStart;
+};
+
+EditOutcome shiftPitch(Editor &editor, const std::vector<NoteRef> &notes, int semitones, EditContext context = {});
+EditOutcome setDuration(Editor &editor, const std::vector<NoteRef> &notes, char letter, EditContext context = {});
+EditOutcome toggleDot(Editor &editor, const std::vector<NoteRef> &notes, EditContext context = {});
+EditOutcome toggleTriplet(Editor &editor, const std::vector<NoteRef> &notes, EditContext context = {});
+// `follow` is selected afterwards (where it went), when given.
+EditOutcome deleteNotes(Editor &editor, const std::vector<NoteRef> &notes, std::optional<NoteRef> follow,
+                        EditContext context = {});
+EditOutcome insertSounds(Editor &editor, InsertPlace where, const std::vector<Sound> &sounds, EditContext context = {});
+
+// The notes with their tempo rests, in order, as copy keeps them.
+std::vector<Sound> copySounds(const Editor &editor, const std::vector<NoteRef> &notes);
+// The duration the current line's next note gets.
+Duration currentDuration(const Editor &editor);
+// A note as a piano key writes it: with the duration in force and the tempo rests.
+std::vector<Sound> keyNote(const Editor &editor, int pitch);
+std::vector<Sound> drumNote(const Editor &editor, int drum);
+// Where the last sound of the song is: appending there goes on at the end of the music.
+InsertPlace endOfSong(const Editor &editor);
+
+} // namespace cbx::roll

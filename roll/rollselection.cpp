@@ -1,0 +1,105 @@
+#include "roll/rollselection.h"
+
+#include <algorithm>
+#include <map>
+
+namespace cbx::roll {
+
+namespace {
+std::ptrdiff_t placeOf(const RollSong &song, const NoteRef &ref) {
+    const auto it = std::find(song.order.begin(), song.order.end(), ref);
+    return it == song.order.end() ? -1 : it - song.order.begin();
+}
+} // namespace
+
+bool RollSelection::contains(const NoteRef &ref) const {
+    return std::find(notes_.begin(), notes_.end(), ref) != notes_.end();
+}
+
+void RollSelection::clear() {
+    notes_.clear();
+    focus_.reset();
+}
+
+void RollSelection::select(const NoteRef &ref) {
+    notes_ = {ref};
+    focus_ = ref;
+}
+
+void RollSelection::toggle(const NoteRef &ref) {
+    const auto it = std::find(notes_.begin(), notes_.end(), ref);
+    if (it != notes_.end()) {
+        notes_.erase(it);
+        if (focus_ == ref) focus_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.back());
+    } else {
+        notes_.push_back(ref);
+        focus_ = ref;
+    }
+}
+
+void RollSelection::set(const RollSong &song, std::vector<NoteRef> refs) {
+    notes_ = std::move(refs);
+    focus_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.back());
+    sortBy(song);
+}
+
+void RollSelection::add(const RollSong &song, const std::vector<NoteRef> &refs) {
+    for (const NoteRef &r : refs)
+        if (!contains(r)) notes_.push_back(r);
+    if (!refs.empty()) focus_ = refs.back();
+    sortBy(song);
+}
+
+void RollSelection::all(const RollSong &song) {
+    notes_ = song.order;
+    focus_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.front());
+}
+
+void RollSelection::first(const RollSong &song) {
+    if (song.order.empty()) clear();
+    else select(song.order.front());
+}
+
+void RollSelection::last(const RollSong &song) {
+    if (song.order.empty()) clear();
+    else select(song.order.back());
+}
+
+void RollSelection::next(const RollSong &song) {
+    const std::ptrdiff_t at = focus_ ? placeOf(song, *focus_) : -1;
+    if (at < 0) return first(song);
+    select(song.order[static_cast<std::size_t>(std::min<std::ptrdiff_t>(at + 1, std::ssize(song.order) - 1))]);
+}
+
+void RollSelection::previous(const RollSong &song) {
+    const std::ptrdiff_t at = focus_ ? placeOf(song, *focus_) : -1;
+    if (at < 0) return last(song);
+    select(song.order[static_cast<std::size_t>(std::max<std::ptrdiff_t>(at - 1, 0))]);
+}
+
+void RollSelection::keepTo(const RollSong &song) {
+    std::erase_if(notes_, [&](const NoteRef &r) { return placeOf(song, r) < 0; });
+    if (focus_ && !contains(*focus_))
+        focus_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.back());
+}
+
+void RollSelection::sortBy(const RollSong &song) {
+    std::map<NoteRef, std::ptrdiff_t> place;
+    for (std::size_t i = 0; i < song.order.size(); ++i) place.emplace(song.order[i], static_cast<std::ptrdiff_t>(i));
+    auto key = [&](const NoteRef &r) {
+        const auto it = place.find(r);
+        return it == place.end() ? std::ptrdiff_t(-1) : it->second;
+    };
+    std::stable_sort(notes_.begin(), notes_.end(), [&](const NoteRef &a, const NoteRef &b) { return key(a) < key(b); });
+}
+
+std::string RollSelection::description(const RollSong &song) const {
+    if (notes_.empty() || !focus_) return "no note selected";
+    const Sound *s = song.sound(*focus_);
+    if (!s) return "no note selected";
+    const std::string one = describe(*s, focus_->line);
+    if (notes_.size() == 1) return one;
+    return one + " (" + std::to_string(notes_.size()) + " notes selected)";
+}
+
+} // namespace cbx::roll

@@ -1,0 +1,214 @@
+#include "roll/rollsong.h"
+
+#include "common/ascii.h"
+#include "editor/transpose.h"
+
+#include <algorithm>
+#include <map>
+
+namespace cbx::roll {
+
+namespace {
+constexpr const char *kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+
+int letterTicks(char letter) {
+    switch (letter) {
+    case 'S': return 2;
+    case 'I': return 4;
+    case 'Q': return 8;
+    case 'H': return 16;
+    case 'W': return 32;
+    default: return 1;
+    }
+}
+std::int16_t wrap16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
+} // namespace
+
+int Duration::ticks() const {
+    std::int16_t d = static_cast<std::int16_t>(letterTicks(letter));
+    for (char m : marks) d = m == '.' ? wrap16(wrap16(d * 3) / 2) : wrap16(d / 3);
+    return static_cast<std::uint8_t>(d);
+}
+
+std::optional<Statement> readStatement(std::string_view line) {
+    const auto found = findPlayStatement(line);
+    if (!found) return std::nullopt;
+    Statement s;
+    s.argumentAt = found->argumentAt;
+    s.plain = found->plain;
+    int octave = 3;
+    Duration duration;
+    const std::string_view arg = line.substr(found->argumentAt);
+    for (std::size_t i = 0; i < arg.size();) {
+        const std::size_t at = i;
+        const char c = asciiUpper(arg[i++]);
+        Sound sound;
+        sound.begin = found->argumentAt + at;
+        switch (c) {
+        case 'T': case 'S': case 'I': case 'Q': case 'H': case 'W':
+            duration = {c, {}};
+            continue;
+        case '.': case '3':
+            duration.marks += c;
+            continue;
+        case '+': if (octave < kHighestOctave) ++octave; continue;
+        case '-': if (octave > kLowestOctave) --octave; continue;
+        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+            static const int tones[7] = {9, 11, 0, 2, 4, 5, 7};
+            sound.tone = tones[c - 'A'];
+            sound.spelling = std::string(1, arg[at]);
+            if (i < arg.size() && (arg[i] == '!' || arg[i] == '#')) {
+                sound.tone += arg[i] == '#' ? 1 : -1;
+                sound.spelling += arg[i++];
+            }
+            sound.octave = octave;
+            break;
+        }
+        case 'X': sound.kind = Sound::Kind::Rest; break;
+        case '0': case '1': case '2': case '4': case '5': case '6': case '7': case '8': case '9':
+            sound.kind = Sound::Kind::Drum;
+            sound.drum = c - '0';
+            break;
+        default: continue;
+        }
+        sound.duration = duration;
+        sound.end = found->argumentAt + i;
+        s.sounds.push_back(std::move(sound));
+    }
+    return s;
+}
+
+const Statement *RollSong::statement(int line) const {
+    const std::size_t at = line == kCurrentLine ? statements.size() - 1 : static_cast<std::size_t>(line);
+    if (statements.empty() || line < kCurrentLine || at >= statements.size() ||
+        (line != kCurrentLine && at + 1 == statements.size()))
+        return nullptr;
+    return statements[at] ? &*statements[at] : nullptr;
+}
+
+const Sound *RollSong::sound(const NoteRef &ref) const {
+    const Statement *s = statement(ref.line);
+    if (!s || ref.sound < 0 || static_cast<std::size_t>(ref.sound) >= s->sounds.size()) return nullptr;
+    return &s->sounds[static_cast<std::size_t>(ref.sound)];
+}
+
+std::pair<std::size_t, std::size_t> RollSong::barsBetween(std::int64_t from, std::int64_t to) const {
+    auto lo = std::lower_bound(bars.begin(), bars.end(), from - maxBarTicks,
+                               [](const Bar &b, std::int64_t t) { return b.tick < t; });
+    auto hi = std::lower_bound(lo, bars.end(), to, [](const Bar &b, std::int64_t t) { return b.tick < t; });
+    return {static_cast<std::size_t>(lo - bars.begin()), static_cast<std::size_t>(hi - bars.begin())};
+}
+
+std::int64_t RollSong::firstTick(const NoteRef &ref) const {
+    for (const Bar &b : bars)
+        if (!b.ghost && b.ref == ref) return b.tick;
+    return -1;
+}
+
+RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string &currentLine, int start) {
+    RollSong roll;
+    roll.start = start;
+    std::vector<std::string> program = codeLines;
+    program.push_back(currentLine);
+    const int current = static_cast<int>(codeLines.size());
+    roll.statements.reserve(program.size());
+    for (const std::string &line : program) roll.statements.push_back(readStatement(line));
+
+    music::SimOptions options;
+    options.start = start;
+    const music::SongAnalysis a = music::analyzeSong(program, options);
+    roll.endTick = a.endTick;
+    auto refLine = [current](int line) { return line == current ? kCurrentLine : line; };
+
+    // The engine's n-th pair of a line is the n-th sound of its statement (again from the
+    // first when the line plays once more).
+    std::vector<std::size_t> played(program.size(), 0);
+    std::map<int, std::int64_t> firstOfLine;
+    auto row = [](const Sound &s) { return s.kind == Sound::Kind::Drum ? s.drum : s.pitch(); };
+    for (const music::NoteEvent &e : a.notes) {
+        if (e.line < 0 || static_cast<std::size_t>(e.line) >= program.size()) continue;
+        const auto &st = roll.statements[static_cast<std::size_t>(e.line)];
+        if (!st || st->sounds.empty()) continue;
+        const std::size_t pairs = std::min<std::size_t>(st->sounds.size(), music::kMaxPlayBytes / 2);
+        const std::size_t k = played[static_cast<std::size_t>(e.line)]++ % pairs;
+        firstOfLine.try_emplace(e.line, e.tick);
+        const Sound &s = st->sounds[k];
+        if (s.kind == Sound::Kind::Rest) continue;
+        roll.bars.push_back({e.tick, e.ticks, {refLine(e.line), static_cast<int>(k)}, s.kind == Sound::Kind::Drum,
+                             false, row(s)});
+    }
+    for (const music::DropEvent &d : a.drops) {
+        if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
+        const auto &st = roll.statements[static_cast<std::size_t>(d.line)];
+        if (!st) continue;
+        firstOfLine.try_emplace(d.line, d.tick);
+        std::int64_t t = d.tick;
+        for (std::size_t k = 0; k < st->sounds.size() && k < music::kMaxPlayBytes / 2; ++k) {
+            const Sound &s = st->sounds[k];
+            const int ticks = music::ticksOf(static_cast<std::uint8_t>(s.duration.ticks()));
+            if (s.kind != Sound::Kind::Rest)
+                roll.bars.push_back({t, ticks, {refLine(d.line), static_cast<int>(k)},
+                                     s.kind == Sound::Kind::Drum, true, row(s)});
+            t += ticks;
+        }
+    }
+    std::stable_sort(roll.bars.begin(), roll.bars.end(), [](const Bar &x, const Bar &y) { return x.tick < y.tick; });
+    for (const music::GapEvent &g : a.gaps) roll.gaps.push_back({g.tick, g.ticks});
+    for (const auto &[line, tick] : firstOfLine) roll.marks.push_back({tick, refLine(line)});
+    std::stable_sort(roll.marks.begin(), roll.marks.end(),
+                     [](const LineMark &x, const LineMark &y) { return x.tick < y.tick; });
+
+    std::vector<NoteRef> seen;
+    for (const Bar &b : roll.bars) {
+        roll.maxBarTicks = std::max(roll.maxBarTicks, b.ticks);
+        roll.endTick = std::max(roll.endTick, b.tick + b.ticks);
+        if (!b.drum) {
+            roll.lowRow = std::min(roll.lowRow, b.row);
+            roll.highRow = std::max(roll.highRow, b.row);
+        }
+        if (!b.ghost) seen.push_back(b.ref);
+    }
+    // Each note once, where it first sounds.
+    std::vector<NoteRef> sorted = seen;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<char> taken(sorted.size(), 0);
+    for (const NoteRef &r : seen) {
+        const std::size_t at = static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), r) - sorted.begin());
+        if (!taken[at]) {
+            taken[at] = 1;
+            roll.order.push_back(r);
+        }
+    }
+    return roll;
+}
+
+std::string noteName(int pitch) { return kNames[((pitch % 12) + 12) % 12]; }
+
+std::string durationName(const Duration &d) {
+    const char *name = "32nd";
+    switch (d.letter) {
+    case 'S': name = "sixteenth"; break;
+    case 'I': name = "eighth"; break;
+    case 'Q': name = "quarter"; break;
+    case 'H': name = "half"; break;
+    case 'W': name = "whole"; break;
+    default: break;
+    }
+    return std::string(d.dotted() ? "dotted " : "") + name + (d.triplet() ? " triplet" : "");
+}
+
+std::string describe(const Sound &sound, int line) {
+    std::string what;
+    if (sound.kind == Sound::Kind::Drum) {
+        what = "drum " + std::to_string(sound.drum);
+    } else {
+        const int p = sound.pitch();
+        const int octave = p >= 0 ? p / 12 : -1;
+        what = noteName(p) + " octave " + std::to_string(octave);
+    }
+    return what + ", " + durationName(sound.duration) + ", " +
+           (line == kCurrentLine ? std::string("current line") : "line " + std::to_string(line));
+}
+
+} // namespace cbx::roll

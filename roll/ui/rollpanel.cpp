@@ -1,0 +1,223 @@
+#include "roll/ui/rollpanel.h"
+
+#include "editor/editor.h"
+#include "editor/keytable.h"
+#include "editor/songhistory.h"
+#include "zzt/music/pitch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace cbx::roll {
+
+namespace {
+constexpr int kPlayheadMs = 30;
+}
+
+RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList, QWidget *parent)
+    : QWidget(parent), editor_(editor), history_(history), list_(codeList) {
+    setObjectName(QStringLiteral("rollPanel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    auto *startLabel = new QLabel(QStringLiteral("Game clock start:"), this);
+    start_ = new QSpinBox(this);
+    start_->setObjectName(QStringLiteral("rollStart"));
+    start_->setAccessibleName(QStringLiteral("Game clock start"));
+    start_->setRange(0, music::kStartValues - 1);
+    start_->setValue(music::kDefaultStart);
+    start_->setToolTip(QStringLiteral("ZZT starts its game clock at a random value from 0 to 99: the roll shows the "
+                                      "song for this one"));
+    startLabel->setBuddy(start_);
+    auto *fit = new QPushButton(QStringLiteral("Fit the song"), this);
+    fit->setObjectName(QStringLiteral("rollFit"));
+    fit->setToolTip(QStringLiteral("Zoom to show the whole song (Ctrl+0); Ctrl+wheel, Ctrl+= and Ctrl+- zoom"));
+    fit->setFocusPolicy(Qt::NoFocus);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("rollStatus"));
+    status_->setAccessibleName(QStringLiteral("Piano roll status"));
+    status_->setStyleSheet(QStringLiteral("QLabel { color: #a02020; }"));
+    row->addWidget(startLabel);
+    row->addWidget(start_);
+    row->addWidget(fit);
+    row->addWidget(status_, 1);
+    layout->addLayout(row);
+    view_ = new PianoRoll(this);
+    layout->addWidget(view_, 1);
+
+    connect(start_, &QSpinBox::valueChanged, this, [this] { rebuild(); });
+    connect(fit, &QPushButton::clicked, view_, &PianoRoll::fitSong);
+    connect(&history_, &SongHistory::songChanged, this, &RollPanel::rebuild);
+    connect(&list_, &QListWidget::itemSelectionChanged, this, &RollPanel::followList);
+    connect(view_, &PianoRoll::selectionChanged, this, &RollPanel::showLineOfSelection);
+    connect(view_, &PianoRoll::playFromTick, this, [this](std::int64_t tick) { emit playFromTick(tick, start_->value()); });
+    connect(view_, &PianoRoll::shiftPitch, this, &RollPanel::shiftPitch);
+    connect(view_, &PianoRoll::setDuration, this, &RollPanel::setDuration);
+    connect(view_, &PianoRoll::toggleDot, this, &RollPanel::toggleDot);
+    connect(view_, &PianoRoll::toggleTriplet, this, &RollPanel::toggleTriplet);
+    connect(view_, &PianoRoll::deleteNotes, this, &RollPanel::deleteNotes);
+    connect(view_, &PianoRoll::copyNotes, this, &RollPanel::copyNotes);
+    connect(view_, &PianoRoll::cutNotes, this, &RollPanel::cutNotes);
+    connect(view_, &PianoRoll::pasteNotes, this, &RollPanel::pasteNotes);
+    connect(view_, &PianoRoll::insertAt, this, &RollPanel::insertAt);
+
+    playheadTimer_ = new QTimer(this);
+    playheadTimer_->setInterval(kPlayheadMs);
+    connect(playheadTimer_, &QTimer::timeout, this, &RollPanel::updatePlayhead);
+    playheadTimer_->start();
+    rebuild();
+}
+
+void RollPanel::rebuild() {
+    view_->setSong(buildRoll(editor_.codeList.lines(), editor_.currentLine(), start_->value()));
+    followList();
+}
+
+void RollPanel::updatePlayhead() {
+    if (!isVisible()) return;
+    const auto at = listen_ ? listen_() : std::nullopt;
+    if (!at) return view_->setPlayhead(std::nullopt);
+    // Listening runs its own clock from the line it began at: the roll places it there.
+    double base = 0;
+    if (at->firstLine != 0)
+        for (const LineMark &m : view_->song().marks)
+            if (m.line >= at->firstLine || (at->firstLine == kCurrentLine && m.line == kCurrentLine)) {
+                if (at->firstLine == kCurrentLine && m.line != kCurrentLine) continue;
+                base = static_cast<double>(m.tick);
+                break;
+            }
+    view_->setPlayhead(base + static_cast<double>(at->tick));
+}
+
+void RollPanel::followList() {
+    if (selectingLine_) return;
+    view_->setHighlightLine(editor_.codeList.selected() >= 0 ? editor_.codeList.selected() : -2);
+}
+
+void RollPanel::showLineOfSelection() {
+    const auto focus = view_->selection().focus();
+    if (!focus) return;
+    selectingLine_ = true;
+    if (focus->line == kCurrentLine) editor_.codeList.clearSelection();
+    else editor_.codeList.select(focus->line);
+    if (QListWidgetItem *item = focus->line >= 0 ? list_.item(focus->line) : nullptr) list_.scrollToItem(item);
+    selectingLine_ = false;
+    view_->setHighlightLine(focus->line == kCurrentLine ? -2 : focus->line);
+}
+
+void RollPanel::apply(const QString &name, const std::function<EditOutcome(Editor &)> &edit) {
+    EditOutcome outcome;
+    history_.record(name, [&] { outcome = edit(editor_); });
+    if (outcome.refusal) {
+        status_->setText(QString::fromStdString(*outcome.refusal));
+        return;
+    }
+    status_->clear();
+    view_->selection().set(view_->song(), outcome.selection);
+    view_->selectionUpdated();
+}
+
+void RollPanel::shiftPitch(int semitones) {
+    const auto notes = view_->selection().notes();
+    const EditContext c{start_->value()};
+    const QString name = semitones > 0 ? QStringLiteral("Note up") : QStringLiteral("Note down");
+    apply(name, [&](Editor &e) { return roll::shiftPitch(e, notes, semitones, c); });
+}
+
+void RollPanel::setDuration(char letter) {
+    const auto notes = view_->selection().notes();
+    const EditContext c{start_->value()};
+    apply(QStringLiteral("Note duration"), [&](Editor &e) { return roll::setDuration(e, notes, letter, c); });
+}
+
+void RollPanel::toggleDot() {
+    const auto notes = view_->selection().notes();
+    const EditContext c{start_->value()};
+    apply(QStringLiteral("Note dot"), [&](Editor &e) { return roll::toggleDot(e, notes, c); });
+}
+
+void RollPanel::toggleTriplet() {
+    const auto notes = view_->selection().notes();
+    const EditContext c{start_->value()};
+    apply(QStringLiteral("Note triplet"), [&](Editor &e) { return roll::toggleTriplet(e, notes, c); });
+}
+
+void RollPanel::deleteNotes() {
+    const auto notes = view_->selection().notes();
+    const auto &order = view_->song().order;
+    // Then the next note is selected, else the one before.
+    std::optional<NoteRef> follow;
+    std::ptrdiff_t last = -1, firstAt = -1;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (view_->selection().contains(order[i])) {
+            last = static_cast<std::ptrdiff_t>(i);
+            if (firstAt < 0) firstAt = last;
+        }
+    for (std::size_t i = static_cast<std::size_t>(last + 1); last >= 0 && i < order.size(); ++i)
+        if (!view_->selection().contains(order[i])) { follow = order[i]; break; }
+    for (std::ptrdiff_t i = firstAt - 1; !follow && i >= 0; --i)
+        if (!view_->selection().contains(order[static_cast<std::size_t>(i)])) follow = order[static_cast<std::size_t>(i)];
+    const EditContext c{start_->value()};
+    apply(QStringLiteral("Delete notes"), [&](Editor &e) { return roll::deleteNotes(e, notes, follow, c); });
+}
+
+void RollPanel::copyNotes() {
+    clipboard_ = copySounds(editor_, view_->selection().notes());
+    status_->clear();
+}
+
+void RollPanel::cutNotes() {
+    copyNotes();
+    deleteNotes();
+}
+
+void RollPanel::pasteNotes() {
+    if (clipboard_.empty()) return;
+    const auto &sel = view_->selection().notes();
+    const InsertPlace where = sel.empty() ? endOfSong(editor_) : InsertPlace{sel.back(), true};
+    const auto sounds = clipboard_;
+    const EditContext c{start_->value()};
+    apply(QStringLiteral("Paste notes"), [&](Editor &e) { return insertSounds(e, where, sounds, c); });
+}
+
+bool RollPanel::takeKey(const Key &key) {
+    if (!view_->hasFocus() || view_->selection().empty()) return false;
+    const int pitch = key.octave * 12 + music::semitoneOf(key.note);
+    const InsertPlace where{view_->selection().notes().back(), true};
+    const auto sounds = keyNote(editor_, pitch);
+    const EditContext c{start_->value()};
+    editor_.sound().playSync(editor_.paths().soundFile(key.sound).string());
+    apply(QStringLiteral("Insert note"), [&](Editor &e) { return insertSounds(e, where, sounds, c); });
+    return true;
+}
+
+void RollPanel::insertAt(std::int64_t tick, int row, bool drum) {
+    // At the nearest note boundary: before the note starting closest, or after the last one.
+    const RollSong &song = view_->song();
+    std::optional<InsertPlace> where;
+    std::int64_t best = 0;
+    for (const Bar &b : song.bars) {
+        if (b.ghost) continue;
+        const std::int64_t d = std::abs(b.tick - tick);
+        if (!where || d < best) { where = InsertPlace{b.ref, false}; best = d; }
+    }
+    if (!song.order.empty()) {
+        const Bar *lastBar = nullptr;
+        for (const Bar &b : song.bars)
+            if (!b.ghost) lastBar = &b;
+        if (lastBar && std::abs(song.endTick - tick) < best) where = InsertPlace{lastBar->ref, true};
+    }
+    if (!where) where = endOfSong(editor_);
+    const auto sounds = drum ? drumNote(editor_, row) : keyNote(editor_, row);
+    const EditContext c{start_->value()};
+    const InsertPlace place = *where;
+    apply(QStringLiteral("Insert note"), [&](Editor &e) { return insertSounds(e, place, sounds, c); });
+}
+
+} // namespace cbx::roll

@@ -1,0 +1,85 @@
+#pragma once
+// The piano roll under the main window's code frame: the view, the start of the game clock
+// it is drawn for, and the line that tells why an edit was refused. It follows every change
+// to the song and turns the view's edits into undo steps.
+
+#include "roll/rolledit.h"
+#include "roll/ui/pianoroll.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QSpinBox;
+class QTimer;
+
+namespace cbx {
+class Editor;
+class SongHistory;
+struct Key;
+}
+
+namespace cbx::roll {
+
+// Where listening is: the code-list row it began at (kCurrentLine for F6), and the tick
+// heard since, on its own clock.
+struct ListenPosition {
+    int firstLine = 0;
+    std::int64_t tick = 0;
+};
+
+class RollPanel : public QWidget {
+    Q_OBJECT
+public:
+    RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList, QWidget *parent = nullptr);
+
+    PianoRoll &view() { return *view_; }
+    QSpinBox &startBox() { return *start_; }
+    QLabel &status() { return *status_; }
+
+    // Draws the song of the editor again.
+    void rebuild();
+    // Where listening is, read on a timer while the view is shown.
+    void setListenSource(std::function<std::optional<ListenPosition>()> source) { listen_ = std::move(source); }
+    void updatePlayhead();
+
+    // A piano key while the view has the focus and a note is selected: inserts the key's
+    // note after it. False when the key is not the view's to take.
+    bool takeKey(const Key &key);
+
+    // Edits, each one undo step.
+    void shiftPitch(int semitones);
+    void setDuration(char letter);
+    void toggleDot();
+    void toggleTriplet();
+    void deleteNotes();
+    void copyNotes();
+    void cutNotes();
+    void pasteNotes();
+    void insertAt(std::int64_t tick, int row, bool drum);
+    const std::vector<Sound> &clipboard() const { return clipboard_; }
+
+signals:
+    void playFromTick(std::int64_t tick, int start);
+
+private:
+    void apply(const QString &name, const std::function<EditOutcome(Editor &)> &edit);
+    void showLineOfSelection();
+    void followList();
+
+    Editor &editor_;
+    SongHistory &history_;
+    QListWidget &list_;
+    PianoRoll *view_ = nullptr;
+    QSpinBox *start_ = nullptr;
+    QLabel *status_ = nullptr;
+    QTimer *playheadTimer_ = nullptr;
+    std::function<std::optional<ListenPosition>()> listen_;
+    std::vector<Sound> clipboard_;
+    bool selectingLine_ = false;
+};
+
+} // namespace cbx::roll
