@@ -52,13 +52,15 @@ void MidiKeyboard::refreshPorts() {
         names.push_back(port.raw);
         if (choice_.wants(port)) wanted.insert(port.name);
     }
+    // Also when nothing came or went: a connection the system refused is tried again.
+    input_->connectTo(wanted);
     if (names == lastPorts_) return;
     lastPorts_ = names;
-    input_->connectTo(wanted);
     emit portsChanged();
 }
 
 void MidiKeyboard::take(std::vector<std::uint8_t> message) {
+    ++taken_;
     waiting_.push_back(std::move(message));
     if (!busy_) carryOut();
 }

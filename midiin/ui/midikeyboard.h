@@ -48,6 +48,8 @@ public:
 
     // What came in, as if from the input (for the input's thread and for tests).
     void take(std::vector<std::uint8_t> message);
+    // How many messages came so far, of any kind.
+    std::size_t messagesTaken() const { return taken_; }
 
 signals:
     // Ports came or went (a keyboard plugged in or out).
@@ -63,6 +65,7 @@ private:
     MidiPortChoice choice_;
     std::deque<std::vector<std::uint8_t>> waiting_;
     bool busy_ = false;
+    std::size_t taken_ = 0;
     QTimer watch_;  // looks for ports plugged in or out, every two seconds
     std::vector<std::string> lastPorts_;
 };

@@ -38,7 +38,7 @@ public:
         process_.setProgram(jackd);
         process_.setArguments({QStringLiteral("-n"), name_, QStringLiteral("--no-realtime"), QStringLiteral("-d"),
                                QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"),
-                               QStringLiteral("-p"), QStringLiteral("128")});
+                               QStringLiteral("-p"), QStringLiteral("512")});
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start();
         if (!process_.waitForStarted(5000)) return false;
@@ -166,6 +166,9 @@ private slots:
         QVERIFY(byMidi->mainWindow().statusText().contains(QStringLiteral("JACK")));
         Sender sender;
         QVERIFY(sender.connectToCantobox());
+        // The connection counts from JACK's next cycle on: until a message that writes
+        // nothing (the volume controller) comes through.
+        QTRY_VERIFY_WITH_TIMEOUT((sender.send({0xB0, 7, 100}), byMidi->midiKeyboard().messagesTaken() > 0), 10000);
         const int steps0 = byMidi->history().stack().count();
         int written = 0;
         for (const Step &s : steps) {
@@ -221,8 +224,14 @@ private slots:
         QCOMPARE(found[0]->checkState(), Qt::Unchecked);
         found[0]->setCheckState(Qt::Checked);
         setup.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
-        QVERIFY(a->midiKeyboard().input()->connected().count(name));
-        std::vector<unsigned char> note{0x90, 60, 90};
+        QTRY_VERIFY_WITH_TIMEOUT(a->midiKeyboard().input()->connected().count(name), 6000);
+        std::vector<unsigned char> note{0x90, 60, 90}, volume{0xB0, 7, 100};
+        // Live from JACK's next cycle on: a message that writes nothing shows when.
+        auto waitForTheLink = [&] {
+            const std::size_t before = a->midiKeyboard().messagesTaken();
+            QTRY_VERIFY_WITH_TIMEOUT((keyboard->sendMessage(&volume), a->midiKeyboard().messagesTaken() > before), 10000);
+        };
+        waitForTheLink();
         keyboard->sendMessage(&note);
         QTRY_VERIFY(a->editor().currentLine() != kFreshLine);
         const std::string afterOne = a->editor().currentLine();
@@ -233,6 +242,7 @@ private slots:
         keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "cbxkeyboard");
         keyboard->openVirtualPort("out");
         QTRY_VERIFY_WITH_TIMEOUT(a->midiKeyboard().input()->connected().count(name), 6000);
+        waitForTheLink();
         keyboard->sendMessage(&note);
         QTRY_VERIFY(a->editor().currentLine() != afterOne);
         // Kept for the next start.
