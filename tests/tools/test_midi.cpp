@@ -270,6 +270,34 @@ TEST(MidiImport, DefaultGridWritesWholeDurationsAndExportsNoteForNote) {
     }
 }
 
+// A type 2 file: its tracks are patterns played one after another, each at its own tempo.
+TEST(MidiImport, TypeTwoPlaysItsTracksInTurn) {
+    test::TempDir dir;
+    auto bytesOf = [](const fs::path &path) {
+        auto read = readFile(path, kMaxMidiBytes);
+        EXPECT_TRUE(read.ok()) << path;
+        return read.ok() ? *read : Bytes{};
+    };
+    const Bytes verse = bytesOf(makeMidi(dir / "verse.mid", {{"Verse", melody({{60, 96}, {62, 96}})}}));
+    const Bytes fast = bytesOf(makeMidi(dir / "fast.mid", {{"", melody({{64, 96}, {-1, 96}, {64, 96}})}}, {{0, 219702}}));
+    const Bytes last = bytesOf(makeMidi(dir / "last.mid", {{"", melody({{65, 96}})}}));
+    // One header for the three patterns, then each one's track chunk.
+    Bytes file(verse.begin(), verse.begin() + 14);
+    file[9] = 2;
+    file[11] = 3;
+    for (const Bytes *pattern : {&verse, &fast, &last}) file.insert(file.end(), pattern->begin() + 14, pattern->end());
+    const Result<MidiSong> read = readMidiBytes(file);
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(read->format, 2);
+    EXPECT_EQ(read->tempoChanges, 2);
+    ASSERT_EQ(read->parts.size(), 1u);
+    EXPECT_EQ(read->parts[0].name, "Verse");
+    EXPECT_EQ(read->parts[0].notes, 5);
+    ASSERT_TRUE(writeFileTruncated(dir / "two.mid", asChars(file)));
+    // The fast pattern's quarter is half as long.
+    EXPECT_EQ(plays(import(dir / "two.mid").lines), Lines{"#PLAY QCDIExEQF"});
+}
+
 TEST(MidiImport, NotAMidiFile) {
     test::TempDir dir;
     ASSERT_TRUE(writeFileTruncated(dir / "bad.mid", "MThd but not really"));
