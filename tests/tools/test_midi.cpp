@@ -10,11 +10,13 @@
 #include "zzt/music/analysis.h"
 #include "fakes.h"
 #include "tempdir.h"
+#include "toolfiles.h"
 
 #include <gtest/gtest.h>
 #include <smf.h>
 
 #include <array>
+#include <set>
 
 using namespace cbx;
 namespace fs = std::filesystem;
@@ -296,6 +298,22 @@ TEST(MidiImport, TypeTwoPlaysItsTracksInTurn) {
     ASSERT_TRUE(writeFileTruncated(dir / "two.mid", asChars(file)));
     // The fast pattern's quarter is half as long.
     EXPECT_EQ(plays(import(dir / "two.mid").lines), Lines{"#PLAY QCDIExEQF"});
+}
+
+// One drum table: every key in it once, the import reads it, and the help shows it.
+TEST(MidiImport, DrumTableIsTheImportsAndTheHelps) {
+    const std::string help = test::readText(fs::path(CBX_APP_DIR) / "help" / "help.html");
+    ASSERT_FALSE(help.empty());
+    for (const char *mark : {"@DRUMS@", "@LONGEST_SONG@"}) EXPECT_EQ(help.find(mark), std::string::npos) << mark;
+    std::set<int> keys;
+    for (const DrumKey &d : drumTable()) {
+        EXPECT_TRUE(keys.insert(d.key).second) << d.key;
+        EXPECT_EQ(zztDrumOf(d.key), d.drum) << d.key;
+        EXPECT_NE(help.find(std::string(d.name) + " (" + std::to_string(d.key) + ")"), std::string::npos) << d.name;
+    }
+    EXPECT_NE(help.find("<td>5 High woodblock</td><td>claves (75), high wood block (76), high bongo (60)</td>"),
+              std::string::npos);
+    EXPECT_EQ(zztDrumOf(58), 0);  // a key the table does not name
 }
 
 TEST(MidiImport, NotAMidiFile) {
