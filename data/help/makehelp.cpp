@@ -4,7 +4,7 @@
 //
 //   makehelp help.html OUT
 
-#include "tools/midiimport.h"
+#include "convert/midiimport.h"
 #include "zzt/music/analysis.h"
 
 #include <cmath>
