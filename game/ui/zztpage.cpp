@@ -1,6 +1,7 @@
 #include "game/ui/zztpage.h"
 
 #include "common/qtcodec.h"
+#include "platform/apppaths.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -71,6 +72,11 @@ Status ZztPage::apply(const std::string &path) {
         if (Status ok = checkZztExe(s.zztExe); !ok) return ok;
     if (!s.emulator.empty())
         if (Status ok = checkEmulator(s.emulator, path); !ok) return ok;
+    const ZztSettings kept = load(settingsFile_);
+    if (kept.zztExe == s.zztExe && kept.emulator == s.emulator) return {};
+    // The settings folder is made as the configuration's is (private to the user).
+    std::error_code ec;
+    AppPaths::makeFolder(fromQtPath(settingsFile_).parent_path(), ec);
     QSettings settings(settingsFile_, QSettings::IniFormat);
     settings.setValue(kExeKey, toQtPath(std::filesystem::path(s.zztExe)));
     settings.setValue(kEmulatorKey, QString::fromStdString(s.emulator));
