@@ -1,7 +1,7 @@
 #pragma once
 // File > "Put into a world…" and Tools > "Play in ZZT" (Ctrl+F5).
 
-#include "editor/editorview.h"
+#include "editor/ui/editorview.h"
 #include "game/playinzzt.h"
 #include "game/put.h"
 #include "platform/services.h"

@@ -1,6 +1,6 @@
 #include "game/ui/putdialog.h"
 
-#include "common/qtcodec.h"
+#include "common/ui/qtcodec.h"
 #include "zzt/boardlayout.h"
 
 #include <QComboBox>

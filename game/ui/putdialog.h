@@ -3,7 +3,7 @@
 // to click a free tile on, and its music programs to replace one of instead.
 
 #include "game/put.h"
-#include "tools/zztimport.h"
+#include "convert/zztimport.h"
 #include "zzt/world.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "game/ui/zztpage.h"
 
-#include "common/qtcodec.h"
+#include "common/ui/qtcodec.h"
 #include "platform/apppaths.h"
 
 #include <QFileDialog>
