@@ -3,14 +3,18 @@
 #include "common/bytes.h"
 #include "common/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -37,12 +41,62 @@ std::error_code SystemFileLayer::createNew(const fs::path &path, std::FILE *&fil
     return file ? std::error_code() : lastError();
 }
 
-std::error_code SystemFileLayer::openExisting(const fs::path &path, bool empty, std::FILE *&file) {
+std::error_code SystemFileLayer::openExisting(const fs::path &path, std::FILE *&file) {
     errno = 0;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory);
-    file = std::fopen(path.string().c_str(), empty ? "wb" : "r+b");
+    file = std::fopen(path.string().c_str(), "r+b");
     return file ? std::error_code() : lastError();
+}
+
+std::error_code MadeUpNameFiles::openExisting(const fs::path &path, std::FILE *&file) {
+#ifdef _WIN32
+    if (isSymbolicLink(path)) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return SystemFileLayer::openExisting(path, file);
+#else
+    errno = 0;
+    const int fd = ::open(path.string().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::make_error_code(std::errc::invalid_argument);
+    }
+    file = fdopen(fd, "r+b");
+    if (!file) {
+        const std::error_code ec = lastError();
+        ::close(fd);
+        return ec;
+    }
+    return {};
+#endif
+}
+
+std::error_code SystemFileLayer::reserve(std::FILE *file, std::uintmax_t size) {
+#ifdef _WIN32
+    (void)file;
+    (void)size;
+    return {};
+#else
+    if (size == 0) return {};
+    if (std::fflush(file) != 0) return lastError();
+    const int error = posix_fallocate(fileno(file), 0, static_cast<off_t>(size));
+    // A file system that cannot reserve (EINVAL, EOPNOTSUPP) still gets the save: the
+    // reservation is a guard, not a step the content needs.
+    if (error == 0 || error == EINVAL || error == EOPNOTSUPP) return {};
+    return std::error_code(error, std::generic_category());
+#endif
+}
+
+std::error_code SystemFileLayer::truncate(std::FILE *file, std::uintmax_t size) {
+    errno = 0;
+    if (std::fflush(file) != 0) return lastError();
+#ifdef _WIN32
+    if (_chsize_s(_fileno(file), static_cast<__int64>(size)) != 0) return lastError();
+#else
+    if (ftruncate(fileno(file), static_cast<off_t>(size)) != 0) return lastError();
+#endif
+    return {};
 }
 
 std::error_code SystemFileLayer::write(std::FILE *file, const void *data, std::size_t size) {
@@ -83,7 +137,14 @@ std::error_code SystemFileLayer::checkWritable(const fs::path &path) {
 #ifdef _WIN32
     if (_access(path.string().c_str(), 2) == 0) return {};
 #else
-    if (access(path.string().c_str(), W_OK) == 0) return {};
+    errno = 0;
+    if (access(path.string().c_str(), W_OK) != 0) return lastError();
+    // The administrator may write anything; a file marked read-only for everybody is
+    // still kept as its owner meant it.
+    struct stat st {};
+    if (geteuid() == 0 && stat(path.string().c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return std::make_error_code(std::errc::permission_denied);
+    return {};
 #endif
     return lastError();
 }
@@ -110,9 +171,55 @@ FileLayer &systemFiles() {
     return layer;
 }
 
+bool isSymbolicLink(const fs::path &path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
 fs::path temporaryNameFor(const fs::path &target, unsigned n) {
     return target.parent_path() /
            ("." + target.filename().string() + "." + std::to_string(processNumber()) + "-" + std::to_string(n) + ".tmp");
+}
+
+namespace {
+// The process number in a temporary file's name for `target` (".NAME.PID-N.tmp"), or 0
+// when the name is not one.
+long temporaryOwner(const std::string &name, const std::string &targetName) {
+    const std::string prefix = "." + targetName + ".", suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == middle.size()) return 0;
+    for (std::size_t i = 0; i < middle.size(); ++i)
+        if (i != dash && (middle[i] < '0' || middle[i] > '9')) return 0;
+    return std::stol(middle.substr(0, dash));
+}
+
+bool processRuns(long pid) {
+#ifdef _WIN32
+    (void)pid;
+    return true;  // not known here: keep the file
+#else
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+#endif
+}
+} // namespace
+
+void removeStaleTemporaries(const fs::path &target) {
+    const std::string targetName = target.filename().string();
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const long pid = temporaryOwner(it->path().filename().string(), targetName);
+        if (pid <= 0 || pid == processNumber()) continue;
+        std::error_code typeError;
+        if (!fs::is_regular_file(it->symlink_status(typeError)) || processRuns(pid)) continue;
+        stale.push_back(it->path());
+    }
+    for (const fs::path &p : stale) fs::remove(p, ec);
 }
 
 namespace {
@@ -141,23 +248,59 @@ std::error_code writeAll(FileLayer &files, std::FILE *file, std::string_view byt
     const std::error_code closed = files.close(file);
     return ec ? ec : closed;
 }
+
+bool outOfSpace(const std::error_code &ec) {
+    return ec == std::errc::no_space_on_device || ec == std::errc::file_too_large;
+}
+
+constexpr const char *kOldUnchanged = "; the old file is unchanged";
 } // namespace
+
+Status writeInPlace(const fs::path &target, std::string_view bytes, bool whole, FileLayer &files) {
+    std::error_code ec;
+    const std::uintmax_t oldSize = fs::file_size(target, ec);
+    if (ec) return Status::failure(describeError(ec));
+    std::FILE *file = nullptr;
+    if ((ec = files.openExisting(target, file))) return Status::failure(describeError(ec) + kOldUnchanged);
+    // The room first: a full disk refuses the save before a byte of the old file goes.
+    if ((ec = files.reserve(file, std::max<std::uintmax_t>(oldSize, bytes.size())))) {
+        (void)files.close(file);
+        // The reservation may have grown the file with zeros past its old end.
+        if (std::FILE *again = nullptr; !files.openExisting(target, again)) {
+            (void)files.truncate(again, oldSize);
+            (void)files.close(again);
+        }
+        return Status::failure((outOfSpace(ec) ? std::string("not enough space") : describeError(ec)) + kOldUnchanged);
+    }
+    ec = files.write(file, bytes.data(), bytes.size());
+    if (!ec && whole && oldSize > bytes.size()) ec = files.truncate(file, bytes.size());
+    if (!ec) ec = files.sync(file);
+    const std::error_code closed = files.close(file);
+    if (!ec) ec = closed;
+    if (ec) return Status::failure(describeError(ec) + "; the old file was partly overwritten");
+    return {};
+}
 
 Result<SaveWay> writeFileSafely(const fs::path &requested, std::string_view bytes, WriteForm form,
                                 FileLayer &files) {
-    auto failed = [](const std::error_code &why) { return Status::failure(describeError(why)); };
-    const fs::path target = realTarget(requested);
+    // A link where the program made up the name is never followed: it may lead anywhere.
+    if (!files.followsLinks() && isSymbolicLink(requested)) return Status::failure(kLinkNotWritten);
+    const fs::path target = files.followsLinks() ? realTarget(requested) : requested;
     std::error_code ec;
     const bool exists = fs::exists(target, ec);
+    auto failed = [exists](const std::error_code &why) {
+        return Status::failure(describeError(why) + (exists ? kOldUnchanged : ""));
+    };
 
     // A file that may not be written today stays so: the rename would get round it.
     if (exists) {
-        if (fs::is_directory(target, ec)) return failed(std::make_error_code(std::errc::is_a_directory));
+        if (fs::is_directory(target, ec)) return Status::failure(describeError(std::make_error_code(std::errc::is_a_directory)));
         if (const auto refused = files.checkWritable(target)) return failed(refused);
     }
 
     std::string content(bytes);
-    if (form == WriteForm::OverOld && exists) {
+    // A made-up name gets a file of its own content only: whatever was there is not ours to keep.
+    if (form == WriteForm::OverOld && exists && files.followsLinks()) {
         // The callers have read the former file within their format's bounds already;
         // this bound only keeps a file that grew meanwhile from taking the memory.
         constexpr std::size_t kMaxOld = std::size_t{64} << 20;
@@ -167,6 +310,7 @@ Result<SaveWay> writeFileSafely(const fs::path &requested, std::string_view byte
             content.append(reinterpret_cast<const char *>(old->data()) + content.size(), old->size() - content.size());
     }
 
+    removeStaleTemporaries(target);
     fs::path temp;
     std::FILE *file = nullptr;
     for (unsigned n = 0; n < 100; ++n) {
@@ -177,8 +321,7 @@ Result<SaveWay> writeFileSafely(const fs::path &requested, std::string_view byte
     if (ec) {
         if (!exists || !folderRefusesNewFiles(ec)) return failed(ec);
         // The folder takes no new file, but the file itself can be written: in place.
-        if ((ec = files.openExisting(target, form == WriteForm::Whole, file))) return failed(ec);
-        if ((ec = writeAll(files, file, content))) return failed(ec);
+        if (Status written = writeInPlace(target, content, form == WriteForm::Whole, files); !written) return written;
         return SaveWay::InPlace;
     }
 

@@ -6,6 +6,7 @@
 
 #include "common/result.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -20,10 +21,14 @@ public:
     virtual ~FileLayer() = default;
     // Creates `path` for writing; fails when it exists already.
     virtual std::error_code createNew(const std::filesystem::path &path, std::FILE *&file) = 0;
-    // Opens an existing file for writing, emptied first when `empty` is set.
-    virtual std::error_code openExisting(const std::filesystem::path &path, bool empty, std::FILE *&file) = 0;
+    // Opens an existing file for writing over it; nothing of it is cut yet.
+    virtual std::error_code openExisting(const std::filesystem::path &path, std::FILE *&file) = 0;
+    // Makes sure the file holds room for `size` bytes, so writing them cannot run out of space.
+    virtual std::error_code reserve(std::FILE *file, std::uintmax_t size) = 0;
     // Writes all of `size` bytes or fails.
     virtual std::error_code write(std::FILE *file, const void *data, std::size_t size) = 0;
+    // Cuts the file to `size` bytes.
+    virtual std::error_code truncate(std::FILE *file, std::uintmax_t size) = 0;
     // Pushes what was written to the disk.
     virtual std::error_code sync(std::FILE *file) = 0;
     virtual std::error_code close(std::FILE *file) = 0;
@@ -36,13 +41,18 @@ public:
     virtual void copyPermissions(const std::filesystem::path &from, const std::filesystem::path &to) = 0;
     // Makes a rename in `folder` last (best effort).
     virtual void syncFolder(const std::filesystem::path &folder) = 0;
+    // Whether a symbolic link at the target is followed (a user's own file) or refused (a
+    // name the program made up, where a planted link would send the content elsewhere).
+    virtual bool followsLinks() const { return true; }
 };
 
 class SystemFileLayer : public FileLayer {
 public:
     std::error_code createNew(const std::filesystem::path &path, std::FILE *&file) override;
-    std::error_code openExisting(const std::filesystem::path &path, bool empty, std::FILE *&file) override;
+    std::error_code openExisting(const std::filesystem::path &path, std::FILE *&file) override;
+    std::error_code reserve(std::FILE *file, std::uintmax_t size) override;
     std::error_code write(std::FILE *file, const void *data, std::size_t size) override;
+    std::error_code truncate(std::FILE *file, std::uintmax_t size) override;
     std::error_code sync(std::FILE *file) override;
     std::error_code close(std::FILE *file) override;
     std::error_code rename(const std::filesystem::path &from, const std::filesystem::path &to) override;
@@ -52,7 +62,21 @@ public:
     void syncFolder(const std::filesystem::path &folder) override;
 };
 
+// The files for names the program makes up (ripped songs, their folders, the rip index):
+// a symbolic link in the target's place is refused, never written through.
+class MadeUpNameFiles : public SystemFileLayer {
+public:
+    std::error_code openExisting(const std::filesystem::path &path, std::FILE *&file) override;
+    bool followsLinks() const override { return false; }
+};
+
 FileLayer &systemFiles();
+
+// Whether `path` itself is a symbolic link (dangling or not).
+bool isSymbolicLink(const std::filesystem::path &path);
+
+// The reason given for a made-up name found to be a symbolic link.
+inline constexpr const char *kLinkNotWritten = "is a symbolic link: not written";
 
 // How the new bytes meet the former file: Whole replaces it, OverOld writes them over its
 // start so that a longer former file keeps its tail (the binary files are never emptied).
@@ -65,12 +89,25 @@ enum class SaveWay { Replaced, InPlace };
 
 // Writes `bytes` as the new content of `target` (created when missing). On failure the
 // former file is untouched and no temporary file is left behind; the message is the short
-// reason ("no space left on device"). A target that is a symbolic link is written where it
-// points.
+// reason ("no space left on device"), and says the former file is unchanged where one was
+// there. A target that is a symbolic link is written where it points, unless `files`
+// refuses links (then the reason is kLinkNotWritten). Temporary files that a killed save
+// left for this target are removed first.
 Result<SaveWay> writeFileSafely(const std::filesystem::path &target, std::string_view bytes, WriteForm form,
                                 FileLayer &files = systemFiles());
 
 // The name of the temporary file for `target`, with attempt number `n`: hidden, beside it.
 std::filesystem::path temporaryNameFor(const std::filesystem::path &target, unsigned n);
+
+// Removes the temporary files for `target` whose program is no longer running (a save
+// killed before its rename); those of running programs, ours included, stay.
+void removeStaleTemporaries(const std::filesystem::path &target);
+
+// Writes `bytes` over the existing file `target` in place (for a folder that takes no new
+// file): the room for the whole content is reserved first, so a full disk refuses it
+// before anything of the former file is cut. `whole` cuts what the new content does not
+// cover; otherwise the former tail stays.
+Status writeInPlace(const std::filesystem::path &target, std::string_view bytes, bool whole,
+                    FileLayer &files = systemFiles());
 
 } // namespace cbx

@@ -76,10 +76,11 @@ void encodeSong(const Song &song, Bytes &file) {
 
 SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song, FileLayer &files) {
     if (auto problem = findRoomProblem(song)) return {Status::failure(describe(*problem, song)), problem};
-    // Read what is there so that the bytes the song does not cover keep their content.
+    // Read what is there so that the bytes the song does not cover keep their content; a
+    // name the program made up gets a file of the song alone.
     std::error_code ec;
     Bytes file;
-    if (std::filesystem::exists(path, ec)) {
+    if (files.followsLinks() && std::filesystem::exists(path, ec)) {
         auto old = readFile(path, kMaxFileBytes);
         if (!old) return Status::failure("Could not open \"" + path.string() + "\": " + old.message() + ".");
         file = std::move(*old);

@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 // Thousands of small files: each is still written whole and renamed into place, but not
-// pushed to the disk one by one, which would cost far more than the ripping.
-class UnsyncedFiles : public SystemFileLayer {
+// pushed to the disk one by one, which would cost far more than the ripping. Every name is
+// made up here, so a symbolic link in a file's place is refused.
+class UnsyncedFiles : public MadeUpNameFiles {
 public:
     std::error_code sync(std::FILE *) override { return {}; }
     void syncFolder(const fs::path &) override {}
@@ -66,9 +67,14 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
         return;
     }
     const fs::path folder = outDir / job.folder;
+    // A link planted in the folder's place would take every file elsewhere.
+    if (isSymbolicLink(folder)) {
+        job.errors.push_back(folder.string() + " " + kLinkNotWritten + "; " + name + " skipped");
+        return;
+    }
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) {
+    fs::create_directory(folder, ec);
+    if (isSymbolicLink(folder) || !fs::is_directory(fs::symlink_status(folder, ec))) {
         job.errors.push_back(name + ": the folder " + folder.string() + " could not be made; skipped");
         return;
     }
@@ -104,6 +110,10 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
     std::string stemText = job.folder;
     for (const MusicProgram &p : listing.programs) {
         const std::string file = counter.next(stemText) + extensionOf(kind);
+        if (isSymbolicLink(folder / file)) {
+            job.errors.push_back((folder / file).string() + " " + kLinkNotWritten);
+            continue;
+        }
         if (const Status saved = saveRippedProgram(kind, p.lines, folder / file, boardTemplate, files); !saved) {
             job.errors.push_back((folder / file).string() + ": " + saved.message());
             continue;
@@ -127,10 +137,16 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
         std::string stem = worlds[i].stem().string();
         if (gameNameProblem(stem)) stem = "world";
         std::string folder;
-        do {
+        for (;;) {
             const int n = ++seen[stem];
             folder = n == 1 ? stem : stem + "-" + std::to_string(n);
-        } while (fs::exists(outDir / folder, ec));
+            // A link planted under the name is passed over like a taken name, and told.
+            if (isSymbolicLink(outDir / folder)) {
+                jobs[i].errors.push_back((outDir / folder).string() + " " + kLinkNotWritten);
+                continue;
+            }
+            if (!fs::exists(outDir / folder, ec)) break;
+        }
         jobs[i].folder = folder;
     }
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -148,7 +164,9 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     const fs::path indexPath = outDir / kRipIndexName;
     std::string index = std::string(kRipIndexHeader) + "\n";
     bool oldIndexOk = true;
-    if (fs::exists(indexPath, ec)) {
+    // A link in the index's place is neither read nor written.
+    const bool indexIsLink = isSymbolicLink(indexPath);
+    if (!indexIsLink && fs::exists(indexPath, ec)) {
         auto old = readFile(indexPath, kMaxRipIndexBytes);
         oldIndexOk = old && std::string_view(reinterpret_cast<const char *>(old->data()), old->size())
                                     .starts_with(index);
@@ -166,9 +184,12 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     }
     // With nothing ripped, an index from an earlier run stays as it was.
     if (result.worlds == 0) return result;
-    if (!oldIndexOk)
+    static MadeUpNameFiles files;
+    if (indexIsLink)
+        result.indexError = indexPath.string() + " " + kLinkNotWritten;
+    else if (!oldIndexOk)
         result.indexError = indexPath.string() + ": is not an index of ripped music, so it was left as it was";
-    else if (const Status written = writeFileTruncated(indexPath, index); !written)
+    else if (const Status written = writeFileTruncated(indexPath, index, files); !written)
         result.indexError = indexPath.string() + ": " + written.message();
     return result;
 }

@@ -85,12 +85,14 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
         auto lines = scanner.feed(item, reader.lastQuoted());
         if (!lines) continue;
         std::string stem = counter.next(stemText);
-        // A name taken in a way the listing could not tell (another case, say) is passed over.
-        for (std::error_code ec; fs::exists(gameFolder / (stem + extensionOf(kind)), ec);)
+        // A name taken in a way the listing could not tell (another case, say) is passed
+        // over, and so is a symbolic link, dangling or not.
+        for (std::error_code ec; fs::exists(fs::symlink_status(gameFolder / (stem + extensionOf(kind)), ec));)
             stem = counter.next(stemText);
         status("Found music, saving it as " + stem);
         const std::string file = stem + extensionOf(kind);
-        if (const Status saved = saveRippedProgram(kind, *lines, gameFolder / file, boardTemplate))
+        static MadeUpNameFiles madeUp;
+        if (const Status saved = saveRippedProgram(kind, *lines, gameFolder / file, boardTemplate, madeUp))
             report.saved.push_back(stem);
         else
             report.failures.push_back(file + ": " + saved.message());
@@ -105,6 +107,9 @@ std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const
     // is told like any other failure, never thrown.
     for (const fs::path &folder : {rippedFolder, rippedFolder / gameName}) {
         std::error_code ec, again;
+        // "ripped" may lead elsewhere on purpose; the game folder is a name of ours.
+        if (folder != rippedFolder && isSymbolicLink(folder))
+            return "The folder " + folder.string() + " " + kLinkNotWritten + ".";
         if (fs::is_directory(folder, ec)) continue;
         // The user's data folder of an installed copy may not exist yet: every missing
         // level up to "ripped", then the game folder alone.

@@ -16,11 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
 #ifndef _WIN32
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -318,5 +322,149 @@ TEST(SafeSave, RealReadOnlyFolderAndFile) {
     EXPECT_EQ(readAll(folder / "locked.txt"), kOld);
     EXPECT_FALSE(fresh);
     EXPECT_EQ(listing(folder), (std::vector<std::string>{"locked.txt", "song.txt"}));
+}
+#endif
+
+// A save to a name the program made up: a link planted in its place, dangling or not, is
+// refused and neither it nor what it names is touched; a plain file there is replaced.
+TEST(SafeSave, MadeUpNamesRefuseLinks) {
+    test::TempDir dir;
+    writeAll(dir / "outside.txt", kOld);
+    fs::create_symlink(dir / "outside.txt", dir / "linked.txt");
+    fs::create_symlink(dir / "created.txt", dir / "dangling.txt");
+    MadeUpNameFiles files;
+    for (WriteForm form : {WriteForm::Whole, WriteForm::OverOld}) {
+        for (const char *name : {"linked.txt", "dangling.txt"}) {
+            SCOPED_TRACE(name);
+            const auto w = writeFileSafely(dir / name, "new", form, files);
+            ASSERT_FALSE(w);
+            EXPECT_EQ(w.message(), kLinkNotWritten);
+            EXPECT_TRUE(fs::is_symlink(dir / name));
+        }
+    }
+    EXPECT_EQ(readAll(dir / "outside.txt"), kOld);
+    EXPECT_FALSE(fs::exists(dir / "created.txt"));
+    // A file of our own name is written with the new content alone.
+    writeAll(dir / "plain.cbx", kOld);
+    ASSERT_TRUE(writeFileSafely(dir / "plain.cbx", "new", WriteForm::OverOld, files));
+    EXPECT_EQ(readAll(dir / "plain.cbx"), "new");
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"dangling.txt", "linked.txt", "outside.txt", "plain.cbx"}));
+}
+
+#ifndef _WIN32
+// A save killed between making its temporary file and the rename leaves the file behind;
+// the next save to that target removes it, but never one of a program still running.
+TEST(SafeSave, KilledSavesTemporaryGoesWithTheNextSave) {
+    test::TempDir dir;
+    const fs::path target = dir / "song.cbx";
+    writeAll(target, kOld);
+    // A process that has ended: its number is free (until reused, which a test cannot see).
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = "." + target.filename().string() + "." + std::to_string(gone) + "-0.tmp";
+    const std::string running = "." + target.filename().string() + ".1-0.tmp";  // init runs
+    const std::string other = ".other.cbx." + std::to_string(gone) + "-0.tmp";   // another target's
+    for (const std::string &name : {stale, running, other}) writeAll(dir / name, "half a save");
+    ASSERT_TRUE(writeFileSafely(target, "new", WriteForm::Whole));
+    EXPECT_EQ(readAll(target), "new");
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{other, running, "song.cbx"}));
+
+    // The sound export cleans up after itself the same way.
+    const fs::path wav = dir / "song.wav";
+    const std::string staleWav = ".song.wav." + std::to_string(gone) + "-3.tmp";
+    writeAll(dir / staleWav, "half a sound");
+    ASSERT_TRUE(music::writeWav(wav, std::vector<std::int16_t>(10, 5), 22050));
+    EXPECT_FALSE(fs::exists(dir / staleWav));
+}
+
+// A file marked read-only is kept by every writer, even when the administrator runs them.
+TEST(SafeSave, ReadOnlyFileIsRefusedByEveryWriter) {
+    test::TempDir dir;
+    const fs::path txt = dir / "song.txt", wav = dir / "song.wav";
+    for (const fs::path &p : {txt, wav}) {
+        writeAll(p, kOld);
+        fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    const auto text = writeFileSafely(txt, "new", WriteForm::Whole);
+    const Status sound = music::writeWav(wav, std::vector<std::int16_t>(10, 5), 22050);
+    const std::string denied = describeError(std::make_error_code(std::errc::permission_denied));
+    for (const std::string &message : {text.message(), sound.message()}) {
+        EXPECT_NE(message.find(denied), std::string::npos) << message;
+        EXPECT_NE(message.find("unchanged"), std::string::npos) << message;
+    }
+    EXPECT_EQ(readAll(txt), kOld);
+    EXPECT_EQ(readAll(wav), kOld);
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"song.txt", "song.wav"}));
+}
+
+namespace {
+// A small disk of its own: a tmpfs mounted in a throw-away folder, for as long as the test.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char *size) {
+        if (geteuid() != 0) {
+            why_ = "only root may mount the small disk";
+            return;
+        }
+        const std::string options = std::string("size=") + size;
+        if (mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            why_ = std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(dir_.path().c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string &why() const { return why_; }
+    fs::path operator/(const std::string &name) const { return dir_ / name; }
+    // Takes every free byte.
+    void fill() const {
+        std::FILE *f = std::fopen((dir_ / "filler").string().c_str(), "wb");
+        const std::string block(4096, 'f');
+        while (f && std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
+        std::string byte(1, 'f');
+        while (f && std::fwrite(byte.data(), 1, 1, f) == 1 && std::fflush(f) == 0) {}
+        if (f) std::fclose(f);
+    }
+
+private:
+    test::TempDir dir_;
+    bool mounted_ = false;
+    std::string why_;
+};
+} // namespace
+
+// A folder that takes no new file on a full disk: the save goes in place, and must not cut
+// the old file. (The folder's refusal is played by the file layer: root is never refused.)
+TEST(SafeSave, InPlaceSaveOnAFullDiskKeepsTheOldFile) {
+    SmallDisk disk("256k");
+    if (!disk.mounted()) GTEST_SKIP() << "no full disk to save on: " << disk.why();
+    const std::string old(8192, 'o'), longer(64 << 10, 'n'), shorter(1000, 's');
+    const fs::path target = disk / "song.txt", wav = disk / "song.wav";
+    writeAll(target, old);
+    writeAll(wav, old);
+    disk.fill();
+    FaultyFiles denied(Fault::CreateDenied);
+    for (WriteForm form : {WriteForm::Whole, WriteForm::OverOld}) {
+        const auto w = writeFileSafely(target, longer, form, denied);
+        ASSERT_FALSE(w);
+        EXPECT_NE(w.message().find("not enough space"), std::string::npos) << w.message();
+        EXPECT_NE(w.message().find("the old file is unchanged"), std::string::npos) << w.message();
+        EXPECT_EQ(readAll(target), old);
+    }
+    const Status sound = music::writeWav(wav, std::vector<std::int16_t>(longer.size() / 2, 7), 22050, denied);
+    ASSERT_FALSE(sound);
+    EXPECT_NE(sound.message().find("not enough space"), std::string::npos) << sound.message();
+    EXPECT_EQ(readAll(wav), old);
+    // What fits in the room the old file holds is saved, and the rest of it cut.
+    const auto fits = writeFileSafely(target, shorter, WriteForm::Whole, denied);
+    ASSERT_TRUE(fits) << fits.message();
+    EXPECT_EQ(*fits, SaveWay::InPlace);
+    EXPECT_EQ(readAll(target), shorter);
+    EXPECT_EQ(listing(disk / ""), (std::vector<std::string>{"filler", "song.txt", "song.wav"}));
 }
 #endif

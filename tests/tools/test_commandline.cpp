@@ -298,6 +298,35 @@ TEST(CommandLine, RipManyWorlds) {
     EXPECT_EQ(board.substr(363), "#play s+fefc#fefc#fefc#\r");
 }
 
+// Links planted under the names --rip makes up (a world's folder, the index, dangling or
+// not) are reported and passed over; what they name stays as it was, the rest of the rip
+// goes on, and the exit status tells.
+TEST(CommandLine, RipNeverWritesThroughPlantedLinks) {
+    for (const char *kind : {"cbx", "txt", "brd"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
+        fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
+        fs::create_directories(dir / "out");
+        fs::create_directories(dir / "elsewhere");
+        fs::create_directory_symlink(dir / "elsewhere", dir / "out/TOWN");
+        fs::create_symlink(dir / "made-by-us", dir / "out/DEMO");
+        fs::create_symlink(dir / "index-elsewhere", dir / "out/index.tsv");
+        const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "DEMO.ZZT", "--as", kind});
+        EXPECT_EQ(r.status, 1);
+        for (const char *link : {"out/TOWN", "out/DEMO", "out/index.tsv"}) {
+            EXPECT_NE(r.err.find(std::string(link) + " is a symbolic link: not written"), std::string::npos)
+                << link << "\n" << r.err;
+            EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+        }
+        EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+        EXPECT_FALSE(fs::exists(dir / "made-by-us"));
+        EXPECT_FALSE(fs::exists(dir / "index-elsewhere"));
+        EXPECT_TRUE(fs::is_regular_file(dir / ("out/TOWN-2/TOWN-21." + std::string(kind)))) << r.err;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "out/DEMO-2")));
+    }
+}
+
 // ZZM collections in and out: --list, --convert with --song, and a world ripped as one
 // collection read back song for song.
 TEST(CommandLine, ZzmCollections) {

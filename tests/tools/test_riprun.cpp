@@ -433,3 +433,29 @@ TEST(RipRun, InstalledCopyRipsIntoTheUsersFolders) {
     EXPECT_EQ(listing(app / "ripper"), std::vector<std::string>{"zztff.sh"});
     EXPECT_TRUE(listing(work).empty());
 }
+
+// Links planted under the names the ripper makes up: a linked game folder stops the run
+// before anything is written, a linked song file is passed over like a taken name.
+TEST(RipRun, PlantedLinksAreNeverWrittenThrough) {
+    RipFixture f;
+    const fs::path outside = f.dir.path() / "outside";
+    fs::create_directories(outside);
+    writeText(outside / "precious.txt", "precious");
+    fs::create_directories(f.ripped(""));
+    fs::create_directory_symlink(outside, f.ripped("linked"));
+    f.dumperWrites(kTwoSongs);
+    EXPECT_FALSE(f.rip("linked").completed);
+    ASSERT_FALSE(f.dialogs.messages.empty());
+    EXPECT_NE(f.dialogs.messages.back().text.find("is a symbolic link: not written"), std::string::npos)
+        << f.dialogs.messages.back().text;
+    EXPECT_EQ(listing(outside), std::vector<std::string>{"precious.txt"});
+
+    fs::create_directories(f.ripped("game"));
+    fs::create_symlink(outside / "precious.txt", f.ripped("game/game1.txt"));
+    fs::create_symlink(outside / "made.txt", f.ripped("game/game2.txt"));  // dangling
+    f.dumperWrites(kTwoSongs);
+    const RipOutcome o = f.rip("game");
+    EXPECT_EQ(o.report.saved, (std::vector<std::string>{"game3", "game4"}));
+    EXPECT_EQ(readText(outside / "precious.txt"), "precious");
+    EXPECT_EQ(listing(outside), std::vector<std::string>{"precious.txt"});
+}

@@ -3,8 +3,10 @@
 #include "common/bytes.h"
 #include "common/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace cbx::music {
 
@@ -32,11 +34,11 @@ Bytes header(int sampleRate, std::uint32_t dataBytes) {
 
 WavWriter::~WavWriter() {
     if (file_) std::fclose(file_);
-    if (!temporary_.empty()) systemFiles().remove(temporary_);
+    if (!temporary_.empty()) files_->remove(temporary_);
 }
 
-Status WavWriter::open(const std::filesystem::path &path, int sampleRate) {
-    FileLayer &files = systemFiles();
+Status WavWriter::open(const std::filesystem::path &path, int sampleRate, FileLayer &files) {
+    files_ = &files;
     std::error_code ec;
     // Through a symbolic link to the file it names: a rename over the link would replace it.
     target_ = path;
@@ -44,6 +46,16 @@ Status WavWriter::open(const std::filesystem::path &path, int sampleRate) {
         const auto real = std::filesystem::canonical(path, ec);
         if (!ec) target_ = real;
     }
+    const bool exists = std::filesystem::is_regular_file(target_, ec);
+    // A file that may not be written stays so: the rename would get round it.
+    if (exists) {
+        if (const auto refused = files.checkWritable(target_))
+            return Status::failure("Cannot write " + path.string() + ": " + describeError(refused) +
+                                   "; the old file is unchanged");
+    }
+    removeStaleTemporaries(target_);
+    inPlace_ = false;
+    whole_.clear();
     for (unsigned n = 0; n < 100; ++n) {
         temporary_ = temporaryNameFor(target_, n);
         ec = files.createNew(temporary_, file_);
@@ -51,40 +63,63 @@ Status WavWriter::open(const std::filesystem::path &path, int sampleRate) {
     }
     if (ec) {
         temporary_.clear();
-        // A folder that takes no new file: the file itself, in place.
-        if (ec == std::errc::permission_denied && std::filesystem::is_regular_file(target_))
-            ec = files.openExisting(target_, true, file_);
-        if (ec) {
-            file_ = nullptr;
+        file_ = nullptr;
+        // A folder that takes no new file: the sound is kept until close(), which writes it
+        // over the file in place once the room for it is reserved.
+        if (ec != std::errc::permission_denied || !exists)
             return Status::failure("Cannot create " + path.string() + ": " + describeError(ec));
-        }
+        inPlace_ = true;
     }
     const Bytes h = header(sampleRate, 0);
-    failed_ = std::fwrite(h.data(), 1, h.size(), file_) != h.size();
+    failed_ = !put(h.data(), h.size());
     dataBytes_ = 0;
     sampleRate_ = sampleRate;
     if (failed_) return Status::failure("Cannot write the sound file: " + std::string(std::strerror(errno)));
     return {};
 }
 
+bool WavWriter::put(const std::uint8_t *data, std::size_t size) {
+    if (size == 0) return true;
+    if (inPlace_) {
+        try {
+            whole_.insert(whole_.end(), data, data + size);
+        } catch (const std::bad_alloc &) {
+            errno = ENOMEM;
+            return false;
+        }
+        return true;
+    }
+    return std::fwrite(data, 1, size, file_) == size;
+}
+
 bool WavWriter::append(const std::int16_t *samples, std::size_t count) {
-    if (!file_ || failed_) return false;
+    if ((!file_ && !inPlace_) || failed_) return false;
     buffer_.clear();
     ByteWriter w(buffer_);
     w.reserve(count * 2);
     for (std::size_t i = 0; i < count; ++i) w.i16(samples[i]);
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
+    if (!put(buffer_.data(), buffer_.size())) failed_ = true;
     dataBytes_ += static_cast<std::uint32_t>(buffer_.size());
     return !failed_;
 }
 
 Status WavWriter::close() {
+    if (inPlace_) {
+        inPlace_ = false;
+        if (failed_) return Status::failure("Cannot write the sound file: " + std::string(std::strerror(errno)));
+        const Bytes h = header(sampleRate_, dataBytes_);
+        std::copy(h.begin(), h.end(), whole_.begin());
+        const Status written = writeInPlace(target_, asChars(whole_), true, *files_);
+        whole_ = Bytes();
+        if (!written) return Status::failure("Cannot write the sound file: " + written.message());
+        return {};
+    }
     if (!file_) return Status::failure("Cannot write the sound file: it is not open");
     const Bytes h = header(sampleRate_, dataBytes_);
     if (!failed_ &&
         (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), file_) != h.size()))
         failed_ = true;
-    FileLayer &files = systemFiles();
+    FileLayer &files = *files_;
     std::error_code ec = failed_ ? std::error_code(errno ? errno : EIO, std::generic_category()) : files.sync(file_);
     const std::error_code closed = files.close(file_);
     file_ = nullptr;
@@ -103,9 +138,9 @@ Status WavWriter::close() {
 }
 
 Status writeWav(const std::filesystem::path &path, const std::vector<std::int16_t> &samples,
-                int sampleRate) {
+                int sampleRate, FileLayer &files) {
     WavWriter w;
-    if (Status opened = w.open(path, sampleRate); !opened) return opened;
+    if (Status opened = w.open(path, sampleRate, files); !opened) return opened;
     w.append(samples.data(), samples.size());
     return w.close();
 }

@@ -3,6 +3,7 @@
 
 #include "common/bytes.h"
 #include "common/result.h"
+#include "common/safewrite.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,12 +22,14 @@ public:
     WavWriter(const WavWriter &) = delete;
     WavWriter &operator=(const WavWriter &) = delete;
 
-    Status open(const std::filesystem::path &path, int sampleRate);
+    Status open(const std::filesystem::path &path, int sampleRate, FileLayer &files = systemFiles());
     // False once a write has failed; close() then says why.
     bool append(const std::int16_t *samples, std::size_t count);
     Status close();
 
 private:
+    bool put(const std::uint8_t *data, std::size_t size);
+
     // The sound goes to a temporary file beside the target, renamed over it by close(): a
     // render cut short leaves the former file as it was.
     std::filesystem::path target_, temporary_;
@@ -35,10 +38,13 @@ private:
     int sampleRate_ = 0;
     bool failed_ = false;
     Bytes buffer_;
+    FileLayer *files_ = &systemFiles();
+    bool inPlace_ = false;  // the folder takes no new file: the whole sound is kept here
+    Bytes whole_;
 };
 
 Status writeWav(const std::filesystem::path &path, const std::vector<std::int16_t> &samples,
-                int sampleRate);
+                int sampleRate, FileLayer &files = systemFiles());
 
 struct WavData {
     int sampleRate = 0;
