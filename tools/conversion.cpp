@@ -80,8 +80,9 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
     if (!canRead(kind)) return failure("is of a kind that cannot be read (use .cbx, .txt, .brd, .zzt, .mid or .zzm)");
     // An option the input has nothing for is a mistake worth telling, not one to pass over.
     if (options.track > 0 && kind != FileKind::Mid) return failure("has no tracks: --track is for MIDI files");
-    if (options.ticksPerQuarter > 0 && kind != FileKind::Mid)
-        return failure("has no quarter notes to time: --ticks-per-quarter is for MIDI files");
+    if ((options.ticksPerQuarter > 0 || options.keepTempo) && kind != FileKind::Mid)
+        return failure(std::string("has no quarter notes to time: ") +
+                       (options.keepTempo ? "--keep-tempo" : "--ticks-per-quarter") + " is for MIDI files");
     if (options.object > 0 && kind != FileKind::Zzt && kind != FileKind::Brd)
         return failure("has no music programs to choose from: --object is for worlds and boards");
     if (options.song > 0 && kind != FileKind::Zzm) return failure("has no songs to choose from: --song is for ZZM files");
@@ -98,18 +99,21 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
         if (options.ticksPerQuarter < 0) return failure("cannot be read at a negative number of ticks per quarter");
         MidiImportOptions mo;
         mo.part = track - 1;
-        mo.ticksPerQuarter = options.ticksPerQuarter;
+        mo.ticksPerQuarter = options.ticksPerQuarter > 0 ? options.ticksPerQuarter
+                             : options.keepTempo         ? tempoTicksPerQuarter(midi)
+                                                         : defaultTicksPerQuarter(midi);
         const MidiImportSummary s = importMidi(editor, midi, mo);
         if (options.track <= 0 && midi.parts.size() > 1)
             r.notes.push_back("track 1 of " + std::to_string(midi.parts.size()) + " taken; --track N takes another");
         char timing[96];
-        std::snprintf(timing, sizeof timing, "; timing error at most %.1f ms, %.1f ms on average.", s.maxErrorMs,
+        std::snprintf(timing, sizeof timing, "; timing error at most %.1f ms, %.1f ms on average; ", s.maxErrorMs,
                       s.meanErrorMs);
         r.notes.push_back(std::to_string(s.notesTaken) + (s.notesTaken == 1 ? " note" : " notes") + " taken, " +
                           std::to_string(s.notesLost) + " lost to overlap, " + std::to_string(s.octavesMoved) +
                           " moved by octaves" +
                           (s.drumsLeftOut > 0 ? ", " + std::to_string(s.drumsLeftOut) + " drums left out" : "") +
-                          timing);
+                          timing + "at " + std::to_string(mo.ticksPerQuarter) + " ticks a quarter it " +
+                          tempoText(midi, mo.ticksPerQuarter) + ".");
         if (options.fit && !s.fit.fitted()) return unfitted(s.fit);
         for (const std::string &p : s.fit.problems) r.notes.push_back(p);
         return r;

@@ -26,7 +26,8 @@ struct ConvertOptions {
     bool fit = false;         // run the timing fitter after reading
     int object = 0;           // the program's number in the listing (from 1); 0: the first
     int track = 0;            // the part's number in the MIDI file (from 1); 0: the first
-    int ticksPerQuarter = 0;  // 0: the value nearest the file's first tempo
+    int ticksPerQuarter = 0;  // 0: defaultTicksPerQuarter, or with keepTempo tempoTicksPerQuarter
+    bool keepTempo = false;
     int song = 0;             // the song's number in a ZZM collection; 0: the first
 };
 

@@ -208,6 +208,9 @@ void ConvertCommands::importMidiFile(const std::string &path) {
                        std::to_string(s.notesLost) + ". Moved by octaves: " + std::to_string(s.octavesMoved) + ".";
     if (s.drumsLeftOut > 0) text += " Drums left out: " + std::to_string(s.drumsLeftOut) + ".";
     text += std::string("\n") + timing;
+    std::string tempo = tempoText(song, s.ticksPerQuarter);
+    tempo[0] = 'P';
+    text += "\n" + tempo + " (" + std::to_string(s.ticksPerQuarter) + " ticks a quarter).";
     if (!s.fit.problems.empty()) text += "\nThe timing fitter could not mend everything:\n" + joined(s.fit.problems);
     services_.dialogs.message(kImportMidiTitle, text);
 }

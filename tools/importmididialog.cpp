@@ -2,12 +2,15 @@
 
 #include "common/qtcodec.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -50,6 +53,23 @@ ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &
     ticks_->setRange(1, kMaxTicksPerQuarter);
     ticks_->setValue(defaultTicksPerQuarter(song));
     form->addRow(QStringLiteral("ZZT ticks per quarter note:"), ticks_);
+    // Two ways to a grid; the spin box takes any other.
+    whole_ = new QRadioButton(QStringLiteral("ZZT's own durations (%1)").arg(defaultTicksPerQuarter(song)), this);
+    whole_->setObjectName(QStringLiteral("wholedurations"));
+    whole_->setToolTip(QStringLiteral("Quarters, eighths and sixteenths each one ZZT duration"));
+    tempo_ = new QRadioButton(QStringLiteral("keep the tempo (%1)").arg(tempoTicksPerQuarter(song)), this);
+    tempo_->setObjectName(QStringLiteral("keeptempo"));
+    tempo_->setToolTip(QStringLiteral("The speed nearest the file's, whatever that does to the durations"));
+    ways_ = new QButtonGroup(this);
+    ways_->addButton(whole_);
+    ways_->addButton(tempo_);
+    auto *ways = new QHBoxLayout;
+    ways->addWidget(whole_);
+    ways->addWidget(tempo_);
+    ways->addStretch(1);
+    form->addRow(QString(), ways);
+    connect(whole_, &QRadioButton::clicked, this, [this] { ticks_->setValue(defaultTicksPerQuarter(song_)); });
+    connect(tempo_, &QRadioButton::clicked, this, [this] { ticks_->setValue(tempoTicksPerQuarter(song_)); });
     timing_ = new QLabel(this);
     timing_->setObjectName(QStringLiteral("timing"));
     form->addRow(QString(), timing_);
@@ -70,6 +90,8 @@ ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &
     layout->addWidget(buttons);
 
     connect(ticks_, &QSpinBox::valueChanged, this, &ImportMidiDialog::updateTiming);
+    connect(ticks_, &QSpinBox::valueChanged, this, &ImportMidiDialog::showGridWay);
+    showGridWay();
     connect(table_, &QTreeWidget::currentItemChanged, this, &ImportMidiDialog::updateTiming);
     connect(lowest_, &QCheckBox::toggled, this, &ImportMidiDialog::updateTiming);
     connect(drums_, &QCheckBox::toggled, this, &ImportMidiDialog::updateTiming);
@@ -87,14 +109,25 @@ MidiImportOptions ImportMidiDialog::options() const {
     return o;
 }
 
+void ImportMidiDialog::showGridWay() {
+    // The way the grid was chosen, or neither for a value of the user's own.
+    const int value = ticks_->value();
+    QRadioButton *way = value == defaultTicksPerQuarter(song_) ? whole_ : value == tempoTicksPerQuarter(song_) ? tempo_ : nullptr;
+    ways_->setExclusive(false);
+    whole_->setChecked(way == whole_);
+    tempo_->setChecked(way == tempo_);
+    ways_->setExclusive(true);
+}
+
 void ImportMidiDialog::updateTiming() {
     const MidiImportOptions o = options();
     const GridMusic grid = midiToGrid(song_, o);
     const MidiImportSummary &s = grid.summary;
-    timing_->setText(QStringLiteral("Speed %1 quarter notes a minute (the file: %2).\n"
-                                    "Timing error: at most %3 ms, %4 ms on average. Notes taken %5, lost to overlap %6.")
-                         .arg(zztTempo(o.ticksPerQuarter), 0, 'f', 1)
-                         .arg(fileTempo(song_), 0, 'f', 1)
+    std::string tempo = tempoText(song_, o.ticksPerQuarter);
+    tempo[0] = 'P';
+    timing_->setText(QStringLiteral("%1.\n"
+                                    "Timing error: at most %2 ms, %3 ms on average. Notes taken %4, lost to overlap %5.")
+                         .arg(QString::fromStdString(tempo))
                          .arg(s.maxErrorMs, 0, 'f', 1)
                          .arg(s.meanErrorMs, 0, 'f', 1)
                          .arg(s.notesTaken)

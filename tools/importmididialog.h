@@ -6,8 +6,10 @@
 
 #include <QDialog>
 
+class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QRadioButton;
 class QSpinBox;
 class QTreeWidget;
 
@@ -22,13 +24,18 @@ public:
     QTreeWidget *table() const { return table_; }
     QSpinBox *ticksPerQuarter() const { return ticks_; }
     QLabel *timing() const { return timing_; }
+    QRadioButton *wholeDurations() const { return whole_; }
+    QRadioButton *keepTempo() const { return tempo_; }
 
 private:
     void updateTiming();
+    void showGridWay();
 
     const MidiSong &song_;
     QTreeWidget *table_ = nullptr;
     QSpinBox *ticks_ = nullptr;
+    QRadioButton *whole_ = nullptr, *tempo_ = nullptr;
+    QButtonGroup *ways_ = nullptr;
     QCheckBox *lowest_ = nullptr, *drums_ = nullptr;
     QLabel *timing_ = nullptr;
 };

@@ -125,121 +125,161 @@ Result<MidiSong> readMidiFile(const std::filesystem::path &path) {
     return readMidiBytes(*bytes);
 }
 
-Result<MidiSong> readMidiBytes(const std::vector<std::uint8_t> &bytes) {
-    quietLibsmf();
-    smfMessage.clear();
-    if (bytes.size() > kMaxMidiBytes) {
-        return Status::failure("too big for a MIDI file");
-    }
-    // libsmf ends the program on many a damaged file: it gets only files checked whole.
-    if (std::string problem = midiStructureProblem(bytes); !problem.empty()) {
-        return Status::failure("not a readable MIDI file (" + problem + ")");
-    }
-    if (!loadsWithoutStopping(bytes)) {
-        return Status::failure("not a readable MIDI file (the MIDI library cannot read it)");
-    }
-    SmfPtr smf(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
-    if (!smf) {
-        return Status::failure(smfMessage.empty() ? "not a Standard MIDI File" : "not a readable MIDI file (" + smfMessage + ")");
-    }
-    MidiSong song;
-    song.format = smf->format;
-    song.ppqn = smf->ppqn;
-    if (smf_tempo_t *t = smf_get_tempo_by_number(smf.get(), 0)) song.firstTempo = t->microseconds_per_quarter_note;
-    for (int n = 1; smf_get_tempo_by_number(smf.get(), n); ++n) ++song.tempoChanges;
-    if (song.firstTempo <= 0) song.firstTempo = 500000;
+namespace {
+// The reader, one method a phase: the checks that keep libsmf from stopping the program,
+// the load, the tempo, every note event, the events paired into notes, and the parts.
+class MidiFileReader {
+public:
+    explicit MidiFileReader(const std::vector<std::uint8_t> &bytes) : bytes_(bytes) {}
 
-    std::map<int, std::string> names;
-    // Sounding notes by (track, channel, key): where they started.
-    std::map<std::array<int, 3>, std::size_t> open;
+    Result<MidiSong> read() {
+        quietLibsmf();
+        smfMessage.clear();
+        if (Status checked = check(); !checked) return checked;
+        if (Status loaded = load(); !loaded) return loaded;
+        readTempo();
+        collectEvents();
+        pairNotes();
+        listParts();
+        return std::move(song_);
+    }
+
+private:
     struct Pending {
         int track, channel, key;
         double start;
         bool on;
     };
-    std::vector<Pending> events;
-    // Track by track: the events already carry their times in seconds.
-    for (int t = 1; t <= smf->number_of_tracks; ++t) {
-    smf_track_t *track = smf_get_track_by_number(smf.get(), t);
-    for (int i = 1; track && i <= track->number_of_events; ++i) {
-        smf_event_t *e = smf_track_get_event_by_number(track, i);
-        if (!e) continue;
-        if (isMeta(e, 0x03)) {
-            if (!names.count(e->track_number)) names[e->track_number] = metaText(e);
-            continue;
-        }
-        if (smf_event_is_metadata(e) || e->midi_buffer_length < 3) continue;
-        const int status = e->midi_buffer[0] & 0xF0;
-        const int channel = e->midi_buffer[0] & 0x0F;
-        const int key = e->midi_buffer[1] & 0x7F;
-        const int velocity = e->midi_buffer[2];
-        if (status != 0x80 && status != 0x90) continue;
-        events.push_back({e->track_number, channel, key, e->time_seconds, status == 0x90 && velocity > 0});
+    using NoteId = std::array<int, 3>;  // track, channel, key
+
+    Status check() const {
+        if (bytes_.size() > kMaxMidiBytes) return Status::failure("too big for a MIDI file");
+        // libsmf ends the program on many a damaged file: it gets only files checked whole.
+        if (std::string problem = midiStructureProblem(bytes_); !problem.empty())
+            return Status::failure("not a readable MIDI file (" + problem + ")");
+        if (!loadsWithoutStopping(bytes_))
+            return Status::failure("not a readable MIDI file (the MIDI library cannot read it)");
+        return Status();
     }
+
+    Status load() {
+        smf_.reset(smf_load_from_memory(bytes_.data(), static_cast<int>(bytes_.size())));
+        if (!smf_)
+            return Status::failure(smfMessage.empty() ? "not a Standard MIDI File"
+                                                      : "not a readable MIDI file (" + smfMessage + ")");
+        song_.format = smf_->format;
+        song_.ppqn = smf_->ppqn;
+        return Status();
     }
-    // In time order; at one time each track's events stay in the order the file gives them.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Pending &a, const Pending &b) { return a.start < b.start; });
-    auto close = [&](const std::array<int, 3> &id, double at) {
-        auto it = open.find(id);
-        if (it == open.end()) return;
-        song.notes[it->second].end = at;
-        open.erase(it);
-    };
-    std::vector<bool> used;
-    for (std::size_t first = 0; first < events.size();) {
-        std::size_t end = first;
-        while (end < events.size() && events[end].start == events[first].start) ++end;
-        // A note-off at the time its key is struck again ends the earlier note, whichever of
-        // the two the file wrote first; any other note-off at that time ends a note begun then
-        // (a note of no length, which gets its tick later).
-        used.assign(end - first, false);
-        for (std::size_t i = first; i < end; ++i) {
-            const Pending &p = events[i];
-            const std::array<int, 3> id{p.track, p.channel, p.key};
-            if (!p.on && open.count(id)) {
-                close(id, p.start);
-                used[i - first] = true;
+
+    void readTempo() {
+        if (smf_tempo_t *t = smf_get_tempo_by_number(smf_.get(), 0)) song_.firstTempo = t->microseconds_per_quarter_note;
+        for (int n = 1; smf_get_tempo_by_number(smf_.get(), n); ++n) ++song_.tempoChanges;
+        if (song_.firstTempo <= 0) song_.firstTempo = 500000;
+    }
+
+    // Every note-on and note-off, track by track (the events already carry their times in
+    // seconds), and each track's first name; then in time order, where at one time each
+    // track's events stay in the order the file gives them.
+    void collectEvents() {
+        for (int t = 1; t <= smf_->number_of_tracks; ++t) {
+            smf_track_t *track = smf_get_track_by_number(smf_.get(), t);
+            for (int i = 1; track && i <= track->number_of_events; ++i) {
+                smf_event_t *e = smf_track_get_event_by_number(track, i);
+                if (!e) continue;
+                if (isMeta(e, 0x03)) {
+                    if (!names_.count(e->track_number)) names_[e->track_number] = metaText(e);
+                    continue;
+                }
+                if (smf_event_is_metadata(e) || e->midi_buffer_length < 3) continue;
+                const int status = e->midi_buffer[0] & 0xF0;
+                const int channel = e->midi_buffer[0] & 0x0F;
+                const int key = e->midi_buffer[1] & 0x7F;
+                const int velocity = e->midi_buffer[2];
+                if (status != 0x80 && status != 0x90) continue;
+                events_.push_back({e->track_number, channel, key, e->time_seconds, status == 0x90 && velocity > 0});
             }
         }
-        for (std::size_t i = first; i < end; ++i) {
-            if (used[i - first]) continue;
-            const Pending &p = events[i];
-            const std::array<int, 3> id{p.track, p.channel, p.key};
-            close(id, p.start);  // a key struck again ends its earlier note
-            if (!p.on) continue;
-            open[id] = song.notes.size();
-            song.notes.push_back({p.start, p.start, p.track, p.channel, p.key});
-        }
-        first = end;
+        std::stable_sort(events_.begin(), events_.end(),
+                         [](const Pending &a, const Pending &b) { return a.start < b.start; });
     }
-    const double length = smf_get_length_seconds(smf.get());
-    for (const auto &[id, index] : open) song.notes[index].end = std::max(length, song.notes[index].start);
 
-    // Parts: each track with notes; a track of several channels also channel by channel.
-    std::map<int, std::map<int, MidiPart>> byTrack;
-    for (const MidiNote &n : song.notes) {
-        for (int channel : {-1, n.channel}) {
-            MidiPart &part = byTrack[n.track][channel];
-            part.track = n.track;
-            part.channel = channel;
-            ++part.notes;
-            // A drum's key is no pitch: a whole track's range is that of its notes.
-            if (channel == -1 && n.channel == kDrumChannel) continue;
-            part.lowest = std::min(part.lowest, n.key);
-            part.highest = std::max(part.highest, n.key);
+    void close(const NoteId &id, double at) {
+        auto it = open_.find(id);
+        if (it == open_.end()) return;
+        song_.notes[it->second].end = at;
+        open_.erase(it);
+    }
+
+    // The events made notes, time by time; a note still sounding at the end lasts to the
+    // end of the file.
+    void pairNotes() {
+        std::vector<bool> used;
+        for (std::size_t first = 0; first < events_.size();) {
+            std::size_t end = first;
+            while (end < events_.size() && events_[end].start == events_[first].start) ++end;
+            // A note-off at the time its key is struck again ends the earlier note, whichever
+            // of the two the file wrote first; any other note-off at that time ends a note
+            // begun then (a note of no length, which gets its tick later).
+            used.assign(end - first, false);
+            for (std::size_t i = first; i < end; ++i) {
+                const Pending &p = events_[i];
+                const NoteId id{p.track, p.channel, p.key};
+                if (!p.on && open_.count(id)) {
+                    close(id, p.start);
+                    used[i - first] = true;
+                }
+            }
+            for (std::size_t i = first; i < end; ++i) {
+                if (used[i - first]) continue;
+                const Pending &p = events_[i];
+                const NoteId id{p.track, p.channel, p.key};
+                close(id, p.start);  // a key struck again ends its earlier note
+                if (!p.on) continue;
+                open_[id] = song_.notes.size();
+                song_.notes.push_back({p.start, p.start, p.track, p.channel, p.key});
+            }
+            first = end;
+        }
+        const double length = smf_get_length_seconds(smf_.get());
+        for (const auto &[id, index] : open_) song_.notes[index].end = std::max(length, song_.notes[index].start);
+    }
+
+    // Each track with notes; a track of several channels also channel by channel.
+    void listParts() {
+        std::map<int, std::map<int, MidiPart>> byTrack;
+        for (const MidiNote &n : song_.notes) {
+            for (int channel : {-1, n.channel}) {
+                MidiPart &part = byTrack[n.track][channel];
+                part.track = n.track;
+                part.channel = channel;
+                ++part.notes;
+                // A drum's key is no pitch: a whole track's range is that of its notes.
+                if (channel == -1 && n.channel == kDrumChannel) continue;
+                part.lowest = std::min(part.lowest, n.key);
+                part.highest = std::max(part.highest, n.key);
+            }
+        }
+        for (auto &[track, channels] : byTrack) {
+            const bool several = channels.size() > 2;
+            for (auto &[channel, part] : channels) {
+                if (names_.count(track)) part.name = names_[track];
+                if (channel == -1 && !several) continue;
+                song_.parts.push_back(part);
+            }
         }
     }
-    for (auto &[track, channels] : byTrack) {
-        const bool several = channels.size() > 2;
-        for (auto &[channel, part] : channels) {
-            if (names.count(track)) part.name = names[track];
-            if (channel == -1 && !several) continue;
-            song.parts.push_back(part);
-        }
-    }
-    return song;
-}
+
+    const std::vector<std::uint8_t> &bytes_;
+    SmfPtr smf_;
+    MidiSong song_;
+    std::map<int, std::string> names_;
+    std::vector<Pending> events_;
+    std::map<NoteId, std::size_t> open_;  // sounding notes: where they are in song_.notes
+};
+} // namespace
+
+Result<MidiSong> readMidiBytes(const std::vector<std::uint8_t> &bytes) { return MidiFileReader(bytes).read(); }
 
 Status writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
                    const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,

@@ -55,9 +55,25 @@ std::string zztNoteName(int midiKey) {
     return std::string(kNoteNames[((midiKey % 12) + 12) % 12]) + std::to_string(midiKey / 12 - 2);
 }
 
+namespace {
+double exactTicksPerQuarter(const MidiSong &song) { return song.firstTempo / 1000.0 / kZztTickMs; }
+} // namespace
+
 int defaultTicksPerQuarter(const MidiSong &song) {
-    const double ticks = song.firstTempo / 1000.0 / kZztTickMs;
-    return std::clamp(static_cast<int>(std::lround(ticks)), 1, kMaxTicksPerQuarter);
+    const double exact = exactTicksPerQuarter(song);
+    int best = kWholeDurationGrids.front();
+    for (int grid : kWholeDurationGrids)
+        if (std::abs(std::log(grid / exact)) < std::abs(std::log(best / exact))) best = grid;
+    return best;
+}
+
+int tempoTicksPerQuarter(const MidiSong &song) {
+    return std::clamp(static_cast<int>(std::lround(exactTicksPerQuarter(song))), 1, kMaxTicksPerQuarter);
+}
+
+std::string tempoText(const MidiSong &song, int ticksPerQuarter) {
+    return "plays at " + std::to_string(std::lround(zztTempo(ticksPerQuarter))) + " a minute; the file says " +
+           std::to_string(std::lround(fileTempo(song)));
 }
 
 double zztTempo(int ticksPerQuarter) { return 60000.0 / (std::max(1, ticksPerQuarter) * kZztTickMs); }
@@ -94,75 +110,108 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
     return out;
 }
 
-GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options) {
-    GridMusic grid;
-    MidiImportSummary &sum = grid.summary;
-    sum.ticksPerQuarter = options.ticksPerQuarter > 0 ? options.ticksPerQuarter : defaultTicksPerQuarter(song);
-    if (options.part < 0 || static_cast<std::size_t>(options.part) >= song.parts.size()) return grid;
-    const MidiPart &part = song.parts[static_cast<std::size_t>(options.part)];
-    const double scale = sum.ticksPerQuarter / (song.firstTempo / 1e6);  // ZZT ticks per second
+namespace {
+// The grid step, one method a phase: the part's notes placed on ZZT's ticks, the sweep that
+// picks the note heard at each moment, and the figures of what was taken and how far it moved.
+class GridStep {
+public:
+    GridStep(const MidiSong &song, const MidiImportOptions &options) : song_(song), options_(options) {}
 
+    GridMusic run() {
+        MidiImportSummary &sum = grid_.summary;
+        sum.ticksPerQuarter = options_.ticksPerQuarter > 0 ? options_.ticksPerQuarter : defaultTicksPerQuarter(song_);
+        if (options_.part < 0 || static_cast<std::size_t>(options_.part) >= song_.parts.size()) return grid_;
+        place(song_.parts[static_cast<std::size_t>(options_.part)]);
+        sweep();
+        summarize();
+        return std::move(grid_);
+    }
+
+private:
     struct Placed {
         long start, end;
         double exactStart, exactEnd;
         int rank;  // the higher wins
         bool drum;
         int key;   // moved into range for notes
+        bool moved;
     };
-    std::vector<Placed> notes;
-    std::vector<bool> moved;
-    for (const MidiNote &n : song.notes) {
-        if (n.track != part.track || (part.channel >= 0 && n.channel != part.channel)) continue;
-        const bool drum = n.channel == kDrumChannel;
-        if (drum && !options.drums) {
-            ++sum.drumsLeftOut;
-            continue;
+
+    // The part's notes, scaled so that a quarter at the first tempo lasts the chosen ticks,
+    // rounded to whole ticks and moved by octaves into ZZT's range.
+    void place(const MidiPart &part) {
+        MidiImportSummary &sum = grid_.summary;
+        const double scale = sum.ticksPerQuarter / (song_.firstTempo / 1e6);  // ZZT ticks per second
+        for (const MidiNote &n : song_.notes) {
+            if (n.track != part.track || (part.channel >= 0 && n.channel != part.channel)) continue;
+            const bool drum = n.channel == kDrumChannel;
+            if (drum && !options_.drums) {
+                ++sum.drumsLeftOut;
+                continue;
+            }
+            Placed p;
+            p.exactStart = n.start * scale;
+            p.exactEnd = n.end * scale;
+            p.start = std::lround(p.exactStart);
+            p.end = std::max(std::lround(p.exactEnd), p.start + 1);
+            p.drum = drum;
+            p.key = n.key;
+            p.moved = false;
+            if (!drum) {
+                while (p.key < kLowestKey) p.key += 12, p.moved = true;
+                while (p.key > kHighestKey) p.key -= 12, p.moved = true;
+            }
+            // Drums sound only where no note does.
+            p.rank = drum ? -1 : (options_.lowestWins ? 200 - p.key : p.key);
+            notes_.push_back(p);
         }
-        Placed p;
-        p.exactStart = n.start * scale;
-        p.exactEnd = n.end * scale;
-        p.start = std::lround(p.exactStart);
-        p.end = std::max(std::lround(p.exactEnd), p.start + 1);
-        p.drum = drum;
-        p.key = n.key;
-        bool shifted = false;
-        if (!drum) {
-            while (p.key < kLowestKey) p.key += 12, shifted = true;
-            while (p.key > kHighestKey) p.key -= 12, shifted = true;
-        }
-        // Drums sound only where no note does.
-        p.rank = drum ? -1 : (options.lowestWins ? 200 - p.key : p.key);
-        notes.push_back(p);
-        moved.push_back(shifted);
     }
 
-    // The sweep: at every start and end, the winner among the sounding notes.
-    struct Edge {
-        long at;
-        bool start;
-        std::size_t note;
-    };
-    std::vector<Edge> edges;
-    edges.reserve(notes.size() * 2);
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        edges.push_back({notes[i].start, true, i});
-        edges.push_back({notes[i].end, false, i});
+    // At every start and end, the winner among the sounding notes; each change of winner
+    // ends the sound before it.
+    void sweep() {
+        struct Edge {
+            long at;
+            bool start;
+            std::size_t note;
+        };
+        std::vector<Edge> edges;
+        edges.reserve(notes_.size() * 2);
+        for (std::size_t i = 0; i < notes_.size(); ++i) {
+            edges.push_back({notes_[i].start, true, i});
+            edges.push_back({notes_[i].end, false, i});
+        }
+        std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) {
+            if (a.at != b.at) return a.at < b.at;
+            return !a.start && b.start;
+        });
+        std::set<std::tuple<int, long, std::size_t>> sounding;  // rank, start (later wins), note
+        taken_.assign(notes_.size(), false);
+        for (std::size_t e = 0; e < edges.size();) {
+            const long at = edges[e].at;
+            for (; e < edges.size() && edges[e].at == at; ++e) {
+                const Placed &p = notes_[edges[e].note];
+                const auto key = std::make_tuple(p.rank, p.start, edges[e].note);
+                if (edges[e].start) sounding.insert(key);
+                else sounding.erase(key);
+            }
+            const long winner = sounding.empty() ? -1 : static_cast<long>(std::get<2>(*sounding.rbegin()));
+            if (winner != current_) {
+                emit(at);
+                since_ = at;
+                current_ = winner;
+                if (winner >= 0) taken_[static_cast<std::size_t>(winner)] = true;
+            }
+        }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) {
-        if (a.at != b.at) return a.at < b.at;
-        return !a.start && b.start;
-    });
-    std::set<std::tuple<int, long, std::size_t>> sounding;  // rank, start (later wins), note
-    std::vector<bool> taken(notes.size(), false);
-    long at = 0;
-    long winnerSince = 0;
-    long current = -1;  // the note sounding, -1 for a rest
-    auto emit = [&](long until) {
-        if (until <= winnerSince) return;
+
+    // The sound of the current winner (or a rest) from `since_` to `until`.
+    void emit(long until) {
+        if (until <= since_) return;
         GridSound s;
-        s.ticks = until - winnerSince;
-        if (current >= 0) {
-            const Placed &p = notes[static_cast<std::size_t>(current)];
+        s.ticks = until - since_;
+        if (current_ >= 0) {
+            const Placed &p = notes_[static_cast<std::size_t>(current_)];
             if (p.drum) {
                 s.kind = GridSound::Drum;
                 s.drum = zztDrumOf(p.key);
@@ -172,44 +221,42 @@ GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options) {
                 s.semitone = p.key % 12;
             }
         }
-        grid.sounds.push_back(s);
-    };
-    for (std::size_t e = 0; e < edges.size();) {
-        at = edges[e].at;
-        for (; e < edges.size() && edges[e].at == at; ++e) {
-            const Placed &p = notes[edges[e].note];
-            const auto key = std::make_tuple(p.rank, p.start, edges[e].note);
-            if (edges[e].start) sounding.insert(key);
-            else sounding.erase(key);
-        }
-        const long winner = sounding.empty() ? -1 : static_cast<long>(std::get<2>(*sounding.rbegin()));
-        if (winner != current) {
-            emit(at);
-            winnerSince = at;
-            current = winner;
-            if (winner >= 0) taken[static_cast<std::size_t>(winner)] = true;
-        }
+        grid_.sounds.push_back(s);
     }
 
-    double errorSum = 0;
-    int errorCount = 0;
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        if (!taken[i]) {
-            ++sum.notesLost;
-            continue;
+    // Notes taken and lost, octaves moved, and how far the rounding moved starts and ends.
+    void summarize() {
+        MidiImportSummary &sum = grid_.summary;
+        double errorSum = 0;
+        int errorCount = 0;
+        for (std::size_t i = 0; i < notes_.size(); ++i) {
+            if (!taken_[i]) {
+                ++sum.notesLost;
+                continue;
+            }
+            ++sum.notesTaken;
+            if (notes_[i].moved) ++sum.octavesMoved;
+            for (double err : {std::abs(notes_[i].start - notes_[i].exactStart), std::abs(notes_[i].end - notes_[i].exactEnd)}) {
+                const double ms = err * kZztTickMs;
+                sum.maxErrorMs = std::max(sum.maxErrorMs, ms);
+                errorSum += ms;
+                ++errorCount;
+            }
         }
-        ++sum.notesTaken;
-        if (moved[i]) ++sum.octavesMoved;
-        for (double err : {std::abs(notes[i].start - notes[i].exactStart), std::abs(notes[i].end - notes[i].exactEnd)}) {
-            const double ms = err * kZztTickMs;
-            sum.maxErrorMs = std::max(sum.maxErrorMs, ms);
-            errorSum += ms;
-            ++errorCount;
-        }
+        sum.meanErrorMs = errorCount ? errorSum / errorCount : 0.0;
     }
-    sum.meanErrorMs = errorCount ? errorSum / errorCount : 0.0;
-    return grid;
-}
+
+    const MidiSong &song_;
+    const MidiImportOptions &options_;
+    std::vector<Placed> notes_;
+    std::vector<bool> taken_;
+    GridMusic grid_;
+    long since_ = 0;
+    long current_ = -1;  // the note sounding, -1 for a rest
+};
+} // namespace
+
+GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options) { return GridStep(song, options).run(); }
 
 MidiImportSummary importMidi(Editor &editor, const MidiSong &song, const MidiImportOptions &options) {
     GridMusic grid = midiToGrid(song, options);

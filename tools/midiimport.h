@@ -14,6 +14,7 @@
 #include "tools/midifile.h"
 #include "tools/timingfitter.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ inline constexpr double kZztTickMs = 1000.0 * 65536.0 / 1193181.8;  // 54.9254 m
 
 struct MidiImportOptions {
     int part = 0;              // index into MidiSong::parts
-    int ticksPerQuarter = 0;   // 0: the value nearest the file's first tempo
+    int ticksPerQuarter = 0;   // 0: defaultTicksPerQuarter
     bool lowestWins = false;
     bool drums = true;         // false: notes of channel 10 are left out
 };
@@ -57,12 +58,21 @@ std::string zztNoteName(int midiKey);
 // 13 quarter notes a minute. More only makes a song of endless repeated notes.
 inline constexpr int kMaxTicksPerQuarter = 96;
 
-// The ticks per quarter note that make ZZT's speed nearest the file's first tempo
-// (no more than kMaxTicksPerQuarter).
+// The grids on which quarters, eighths and sixteenths are each one ZZT duration, dotted or
+// not: a tune on them reads without tied fragments.
+inline constexpr std::array<int, 7> kWholeDurationGrids{4, 6, 8, 12, 16, 24, 32};
+
+// The import's default: of kWholeDurationGrids, the one nearest (on a log scale, as tempo
+// is heard) the ticks a quarter lasts at the file's first tempo.
 int defaultTicksPerQuarter(const MidiSong &song);
+// The other way: the whole number of ticks that keeps the file's tempo best (1 to
+// kMaxTicksPerQuarter), whatever that does to the durations.
+int tempoTicksPerQuarter(const MidiSong &song);
 // Quarter notes per minute at that many ZZT ticks per quarter.
 double zztTempo(int ticksPerQuarter);
 double fileTempo(const MidiSong &song);
+// "plays at 137 a minute; the file says 120"
+std::string tempoText(const MidiSong &song, int ticksPerQuarter);
 
 // One sound on ZZT's grid: a note (octave 1-6, semitone), a drum, or a rest.
 struct GridSound {

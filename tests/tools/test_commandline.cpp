@@ -86,6 +86,7 @@ TEST(CommandLine, EveryConversion) {
             EXPECT_NE(r.err.find("5 notes taken, 0 lost to overlap, 0 moved by octaves; timing error at most 0.0 ms"),
                       std::string::npos)
                 << r.err;
+            EXPECT_NE(r.err.find("at 8 ticks a quarter it plays at 137 a minute; the file says 137."), std::string::npos) << r.err;
         }
     }
     EXPECT_EQ(slurp(dir / "back.txt"), "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
@@ -125,7 +126,7 @@ TEST(CommandLine, ListAndHelp) {
 
     const Outcome help = run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--song", "--list", "--rip", "--as", "zzm", "--put", "--board", "--at", "--replace"})
+    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--song", "--keep-tempo", "--list", "--rip", "--as", "zzm", "--put", "--board", "--at", "--replace"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
@@ -157,6 +158,7 @@ TEST(CommandLine, BadInputWritesNothing) {
         {{"--convert", "song.txt", "out.cbx", "--object", "2"}, "out.cbx", "--object is for worlds and boards"},
         {{"--convert", (kFixtures / "worlds/TOWN.ZZT").string(), "out.cbx", "--track", "1"}, "out.cbx", "--track"},
         {{"--list", "song.txt"}, "", "cannot be listed"},
+        {{"--convert", "garbage.mid", "out.cbx", "--keep-tempo", "--ticks-per-quarter", "8"}, "out.cbx", "give one"},
         {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
         {{"--list", "garbage.mid"}, "", "garbage.mid"},
         {{"--rip", "ripped", "garbage.zzt"}, "ripped", "garbage.zzt"},

@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -67,11 +68,11 @@ class TestConvertWindows : public QObject {
         a->trigger();
     }
     std::string file(const char *name) { return fromQtPath(dir_->filePath(QLatin1String(name))).string(); }
-    std::string midiFile(int channel = 0) {
+    std::string midiFile(int channel = 0, int microsecondsPerQuarter = 439403) {
         std::vector<MidiOutNote> notes;
         for (int i = 0; i < 3; ++i) notes.push_back({i * 96L, 96, channel, 60 + 2 * i, 100});
         const std::string path = file("tune.mid");
-        if (const Status written = writeMidiFile(path, 96, 439403, "Tune", notes, 288); !written)
+        if (const Status written = writeMidiFile(path, 96, microsecondsPerQuarter, "Tune", notes, 288); !written)
             qWarning("%s", written.message().c_str());
         return path;
     }
@@ -180,6 +181,7 @@ private slots:
         const std::string &summary = dialogs_.messages.back().text;
         QVERIFY2(summary.find("Notes taken: 3. Lost to overlap: 0. Moved by octaves: 0.") != std::string::npos, summary.c_str());
         QVERIFY(summary.find("Timing error: at most 0.0 ms") != std::string::npos);
+        QVERIFY2(summary.find("Plays at 137 a minute; the file says 137 (8 ticks a quarter).") != std::string::npos, summary.c_str());
         QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import MIDI"));
     }
 
@@ -300,11 +302,26 @@ private slots:
         QCOMPARE(dialog.table()->topLevelItem(0)->text(2), QString("Tune"));
         QCOMPARE(dialog.table()->topLevelItem(0)->text(4), QString::fromUtf8("C3 \u2013 E3"));
         QCOMPARE(dialog.ticksPerQuarter()->value(), 8);
-        QVERIFY2(dialog.timing()->text().startsWith(QStringLiteral("Speed 136.5 quarter notes a minute (the file: 136.5)")),
+        QVERIFY2(dialog.timing()->text().startsWith(QStringLiteral("Plays at 137 a minute; the file says 137.")),
                  qPrintable(dialog.timing()->text()));
+        QVERIFY(dialog.wholeDurations()->isChecked());
         dialog.ticksPerQuarter()->setValue(4);
-        QVERIFY(dialog.timing()->text().startsWith(QStringLiteral("Speed 273.1")));
+        QVERIFY(dialog.timing()->text().startsWith(QStringLiteral("Plays at 273 a minute")));
+        QVERIFY(!dialog.wholeDurations()->isChecked() && !dialog.keepTempo()->isChecked());
         QCOMPARE(dialog.options().ticksPerQuarter, 4);
+
+        // At 120 a minute the two ways differ: 8 ticks a quarter, or 9 to keep the tempo.
+        const Result<MidiSong> fast = readMidiFile(midiFile(0, 500000));
+        QVERIFY(fast.ok());
+        ImportMidiDialog other("fast.mid", *fast);
+        QCOMPARE(other.ticksPerQuarter()->value(), 8);
+        QVERIFY(other.timing()->text().startsWith(QStringLiteral("Plays at 137 a minute; the file says 120.")));
+        other.keepTempo()->click();
+        QCOMPARE(other.options().ticksPerQuarter, 9);
+        QVERIFY(other.keepTempo()->isChecked());
+        QVERIFY(other.timing()->text().startsWith(QStringLiteral("Plays at 121 a minute; the file says 120.")));
+        other.wholeDurations()->click();
+        QCOMPARE(other.options().ticksPerQuarter, 8);
         shoot(dialog, "importmidi");
     }
 

@@ -207,7 +207,7 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
     // Half a tick off at 9 ticks per quarter of a 120 BPM file.
     const fs::path fast = makeMidi(dir / "fast.mid", {{"", melody({{60, 48}, {62, 48}})}}, {{0, 500000}});
     ASSERT_TRUE(readMidi(fast, song, error));
-    EXPECT_EQ(defaultTicksPerQuarter(song), 9);
+    EXPECT_EQ(tempoTicksPerQuarter(song), 9);
     const GridMusic grid = midiToGrid(song, {0, 9});
     EXPECT_NEAR(grid.summary.maxErrorMs, 0.5 * kZztTickMs * (0.5 / 0.5), 1.0);
     EXPECT_GT(grid.summary.meanErrorMs, 0.0);
@@ -215,7 +215,59 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
     // A quarter of 16 seconds would be 291 ticks: no more than the most an import takes.
     const fs::path slow = makeMidi(dir / "slow.mid", {{"", melody({{60, 96}})}}, {{0, 16000000}});
     ASSERT_TRUE(readMidi(slow, song, error));
-    EXPECT_EQ(defaultTicksPerQuarter(song), kMaxTicksPerQuarter);
+    EXPECT_EQ(tempoTicksPerQuarter(song), kMaxTicksPerQuarter);
+    EXPECT_EQ(defaultTicksPerQuarter(song), 32);
+}
+
+// The default grid: the nearest, on a log scale, of the grids where quarters, eighths and
+// sixteenths are whole durations; keeping the tempo is the other way.
+TEST(MidiImport, DefaultGridAndTheTempoItGives) {
+    struct Case {
+        int bpm, grid, tempoGrid;
+        const char *text;
+    };
+    const Case cases[] = {
+        {120, 8, 9, "plays at 137 a minute; the file says 120"},
+        {137, 8, 8, "plays at 137 a minute; the file says 137"},
+        {100, 12, 11, "plays at 91 a minute; the file says 100"},  // 10.9 ticks: nearer 12 than 8 by ratio
+        {160, 6, 7, "plays at 182 a minute; the file says 160"},
+        {60, 16, 18, "plays at 68 a minute; the file says 60"},
+        {300, 4, 4, "plays at 273 a minute; the file says 300"},
+        {1000, 4, 1, "plays at 273 a minute; the file says 1000"},
+        {20, 32, 55, "plays at 34 a minute; the file says 20"},
+    };
+    for (const Case &c : cases) {
+        MidiSong song;
+        song.firstTempo = 60000000 / c.bpm;
+        EXPECT_EQ(defaultTicksPerQuarter(song), c.grid) << c.bpm;
+        EXPECT_EQ(tempoTicksPerQuarter(song), c.tempoGrid) << c.bpm;
+        EXPECT_EQ(tempoText(song, c.grid), c.text) << c.bpm;
+    }
+}
+
+// At 120 a minute a jig of quarters, eighths and a dotted quarter reads as whole durations,
+// and its MIDI export has one note for each note of the file.
+TEST(MidiImport, DefaultGridWritesWholeDurationsAndExportsNoteForNote) {
+    test::TempDir dir;
+    constexpr int Q = 96, E = 48, S = 24;
+    const std::vector<N> jig = melody({{67, E}, {71, E}, {74, Q}, {76, E}, {74, E}, {71, Q + E}, {69, S}, {67, S},
+                                       {69, E}, {71, Q}});
+    const fs::path file = makeMidi(dir / "jig.mid", {{"", jig}}, {{0, 500000}});
+    const Imported r = import(file);
+    EXPECT_EQ(r.summary.ticksPerQuarter, 8);
+    EXPECT_EQ(plays(r.lines), Lines{"#PLAY IGB+QDIED-Q.BSAGIAQB"});
+    test::FakeSound sound;
+    Editor editor(sound, AppPaths("/nonexistent"));
+    editor.codeList.assign(r.lines);
+    ASSERT_TRUE(writeFrom(editor, dir / "back.mid", "").ok());
+    MidiSong back;
+    std::string error;
+    ASSERT_TRUE(readMidi(dir / "back.mid", back, error)) << error;
+    ASSERT_EQ(back.notes.size(), jig.size());
+    for (std::size_t i = 0; i < jig.size(); ++i) {
+        EXPECT_EQ(back.notes[i].key, jig[i].key) << i;
+        EXPECT_NEAR((back.notes[i].end - back.notes[i].start) / (kZztTickMs / 1000.0), (jig[i].off - jig[i].on) / 12.0, 1e-3) << i;
+    }
 }
 
 TEST(MidiImport, NotAMidiFile) {
