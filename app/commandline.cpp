@@ -9,11 +9,11 @@
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
 #include "game/put.h"
-#include "tools/batchrip.h"
-#include "tools/conversion.h"
-#include "tools/midifile.h"
-#include "tools/midiimport.h"
-#include "tools/zztimport.h"
+#include "convert/batchrip.h"
+#include "convert/conversion.h"
+#include "convert/midifile.h"
+#include "convert/midiimport.h"
+#include "convert/zztimport.h"
 #include "zzt/world.h"
 
 #include <cstdio>

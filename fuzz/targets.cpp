@@ -7,7 +7,7 @@
 #include "files/recovery.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
-#include "tools/midifile.h"
+#include "convert/midifile.h"
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
 #include "zzt/board.h"
