@@ -496,6 +496,7 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
 QLabel *MainWindow::currentLineLabel() const { return nextcode_; }
 
 void MainWindow::playKey(const Key &key) {
+    if (takeKey && takeKey(key)) return;
     change(QStringLiteral("Add ") + QString::fromStdString(accessibleKeyName(key)),
            [this, &key] { editor_.pressKey(key); });
 }

@@ -107,6 +107,8 @@ private slots:
     // edit says why in the status line and changes nothing.
     void keysInsertAndRefusalsSayWhy() {
         song({"@Music", "#PLAY C", "/i", "#if not alligned #play D"}, "#PLAY +++B");
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         view().setFocus();
         QTest::keyClick(&view(), Qt::Key_Home);
         QTest::keyClick(&view(), Qt::Key_Z);  // C of the keyboard's lower row
