@@ -2,6 +2,7 @@
 
 #include "common/ui/qtcodec.h"
 #include "convert/conversion.h"
+#include "game/ui/zztpage.h"
 
 #include <QSettings>
 #include <QSocketNotifier>
@@ -24,6 +25,8 @@ ConvertControls convertControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
     return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi, *m.fitTiming, *m.importZzm, *m.saveZzm};
 }
+
+GameControls gameControls(const MainWindow &w) { return {*w.menu().putWorld, *w.menu().playZzt}; }
 
 FrameControls frameControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
@@ -48,6 +51,7 @@ Application::Application(Services services)
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, hold_, toolControls(window_)),
       convert_(editor_, services, window_, convertControls(window_)),
+      game_(editor_, services, window_, gameControls(window_)),
       frame_(editor_, services, window_, hold_, frameControls(window_)),
       midi_({[this](const Key &key) { window_.pressPianoKey(key); }, [this] { window_.pressRest(); },
              [this](const Key &key, bool held) { window_.showPianoKeyHeld(key, held); },
@@ -57,6 +61,7 @@ Application::Application(Services services)
     QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
     convert_.listen = [this](std::vector<std::string> program) { listening_.playProgram(std::move(program)); };
     convert_.stopListening = [this] { listening_.stop(); };
+    game_.settings = [this] { return ZztPage::load(settingsFile(services_.paths)); };
     frame_.setSaveFunction([this] { files_.save(); });
     // Reached once the song is saved, holds nothing, or the user chose to discard it.
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
@@ -86,6 +91,7 @@ void Application::buildPianoRoll() {
     QObject::connect(&convert_, &ConvertCommands::songImported, roll_, &roll::RollPanel::rebuild);
     QObject::connect(roll_, &roll::RollPanel::playFromTick, &listening_, &Listening::playFromTick);
     window_.takeKey = [this](const Key &key) { return roll_->takeKey(key); };
+    bindCommand(*window_.menu().savePicture, *roll_, [this] { roll_->savePicture(services_.dialogs); });
     auto keep = [this](const char *key, const QVariant &value) {
         std::error_code ec;
         AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);

@@ -16,12 +16,14 @@
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QTabWidget;
 class QPushButton;
 
 namespace cbx {
 
 class Editor;
 class MainWindow;
+class ZztPage;
 
 class SetupForm : public QWidget {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
     void cancel();  // "Cancel"
 
     QListWidget *backgroundList() const { return listback_; }
+    ZztPage *zztPage() const { return zzt_; }
+    QTabWidget *pages() const { return pages_; }
 
     // The "MIDI input" list: the ports present and the choice, read each time the window
     // shows; Apply hands the new choice on.
@@ -72,6 +76,8 @@ private:
     QListWidget *midiports_;
     MidiPorts midi_;
     std::vector<midiin::MidiPort> listedPorts_;
+    QTabWidget *pages_;
+    ZztPage *zzt_;
 };
 
 // Loads background folder + name into the main window, or removes the picture for "None".
