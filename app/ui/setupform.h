@@ -38,6 +38,10 @@ public:
 
     QListWidget *backgroundList() const { return listback_; }
 
+protected:
+    // Enter anywhere in the window is "Apply Changes" (Esc closes it, as Cancel does).
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     Editor &editor_;
     Services services_;
