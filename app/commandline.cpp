@@ -100,6 +100,7 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
     const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName));
     if (!written) return err << outPath.string() << ": " << written.message() << "\n", 1;
+    for (const std::string &note : written->notes) err << outPath.string() << ": " << note << "\n";
     (void)out;
     return 0;
 }
