@@ -61,6 +61,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Enter anywhere in the window is "Apply Changes" (Esc closes it, as Cancel does).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Editor &editor_;

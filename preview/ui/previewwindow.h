@@ -3,12 +3,14 @@
 // drop and where the music would stop over every start of ZZT's game clock, the time
 // played, Stop, and once the song is over a summary and Play again.
 
-#include "preview/audiooutput.h"
+#include "platform/audiooutput.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/songstream.h"
 
 #include <QWidget>
+
+#include <optional>
 
 #include <atomic>
 #include <map>
@@ -108,6 +110,13 @@ private:
 
 // "1:05.4"
 QString formatTime(double seconds);
+
+// Where a window of `size` (frame included) goes beside `owner` on `screen`: to its right
+// where there is room, else to its left, else over its right part; always wholly on the
+// screen, never below its lower edge.
+QPoint placeBeside(const QRect &owner, const QSize &size, const QRect &screen);
+// "X,Y,W,H" as the composer hands it; nothing when it is not four integers.
+std::optional<QRect> rectFromText(const QString &text);
 
 // "1 statement is dropped", "2 statements are dropped", "no statement is dropped".
 QString countPhrase(std::size_t n, const char *one, const char *many, const char *none);
