@@ -135,7 +135,7 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     songtitle_->setMinimumWidth(230);
     // Tab goes down the window as it reads.
     const QList<QWidget *> order = {songtitle_, songauthor_, objectname_, check3_, check1_,
-                                    check2_,    listback_,   applyButton, cancelButton};
+                                    check2_,    listback_,   midiports_,  applyButton, cancelButton};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     // Its creation reads the file: all fields but the background name.
