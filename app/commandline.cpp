@@ -2,6 +2,7 @@
 
 #include "app/configfile.h"
 #include "common/fileio.h"
+#include "common/tablefield.h"
 #include "convert/zzm.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
@@ -186,9 +187,7 @@ int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
     std::string text;
     for (std::size_t i = 0; i < song.parts.size(); ++i) {
         const MidiPart &p = song.parts[i];
-        std::string name = p.name;
-        for (char &c : name)
-            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        const std::string name = tableField(p.name);
         text += std::to_string(i + 1) + "\t" + std::to_string(p.track) + "\t" +
                 (p.channel < 0 ? std::string("all") : std::to_string(p.channel + 1)) + "\t" + name + "\t" +
                 std::to_string(p.notes) + "\t" +
@@ -208,9 +207,7 @@ int listZzm(const fs::path &path, std::ostream &out, std::ostream &err) {
     for (const std::string &n : read->notes) err << path.string() << ": " << n << "\n";
     std::string text;
     for (const zzm::Song &s : read->songs) {
-        std::string title = s.title;
-        for (char &c : title)
-            if (c == '\t') c = ' ';
+        const std::string title = tableField(s.title);
         text += std::to_string(s.number) + "\t" + title + "\t" + std::to_string(s.lines.size()) + "\t" +
                 secondsText(zzm::songSeconds(s)) + "\n";
     }
@@ -236,8 +233,8 @@ int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &
     for (const std::string &p : listing.problems) err << path.string() << ": " << p << "\n";
     std::string text;
     for (const MusicProgram &p : listing.programs)
-        text += std::to_string(p.number) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" + p.name +
-                "\t" + std::to_string(p.lines.size()) + "\t" + secondsText(p.seconds) + "\t" +
+        text += std::to_string(p.number) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" +
+                tableField(p.name) + "\t" + std::to_string(p.lines.size()) + "\t" + secondsText(p.seconds) + "\t" +
                 std::to_string(p.dropped) + "\n";
     out << text;
     return 0;
@@ -326,6 +323,8 @@ std::string commandLineHelp() {
            "      music program N (numbers and positions as --list writes them); ZZT's\n"
            "      limits are checked first, and the world as it was is kept as WORLD.ZZT.bak\n"
            "  cantobox --help           this text\n"
+           "In the tab-separated lists and in index.tsv, a tab, line feed, carriage return\n"
+           "or NUL inside a field is written \\t, \\n, \\r or \\0, and a backslash \\\\.\n"
            "Bad input ends with a message naming the file and exit status 1.\n";
 }
 

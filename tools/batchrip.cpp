@@ -1,6 +1,7 @@
 #include "tools/batchrip.h"
 
 #include "common/fileio.h"
+#include "common/tablefield.h"
 #include "convert/zzm.h"
 #include "tools/ripscanner.h"
 #include "tools/zztimport.h"
@@ -41,12 +42,7 @@ std::string seconds(double s) {
     return text;
 }
 
-// Tabs and line ends would break the index's columns.
-std::string field(std::string text) {
-    for (char &c : text)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    return text;
-}
+std::string field(std::string_view text) { return tableField(text); }
 
 void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path &boardTemplate) {
     const std::string name = job.world.string();

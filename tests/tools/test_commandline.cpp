@@ -5,6 +5,7 @@
 #include "common/bytes.h"
 #include "tools/batchrip.h"
 #include "tools/midifile.h"
+#include "zzt/world.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -401,4 +402,41 @@ TEST(CommandLine, PutIntoAWorld) {
     for (int i = 0; i < 5; ++i) std::getline(rows, row);
     EXPECT_EQ(row.substr(0, row.find('\t', row.find('\t', 3) + 1)), "5\t24\t54,4") << list.out;
     EXPECT_NE(slurp(dir / "TOWN.ZZT").find("#PLAY qc+d-e\r/i/i\r#PLAY \r#end\r"), std::string::npos);
+}
+
+// Names may hold any byte: --list of a world and of a MIDI file, and the rip's index, stay
+// tables, with the bytes that would split a row or a column written as escapes.
+TEST(CommandLine, ListsStayTablesWhateverNamesHold) {
+    TempDir dir;
+    cbx::zzt::Board board;
+    board.name = "Tricky";
+    board.setTile(30, 12, {cbx::zzt::element::Player, 0x1F});
+    board.setTile(10, 5, {cbx::zzt::element::Object, 0x0F});
+    cbx::zzt::StatusElement player, object;
+    player.x = 30, player.y = 12;
+    object.x = 10, object.y = 5, object.cycle = 3;
+    object.program = std::string("@Tab\there\nnew\0nul\\back\r#play c\r", 34);
+    object.programLength = static_cast<std::int16_t>(object.program.size());
+    board.elements = {player, object};
+    const cbx::Bytes world = cbx::zzt::encodeWorld("TRICKY", {board});
+    std::ofstream(dir / "TRICKY.ZZT", std::ios::binary).write(reinterpret_cast<const char *>(world.data()),
+                                                              static_cast<std::streamsize>(world.size()));
+    const std::string escaped = "Tab\\there\\nnew\\0nul\\\\back";
+    const Outcome list = run(dir, {"--list", "TRICKY.ZZT"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "1\t0\t10,5\t" + escaped + "\t3\t0.1\t0\n");
+
+    const Outcome rip = run(dir, {"--rip", "out", "TRICKY.ZZT", "--as", "txt"});
+    EXPECT_EQ(rip.status, 0) << rip.err;
+    EXPECT_EQ(slurp(dir / "out/index.tsv"),
+              std::string(cbx::kRipIndexHeader) + "\nTRICKY\t0\t10,5\t" + escaped + "\tTRICKY/TRICKY1.txt\t3\t0.1\t0\n");
+
+    const std::vector<cbx::MidiOutNote> notes = {{0, 96, 0, 60, 100}};
+    ASSERT_TRUE(cbx::writeMidiFile(dir / "names.mid", 96, 500000, std::string("a\tb\rc\nd\0e\\f", 11), notes, 96));
+    const Outcome tracks = run(dir, {"--list", "names.mid"});
+    EXPECT_EQ(tracks.status, 0) << tracks.err;
+    EXPECT_EQ(tracks.out, "1\t1\t1\ta\\tb\\rc\\nd\\0e\\\\f\t1\tC3-C3\n");
+
+    const Outcome help = run(dir, {"--help"});
+    EXPECT_NE(help.out.find("\\t, \\n, \\r or \\0, and a backslash \\\\"), std::string::npos) << help.out;
 }
