@@ -93,10 +93,10 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     (void)loadConfigFile(paths.configFile(), editor.state);
     editor.codeList.assign({nameLine(editor.state.objectName)});
     const ConvertResult read = readInto(editor, in, options);
-    if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
     const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName));
-    if (!written) return err << outPath.string() << ": " << written.message() << "\n", 1;
+    if (!written) return err << aboutFile(outPath, written.message()) << "\n", 1;
     (void)out;
     return 0;
 }
@@ -152,7 +152,7 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     (void)loadConfigFile(paths.configFile(), editor.state);
     editor.codeList.assign({nameLine(editor.state.objectName)});
     const ConvertResult read = readInto(editor, in, ConvertOptions{});
-    if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
 
     PutSpot spot;
@@ -181,7 +181,7 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
 // The parts of a MIDI file, numbered as --track takes them.
 int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
     const Result<MidiSong> read = readMidiFile(path);
-    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     const MidiSong &song = *read;
     if (song.parts.empty()) return err << path.string() << ": holds no notes\n", 1;
     std::string text;
@@ -203,7 +203,7 @@ int listZzm(const fs::path &path, std::ostream &out, std::ostream &err) {
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const Result<zzm::Collection> read =
         zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
-    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     for (const std::string &n : read->notes) err << path.string() << ": " << n << "\n";
     std::string text;
     for (const zzm::Song &s : read->songs) {
@@ -228,7 +228,7 @@ int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const Result<ProgramListing> read =
         kindOfPath(path) == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
-    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     const ProgramListing &listing = *read;
     for (const std::string &p : listing.problems) err << path.string() << ": " << p << "\n";
     std::string text;

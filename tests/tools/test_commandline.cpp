@@ -440,3 +440,43 @@ TEST(CommandLine, ListsStayTablesWhateverNamesHold) {
     const Outcome help = run(dir, {"--help"});
     EXPECT_NE(help.out.find("\\t, \\n, \\r or \\0, and a backslash \\\\"), std::string::npos) << help.out;
 }
+
+// A world whose name is too long for a folder of ripped files: told, not counted as
+// ripped, and no empty folder left; the other worlds are ripped as usual.
+TEST(CommandLine, RipOfAWorldWhoseNameMakesNoFolder) {
+    TempDir dir;
+    const std::string longName(250, 'L');
+    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / (longName + ".ZZT"));
+    fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
+    const Outcome r = run(dir, {"--rip", "out", longName + ".ZZT", "DEMO.ZZT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(longName + ".ZZT: its name makes no valid folder name"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(" from 1 of 2 worlds"), std::string::npos) << r.out;
+    std::vector<std::string> made;
+    for (const auto &e : fs::directory_iterator(dir / "out")) made.push_back(e.path().filename().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"DEMO", "index.tsv"}));
+    // Alone, it rips nothing, and the folder made for the run goes too.
+    EXPECT_EQ(run(dir, {"--rip", "alone", longName + ".ZZT"}).status, 1);
+    EXPECT_FALSE(fs::exists(dir / "alone"));
+}
+
+// Every export refuses a read-only file, the sound as well, and its message names the file
+// once.
+TEST(CommandLine, ReadOnlyOutputIsRefusedByEveryExport) {
+    TempDir dir;
+    writeText(dir / "song.txt", "#PLAY cde\r\n");
+    for (const char *ext : {"cbx", "txt", "brd", "mid", "zzm", "wav"}) {
+        SCOPED_TRACE(ext);
+        const std::string name = std::string("locked.") + ext;
+        writeText(dir / name, "keep me");
+        fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const Outcome r = run(dir, {"--convert", "song.txt", name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(slurp(dir / name), "keep me");
+        std::size_t count = 0;
+        for (std::size_t at = r.err.find(name); at != std::string::npos; at = r.err.find(name, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << r.err;
+        EXPECT_NE(r.err.find("unchanged"), std::string::npos) << r.err;
+    }
+}
