@@ -22,7 +22,7 @@ ToolControls toolControls(const MainWindow &w) {
 
 ConvertControls convertControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
-    return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi, *m.fitTiming};
+    return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi, *m.fitTiming, *m.importZzm, *m.saveZzm};
 }
 
 FrameControls frameControls(const MainWindow &w) {
@@ -52,6 +52,8 @@ Application::Application(Services services)
     QObject::connect(&listening_, &Listening::currentLineSounding, &window_, &MainWindow::showCurrentLineSounding);
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
     QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
+    convert_.listen = [this](std::vector<std::string> program) { listening_.playProgram(std::move(program)); };
+    convert_.stopListening = [this] { listening_.stop(); };
     frame_.setSaveFunction([this] { files_.save(); });
     // Reached once the song is saved, holds nothing, or the user chose to discard it.
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
@@ -108,7 +110,8 @@ void Application::openAtStartup(const std::string &path) {
     const std::string file = ec ? path : absolute.string();
     // Worlds, boards, text exports and MIDI files open the import with the file chosen.
     const FileKind kind = kindOfPath(file);
-    if (kind == FileKind::Zzt || kind == FileKind::Brd || kind == FileKind::Txt || kind == FileKind::Mid)
+    if (kind == FileKind::Zzt || kind == FileKind::Brd || kind == FileKind::Txt || kind == FileKind::Mid ||
+        kind == FileKind::Zzm)
         convert_.importFile(file);
     else
         files_.openSong(file);

@@ -218,6 +218,7 @@ void MainWindow::buildMenus() {
     exportMenu->menuAction()->setObjectName(QStringLiteral("mnuexport"));
     menu_.saveBoard = add(exportMenu, "mnusavebrd", "Save as *.brd");
     menu_.saveText = add(exportMenu, "mnusavetxt", "Save as *.txt");
+    menu_.saveZzm = add(exportMenu, "mnusavezzm", "Save as *.zzm");
     file->addSeparator();
     auto ellipsis = [](QAction *a, const char *caption) {
         a->setText(QString::fromLatin1(caption) + QChar(0x2026));
@@ -226,8 +227,11 @@ void MainWindow::buildMenus() {
     menu_.importZzt = ellipsis(add(file, "mnuimportzzt", "Import from ZZT", QKeySequence(Qt::CTRL | Qt::Key_I)),
                                "Import from ZZT");
     menu_.importMidi = ellipsis(add(file, "mnuimportmidi", "Import MIDI"), "Import MIDI");
+    menu_.importZzm = ellipsis(add(file, "mnuimportzzm", "Import ZZM"), "Import ZZM");
     menu_.exportWav = ellipsis(add(file, "mnuexportwav", "Export WAV"), "Export WAV");
     menu_.exportMidi = ellipsis(add(file, "mnuexportmidi", "Export MIDI"), "Export MIDI");
+    file->addSeparator();
+    menu_.putWorld = ellipsis(add(file, "mnuputworld", "Put into a world"), "Put into a world");
     file->addSeparator();
     menu_.quit = add(file, "mnuleave", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -269,6 +273,7 @@ void MainWindow::buildMenus() {
     menu_.playLine = add(tools, "mnuplayline", "Play current line", QKeySequence(Qt::Key_F6));
     menu_.stop = add(tools, "mnustop", "Stop", QKeySequence(Qt::Key_F8));
     menu_.stop->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_Escape)});
+    menu_.playZzt = add(tools, "mnuplayzzt", "Play in ZZT", QKeySequence(Qt::CTRL | Qt::Key_F5));
 
     QMenu *help = menu("mnuhelp", "&Help");
     menu_.help = add(help, "mnuhow", "How does it works ?", QKeySequence(Qt::Key_F1));

@@ -42,7 +42,7 @@ public:
     // The menu entries. Each is made disabled; the command that carries it out enables it.
     struct MenuEntries {
         QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *quit;
-        QAction *importZzt, *importMidi, *exportWav, *exportMidi;
+        QAction *importZzt, *importMidi, *importZzm, *exportWav, *exportMidi, *saveZzm, *putWorld, *playZzt;
         QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown,
             *quickEntry, *showRoll, *preferences;
         QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop, *fitTiming;

@@ -86,6 +86,8 @@ void Listening::playFromSelection() {
 
 void Listening::playCurrentLine() { start({editor_.currentLine()}, -1); }
 
+void Listening::playProgram(std::vector<std::string> lines) { start(std::move(lines), -2); }
+
 void Listening::playFromTick(std::int64_t tick, int clockStart) {
     start(editor_.codeList.lines(), 0, tick, clockStart);
 }
@@ -93,7 +95,7 @@ void Listening::playFromTick(std::int64_t tick, int clockStart) {
 std::int64_t Listening::heard() const { return output_ ? output_->played() + skipped_ : 0; }
 
 std::optional<Listening::Position> Listening::position() const {
-    if (!stream_) return std::nullopt;
+    if (!stream_ || offset_ == -2) return std::nullopt;  // a program that is not the song
     return Position{offset_, static_cast<std::int64_t>(static_cast<double>(heard()) / music::kSamplesPerTick)};
 }
 
@@ -155,7 +157,7 @@ void Listening::pump() {
         const double from = music::tickToSample(n.tick), to = music::tickToSample(n.tick + n.ticks);
         if (from <= static_cast<double>(heard) && static_cast<double>(heard) < to) {
             if (offset_ >= 0) line = n.line + offset_;
-            else current = true;
+            else if (offset_ == -1) current = true;
         }
     }
     highlight(line);

@@ -48,6 +48,8 @@ public:
 
     void playFromSelection();
     void playCurrentLine();
+    // Any program (a song not yet imported), with no code line highlighted.
+    void playProgram(std::vector<std::string> lines);
     // F5 from a tick of the whole code list, with the game clock started at `start`.
     void playFromTick(std::int64_t tick, int start);
     void stop();
@@ -86,7 +88,7 @@ private:
     OutputFactory factory_;
     std::unique_ptr<music::SongStream> stream_;
     std::unique_ptr<AudioOutput> output_;
-    int offset_ = 0;        // code-list index of the program's first line; -1 for the current line
+    int offset_ = 0;        // code-list index of the program's first line; -1 for the current line, -2 for none
     std::int64_t skipped_ = 0;  // samples of the song passed over before the device began
     int sounding_ = -1;
     // The row painted as sounding; it follows the row when lines are inserted or removed above.

@@ -6,6 +6,8 @@
 #include "editor/songhistory.h"
 #include "platform/savetarget.h"
 #include "tools/conversion.h"
+#include "convert/ui/importzzmdialog.h"
+#include "convert/zzmimport.h"
 #include "tools/fitdialog.h"
 #include "tools/importmididialog.h"
 #include "tools/importzztdialog.h"
@@ -21,6 +23,7 @@ namespace cbx {
 namespace {
 const char *const kImportZztTitle = "Import from ZZT";
 const char *const kImportMidiTitle = "Import MIDI";
+const char *const kImportZzmTitle = "Import ZZM";
 
 std::string joined(const std::vector<std::string> &lines) {
     std::string text;
@@ -41,6 +44,17 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.options();
     };
+    chooseSong = [this](const std::string &file, const zzm::Collection &collection) -> std::optional<int> {
+        ImportZzmDialog dialog(file, collection, &view_.mainWidget());
+        dialog.listen = [this](const zzm::Song &song) {
+            if (listen) listen(playedLines(songFromZzm(song).song.lines, kFalse));
+        };
+        dialog.stopListening = [this] {
+            if (stopListening) stopListening();
+        };
+        if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return std::nullopt;
+        return dialog.chosen();
+    };
     confirmFit = [this](const FitResult &r) {
         FitDialog dialog(r, &view_.mainWidget());
         return dialog.exec() == QDialog::Accepted;
@@ -50,6 +64,8 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
     bindCommand(c.exportWav, *this, [this] { exportWav(); });
     bindCommand(c.exportMidi, *this, [this] { exportMidi(); });
     bindCommand(c.fitTiming, *this, [this] { fitTiming(); });
+    bindCommand(c.importZzm, *this, [this] { importZzm(); });
+    bindCommand(c.exportZzm, *this, [this] { exportZzm(); });
 }
 
 void ConvertCommands::importZzt() {
@@ -65,8 +81,55 @@ void ConvertCommands::importMidi() {
     if (path) importFile(*path);
 }
 
+void ConvertCommands::importZzm() {
+    auto path = services_.dialogs.chooseFile(
+        {"ImportZzm", false, kImportZzmTitle, "ZZM song collections (*.zzm) ", "*.zzm", ""});
+    if (path) importFile(*path);
+}
+
+void ConvertCommands::importZzmFile(const std::string &path) {
+    auto bytes = readFile(path, zzm::kMaxFileBytes);
+    if (!bytes) {
+        services_.dialogs.message(kImportZzmTitle, "\"" + path + "\" cannot be read: " + bytes.message() + ".");
+        return;
+    }
+    const Result<zzm::Collection> read =
+        zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
+    if (!read) {
+        services_.dialogs.message(kImportZzmTitle, "\"" + path + "\" " + read.message() + ". Nothing was imported.");
+        return;
+    }
+    const std::optional<int> chosen = chooseSong(path, *read);
+    if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(read->songs.size())) return;
+    const zzm::Song &song = read->songs[static_cast<std::size_t>(*chosen)];
+    if (song.lines.empty()) {
+        services_.dialogs.message(kImportZzmTitle, "Song " + std::to_string(song.number) + " of \"" + path +
+                                                       "\" holds no music. Nothing was imported.");
+        return;
+    }
+    const ZzmImport imported = songFromZzm(song);
+    view_.history().record(QStringLiteral("Import ZZM"), [&] { applyImport(editor_, imported.song); });
+    view_.refresh();
+    emit songImported();
+    std::vector<std::string> notes = read->notes;
+    notes.insert(notes.end(), imported.notes.begin(), imported.notes.end());
+    if (!notes.empty()) services_.dialogs.message(kImportZzmTitle, joined(notes));
+}
+
+void ConvertCommands::exportZzm() {
+    auto path = chooseSaveTarget(services_.dialogs,
+                                 {"ExportZzm", true, "Save as ZZM file", "ZZM song collections (*.zzm) ", "*.zzm", ""}, ".zzm");
+    if (!path) return;
+    const Status written = writeFileTruncated(*path, zzm::writeCollection(collectionOf(editor_), zzm::stampTime()));
+    editor_.codeList.clearSelection();
+    if (!written)
+        services_.dialogs.message("Save as ZZM file", "\"" + *path + "\" cannot be written: " + written.message() +
+                                                          ". Nothing was written.");
+}
+
 void ConvertCommands::importFile(const std::string &path) {
     switch (kindOfPath(path)) {
+    case FileKind::Zzm: importZzmFile(path); break;
     case FileKind::Mid: importMidiFile(path); break;
     case FileKind::Txt: importText(path); break;
     default: importProgramFile(path); break;

@@ -8,6 +8,7 @@
 #include "tools/midiimport.h"
 #include "tools/timingfitter.h"
 #include "tools/zztimport.h"
+#include "convert/zzm.h"
 
 #include <QObject>
 
@@ -27,6 +28,8 @@ struct ConvertControls {
     QAction &exportWav;
     QAction &exportMidi;
     QAction &fitTiming;
+    QAction &importZzm;
+    QAction &exportZzm;
 };
 
 class ConvertCommands : public QObject {
@@ -36,16 +39,23 @@ public:
 
     void importZzt();   // asks for the file, then importFile
     void importMidi();  // asks for the file, then importFile
+    void importZzm();   // asks for the file, then importFile
     // A world, board, text export or MIDI file, by its extension.
     void importFile(const std::string &path);
     void exportWav();
     void exportMidi();
+    void exportZzm();
     void fitTiming();
 
     // The questions the dialogs ask; tests answer them here. Nothing: Cancel.
     std::function<std::optional<int>(const std::string &file, const ProgramListing &)> chooseProgram;
     std::function<std::optional<MidiImportOptions>(const std::string &file, const MidiSong &)> chooseMidi;
     std::function<bool(const FitResult &)> confirmFit;
+    // The index of the collection's song to import, or nothing.
+    std::function<std::optional<int>(const std::string &file, const zzm::Collection &)> chooseSong;
+    // Hearing a song of a collection before it is chosen (the composer's listening).
+    std::function<void(std::vector<std::string> program)> listen;
+    std::function<void()> stopListening;
 
 signals:
     // The song was replaced (its title, author and loop may have changed).
@@ -55,6 +65,7 @@ private:
     void importProgramFile(const std::string &path);
     void importText(const std::string &path);
     void importMidiFile(const std::string &path);
+    void importZzmFile(const std::string &path);
     void exportTo(const char *dialog, const char *title, const char *filter, const char *pattern, bool midi);
 
     Editor &editor_;

@@ -6,6 +6,8 @@
 #include "common/fileio.h"
 #include "common/qtcodec.h"
 #include "editor/songhistory.h"
+#include "convert/ui/importzzmdialog.h"
+#include "convert/zzm.h"
 #include "tools/fitdialog.h"
 #include "tools/importmididialog.h"
 #include "tools/importzztdialog.h"
@@ -14,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -93,7 +97,9 @@ private slots:
                                  {"mnuimportmidi", "Import MIDI\u2026", {}},
                                  {"mnuexportwav", "Export WAV\u2026", {}},
                                  {"mnuexportmidi", "Export MIDI\u2026", {}},
-                                 {"mnufit", "Fit timing", {}}};
+                                 {"mnufit", "Fit timing", {}},
+                                 {"mnuimportzzm", "Import ZZM\u2026", {}},
+                                 {"mnusavezzm", "Save as *.zzm", {}}};
         for (const Entry &e : entries) {
             QAction *a = window().findChild<QAction *>(QLatin1String(e.name));
             QVERIFY2(a, e.name);
@@ -315,6 +321,63 @@ private slots:
         const FitResult fine = fitTiming({"@Music", "#PLAY qc", "/i"}, "#PLAY ", kFalse);
         FitDialog nothing(fine);
         QVERIFY(nothing.findChild<QLabel *>(QStringLiteral("verdict"))->text().contains(QStringLiteral("nothing to change")));
+    }
+    void importZzmIsOneUndoStepAndExportReadsBack() {
+        const std::string zzmText = "; ZZT Music File v1.0\r\n; $SONG TITLE 1 First\r\n; $SONG 1\r\nqc\r\n; $SONG ENDS\r\n"
+                                    "; $SONG TITLE 2 Second~song\r\n; $SONG 2\r\nicde\r\nqg\r\n; $SONG ENDS\r\n; $EOF\r\n";
+        QVERIFY(writeFileTruncated(file("set.zzm"), zzmText));
+        dialogs_.files.push_back(file("set.zzm"));
+        app_->editor().state.songTitle = "Before";
+        std::vector<std::string> offered;
+        app_->convert().chooseSong = [&](const std::string &, const zzm::Collection &c) -> std::optional<int> {
+            for (const auto &s : c.songs) offered.push_back(s.title);
+            return 1;
+        };
+        trigger("mnuimportzzm");
+        QCOMPARE(offered, (Lines{"First", "Second song"}));
+        QCOMPARE(app_->editor().state.songTitle, std::string("Second song"));
+        QCOMPARE(list().lines().front(), std::string("@Music"));
+        QCOMPARE(list().lines()[1], std::string("#PLAY icde"));
+        QVERIFY(std::find(list().lines().begin(), list().lines().end(), "#PLAY qg") != list().lines().end());
+        QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import ZZM"));
+
+        dialogs_.files.push_back(file("out.zzm"));
+        trigger("mnusavezzm");
+        const Bytes written = readBytes(file("out.zzm"));
+        const auto back = zzm::readCollection(std::string(written.begin(), written.end()));
+        QVERIFY2(back.ok(), back.message().c_str());
+        QCOMPARE(back->songs.size(), std::size_t{1});
+        QCOMPARE(back->songs[0].title, std::string("Second song"));
+        QCOMPARE(back->songs[0].lines, (Lines{"icde", "qg"}));
+
+        app_->history().undo();
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QCOMPARE(app_->editor().state.songTitle, std::string("Before"));
+    }
+
+    void zzmDialogListsAndListens() {
+        const auto read = zzm::readCollection("; $TITLE Tunes\n; $SONG 1\n; $SONG ENDS\n; $SONG TITLE 2 A~tune\n"
+                                              "; $SONG 2\nicdefgab\nq+c\n; $SONG ENDS\n");
+        QVERIFY(read.ok());
+        ImportZzmDialog dialog("tunes.zzm", *read);
+        QTreeWidget *t = dialog.table();
+        QCOMPARE(t->topLevelItemCount(), 2);
+        QStringList second;
+        for (int c = 0; c < t->columnCount(); ++c) second << t->topLevelItem(1)->text(c);
+        QCOMPARE(second, (QStringList{"2", "A tune", "2", "2.0 s"}));
+        auto *import = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QVERIFY(!import->isEnabled());  // the empty first song
+        int heard = 0, stopped = 0;
+        dialog.listen = [&](const zzm::Song &s) { heard = s.number; };
+        dialog.stopListening = [&] { ++stopped; };
+        t->setCurrentItem(t->topLevelItem(1));
+        QVERIFY(import->isEnabled());
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("listen")), Qt::LeftButton);
+        QCOMPARE(heard, 2);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
+        QCOMPARE(stopped, 1);
+        QCOMPARE(dialog.chosen(), 1);
+        shoot(dialog, "importzzm");
     }
 };
 
