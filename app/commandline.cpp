@@ -8,11 +8,11 @@
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
 #include "game/put.h"
-#include "tools/batchrip.h"
-#include "tools/conversion.h"
-#include "tools/midifile.h"
-#include "tools/midiimport.h"
-#include "tools/zztimport.h"
+#include "convert/batchrip.h"
+#include "convert/conversion.h"
+#include "convert/midifile.h"
+#include "convert/midiimport.h"
+#include "convert/zztimport.h"
 #include "zzt/world.h"
 
 #include <cstdio>
@@ -57,6 +57,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
         const std::string &a = args[i];
         if (a == "--fit") {
             options.fit = true;
+        } else if (a == "--keep-tempo") {
+            options.keepTempo = true;
         } else if (a == "--object" || a == "--track" || a == "--ticks-per-quarter" || a == "--song") {
             int value = 0;
             if (i + 1 >= args.size() || !parseCount(args[i + 1], value))
@@ -74,6 +76,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             files.push_back(a);
         }
     }
+    if (options.keepTempo && options.ticksPerQuarter > 0)
+        return usage(err, "--keep-tempo and --ticks-per-quarter both set the ticks per quarter: give one");
     if (files.size() > 2) return usage(err, "--convert takes one input and one output file, not also " + files[2]);
     if (files.size() != 2) return usage(err, "--convert needs an input file and an output file");
     const fs::path in = files[0], outPath = files[1];
@@ -292,7 +296,7 @@ std::string commandLineHelp() {
     return "Usage:\n"
            "  cantobox [SONG.cbx]       start the composer (with the song)\n"
            "  cantobox --version        the version\n"
-           "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N] [--song N]\n"
+           "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N | --keep-tempo] [--song N]\n"
            "      convert a song; the formats come from the extensions:\n"
            "      in  .cbx .txt .brd .zzt .mid .zzm    out  .cbx .txt .brd .mid .zzm .wav\n"
            "      --fit                  run the timing fitter on the song\n"
@@ -300,7 +304,11 @@ std::string commandLineHelp() {
            "      --track N              the track number N of a MIDI file, as --list numbers\n"
            "                             them (default: the first)\n"
            "      --ticks-per-quarter N  ZZT ticks per quarter note for a MIDI file, 1 to 96\n"
-           "                             (default: nearest the file's first tempo)\n"
+           "                             (default: of 4, 6, 8, 12, 16, 24 and 32, the nearest the\n"
+           "                             file's first tempo, so that quarters, eighths and sixteenths\n"
+           "                             are each one ZZT duration)\n"
+           "      --keep-tempo           the ticks per quarter nearest the file's first tempo instead,\n"
+           "                             whatever that does to the durations\n"
            "      --song N               the song number N of a ZZM collection (default: the first)\n"
            "  cantobox --list WORLD\n"
            "      the music programs of a world or board, one a line, tab-separated:\n"

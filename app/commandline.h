@@ -1,7 +1,7 @@
 #pragma once
 // The command line: every conversion without a window or a display.
 //
-//   cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N]
+//   cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N | --keep-tempo]
 //   cantobox --list WORLD
 //   cantobox --rip OUT_DIR WORLD... [--as cbx|txt|brd]
 //   cantobox --help

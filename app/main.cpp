@@ -1,8 +1,8 @@
-#include "app/application.h"
+#include "app/ui/application.h"
 #include "app/commandline.h"
 #include "app/version.h"
-#include "platform/qtdialogs.h"
-#include "platform/qtshell.h"
+#include "platform/ui/qtdialogs.h"
+#include "platform/ui/qtshell.h"
 #include "platform/sdlaudiooutput.h"
 #include "platform/sdlsoundplayer.h"
 

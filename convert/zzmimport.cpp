@@ -1,8 +1,8 @@
 #include "convert/zzmimport.h"
 
 #include "editor/editor.h"
-#include "tools/conversion.h"
-#include "tools/timingfitter.h"
+#include "convert/conversion.h"
+#include "zzt/music/timingfitter.h"
 
 namespace cbx {
 

@@ -3,7 +3,7 @@
 // one-song collection.
 
 #include "convert/zzm.h"
-#include "tools/songimport.h"
+#include "convert/songimport.h"
 
 #include <string>
 #include <vector>

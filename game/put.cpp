@@ -2,7 +2,7 @@
 
 #include "common/fileio.h"
 #include "common/safewrite.h"
-#include "tools/zztimport.h"
+#include "convert/zztimport.h"
 #include "zzt/boardlayout.h"
 #include "zzt/world.h"
 

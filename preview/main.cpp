@@ -5,11 +5,11 @@
 // --start N (0-99) sets where ZZT's game clock starts; ZZT itself picks it at random.
 // The offline modes need neither a display nor a sound device.
 
-#include "common/qtcodec.h"
+#include "common/ui/qtcodec.h"
 #include "files/previewfile.h"
 #include "preview/audiooutput.h"
-#include "preview/previewwindow.h"
-#include "preview/singleinstance.h"
+#include "preview/ui/previewwindow.h"
+#include "preview/ui/singleinstance.h"
 #include "platform/quitsignals.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"

@@ -13,19 +13,19 @@ mode=${1:-check}
 self="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
 root=${2:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$root"
-folders=(common zzt zzt/music platform editor files tools convert convert/ui game game/ui roll roll/ui app preview zztff)
+folders=(common zzt zzt/music platform editor files tools tools/zztff convert playback roll roll/ui game app preview)
 
 if [[ $mode == selftest ]]; then
     copy=$(mktemp -d)
     trap 'rm -rf "$copy"' EXIT
-    for dir in "${folders[@]}"; do mkdir -p "$copy/$dir" && cp "$dir"/* "$copy/$dir/" 2>/dev/null || true; done
-    echo '#include "app/mainwindow.h"' >>"$copy/tools/toolwindows.cpp"
+    for dir in "${folders[@]}"; do mkdir -p "$copy/$dir" && cp -r "$dir"/* "$copy/$dir/" 2>/dev/null || true; done
+    echo '#include "app/ui/mainwindow.h"' >>"$copy/tools/ui/toolwindows.cpp"
     echo '#include <QString>' >>"$copy/editor/codelist.cpp"
     if out=$("$self" check "$copy"); then
         echo "check passed a tree whose tools/ include app/ and whose core includes Qt"
         exit 1
     fi
-    grep -q 'tools/toolwindows.cpp includes app/mainwindow.h' <<<"$out" &&
+    grep -q 'tools/ui/toolwindows.cpp includes app/ui/mainwindow.h' <<<"$out" &&
         grep -q 'editor/codelist.cpp (core) includes <QString>' <<<"$out" ||
         { echo "check missed one:"; echo "$out"; exit 1; }
     echo "check catches an include of app/ from tools/ and a Qt include in the core"

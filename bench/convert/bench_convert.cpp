@@ -5,11 +5,11 @@
 #include "bench/bestof.h"
 #include "common/fileio.h"
 #include "editor/editor.h"
-#include "tools/batchrip.h"
-#include "tools/midifile.h"
-#include "tools/midiimport.h"
-#include "tools/timingfitter.h"
-#include "tools/zztimport.h"
+#include "convert/batchrip.h"
+#include "convert/midifile.h"
+#include "convert/midiimport.h"
+#include "zzt/music/timingfitter.h"
+#include "convert/zztimport.h"
 #include "zzt/world.h"
 
 #include <chrono>

@@ -2,12 +2,12 @@
 // memory of 1,000 undo steps on a 1,000-line song, transposing a 1,000-line song, and F5 to
 // the first sample handed to the sound device.
 
-#include "app/application.h"
+#include "app/ui/application.h"
 #include "bench/standins.h"
 #include "bench/bestof.h"
 #include "editor/history.h"
-#include "editor/pianokeys.h"
-#include "editor/songhistory.h"
+#include "editor/ui/pianokeys.h"
+#include "editor/ui/songhistory.h"
 #include "editor/transpose.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // 1,000 clicks: median and 99th percentile), and the time from process start to the
 // main window shown (offscreen, 20 starts).
 
-#include "app/application.h"
+#include "app/ui/application.h"
 #include "bench/standins.h"
 
 #include <QAbstractButton>

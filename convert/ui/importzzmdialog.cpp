@@ -1,6 +1,6 @@
 #include "convert/ui/importzzmdialog.h"
 
-#include "common/qtcodec.h"
+#include "common/ui/qtcodec.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

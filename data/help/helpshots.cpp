@@ -3,7 +3,7 @@
 //
 //   helpshots FOLDER
 
-#include "app/application.h"
+#include "app/ui/application.h"
 #include "app/configfile.h"
 #include "editor/keytable.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/editor.h"
 #include "editor/keytable.h"
-#include "editor/songhistory.h"
+#include "editor/ui/songhistory.h"
 #include "zzt/music/pitch.h"
 
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "files/objectprogram.h"
 #include "files/previewfile.h"
 #include "files/songfile.h"
-#include "tools/midifile.h"
+#include "convert/midifile.h"
 #include "tools/ripper.h"
 #include "zzt/music/wav.h"
 #include "tempdir.h"

@@ -1,6 +1,6 @@
 // The piano roll in the main window: it follows the song, and is driven by keyboard alone.
-#include "app/application.h"
-#include "editor/songhistory.h"
+#include "app/ui/application.h"
+#include "editor/ui/songhistory.h"
 #include "fakes.h"
 
 #include <QAction>

@@ -1,0 +1,136 @@
+#include "app/ui/application.h"
+
+#include "common/ui/qtcodec.h"
+#include "convert/conversion.h"
+
+#include <QSettings>
+#include <QSocketNotifier>
+
+namespace cbx {
+
+namespace {
+FileControls fileControls(const MainWindow &w) {
+    const MainWindow::MenuEntries &m = w.menu();
+    const MainWindow::Buttons &b = w.buttons();
+    return {*m.saveAs, *b.saveSong, *m.save, *m.load, *b.load,
+            *m.saveText, *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview};
+}
+
+ToolControls toolControls(const MainWindow &w) {
+    return {*w.menu().codeEditor, *w.buttons().codeEditor, *w.menu().generator, *w.menu().ripper};
+}
+
+ConvertControls convertControls(const MainWindow &w) {
+    const MainWindow::MenuEntries &m = w.menu();
+    return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi, *m.fitTiming, *m.importZzm, *m.saveZzm};
+}
+
+FrameControls frameControls(const MainWindow &w) {
+    const MainWindow::MenuEntries &m = w.menu();
+    return {*m.preferences, *m.quit, *m.krbs, *m.help, *m.readme, *m.previewHelp, *m.playHelp, *m.about};
+}
+
+QString settingsFile(const AppPaths &paths) {
+    return toQtPath(paths.configFile().parent_path() / kSettingsFileName);
+}
+} // namespace
+
+Application::Application(Services services)
+    : services_(services),
+      keySound_(services.sound),
+      editor_(keySound_, services.paths),
+      history_(editor_),
+      window_(editor_, services.dialogs, history_),
+      hold_(window_),
+      files_(editor_, services, window_, fileControls(window_)),
+      recovery_(editor_, window_, services),
+      listening_(editor_, window_, *window_.codeList(),
+                 {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
+      tools_(editor_, services, window_, hold_, toolControls(window_)),
+      convert_(editor_, services, window_, convertControls(window_)),
+      frame_(editor_, services, window_, hold_, frameControls(window_)) {
+    QObject::connect(&listening_, &Listening::currentLineSounding, &window_, &MainWindow::showCurrentLineSounding);
+    QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
+    QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
+    convert_.listen = [this](std::vector<std::string> program) { listening_.playProgram(std::move(program)); };
+    convert_.stopListening = [this] { listening_.stop(); };
+    frame_.setSaveFunction([this] { files_.save(); });
+    // Reached once the song is saved, holds nothing, or the user chose to discard it.
+    QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
+    frame_.load();
+    keySound_.quickEntry = QSettings(settingsFile(services_.paths), QSettings::IniFormat)
+                               .value(QStringLiteral("composer/quickEntry"), true)
+                               .toBool();
+    QAction &quick = *window_.menu().quickEntry;
+    quick.setChecked(keySound_.quickEntry);
+    bindCommand(quick, window_, [this, &quick] { setQuickEntry(quick.isChecked()); });
+    buildPianoRoll();
+}
+
+void Application::buildPianoRoll() {
+    roll_ = new roll::RollPanel(editor_, history_, *window_.codeList());
+    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
+    window_.setPianoRoll(roll_, settings.value(QStringLiteral("roll/height"), 230).toInt(),
+                         settings.value(QStringLiteral("roll/shown"), true).toBool());
+    roll_->view().setZoom(settings.value(QStringLiteral("roll/zoom"), roll::kDefaultZoom).toDouble());
+    roll_->setListenSource([this]() -> std::optional<roll::ListenPosition> {
+        const auto at = listening_.position();
+        if (!at) return std::nullopt;
+        return roll::ListenPosition{at->firstLine, at->tick};
+    });
+    // A song opened at start-up is no undo step: it comes through these.
+    QObject::connect(&files_, &FileCommands::songLoaded, roll_, &roll::RollPanel::rebuild);
+    QObject::connect(&convert_, &ConvertCommands::songImported, roll_, &roll::RollPanel::rebuild);
+    QObject::connect(roll_, &roll::RollPanel::playFromTick, &listening_, &Listening::playFromTick);
+    window_.takeKey = [this](const Key &key) { return roll_->takeKey(key); };
+    auto keep = [this](const char *key, const QVariant &value) {
+        std::error_code ec;
+        AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);
+        QSettings(settingsFile(services_.paths), QSettings::IniFormat).setValue(QLatin1String(key), value);
+    };
+    QObject::connect(&window_, &MainWindow::pianoRollResized, roll_, [keep](int h) { keep("roll/height", h); });
+    QObject::connect(&window_, &MainWindow::pianoRollShown, roll_, [keep](bool on) { keep("roll/shown", on); });
+    QObject::connect(&roll_->view(), &roll::PianoRoll::zoomChanged, roll_, [keep](double z) { keep("roll/zoom", z); });
+    roll_->rebuild();
+}
+
+void Application::setQuickEntry(bool on) {
+    keySound_.quickEntry = on;
+    window_.menu().quickEntry->setChecked(on);
+    // Beside the configuration file, whose layout is fixed.
+    std::error_code ec;
+    AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);
+    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("composer/quickEntry"), on);
+}
+
+void Application::openAtStartup(const std::string &path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const std::string file = ec ? path : absolute.string();
+    // Worlds, boards, text exports and MIDI files open the import with the file chosen.
+    const FileKind kind = kindOfPath(file);
+    if (kind == FileKind::Zzt || kind == FileKind::Brd || kind == FileKind::Txt || kind == FileKind::Mid ||
+        kind == FileKind::Zzm)
+        convert_.importFile(file);
+    else
+        files_.openSong(file);
+}
+
+void Application::endOnQuitSignals() {
+    quitSignals_ = std::make_unique<QuitSignals>();
+    if (quitSignals_->fd() < 0) return;
+    auto *notifier = new QSocketNotifier(quitSignals_->fd(), QSocketNotifier::Read, &window_);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window_, [this] {
+        quitSignals_->take();
+        recovery_.keepNow();
+        frame_.quitWithoutAsking();
+    });
+}
+
+std::optional<std::string> startupFile(int argc, const char *const *argv) {
+    if (argc != 2 || !argv[1] || argv[1][0] == '\0' || argv[1][0] == '-') return std::nullopt;
+    return std::string(argv[1]);
+}
+
+} // namespace cbx

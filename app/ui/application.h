@@ -1,0 +1,87 @@
+#pragma once
+// The composition root: the one place where the program is put together. It makes the
+// editor, the main window over it, the file commands, the tool windows and the frame, and
+// hands each the controls it carries out; then it runs the load step.
+
+#include "app/ui/appframe.h"
+#include "app/ui/mainwindow.h"
+#include "editor/editor.h"
+#include "editor/ui/songhistory.h"
+#include "files/ui/filecommands.h"
+#include "playback/ui/listening.h"
+#include "files/ui/recoverykeeper.h"
+#include "platform/quitsignals.h"
+#include "platform/services.h"
+#include "roll/ui/rollpanel.h"
+#include "convert/ui/convertcommands.h"
+#include "tools/ui/toolwindows.h"
+#include "tools/ui/windowkit.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace cbx {
+
+// The file given on the command line, when the arguments (after Qt took its own) are a
+// single name that is no option.
+std::optional<std::string> startupFile(int argc, const char *const *argv);
+
+// Our own settings (quick entry), beside the configuration file.
+inline constexpr const char *kSettingsFileName = "cantobox.ini";
+
+class Application {
+public:
+    // The services stay the caller's; tests pass fakes.
+    explicit Application(Services services);
+
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    // Shows the main window unless the splash is up (it shows it on "START !").
+    void showAtStartup() { frame_.showAtStartup(); }
+    // A file handed over by the desktop or typed after the program's name ("cantobox
+    // SONG.cbx"), opened once the start-up steps are done. One that cannot be read gets
+    // Load's message, and the program goes on with its empty song.
+    void openAtStartup(const std::string &path);
+    // A recovery copy left by a crash or a kill is offered back; true when it was restored.
+    bool offerRecovery() { return recovery_.offerAtStartup(); }
+    // From now on SIGTERM, SIGINT and SIGHUP end the program as a quit does, without its
+    // questions: an unsaved song's recovery copy is written at once and kept, so the next
+    // start offers it back.
+    void endOnQuitSignals();
+
+    Editor &editor() { return editor_; }
+    MainWindow &mainWindow() { return window_; }
+    FileCommands &files() { return files_; }
+    RecoveryKeeper &recovery() { return recovery_; }
+    SongHistory &history() { return history_; }
+    // Quick entry: key sounds do not hold the window. Kept in our own settings file.
+    bool quickEntry() const { return keySound_.quickEntry; }
+    void setQuickEntry(bool on);
+    Listening &listening() { return listening_; }
+    ToolWindows &tools() { return tools_; }
+    ConvertCommands &convert() { return convert_; }
+    AppFrame &frame() { return frame_; }
+    roll::RollPanel &pianoRoll() { return *roll_; }
+
+private:
+    void buildPianoRoll();
+    // In order of making; the commands go before the window they were given.
+    Services services_;
+    KeySound keySound_;
+    Editor editor_;
+    SongHistory history_;
+    MainWindow window_;
+    MainWindowHold hold_;
+    FileCommands files_;
+    RecoveryKeeper recovery_;
+    Listening listening_;
+    ToolWindows tools_;
+    ConvertCommands convert_;
+    AppFrame frame_;
+    roll::RollPanel *roll_ = nullptr;  // the main window's child
+    std::unique_ptr<QuitSignals> quitSignals_;
+};
+
+} // namespace cbx

@@ -1,0 +1,717 @@
+#include "app/ui/mainwindow.h"
+
+#include "app/ui/clickablelabel.h"
+#include "app/ui/icons.h"
+#include "common/ui/qtcodec.h"
+#include "editor/ui/keyboard.h"
+#include "editor/pckeys.h"
+#include "editor/ui/pianokeys.h"
+#include "editor/ui/songhistory.h"
+#include "platform/dialogs.h"
+#include "platform/dialogs.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+namespace cbx {
+
+namespace {
+constexpr int kContentWidth = 8865, kContentHeight = 6690;
+constexpr int kRollLeast = 90, kRollMost = 900;  // pixels
+
+// Paints the background picture behind the controls.
+class ContentArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    QPixmap picture;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        if (!picture.isNull()) p.drawPixmap(0, 0, picture);
+    }
+    // The window has no frame: its empty background moves it, through the window system.
+    void mousePressEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton) {
+            if (QWindow *handle = window()->windowHandle()) handle->startSystemMove();
+            event->accept();
+            return;
+        }
+        QWidget::mousePressEvent(event);
+    }
+};
+
+// Above the piano roll: dragged, it makes the roll (and the window) taller or shorter.
+class RollHandle : public QWidget {
+public:
+    RollHandle(QWidget *parent, std::function<int()> height, std::function<void(int, bool)> resize)
+        : QWidget(parent), height_(std::move(height)), resize_(std::move(resize)) {
+        setObjectName(QStringLiteral("rollSplitter"));
+        setAccessibleName(QStringLiteral("Piano roll height"));
+        setCursor(Qt::SplitVCursor);
+        setFixedHeight(6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xc8, 0xc8, 0xd0));
+        p.setPen(QColor(0x80, 0x80, 0x90));
+        const int mid = width() / 2;
+        for (int dx = -12; dx <= 12; dx += 6) p.drawPoint(mid + dx, height() / 2);
+    }
+    void mousePressEvent(QMouseEvent *e) override {
+        from_ = e->globalPosition().y();
+        start_ = height_();
+    }
+    void mouseMoveEvent(QMouseEvent *e) override {
+        if (e->buttons() & Qt::LeftButton) resize_(start_ + static_cast<int>(e->globalPosition().y() - from_), false);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override {
+        resize_(start_ + static_cast<int>(e->globalPosition().y() - from_), true);
+    }
+
+private:
+    std::function<int()> height_;
+    std::function<void(int, bool)> resize_;
+    double from_ = 0;
+    int start_ = 0;
+};
+
+QString sign(int n) { return n > 0 ? QStringLiteral("+%1").arg(n) : QString::number(n); }
+
+// A double click on the current line is one click, not two commits: the system's
+// second press comes as a double click, and its release is dropped with it.
+class OneClickPerDoubleClick : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            swallowRelease_ = false;
+            break;
+        case QEvent::MouseButtonDblClick:
+            swallowRelease_ = true;
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (swallowRelease_) {
+                swallowRelease_ = false;
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool swallowRelease_ = false;
+};
+} // namespace
+
+// Every code line is one row of the same monospace font, so all rows take the size the
+// longest line needs: the list never lays out each line's text, which makes a long song's
+// every insertion slow.
+class CodeLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setColumns(int columns, QAbstractItemModel *model) {
+        if (columns == columns_) return;
+        columns_ = columns;
+        if (model && model->rowCount() > 0) emit sizeHintChanged(model->index(0, 0));
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics fm(option.font);
+        const int room = fm.horizontalAdvance(QLatin1Char('M')) * (columns_ + 1) + kMarkRoom;
+        return {std::max(s.width(), room), std::max(s.height(), kMarkRoom)};
+    }
+
+private:
+    static constexpr int kMarkRoom = 18;  // a mark's icon
+    int columns_ = 0;
+};
+
+MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, QWidget *parent)
+    : QMainWindow(parent), editor_(editor), dialogs_(dialogs), history_(history) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral(" Cantobox - by Varnok 1999"));
+    setWindowIcon(toolIcon(QStringLiteral("cantobox")));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+    auto *area = new ContentArea(this);
+    area->setObjectName(QStringLiteral("contentArea"));
+    area->setFixedSize(px(kContentWidth), px(kContentHeight));
+    content_ = area;
+    setCentralWidget(area);
+
+    buildMenus();
+    buildToolRow(area);
+    buildLowerPart(area);
+    buildKeyboardKeys(area);
+    connect(&history_, &SongHistory::songChanged, this, [this] { refresh(); });
+    connect(&history_.stack(), &QUndoStack::cleanChanged, this, [this] { refresh(); });
+    askTranspose = [this] { return transposeDialog(); };
+
+    editor_.codeList.setObserver([this](CodeList::Change c, int i) { syncList(c, i); });
+
+    adjustSize();
+    setFixedSize(sizeHint());
+    if (QScreen *screen = this->screen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.center() - rect().center());
+    }
+}
+
+MainWindow::~MainWindow() { editor_.codeList.setObserver(nullptr); }
+
+void MainWindow::buildMenus() {
+    auto add = [this](QMenu *menu, const char *name, const char *caption,
+                      QKeySequence keys = {}) {
+        QAction *a = menu->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QLatin1String(name));
+        if (!keys.isEmpty()) a->setShortcut(keys);
+        a->setEnabled(false);  // enabled by the command that carries it out
+        return a;
+    };
+    auto menu = [this](const char *name, const char *caption) {
+        QMenu *m = menuBar()->addMenu(QString::fromLatin1(caption));
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name));
+        return m;
+    };
+    QMenu *file = menu("mnufile", "&File");
+    menu_.newSong = add(file, "mnunew", "New", QKeySequence(Qt::CTRL | Qt::Key_N));
+    menu_.load = add(file, "mnuload", "Load", QKeySequence(Qt::CTRL | Qt::Key_L));
+    file->addSeparator();
+    menu_.save = add(file, "mnudirectsave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    menu_.saveAs = add(file, "mnusave", "Save as...");
+    QMenu *exportMenu = file->addMenu(QStringLiteral("Export"));
+    exportMenu->setObjectName(QStringLiteral("mnuexport"));
+    exportMenu->menuAction()->setObjectName(QStringLiteral("mnuexport"));
+    menu_.saveBoard = add(exportMenu, "mnusavebrd", "Save as *.brd");
+    menu_.saveText = add(exportMenu, "mnusavetxt", "Save as *.txt");
+    menu_.saveZzm = add(exportMenu, "mnusavezzm", "Save as *.zzm");
+    file->addSeparator();
+    auto ellipsis = [](QAction *a, const char *caption) {
+        a->setText(QString::fromLatin1(caption) + QChar(0x2026));
+        return a;
+    };
+    menu_.importZzt = ellipsis(add(file, "mnuimportzzt", "Import from ZZT", QKeySequence(Qt::CTRL | Qt::Key_I)),
+                               "Import from ZZT");
+    menu_.importMidi = ellipsis(add(file, "mnuimportmidi", "Import MIDI"), "Import MIDI");
+    menu_.importZzm = ellipsis(add(file, "mnuimportzzm", "Import ZZM"), "Import ZZM");
+    menu_.exportWav = ellipsis(add(file, "mnuexportwav", "Export WAV"), "Export WAV");
+    menu_.exportMidi = ellipsis(add(file, "mnuexportmidi", "Export MIDI"), "Export MIDI");
+    file->addSeparator();
+    menu_.putWorld = ellipsis(add(file, "mnuputworld", "Put into a world"), "Put into a world");
+    file->addSeparator();
+    menu_.quit = add(file, "mnuleave", "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu *edit = menu("mnuedit", "&Edit");
+    menu_.undo = history_.stack().createUndoAction(this, QStringLiteral("Undo"));
+    menu_.undo->setObjectName(QStringLiteral("mnuundo"));
+    menu_.undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    menu_.redo = history_.stack().createRedoAction(this, QStringLiteral("Redo"));
+    menu_.redo->setObjectName(QStringLiteral("mnuredo"));
+    menu_.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addAction(menu_.undo);
+    edit->addAction(menu_.redo);
+    edit->addSeparator();
+    menu_.deleteLine = add(edit, "mnudelline", "Delete code line", QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    menu_.insertLine = add(edit, "mnuinsertline", "Insert code line", QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    edit->addSeparator();
+    menu_.transpose = add(edit, "mnutranspose", "Transpose\u2026");
+    menu_.transpose->setText(QStringLiteral("Transpose\u2026"));
+    menu_.transposeUp = add(edit, "mnutransposeup", "Transpose up a semitone",
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
+    menu_.transposeDown = add(edit, "mnutransposedown", "Transpose down a semitone",
+                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
+    edit->addSeparator();
+    menu_.quickEntry = add(edit, "mnuquickentry", "Quick entry");
+    menu_.quickEntry->setCheckable(true);
+    menu_.quickEntry->setToolTip(QStringLiteral("A key sound no longer holds the window: the note is written at once"));
+    menu_.showRoll = add(edit, "mnushowroll", "Show piano roll");
+    menu_.showRoll->setCheckable(true);
+    menu_.preferences = add(edit, "mnusetup", "Preferences");
+
+    QMenu *tools = menu("mnutool", "&Tools");
+    menu_.ripper = add(tools, "mnurip", "Zzt music ripper");
+    menu_.codeEditor = add(tools, "mnudedit", "Manual code editor", QKeySequence(Qt::CTRL | Qt::Key_E));
+    menu_.krbs = add(tools, "mnukrbs", "Search the KRBS");
+    menu_.generator = add(tools, "mnugenerate", "Music line generator");
+    menu_.fitTiming = add(tools, "mnufit", "Fit timing");
+    tools->addSeparator();
+    menu_.play = add(tools, "mnuplay", "Play", QKeySequence(Qt::Key_F5));
+    menu_.playLine = add(tools, "mnuplayline", "Play current line", QKeySequence(Qt::Key_F6));
+    menu_.stop = add(tools, "mnustop", "Stop", QKeySequence(Qt::Key_F8));
+    menu_.stop->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_Escape)});
+    menu_.playZzt = add(tools, "mnuplayzzt", "Play in ZZT", QKeySequence(Qt::CTRL | Qt::Key_F5));
+
+    QMenu *help = menu("mnuhelp", "&Help");
+    menu_.help = add(help, "mnuhow", "How does it works ?", QKeySequence(Qt::Key_F1));
+    menu_.keyboardHelp = add(help, "mnukeyboard", "Keyboard");
+    menu_.readme = add(help, "mnulismoi", "Readme.txt");
+    menu_.previewHelp = add(help, "mnuhelppreview", "Preview.txt");
+    menu_.playHelp = add(help, "mnuhelpplay", "#Play description");
+    help->addSeparator();
+    menu_.about = add(help, "mnuabout", "About...");
+
+    bindCommand(*menu_.newSong, *this, [this] { Fnew(); });
+    bindCommand(*menu_.deleteLine, *this, [this] { fsuprime(); });
+    bindCommand(*menu_.insertLine, *this, [this] { finsert(); });
+    bindCommand(*menu_.transpose, *this, [this] { ftranspose(); });
+    bindCommand(*menu_.keyboardHelp, *this, [this] {
+        std::string text;
+        for (const std::string &line : keyboardBindings()) text += line + "\n";
+        dialogs_.message("Keyboard", text);
+    });
+    bindCommand(*menu_.transposeUp, *this, [this] { transposeBy(1); });
+    bindCommand(*menu_.transposeDown, *this, [this] { transposeBy(-1); });
+}
+
+QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const QString &tip,
+                                       int left) {
+    auto *b = new QToolButton(area);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setIcon(toolIcon(name));
+    b->setIconSize(QSize(32, 32));
+    b->setGeometry(px(left), px(120), px(655), px(650));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setEnabled(false);  // enabled by the command that carries it out
+    return b;
+}
+
+void MainWindow::buildToolRow(QWidget *area) {
+    buttons_.newSong = pictureButton(area, QStringLiteral("newsong"), QStringLiteral("New project"), 120);
+    buttons_.load = pictureButton(area, QStringLiteral("Loadsong"), QStringLiteral("Open a Cantobox file"), 840);
+    buttons_.saveSong = pictureButton(area, QStringLiteral("saveascbx"), QStringLiteral("Save as a Cantobox file"), 1560);
+    buttons_.saveText = pictureButton(area, QStringLiteral("saveastextfile"), QStringLiteral("Export as text file"), 2280);
+    buttons_.saveBoard = pictureButton(area, QStringLiteral("saveasbrd"), QStringLiteral("Export as zzt board file"), 3000);
+    record_ = pictureButton(area, QStringLiteral("record"), QStringLiteral("Record ON/OFF"), 3720);
+    buttons_.record = record_;
+    buttons_.tempoDown = pictureButton(area, QStringLiteral("tempodown"), QStringLiteral("Dec tempo by 1"), 4440);
+    tempo_ = new QLabel(QStringLiteral("3"), area);
+    tempo_->setObjectName(QStringLiteral("Tempo"));
+    tempo_->setToolTip(QStringLiteral("Tempo : number of rest between each notes"));
+    tempo_->setAccessibleDescription(tempo_->toolTip());
+    tempo_->setGeometry(px(5160), px(120), px(660), px(645));
+    tempo_->setAlignment(Qt::AlignCenter);
+    tempo_->setStyleSheet(QStringLiteral(
+        "QLabel { font-size: 28px; font-weight: bold; color: #202060; background: #e8e8f4;"
+        " border: 1px solid #9090b0; }"));
+    buttons_.tempoUp = pictureButton(area, QStringLiteral("tempoup"), QStringLiteral("Inc tempo by 1"), 5880);
+    buttons_.insert = pictureButton(area, QStringLiteral("Insert"), QStringLiteral("Insert line of code"), 6600);
+    buttons_.deleteLine = pictureButton(area, QStringLiteral("delline"), QStringLiteral("Delete selected line of code"), 7320);
+    buttons_.preview = pictureButton(area, QStringLiteral("preview"), QStringLiteral("Preview song"), 8040);
+
+    auto *rule = new QFrame(area);
+    rule->setObjectName(QStringLiteral("Line1"));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    rule->setGeometry(0, px(840) - 1, px(kContentWidth), 3);
+
+    bindCommand(*buttons_.newSong, *this, [this] { Fnew(); });
+    bindCommand(*buttons_.record, *this, [this] { editor_.toggleRecord(); refresh(); });
+    buttons_.record->setToolTip(QStringLiteral("Record ON/OFF (Ctrl+R)"));
+    buttons_.tempoDown->setToolTip(QStringLiteral("Dec tempo by 1 (Ctrl+Down)"));
+    buttons_.tempoUp->setToolTip(QStringLiteral("Inc tempo by 1 (Ctrl+Up)"));
+    bindCommand(*buttons_.tempoDown, *this, [this] { editor_.tempoDown(); refresh(); });
+    bindCommand(*buttons_.tempoUp, *this, [this] { editor_.tempoUp(); refresh(); });
+    bindCommand(*buttons_.insert, *this, [this] { finsert(); });
+    bindCommand(*buttons_.deleteLine, *this, [this] { fsuprime(); });
+}
+
+void MainWindow::buildLowerPart(QWidget *area) {
+    // Duration column at the lower left.
+    struct Duration { const char *name, *caption; char letter; };
+    const Duration durations[] = {{"Command50", "32nd", 'T'},    {"Command51", "Sixteenth", 'S'},
+                                  {"Command52", "Eighth", 'I'},  {"Command53", "Quarter", 'Q'},
+                                  {"Command54", "Half", 'H'},    {"Command55", "Whole", 'W'}};
+    int y = 218, digit = 1;
+    for (const Duration &d : durations) {
+        auto *b = new QPushButton(QLatin1String(d.caption), area);
+        b->setObjectName(QLatin1String(d.name));
+        b->setGeometry(8, y, 84, 33);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(QLatin1String(d.caption) + QStringLiteral(" (Alt+%1)").arg(digit++));
+        b->setCheckable(true);  // shows the duration in force; refresh() keeps it so
+        durations_.push_back(b);
+        const char letter = d.letter;
+        const QString name = QStringLiteral("Add ") + QLatin1String(d.caption);
+        connect(b, &QPushButton::clicked, this, [this, letter, name] {
+            change(name, [this, letter] { editor_.duration(letter); });
+        });
+        y += 37;
+    }
+
+    // Code frame: the current line above the code list.
+    auto *frame = new QGroupBox(QStringLiteral("Zzt code :"), area);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    codeFrame_ = frame;
+    frame->setGeometry(102, 210, 372, 228);
+    // The song's file, on the frame's title line: where the eye is while composing.
+    songFile_ = new QLabel(frame);
+    songFile_->setObjectName(QStringLiteral("songfile"));
+    songFile_->setGeometry(110, 0, 254, 18);
+    songFile_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    songFile_->setTextFormat(Qt::PlainText);
+    nextcode_ = new ClickableLabel(QString::fromLatin1(kFreshLine), frame);
+    nextcode_->setObjectName(QStringLiteral("nextcode"));
+    nextcode_->setToolTip(QStringLiteral("Click to add this line to the code (Enter)"));
+    nextcode_->setAccessibleName(QStringLiteral("Current line"));
+    nextcode_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    nextcode_->setAutoFillBackground(true);
+    nextcode_->setBackgroundRole(QPalette::Base);
+    nextcode_->setForegroundRole(QPalette::Text);
+    nextcode_->setGeometry(8, 22, 356, 24);
+    nextcode_->setCursor(Qt::PointingHandCursor);
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(11);
+    nextcode_->setFont(mono);
+    nextcode_->installEventFilter(new OneClickPerDoubleClick(nextcode_));
+    connect(nextcode_, &ClickableLabel::clicked, this, [this] {
+        change(QStringLiteral("Commit current line"), [this] { editor_.manualCommit(); });
+    });
+
+    codetext_ = new QListWidget(frame);
+    codetext_->setObjectName(QStringLiteral("codetext"));
+    codetext_->setAccessibleName(QStringLiteral("Code lines"));
+    codetext_->setGeometry(8, 52, 356, 168);
+    codetext_->setSelectionMode(QAbstractItemView::SingleSelection);
+    codetext_->setUniformItemSizes(true);
+    lineDelegate_ = new CodeLineDelegate(codetext_);
+    codetext_->setItemDelegate(lineDelegate_);
+    QFont listFont = mono;
+    listFont.setBold(true);
+    codetext_->setFont(listFont);
+    codetext_->setStyleSheet(QStringLiteral(
+        "QListWidget { background: #0000a8; color: #ffff55; }"
+        "QListWidget::item:selected { background: #ffff55; color: #0000a8; }"));
+    // The selection counts, not the current row: a view that gets the focus makes its
+    // first row current without the user choosing it.
+    connect(codetext_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!syncing_) editor_.codeList.select(viewSelection());
+    });
+
+    // Right column: idles, rest, discard, manual editor.
+    auto *idlesLabel = new QLabel(QStringLiteral("# of idles :"), area);
+    idlesLabel->setGeometry(484, 214, 70, 22);
+    idles_ = new QLineEdit(QStringLiteral("4"), area);
+    idles_->setObjectName(QStringLiteral("idles"));
+    idles_->setAccessibleName(QStringLiteral("Number of idles"));
+    idles_->setMaxLength(1);
+    idles_->setAlignment(Qt::AlignCenter);
+    idles_->setGeometry(556, 214, 26, 22);
+    connect(idles_, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (!syncing_) editor_.setIdlesText(fromQt(t));
+    });
+
+    auto *rest = rest_ = new QPushButton(QStringLiteral("X"), area);
+    rest->setObjectName(QStringLiteral("Command49"));
+    rest->setToolTip(QStringLiteral("add a rest in the current line (Space)"));
+    rest->setGeometry(484, 246, 98, 33);
+    rest->setFocusPolicy(Qt::NoFocus);
+    connect(rest, &QPushButton::clicked, this, [this] {
+        change(QStringLiteral("Add rest"), [this] { editor_.rest(); });
+    });
+
+    auto *del = discard_ = new QPushButton(QStringLiteral("DEL"), area);
+    del->setObjectName(QStringLiteral("delnext"));
+    del->setToolTip(QStringLiteral("deletes the current edited line (Backspace)"));
+    del->setGeometry(484, 285, 98, 33);
+    del->setFocusPolicy(Qt::NoFocus);
+    connect(del, &QPushButton::clicked, this, [this] {
+        change(QStringLiteral("Delete current line"), [this] { editor_.discard(); });
+    });
+
+    auto *edit = new QPushButton(QStringLiteral("Manual code editor"), area);
+    edit->setObjectName(QStringLiteral("comedirectedit"));
+    edit->setToolTip(QStringLiteral("Manually edit code"));
+    edit->setGeometry(484, 398, 98, 40);
+    edit->setEnabled(false);  // enabled by the manual code editor
+    buttons_.codeEditor = edit;
+    QFont small = edit->font();
+    small.setPixelSize(10);
+    edit->setFont(small);
+}
+
+void MainWindow::buildKeyboardKeys(QWidget *area) {
+    keys_ = buildKeyboard(area, [this](const Key &key) {
+        if (takeKey && takeKey(key)) return;
+        change(QStringLiteral("Add ") + QString::fromStdString(accessibleKeyName(key)),
+               [this, &key] { editor_.pressKey(key); });
+    });
+    KeyboardCommands commands;
+    commands.key = [this](const Key &key) { keys_[static_cast<std::size_t>(&key - keyTable().data())]->click(); };
+    auto clickOf = [](QAbstractButton *b) { return [b] { b->click(); }; };
+    commands.rest = clickOf(rest_);
+    commands.discard = clickOf(discard_);
+    commands.commit = [this] {
+        change(QStringLiteral("Commit current line"), [this] { editor_.enterCommit(); });
+    };
+    commands.duration = [this](char letter) {
+        static const std::string letters = "TSIQHW";
+        const auto at = letters.find(letter);
+        if (at < durations_.size()) durations_[at]->click();
+    };
+    commands.tempoUp = clickOf(buttons_.tempoUp);
+    commands.tempoDown = clickOf(buttons_.tempoDown);
+    commands.record = clickOf(buttons_.record);
+    pianoKeys_ = new PianoKeys(*this, std::move(commands), this);
+    connect(pianoKeys_, &PianoKeys::octaveChanged, this, [this](int octave) { showComputerKeys(keys_, octave); });
+    showComputerKeys(keys_, pianoKeys_->octave());
+}
+
+QLabel *MainWindow::currentLineLabel() const { return nextcode_; }
+
+void MainWindow::showSongFile() {
+    const QString path = toQtPath(editor_.state.currentFileName);
+    const QString name = QFileInfo(path).fileName();
+    const bool unsaved = !history_.isClean() && !editor_.holdsNothing();
+    const QString text = unsaved ? name + QStringLiteral(" *") : name;
+    songFile_->setText(songFile_->fontMetrics().elidedText(text, Qt::ElideMiddle, songFile_->width()));
+    songFile_->setToolTip(unsaved ? path + QStringLiteral("\nUnsaved changes") : path);
+    songFile_->setAccessibleName(unsaved ? QStringLiteral("Song file: %1, unsaved changes").arg(name)
+                                         : QStringLiteral("Song file: %1").arg(name));
+}
+
+void MainWindow::change(const QString &name, const std::function<void()> &run) {
+    history_.record(name, run);
+    refresh();
+}
+
+void MainWindow::refresh() {
+    syncing_ = true;
+    nextcode_->setText(toQt(editor_.currentLine()));
+    // Screen readers read the name: it carries the line itself.
+    nextcode_->setAccessibleName(QStringLiteral("Current line: ") + nextcode_->text());
+    tempo_->setText(QString::number(editor_.state.tempo));
+    static const std::string letters = "TSIQHW";
+    for (std::size_t k = 0; k < durations_.size(); ++k) durations_[k]->setChecked(letters[k] == editor_.state.duration);
+    const bool on = editor_.state.recording == kTrue;
+    record_->setIcon(toolIcon(on ? QStringLiteral("record") : QStringLiteral("recordoff")));
+    record_->setAutoRaise(!on);
+    record_->setStyleSheet(on ? QStringLiteral("QToolButton { border: 1px solid #000; }")
+                              : QStringLiteral("QToolButton { border: none; }"));
+    record_->setProperty("bordered", on);
+    showSongFile();
+    const QString idles = toQt(editor_.idlesText());
+    if (idles_->text() != idles) idles_->setText(idles);
+    syncing_ = false;
+}
+
+void MainWindow::syncList(CodeList::Change change, int index) {
+    syncing_ = true;
+    const CodeList &list = editor_.codeList;
+    switch (change) {
+    case CodeList::Change::Inserted:
+        codetext_->insertItem(index, toQt(list.line(index)));
+        // The list follows the work: a line added at the end is brought into view.
+        if (index == list.count() - 1) codetext_->scrollToItem(codetext_->item(index));
+        break;
+    case CodeList::Change::Removed:
+        delete codetext_->takeItem(index);
+        break;
+    case CodeList::Change::Replaced:
+        codetext_->item(index)->setText(toQt(list.line(index)));
+        break;
+    case CodeList::Change::Reset:
+        codetext_->clear();
+        for (const auto &l : list.lines()) codetext_->addItem(toQt(l));
+        break;
+    case CodeList::Change::Selection:
+        break;
+    }
+    std::size_t longest = 0;
+    for (const std::string &l : list.lines()) longest = std::max(longest, l.size());
+    lineDelegate_->setColumns(static_cast<int>(longest), codetext_->model());
+    // The view may move its selection on its own (say after a removal); the core's
+    // selection is the one that counts.
+    if (viewSelection() != list.selected()) {
+        if (list.selected() < 0) {
+            codetext_->clearSelection();
+            codetext_->setCurrentRow(-1);
+        } else {
+            codetext_->setCurrentRow(list.selected(), QItemSelectionModel::ClearAndSelect);
+        }
+    }
+    syncing_ = false;
+}
+
+int MainWindow::viewSelection() const {
+    const QModelIndexList rows = codetext_->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void MainWindow::setBackgroundPicture(const QPixmap &picture) {
+    static_cast<ContentArea *>(content_)->picture = picture;
+    content_->update();
+}
+
+QPixmap MainWindow::backgroundPicture() const {
+    return static_cast<ContentArea *>(content_)->picture;
+}
+
+void MainWindow::playnote(const QString &notename) {
+    // A step like a key's: a change outside the history would put later undo steps out of step.
+    const QString note = toQt(editor_.state.noteLetter) + QString::number(editor_.state.keyOctave);
+    change(QStringLiteral("Add ") + note, [this, &notename] { editor_.playnote(fromQt(notename)); });
+}
+
+void MainWindow::Fnew() {
+    // Only unsaved changes are worth the question: a saved song is in its file.
+    const bool ask = !history_.isClean() && !editor_.holdsNothing();
+    change(QStringLiteral("New project"), [this, ask] { editor_.Fnew(dialogs_, ask); });
+}
+
+void MainWindow::finsert() {
+    change(QStringLiteral("Insert code line"), [this] { editor_.finsert(); });
+}
+
+void MainWindow::fsuprime() {
+    change(QStringLiteral("Delete code line"), [this] {
+        const int at = editor_.codeList.selected();
+        editor_.fsuprime();
+        // The line that took the deleted one's place; none after the last line.
+        if (at >= 0 && at < editor_.codeList.count()) editor_.codeList.select(at);
+    });
+    if (editor_.codeList.selected() >= 0)
+        codetext_->scrollToItem(codetext_->item(editor_.codeList.selected()));
+}
+
+void MainWindow::transposeSong(TransposeScope scope, int semitones) {
+    std::optional<std::string> refusal;
+    change(QStringLiteral("Transpose ") + sign(semitones),
+           [&] { refusal = transpose(editor_, scope, semitones); });
+    if (refusal) dialogs_.message("Transpose", *refusal);
+}
+
+void MainWindow::showCurrentLineSounding(bool sounding) {
+    nextcode_->setBackgroundRole(sounding ? QPalette::Highlight : QPalette::Base);
+    nextcode_->setForegroundRole(sounding ? QPalette::HighlightedText : QPalette::Text);
+    nextcode_->setProperty("sounding", sounding);
+}
+
+void MainWindow::setPianoRoll(QWidget *panel, int height, bool shown) {
+    auto *column = new QWidget(this);
+    column->setObjectName(QStringLiteral("windowColumn"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    takeCentralWidget();
+    layout->addWidget(content_);
+    rollHandle_ = new RollHandle(
+        column, [panel] { return panel->height(); },
+        [this](int h, bool done) {
+            setPianoRollHeight(h);
+            if (done) emit pianoRollResized(roll_->height());
+        });
+    layout->addWidget(rollHandle_);
+    roll_ = panel;
+    panel->setParent(column);
+    panel->setFixedWidth(content_->width());
+    layout->addWidget(panel);
+    setCentralWidget(column);
+    setPianoRollHeight(height);
+    bindCommand(*menu_.showRoll, *this, [this] { showPianoRoll(menu_.showRoll->isChecked()); });
+    showPianoRoll(shown);
+}
+
+void MainWindow::setPianoRollHeight(int height) {
+    if (!roll_) return;
+    roll_->setFixedHeight(std::clamp(height, kRollLeast, kRollMost));
+    fitWindow();
+}
+
+void MainWindow::showPianoRoll(bool shown) {
+    if (!roll_) return;
+    menu_.showRoll->setChecked(shown);
+    roll_->setVisible(shown);
+    rollHandle_->setVisible(shown);
+    fitWindow();
+    emit pianoRollShown(shown);
+}
+
+void MainWindow::fitWindow() {
+    if (QLayout *l = centralWidget()->layout()) l->activate();
+    setFixedSize(sizeHint());
+}
+
+void MainWindow::transposeBy(int semitones) {
+    transposeSong(editor_.codeList.selected() >= 0 ? TransposeScope::Selection : TransposeScope::CurrentLine,
+                  semitones);
+}
+
+void MainWindow::ftranspose() {
+    if (const auto request = askTranspose ? askTranspose() : std::nullopt)
+        transposeSong(request->scope, request->semitones);
+}
+
+std::optional<TransposeRequest> MainWindow::transposeDialog() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("transposeDialog"));
+    dialog.setWindowTitle(QStringLiteral("Transpose"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *form = new QFormLayout;
+    auto *steps = new QSpinBox(&dialog);
+    steps->setObjectName(QStringLiteral("semitones"));
+    steps->setRange(-kTransposeRange, kTransposeRange);
+    steps->setValue(1);
+    steps->setToolTip(QStringLiteral("Ctrl+Shift+Up / Ctrl+Shift+Down move the selection by one"));
+    form->addRow(QStringLiteral("Semitones (-24 to +24):"), steps);
+    layout->addLayout(form);
+    auto *group = new QButtonGroup(&dialog);
+    const std::pair<TransposeScope, const char *> scopes[] = {
+        {TransposeScope::Selection, "The selected code line"},
+        {TransposeScope::CurrentLine, "The current line"},
+        {TransposeScope::Song, "The whole song"}};
+    for (const auto &[scope, caption] : scopes) {
+        auto *b = new QRadioButton(QLatin1String(caption), &dialog);
+        group->addButton(b, static_cast<int>(scope));
+        layout->addWidget(b);
+    }
+    group->button(static_cast<int>(TransposeScope::Selection))->setEnabled(editor_.codeList.selected() >= 0);
+    group->button(static_cast<int>(editor_.codeList.selected() >= 0 ? TransposeScope::Selection
+                                                                     : TransposeScope::Song))->setChecked(true);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted || steps->value() == 0) return std::nullopt;
+    return TransposeRequest{static_cast<TransposeScope>(group->checkedId()), steps->value()};
+}
+
+} // namespace cbx
+

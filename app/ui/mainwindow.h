@@ -1,0 +1,147 @@
+#pragma once
+// The main window "main": tool row, piano, durations, code frame and menu bar. A view over
+// the editor: it maps clicks to Editor calls and shows the result; the rules live in the
+// core. The commands of other areas get its controls from the composition root.
+
+#include "editor/editor.h"
+#include "editor/ui/editorview.h"
+#include "editor/transpose.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace cbx {
+
+class ClickableLabel;
+class CodeLineDelegate;
+class Dialogs;
+class PianoKeys;
+class SongHistory;
+
+// What Edit > "Transpose..." asks.
+struct TransposeRequest {
+    TransposeScope scope = TransposeScope::Song;
+    int semitones = 0;
+};
+
+class MainWindow : public QMainWindow, public EditorView {
+    Q_OBJECT
+public:
+    // The menu entries. Each is made disabled; the command that carries it out enables it.
+    struct MenuEntries {
+        QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *quit;
+        QAction *importZzt, *importMidi, *importZzm, *exportWav, *exportMidi, *saveZzm, *putWorld, *playZzt;
+        QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown,
+            *quickEntry, *showRoll, *preferences;
+        QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop, *fitTiming;
+        QAction *help, *keyboardHelp, *readme, *previewHelp, *playHelp, *about;
+    };
+    // The buttons of the tool row, and the manual code editor's button.
+    struct Buttons {
+        QAbstractButton *newSong, *load, *saveSong, *saveText, *saveBoard, *record, *tempoDown,
+            *tempoUp, *insert, *deleteLine, *preview, *codeEditor;
+    };
+
+    MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    Editor &editor() { return editor_; }
+    const MenuEntries &menu() const { return menu_; }
+    const Buttons &buttons() const { return buttons_; }
+    QListWidget *codeList() const { return codetext_; }
+    QWidget *codeFrame() const { return codeFrame_; }  // the current line over the code list
+    QWidget *contentArea() const { return content_; }  // the window without its menu bar and piano roll
+
+    // Shows the editor state again (current line, tempo, record border, idles box).
+    void refresh() override;
+    QWidget &mainWidget() override { return *this; }
+    SongHistory &history() override { return history_; }
+    PianoKeys &pianoKeys() { return *pianoKeys_; }
+    QLabel *currentLineLabel() const;
+    // The open song's file name, marked while it has unsaved changes.
+    QLabel *songFileLabel() const { return songFile_; }
+
+    // Runs a change of the song as one undo step, then shows the result.
+    void change(const QString &name, const std::function<void()> &run);
+
+    // Edit > "Transpose...": asks (a dialog; tests put their answer here), then moves.
+    std::function<std::optional<TransposeRequest>()> askTranspose;
+    void ftranspose();
+    // Ctrl+Shift+Up / Down: the selected line, or the current line when none is selected.
+    void transposeBy(int semitones);
+    void transposeSong(TransposeScope scope, int semitones);
+    // The current line is being heard (F6).
+    void showCurrentLineSounding(bool sounding);
+
+    // The piano roll below the code frame, `height` pixels high (a handle above it drags
+    // that), shown or hidden by Edit > "Show piano roll".
+    void setPianoRoll(QWidget *panel, int height, bool shown);
+    QWidget *pianoRoll() const { return roll_; }
+    void showPianoRoll(bool shown);
+    void setPianoRollHeight(int height);
+    // A piano key (mouse, computer keyboard) is offered here first; true when it was taken.
+    std::function<bool(const Key &)> takeKey;
+
+signals:
+    void pianoRollShown(bool shown);
+    void pianoRollResized(int height);
+
+public:
+
+    // Background picture drawn at the content area's top-left at its own size.
+    void setBackgroundPicture(const QPixmap &picture);
+    QPixmap backgroundPicture() const;
+
+    // Procedures of the composing core.
+    void playnote(const QString &notename);
+    void Fnew();
+    void finsert();
+    void fsuprime();
+
+private:
+    void buildMenus();
+    void buildToolRow(QWidget *area);
+    void buildLowerPart(QWidget *area);
+    void syncList(CodeList::Change change, int index);
+    void showSongFile();
+    int viewSelection() const;
+    void buildKeyboardKeys(QWidget *area);
+    void fitWindow();
+    std::optional<TransposeRequest> transposeDialog();
+    QToolButton *pictureButton(QWidget *area, const QString &name, const QString &tip, int left);
+
+    Editor &editor_;
+    Dialogs &dialogs_;
+    SongHistory &history_;
+    PianoKeys *pianoKeys_ = nullptr;
+    std::vector<QPushButton *> keys_;
+    std::vector<QPushButton *> durations_;  // 32nd .. Whole
+    QPushButton *rest_ = nullptr, *discard_ = nullptr;
+    MenuEntries menu_{};
+    Buttons buttons_{};
+    QWidget *content_ = nullptr;
+    ClickableLabel *nextcode_ = nullptr;
+    QLabel *songFile_ = nullptr;
+    QListWidget *codetext_ = nullptr;
+    QWidget *codeFrame_ = nullptr;
+    QLabel *tempo_ = nullptr;
+    QToolButton *record_ = nullptr;
+    QLineEdit *idles_ = nullptr;
+    CodeLineDelegate *lineDelegate_ = nullptr;
+    bool syncing_ = false;
+    QWidget *roll_ = nullptr, *rollHandle_ = nullptr;
+};
+
+} // namespace cbx

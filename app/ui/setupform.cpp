@@ -1,0 +1,202 @@
+#include "app/ui/setupform.h"
+
+#include "app/configfile.h"
+#include "app/ui/mainwindow.h"
+#include "common/fileio.h"
+#include "common/ui/qtcodec.h"
+#include "editor/editor.h"
+#include "files/songfile.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace cbx {
+
+namespace {
+// Check boxes store 0 (unchecked) or 1 (checked); a third state is neither.
+int checkValue(const QCheckBox *box) {
+    switch (box->checkState()) {
+    case Qt::Unchecked: return 0;
+    case Qt::Checked: return 1;
+    default: return 2;
+    }
+}
+
+void setCheck(QCheckBox *box, std::int16_t flag) {
+    const int value = flagToCheck(flag, checkValue(box));
+    if (value == 0) box->setCheckState(Qt::Unchecked);
+    else if (value == 1) box->setCheckState(Qt::Checked);
+}
+
+QLineEdit *textBox(const char *name, const char *initial, std::size_t room, QWidget *parent) {
+    auto *edit = new QLineEdit(QLatin1String(initial), parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(static_cast<int>(room));
+    return edit;
+}
+} // namespace
+
+SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
+    : QWidget(nullptr), editor_(editor), services_(services), window_(window) {
+    setObjectName(QStringLiteral("setupform"));
+    setWindowTitle(QStringLiteral("Cantobox Setup"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    auto *song = new QGroupBox(QStringLiteral("Song Informations"), this);
+    song->setObjectName(QStringLiteral("Frame1"));
+    // The song file has less room than the configuration: what Apply takes, Save stores.
+    songtitle_ = textBox("songtitle", "(Untitled)", songfile::kTitleRoom, song);
+    songauthor_ = textBox("songauthor", "Unknown", songfile::kAuthorRoom, song);
+    auto *songForm = new QFormLayout(song);
+    songForm->addRow(QStringLiteral("Song Title :"), songtitle_);
+    songForm->addRow(QStringLiteral("Author :"), songauthor_);
+
+    auto *file = new QGroupBox(QStringLiteral("File Informations"), this);
+    file->setObjectName(QStringLiteral("Frame2"));
+    objectname_ = textBox("Objectname", "Music", cfg::kObjectNameRoom, file);
+    check3_ = new QCheckBox(QStringLiteral("Music loop"), file);
+    check3_->setObjectName(QStringLiteral("Check3"));
+    auto *fileForm = new QFormLayout(file);
+    fileForm->addRow(QStringLiteral("Object name:"), objectname_);
+    fileForm->addRow(check3_);
+
+    auto *options = new QGroupBox(QStringLiteral("Editor options"), this);
+    options->setObjectName(QStringLiteral("Frame3"));
+    check1_ = new QCheckBox(QStringLiteral("Auto add rests"), options);
+    check1_->setObjectName(QStringLiteral("Check1"));
+    check1_->setChecked(true);
+    check2_ = new QCheckBox(QStringLiteral("Splash screen at startup"), options);
+    check2_->setObjectName(QStringLiteral("Check2"));
+    check2_->setChecked(true);
+    auto *label = new QLabel(QStringLiteral("Current background image :"), options);
+    label->setObjectName(QStringLiteral("labal3"));
+    listback_ = new QListWidget(options);
+    listback_->setObjectName(QStringLiteral("listback"));
+    listback_->setSelectionMode(QAbstractItemView::SingleSelection);
+    listback_->setFixedHeight(96);
+    label->setBuddy(listback_);
+    auto *optionsBox = new QVBoxLayout(options);
+    optionsBox->addWidget(check1_);
+    optionsBox->addWidget(check2_);
+    optionsBox->addWidget(label);
+    optionsBox->addWidget(listback_);
+
+    auto *applyButton = new QPushButton(QStringLiteral("Apply Changes"), this);
+    applyButton->setObjectName(QStringLiteral("Command1"));
+    applyButton->setDefault(true);
+    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Command2"));
+    connect(applyButton, &QPushButton::clicked, this, &SetupForm::apply);
+    connect(cancelButton, &QPushButton::clicked, this, &SetupForm::cancel);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(song);
+    layout->addWidget(file);
+    layout->addWidget(options);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    songtitle_->setMinimumWidth(230);
+
+    // Its creation reads the file: all fields but the background name.
+    EditorState &state = editor_.state;
+    // A damaged file was reported at start-up; here it only fills what it can.
+    (void)loadConfigFile(services_.paths.configFile(), state, ConfigFields::AllButBackground);
+    fillFromState();
+}
+
+void SetupForm::fillFromState() {
+    const EditorState &state = editor_.state;
+    songtitle_->setText(toQt(state.songTitle));
+    songauthor_->setText(toQt(state.songAuthor));
+    objectname_->setText(toQt(state.objectName));
+    setCheck(check1_, state.autoRests);
+    setCheck(check2_, state.showSplash);
+    setCheck(check3_, state.musicLoop);
+}
+
+void SetupForm::refillSong() {
+    const EditorState &state = editor_.state;
+    songtitle_->setText(toQt(state.songTitle));
+    songauthor_->setText(toQt(state.songAuthor));
+    setCheck(check3_, state.musicLoop);
+}
+
+void SetupForm::listBackgrounds() {
+    listback_->clear();
+    // A name is shown as the file system spells it and kept as its bytes, which the
+    // configuration file stores and the folder is searched for.
+    for (const std::string &name : cbx::listBackgrounds(services_.paths.backgroundFolders())) {
+        auto *item = new QListWidgetItem(toQtPath(std::filesystem::path(name)), listback_);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+    }
+    listback_->setCurrentRow(0);
+}
+
+void SetupForm::selectBackground() {
+    const QByteArray wanted = QByteArray::fromStdString(editor_.state.backgroundImage);
+    for (int i = 0; i < listback_->count(); ++i) {
+        if (listback_->item(i)->data(Qt::UserRole).toByteArray() == wanted) {
+            listback_->setCurrentRow(i);
+            return;
+        }
+    }
+}
+
+void SetupForm::apply() {
+    EditorState &state = editor_.state;
+    state.autoRests = checkToFlag(checkValue(check1_), state.autoRests);
+    state.showSplash = checkToFlag(checkValue(check2_), state.showSplash);
+    state.musicLoop = checkToFlag(checkValue(check3_), state.musicLoop);
+    state.songTitle = fromQt(songtitle_->text());
+    state.songAuthor = fromQt(songauthor_->text());
+    state.objectName = fromQt(objectname_->text());
+    if (QListWidgetItem *item = listback_->currentItem())
+        state.backgroundImage = item->data(Qt::UserRole).toByteArray().toStdString();
+
+    Dialogs &dialogs = services_.dialogs;
+    if (!applyBackgroundPicture(window_, services_.paths, state.backgroundImage)) {
+        dialogs.message("Cantobox Setup", "The background picture \"" + state.backgroundImage +
+                                              "\" could not be loaded.");
+    }
+    hide();
+
+    const auto path = services_.paths.configFile();
+    // An installed copy keeps it in the user's configuration folder, made on first use.
+    std::error_code error;
+    const Status saved = AppPaths::makeFolder(path.parent_path(), error)
+                             ? saveConfigFile(path, state)
+                             : Status::failure(describeError(error));
+    if (!saved) {
+        dialogs.message("Cantobox Setup", "The preferences could not be saved in " +
+                                              path.string() + ": " + saved.message() + ".");
+    }
+}
+
+void SetupForm::cancel() { hide(); }
+
+bool applyBackgroundPicture(MainWindow &window, const AppPaths &paths, const std::string &name) {
+    if (name == kNoBackground) {
+        window.setBackgroundPicture(QPixmap());
+        return true;
+    }
+    QPixmap picture;
+    if (isPlainFileName(name)) {
+        picture.load(toQtPath(paths.backgroundFile(name)));
+    }
+    window.setBackgroundPicture(picture);
+    return !picture.isNull();
+}
+
+} // namespace cbx

@@ -1,0 +1,51 @@
+#pragma once
+// Every conversion between the formats the composer reads and writes, on an editor's
+// song, for the command line and the windows alike. The format is the file's extension:
+// .cbx .txt .brd .zzt .mid .zzm .wav (.zzt only in, .wav only out).
+
+#include "convert/midiimport.h"
+#include "convert/songimport.h"
+#include "convert/zztimport.h"
+
+#include "common/result.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cbx {
+
+class Editor;
+
+enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Zzm, Wav, Unknown };
+FileKind kindOfPath(const std::filesystem::path &path);
+bool canRead(FileKind kind);
+bool canWrite(FileKind kind);
+
+struct ConvertOptions {
+    bool fit = false;         // run the timing fitter after reading
+    int object = 0;           // the program's number in the listing (from 1); 0: the first
+    int track = 0;            // the part's number in the MIDI file (from 1); 0: the first
+    int ticksPerQuarter = 0;  // 0: defaultTicksPerQuarter, or with keepTempo tempoTicksPerQuarter
+    bool keepTempo = false;
+    int song = 0;             // the song's number in a ZZM collection; 0: the first
+};
+
+struct Converted {
+    std::vector<std::string> notes;  // worth telling the user
+};
+// On failure the message says what is wrong, without the file's name.
+using ConvertResult = Result<Converted>;
+
+// The program the exports build (board form: the current line included), as lines.
+std::vector<std::string> exportedProgram(const Editor &editor);
+
+// Reads `in` into the editor's song (the editor is only changed when reading succeeds).
+// With `fit`, a song the fitter cannot fit fails, naming the lines it could not fit.
+ConvertResult readInto(Editor &editor, const std::filesystem::path &in, const ConvertOptions &options);
+
+// Writes the editor's song as `out`. Nothing is left behind when it fails.
+ConvertResult writeFrom(Editor &editor, const std::filesystem::path &out,
+                        const std::filesystem::path &boardTemplate);
+
+} // namespace cbx

@@ -1,0 +1,296 @@
+#include "convert/midiimport.h"
+
+#include "editor/editor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <tuple>
+
+namespace cbx {
+
+namespace {
+constexpr int kLowestKey = 36, kHighestKey = 107;  // ZZT's octaves 1-6
+
+struct DrumKey {
+    int key, drum;
+};
+// General MIDI drum keys and the ZZT drum that stands for each.
+constexpr std::array<DrumKey, 31> kDrumTable{{
+    {35, 9}, {36, 9},                                  // bass drums
+    {37, 0}, {42, 0}, {44, 0}, {46, 0},                // side stick, hi-hats
+    {38, 6}, {40, 4}, {39, 4},                         // snares, clap
+    {41, 7}, {43, 7}, {45, 7}, {47, 7}, {48, 7}, {50, 7},  // toms
+    {49, 4}, {52, 4}, {55, 4}, {57, 4}, {54, 4},       // cymbals, tambourine
+    {51, 2}, {53, 2}, {59, 2}, {56, 2},                // rides, cowbell
+    {71, 1}, {72, 1},                                  // whistles
+    {75, 5}, {76, 5}, {77, 8},                         // claves, woodblocks
+    {60, 5}, {61, 8},                                  // bongos
+}};
+// What the export writes for each drum.
+constexpr std::array<int, 10> kDrumKeys{42, 71, 56, 42, 40, 76, 38, 45, 77, 36};
+
+const char *const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+
+struct Duration {
+    int ticks;
+    const char *text;
+};
+// Largest first: T S I Q H W, dotted, and the triplets that last a whole tick or more.
+constexpr std::array<Duration, 13> kDurations{{{48, "W."}, {32, "W"}, {24, "H."}, {16, "H"},
+                                                {12, "Q."}, {10, "W3"}, {8, "Q"}, {6, "I."},
+                                                {5, "H3"}, {4, "I"}, {3, "S."}, {2, "S"}, {1, "T"}}};
+} // namespace
+
+int zztDrumOf(int midiKey) {
+    for (const DrumKey &d : kDrumTable)
+        if (d.key == midiKey) return d.drum;
+    return 0;
+}
+
+int midiKeyOfDrum(int drum) { return drum >= 0 && drum < 10 ? kDrumKeys[static_cast<std::size_t>(drum)] : 42; }
+
+std::string zztNoteName(int midiKey) {
+    return std::string(kNoteNames[((midiKey % 12) + 12) % 12]) + std::to_string(midiKey / 12 - 2);
+}
+
+namespace {
+double exactTicksPerQuarter(const MidiSong &song) { return song.firstTempo / 1000.0 / kZztTickMs; }
+} // namespace
+
+int defaultTicksPerQuarter(const MidiSong &song) {
+    const double exact = exactTicksPerQuarter(song);
+    int best = kWholeDurationGrids.front();
+    for (int grid : kWholeDurationGrids)
+        if (std::abs(std::log(grid / exact)) < std::abs(std::log(best / exact))) best = grid;
+    return best;
+}
+
+int tempoTicksPerQuarter(const MidiSong &song) {
+    return std::clamp(static_cast<int>(std::lround(exactTicksPerQuarter(song))), 1, kMaxTicksPerQuarter);
+}
+
+std::string tempoText(const MidiSong &song, int ticksPerQuarter) {
+    return "plays at " + std::to_string(std::lround(zztTempo(ticksPerQuarter))) + " a minute; the file says " +
+           std::to_string(std::lround(fileTempo(song)));
+}
+
+double zztTempo(int ticksPerQuarter) { return 60000.0 / (std::max(1, ticksPerQuarter) * kZztTickMs); }
+double fileTempo(const MidiSong &song) { return 60e6 / song.firstTempo; }
+
+std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
+    std::vector<std::pair<std::string, int>> out;
+    if (ticks <= 0) return out;
+    // Whole dotted whole notes for most of a long length, the fewest pieces for the rest.
+    constexpr int kSpan = 96;
+    while (ticks > kSpan + 48) {
+        out.emplace_back(kDurations[0].text, kDurations[0].ticks);
+        ticks -= 48;
+    }
+    const int n = static_cast<int>(ticks);
+    std::vector<int> best(static_cast<std::size_t>(n + 1), 1 << 20), pick(static_cast<std::size_t>(n + 1), -1);
+    best[0] = 0;
+    for (int t = 1; t <= n; ++t)
+        for (std::size_t d = 0; d < kDurations.size(); ++d) {
+            const int len = kDurations[d].ticks;
+            if (len <= t && best[static_cast<std::size_t>(t - len)] + 1 < best[static_cast<std::size_t>(t)]) {
+                best[static_cast<std::size_t>(t)] = best[static_cast<std::size_t>(t - len)] + 1;
+                pick[static_cast<std::size_t>(t)] = static_cast<int>(d);
+            }
+        }
+    std::vector<std::pair<std::string, int>> rest;
+    for (int t = n; t > 0;) {
+        const Duration &d = kDurations[static_cast<std::size_t>(pick[static_cast<std::size_t>(t)])];
+        rest.emplace_back(d.text, d.ticks);
+        t -= d.ticks;
+    }
+    std::sort(rest.begin(), rest.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+namespace {
+// The grid step, one method a phase: the part's notes placed on ZZT's ticks, the sweep that
+// picks the note heard at each moment, and the figures of what was taken and how far it moved.
+class GridStep {
+public:
+    GridStep(const MidiSong &song, const MidiImportOptions &options) : song_(song), options_(options) {}
+
+    GridMusic run() {
+        MidiImportSummary &sum = grid_.summary;
+        sum.ticksPerQuarter = options_.ticksPerQuarter > 0 ? options_.ticksPerQuarter : defaultTicksPerQuarter(song_);
+        if (options_.part < 0 || static_cast<std::size_t>(options_.part) >= song_.parts.size()) return grid_;
+        place(song_.parts[static_cast<std::size_t>(options_.part)]);
+        sweep();
+        summarize();
+        return std::move(grid_);
+    }
+
+private:
+    struct Placed {
+        long start, end;
+        double exactStart, exactEnd;
+        int rank;  // the higher wins
+        bool drum;
+        int key;   // moved into range for notes
+        bool moved;
+    };
+
+    // The part's notes, scaled so that a quarter at the first tempo lasts the chosen ticks,
+    // rounded to whole ticks and moved by octaves into ZZT's range.
+    void place(const MidiPart &part) {
+        MidiImportSummary &sum = grid_.summary;
+        const double scale = sum.ticksPerQuarter / (song_.firstTempo / 1e6);  // ZZT ticks per second
+        for (const MidiNote &n : song_.notes) {
+            if (n.track != part.track || (part.channel >= 0 && n.channel != part.channel)) continue;
+            const bool drum = n.channel == kDrumChannel;
+            if (drum && !options_.drums) {
+                ++sum.drumsLeftOut;
+                continue;
+            }
+            Placed p;
+            p.exactStart = n.start * scale;
+            p.exactEnd = n.end * scale;
+            p.start = std::lround(p.exactStart);
+            p.end = std::max(std::lround(p.exactEnd), p.start + 1);
+            p.drum = drum;
+            p.key = n.key;
+            p.moved = false;
+            if (!drum) {
+                while (p.key < kLowestKey) p.key += 12, p.moved = true;
+                while (p.key > kHighestKey) p.key -= 12, p.moved = true;
+            }
+            // Drums sound only where no note does.
+            p.rank = drum ? -1 : (options_.lowestWins ? 200 - p.key : p.key);
+            notes_.push_back(p);
+        }
+    }
+
+    // At every start and end, the winner among the sounding notes; each change of winner
+    // ends the sound before it.
+    void sweep() {
+        struct Edge {
+            long at;
+            bool start;
+            std::size_t note;
+        };
+        std::vector<Edge> edges;
+        edges.reserve(notes_.size() * 2);
+        for (std::size_t i = 0; i < notes_.size(); ++i) {
+            edges.push_back({notes_[i].start, true, i});
+            edges.push_back({notes_[i].end, false, i});
+        }
+        std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) {
+            if (a.at != b.at) return a.at < b.at;
+            return !a.start && b.start;
+        });
+        std::set<std::tuple<int, long, std::size_t>> sounding;  // rank, start (later wins), note
+        taken_.assign(notes_.size(), false);
+        for (std::size_t e = 0; e < edges.size();) {
+            const long at = edges[e].at;
+            for (; e < edges.size() && edges[e].at == at; ++e) {
+                const Placed &p = notes_[edges[e].note];
+                const auto key = std::make_tuple(p.rank, p.start, edges[e].note);
+                if (edges[e].start) sounding.insert(key);
+                else sounding.erase(key);
+            }
+            const long winner = sounding.empty() ? -1 : static_cast<long>(std::get<2>(*sounding.rbegin()));
+            if (winner != current_) {
+                emit(at);
+                since_ = at;
+                current_ = winner;
+                if (winner >= 0) taken_[static_cast<std::size_t>(winner)] = true;
+            }
+        }
+    }
+
+    // The sound of the current winner (or a rest) from `since_` to `until`.
+    void emit(long until) {
+        if (until <= since_) return;
+        GridSound s;
+        s.ticks = until - since_;
+        if (current_ >= 0) {
+            const Placed &p = notes_[static_cast<std::size_t>(current_)];
+            if (p.drum) {
+                s.kind = GridSound::Drum;
+                s.drum = zztDrumOf(p.key);
+            } else {
+                s.kind = GridSound::Note;
+                s.octave = p.key / 12 - 2;
+                s.semitone = p.key % 12;
+            }
+        }
+        grid_.sounds.push_back(s);
+    }
+
+    // Notes taken and lost, octaves moved, and how far the rounding moved starts and ends.
+    void summarize() {
+        MidiImportSummary &sum = grid_.summary;
+        double errorSum = 0;
+        int errorCount = 0;
+        for (std::size_t i = 0; i < notes_.size(); ++i) {
+            if (!taken_[i]) {
+                ++sum.notesLost;
+                continue;
+            }
+            ++sum.notesTaken;
+            if (notes_[i].moved) ++sum.octavesMoved;
+            for (double err : {std::abs(notes_[i].start - notes_[i].exactStart), std::abs(notes_[i].end - notes_[i].exactEnd)}) {
+                const double ms = err * kZztTickMs;
+                sum.maxErrorMs = std::max(sum.maxErrorMs, ms);
+                errorSum += ms;
+                ++errorCount;
+            }
+        }
+        sum.meanErrorMs = errorCount ? errorSum / errorCount : 0.0;
+    }
+
+    const MidiSong &song_;
+    const MidiImportOptions &options_;
+    std::vector<Placed> notes_;
+    std::vector<bool> taken_;
+    GridMusic grid_;
+    long since_ = 0;
+    long current_ = -1;  // the note sounding, -1 for a rest
+};
+} // namespace
+
+GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options) { return GridStep(song, options).run(); }
+
+MidiImportSummary importMidi(Editor &editor, const MidiSong &song, const MidiImportOptions &options) {
+    GridMusic grid = midiToGrid(song, options);
+    // The import writes its own durations: its lines start at ZZT's default.
+    editor.state.duration = kDefaultDuration;
+    editor.startSong({nameLine(editor.state.objectName)});
+    editor.state.musicLoop = kFalse;
+
+    std::string duration = "T";  // a fresh statement starts at T
+    for (const GridSound &s : grid.sounds) {
+        for (const auto &[text, ticks] : durationsFor(s.ticks)) {
+            (void)ticks;
+            if (s.kind == GridSound::Note) {
+                editor.state.keyOctave = static_cast<std::int16_t>(s.octave);
+                editor.state.noteLetter = kNoteNames[s.semitone];
+                editor.checkoctave();
+            }
+            if (text != duration) {
+                editor.writecode(text);
+                duration = text;
+            }
+            switch (s.kind) {
+            case GridSound::Note: editor.writecode(editor.state.noteLetter); break;
+            case GridSound::Drum: editor.writecode(std::string(1, static_cast<char>('0' + s.drum))); break;
+            case GridSound::Rest: editor.writecode("x"); break;
+            }
+            editor.verify();
+            if (editor.currentLine() == kFreshLine) duration = "T";
+        }
+    }
+    // Every note ends up in the code list, and the current line is fresh.
+    if (editor.currentLine() != kFreshLine) editor.commitLine();
+    grid.summary.fit = fitEditorSong(editor);
+    return grid.summary;
+}
+
+} // namespace cbx

@@ -1,0 +1,100 @@
+#pragma once
+// A MIDI track (or one channel of it) made into ZZT music: one note at a time, on ZZT's
+// grid of timer ticks, written by the line builder and then fitted.
+//
+//   - pitch: MIDI note 60 is ZZT's octave-3 C, a semitone for a semitone, so octaves 1-6
+//     are MIDI notes 36-107; notes outside are moved by whole octaves into them;
+//   - where notes overlap the highest sounding note wins (or the lowest);
+//   - the file's time is scaled so that a quarter note at its first tempo lasts the
+//     chosen number of ZZT ticks; every start and end is rounded to a whole tick;
+//   - each length is written with ZZT's durations, as repeated notes of the same pitch
+//     where no single duration gives it;
+//   - channel 10 plays drums, which become ZZT's drums by the table below, or are left out.
+
+#include "convert/midifile.h"
+#include "zzt/music/timingfitter.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cbx {
+
+class Editor;
+
+inline constexpr double kZztTickMs = 1000.0 * 65536.0 / 1193181.8;  // 54.9254 ms
+
+struct MidiImportOptions {
+    int part = 0;              // index into MidiSong::parts
+    int ticksPerQuarter = 0;   // 0: defaultTicksPerQuarter
+    bool lowestWins = false;
+    bool drums = true;         // false: notes of channel 10 are left out
+};
+
+struct MidiImportSummary {
+    int notesTaken = 0;
+    int notesLost = 0;     // never heard: another note won the whole of their time
+    int drumsLeftOut = 0;
+    int octavesMoved = 0;  // notes moved into ZZT's octaves
+    double maxErrorMs = 0, meanErrorMs = 0;
+    int ticksPerQuarter = 0;
+    FitResult fit;
+};
+
+// The ZZT drum (0-9, never 3) for a General MIDI drum key, by a table of ours: bass drums
+// 9, snares 6 and 4, toms 7, hi-hats and side stick 0, cymbals 4, ride 2, cowbell 2,
+// whistles 1, high woodblock and claves 5, low woodblock 8. Keys the table does not name
+// play drum 0.
+int zztDrumOf(int midiKey);
+// The key the export writes for a ZZT drum; zztDrumOf gives the drum back.
+int midiKeyOfDrum(int drum);
+
+// A MIDI key named as ZZT numbers its octaves: 60 is "C3"; outside 36-107 the octave
+// shows where the note lies before it is moved ("C0", "C7").
+std::string zztNoteName(int midiKey);
+
+// The most ticks per quarter note an import takes: two of ZZT's longest durations (W.),
+// 13 quarter notes a minute. More only makes a song of endless repeated notes.
+inline constexpr int kMaxTicksPerQuarter = 96;
+
+// The grids on which quarters, eighths and sixteenths are each one ZZT duration, dotted or
+// not: a tune on them reads without tied fragments.
+inline constexpr std::array<int, 7> kWholeDurationGrids{4, 6, 8, 12, 16, 24, 32};
+
+// The import's default: of kWholeDurationGrids, the one nearest (on a log scale, as tempo
+// is heard) the ticks a quarter lasts at the file's first tempo.
+int defaultTicksPerQuarter(const MidiSong &song);
+// The other way: the whole number of ticks that keeps the file's tempo best (1 to
+// kMaxTicksPerQuarter), whatever that does to the durations.
+int tempoTicksPerQuarter(const MidiSong &song);
+// Quarter notes per minute at that many ZZT ticks per quarter.
+double zztTempo(int ticksPerQuarter);
+double fileTempo(const MidiSong &song);
+// "plays at 137 a minute; the file says 120"
+std::string tempoText(const MidiSong &song, int ticksPerQuarter);
+
+// One sound on ZZT's grid: a note (octave 1-6, semitone), a drum, or a rest.
+struct GridSound {
+    enum Kind { Note, Drum, Rest } kind = Rest;
+    int octave = 3, semitone = 0, drum = 0;
+    long ticks = 0;
+};
+
+struct GridMusic {
+    std::vector<GridSound> sounds;  // back to back, from tick 0
+    MidiImportSummary summary;
+};
+
+// The chosen part on ZZT's grid.
+GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options);
+
+// The ZZT durations that add up to `ticks`, fewest first: each with its letters
+// ("Q", "Q.", "H3"...) and its length.
+std::vector<std::pair<std::string, int>> durationsFor(long ticks);
+
+// Replaces the editor's song with the part: the name line, the lines the line builder
+// makes of it (the last partial line committed too), then the timing fitter.
+MidiImportSummary importMidi(Editor &editor, const MidiSong &song, const MidiImportOptions &options);
+
+} // namespace cbx

@@ -1,0 +1,172 @@
+#include "convert/songimport.h"
+
+#include "editor/editor.h"
+#include "files/songfile.h"
+#include "zzt/music/analysis.h"
+#include "zzt/music/playsplit.h"
+
+namespace cbx {
+
+namespace {
+bool sameWord(std::string_view line, std::string_view word) {
+    // Trailing blanks do not change a command.
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    if (line.size() != word.size()) return false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i]) return false;
+    }
+    return true;
+}
+bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+} // namespace
+
+std::vector<std::string> ImportedSong::notes() const {
+    std::vector<std::string> out;
+    if (splitLines > 0)
+        out.push_back(std::to_string(splitLines) + (splitLines == 1 ? " line was" : " lines were") +
+                      " longer than a song file holds and split into shorter #PLAY lines.");
+    for (int index : longLines) {
+        const std::string &line = lines[static_cast<std::size_t>(index)];
+        // Numbered as in the code list, where the name line is line 1.
+        out.push_back("Line " + std::to_string(index + 2) + " has " + std::to_string(line.size()) +
+                      " characters; a song file holds " + std::to_string(songfile::kLineRoom) +
+                      (music::playArgument(line) ? ", and it cannot be split without changing the music."
+                                                 : ", and only #PLAY lines can be split."));
+    }
+    return out;
+}
+
+std::vector<std::string> playedLines(const std::vector<std::string> &codeLines, std::int16_t musicLoop) {
+    std::vector<std::string> program;
+    program.reserve(codeLines.size() + 2);
+    program.emplace_back("@");
+    program.insert(program.end(), codeLines.begin(), codeLines.end());
+    if (musicLoop == kTrue) program.emplace_back("#restart");
+    else if (musicLoop == kFalse) program.emplace_back("#end");
+    return program;
+}
+
+bool sameMusic(const std::vector<std::string> &a, const std::vector<std::string> &b) {
+    const music::SongAnalysis x = music::analyzeSong(a), y = music::analyzeSong(b);
+    if (x.notes.size() != y.notes.size() || x.drops.size() != y.drops.size() ||
+        x.gaps.size() != y.gaps.size() || x.cuts.size() != y.cuts.size() || x.endTick != y.endTick)
+        return false;
+    for (std::size_t i = 0; i < x.notes.size(); ++i) {
+        const auto &p = x.notes[i], &q = y.notes[i];
+        if (p.tick != q.tick || p.ticks != q.ticks || p.note != q.note) return false;
+    }
+    for (std::size_t i = 0; i < x.gaps.size(); ++i)
+        if (x.gaps[i].tick != y.gaps[i].tick || x.gaps[i].ticks != y.gaps[i].ticks) return false;
+    return true;
+}
+
+namespace {
+// Splits every long line that can be split; keeps the splits only where the engine plays
+// the same. Returns the lines and the indices of the long lines that stay.
+void splitLongLines(ImportedSong &song) {
+    struct Long {
+        std::size_t index;
+        std::vector<std::string> pieces;
+    };
+    std::vector<Long> longs;
+    for (std::size_t i = 0; i < song.lines.size(); ++i)
+        if (song.lines[i].size() > songfile::kLineRoom)
+            longs.push_back({i, music::splitPlayLine(song.lines[i], songfile::kLineRoom)});
+    if (longs.empty()) return;
+
+    auto build = [&](const std::vector<bool> &use) {
+        std::vector<std::string> out;
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < song.lines.size(); ++i) {
+            if (k < longs.size() && longs[k].index == i) {
+                if (use[k]) out.insert(out.end(), longs[k].pieces.begin(), longs[k].pieces.end());
+                else out.push_back(song.lines[i]);
+                ++k;
+            } else {
+                out.push_back(song.lines[i]);
+            }
+        }
+        return out;
+    };
+    const std::vector<std::string> original = playedLines(song.lines, song.musicLoop);
+    std::vector<bool> use(longs.size());
+    for (std::size_t k = 0; k < longs.size(); ++k) use[k] = !longs[k].pieces.empty();
+    // All splits at once first; when that changes the music, try them one at a time.
+    if (!sameMusic(original, playedLines(build(use), song.musicLoop))) {
+        for (std::size_t k = 0; k < longs.size(); ++k) {
+            if (!use[k]) continue;
+            std::vector<bool> one(longs.size(), false);
+            one[k] = true;
+            use[k] = sameMusic(original, playedLines(build(one), song.musicLoop));
+        }
+    }
+    std::vector<std::string> lines = build(use);
+    song.splitLines = 0;
+    for (bool u : use) song.splitLines += u ? 1 : 0;
+    song.lines = std::move(lines);
+    for (std::size_t i = 0; i < song.lines.size(); ++i)
+        if (song.lines[i].size() > songfile::kLineRoom) song.longLines.push_back(static_cast<int>(i));
+}
+} // namespace
+
+ImportedSong songFromProgram(std::vector<std::string> program) {
+    ImportedSong song;
+    std::size_t first = 0;
+    if (!program.empty() && startsWith(program[0], "@")) {
+        first = 1;
+        // Our own exports put the title and the author right under the name line.
+        if (program.size() >= 3 && startsWith(program[1], "'") && startsWith(program[2], "'By ")) {
+            song.title = program[1].substr(1);
+            song.author = program[2].substr(4);
+            first = 3;
+        }
+    }
+    std::size_t last = program.size();
+    if (last > first) {
+        if (sameWord(program[last - 1], "#end")) {
+            --last;
+        } else if (sameWord(program[last - 1], "#restart")) {
+            --last;
+            song.musicLoop = kTrue;
+        }
+    }
+    // Our board export holds the current line as well: a fresh one is no line of the song,
+    // and would come back once more with every round trip.
+    if (last > first && program[last - 1] == kFreshLine) --last;
+    song.lines.assign(std::make_move_iterator(program.begin() + static_cast<std::ptrdiff_t>(first)),
+                      std::make_move_iterator(program.begin() + static_cast<std::ptrdiff_t>(last)));
+    splitLongLines(song);
+    return song;
+}
+
+std::vector<std::string> textLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+ImportedSong songFromText(std::string_view text) { return songFromProgram(textLines(text)); }
+
+void applyImport(Editor &editor, const ImportedSong &song) {
+    std::vector<std::string> lines;
+    lines.reserve(song.lines.size() + 1);
+    lines.push_back(nameLine(editor.state.objectName));
+    lines.insert(lines.end(), song.lines.begin(), song.lines.end());
+    editor.startSong(std::move(lines));
+    editor.state.musicLoop = song.musicLoop;
+    if (song.title) editor.state.songTitle = *song.title;
+    if (song.author) editor.state.songAuthor = *song.author;
+}
+
+} // namespace cbx

@@ -1,0 +1,248 @@
+#include "convert/ui/convertcommands.h"
+
+#include "common/fileio.h"
+#include "common/ui/qtcodec.h"
+#include "editor/editor.h"
+#include "editor/ui/songhistory.h"
+#include "platform/savetarget.h"
+#include "convert/conversion.h"
+#include "convert/ui/importzzmdialog.h"
+#include "convert/zzmimport.h"
+#include "convert/ui/fitdialog.h"
+#include "convert/ui/importmididialog.h"
+#include "convert/ui/importzztdialog.h"
+#include "convert/musicexport.h"
+#include "convert/songimport.h"
+#include "zzt/board.h"
+#include "zzt/world.h"
+
+#include <cstdio>
+
+namespace cbx {
+
+namespace {
+const char *const kImportZztTitle = "Import from ZZT";
+const char *const kImportMidiTitle = "Import MIDI";
+const char *const kImportZzmTitle = "Import ZZM";
+
+std::string joined(const std::vector<std::string> &lines) {
+    std::string text;
+    for (const std::string &l : lines) text += (text.empty() ? "" : "\n") + l;
+    return text;
+}
+} // namespace
+
+ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &c)
+    : editor_(editor), services_(services), view_(view) {
+    chooseProgram = [this](const std::string &file, const ProgramListing &listing) -> std::optional<int> {
+        ImportZztDialog dialog(file, listing, &view_.mainWidget());
+        if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return std::nullopt;
+        return dialog.chosen();
+    };
+    chooseMidi = [this](const std::string &file, const MidiSong &song) -> std::optional<MidiImportOptions> {
+        ImportMidiDialog dialog(file, song, &view_.mainWidget());
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.options();
+    };
+    chooseSong = [this](const std::string &file, const zzm::Collection &collection) -> std::optional<int> {
+        ImportZzmDialog dialog(file, collection, &view_.mainWidget());
+        dialog.listen = [this](const zzm::Song &song) {
+            if (listen) listen(playedLines(songFromZzm(song).song.lines, kFalse));
+        };
+        dialog.stopListening = [this] {
+            if (stopListening) stopListening();
+        };
+        if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return std::nullopt;
+        return dialog.chosen();
+    };
+    confirmFit = [this](const FitResult &r) {
+        FitDialog dialog(r, &view_.mainWidget());
+        return dialog.exec() == QDialog::Accepted;
+    };
+    bindCommand(c.importZzt, *this, [this] { importZzt(); });
+    bindCommand(c.importMidi, *this, [this] { importMidi(); });
+    bindCommand(c.exportWav, *this, [this] { exportWav(); });
+    bindCommand(c.exportMidi, *this, [this] { exportMidi(); });
+    bindCommand(c.fitTiming, *this, [this] { fitTiming(); });
+    bindCommand(c.importZzm, *this, [this] { importZzm(); });
+    bindCommand(c.exportZzm, *this, [this] { exportZzm(); });
+}
+
+void ConvertCommands::importZzt() {
+    auto path = services_.dialogs.chooseFile({"ImportZzt", false, kImportZztTitle,
+                                              "ZZT worlds, boards and programs (*.zzt *.brd *.txt) ",
+                                              "*.zzt *.brd *.txt", ""});
+    if (path) importFile(*path);
+}
+
+void ConvertCommands::importMidi() {
+    auto path = services_.dialogs.chooseFile(
+        {"ImportMidi", false, kImportMidiTitle, "MIDI files (*.mid *.midi) ", "*.mid *.midi", ""});
+    if (path) importFile(*path);
+}
+
+void ConvertCommands::importZzm() {
+    auto path = services_.dialogs.chooseFile(
+        {"ImportZzm", false, kImportZzmTitle, "ZZM song collections (*.zzm) ", "*.zzm", ""});
+    if (path) importFile(*path);
+}
+
+void ConvertCommands::importZzmFile(const std::string &path) {
+    auto bytes = readFile(path, zzm::kMaxFileBytes);
+    if (!bytes) {
+        services_.dialogs.message(kImportZzmTitle, "\"" + path + "\" cannot be read: " + bytes.message() + ".");
+        return;
+    }
+    const Result<zzm::Collection> read =
+        zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
+    if (!read) {
+        services_.dialogs.message(kImportZzmTitle, "\"" + path + "\" " + read.message() + ". Nothing was imported.");
+        return;
+    }
+    const std::optional<int> chosen = chooseSong(path, *read);
+    if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(read->songs.size())) return;
+    const zzm::Song &song = read->songs[static_cast<std::size_t>(*chosen)];
+    if (song.lines.empty()) {
+        services_.dialogs.message(kImportZzmTitle, "Song " + std::to_string(song.number) + " of \"" + path +
+                                                       "\" holds no music. Nothing was imported.");
+        return;
+    }
+    const ZzmImport imported = songFromZzm(song);
+    view_.history().record(QStringLiteral("Import ZZM"), [&] { applyImport(editor_, imported.song); });
+    view_.refresh();
+    emit songImported();
+    std::vector<std::string> notes = read->notes;
+    notes.insert(notes.end(), imported.notes.begin(), imported.notes.end());
+    if (!notes.empty()) services_.dialogs.message(kImportZzmTitle, joined(notes));
+}
+
+void ConvertCommands::exportZzm() {
+    auto path = chooseSaveTarget(services_.dialogs,
+                                 {"ExportZzm", true, "Save as ZZM file", "ZZM song collections (*.zzm) ", "*.zzm", ""}, ".zzm");
+    if (!path) return;
+    const Status written = writeFileTruncated(*path, zzm::writeCollection(collectionOf(editor_), zzm::stampTime()));
+    editor_.codeList.clearSelection();
+    if (!written)
+        services_.dialogs.message("Save as ZZM file", "\"" + *path + "\" cannot be written: " + written.message() +
+                                                          ". Nothing was written.");
+}
+
+void ConvertCommands::importFile(const std::string &path) {
+    switch (kindOfPath(path)) {
+    case FileKind::Zzm: importZzmFile(path); break;
+    case FileKind::Mid: importMidiFile(path); break;
+    case FileKind::Txt: importText(path); break;
+    default: importProgramFile(path); break;
+    }
+}
+
+void ConvertCommands::importProgramFile(const std::string &path) {
+    const bool board = kindOfPath(path) == FileKind::Brd;
+    auto bytes = readFile(path, board ? zzt::kMaxBoardFileBytes : zzt::kMaxWorldBytes);
+    if (!bytes) {
+        services_.dialogs.message(kImportZztTitle, "\"" + path + "\" cannot be read: " + bytes.message() + ".");
+        return;
+    }
+    const Result<ProgramListing> read =
+        kindOfPath(path) == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
+    if (!read) {
+        services_.dialogs.message(kImportZztTitle, "\"" + path + "\": " + read.message() + ". Nothing was imported.");
+        return;
+    }
+    const ProgramListing &listing = *read;
+    if (listing.programs.empty()) {
+        std::string text = "\"" + path + "\" holds no program with a #play line.";
+        if (!listing.problems.empty()) text += "\n" + joined(listing.problems);
+        services_.dialogs.message(kImportZztTitle, text);
+        return;
+    }
+    const std::optional<int> chosen = chooseProgram(path, listing);
+    if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(listing.programs.size())) return;
+    const ImportedSong song = songFromProgram(listing.programs[static_cast<std::size_t>(*chosen)].lines);
+    view_.history().record(QStringLiteral("Import song"), [&] { applyImport(editor_, song); });
+    view_.refresh();
+    emit songImported();
+    if (!song.notes().empty()) services_.dialogs.message(kImportZztTitle, joined(song.notes()));
+}
+
+void ConvertCommands::importText(const std::string &path) {
+    // A text to import is a program: no more than a board holds.
+    auto bytes = readFile(path, zzt::kMaxBoardFileBytes);
+    if (!bytes) {
+        services_.dialogs.message(kImportZztTitle, "\"" + path + "\" cannot be read: " + bytes.message() + ".");
+        return;
+    }
+    const ImportedSong song = songFromText(std::string(bytes->begin(), bytes->end()));
+    view_.history().record(QStringLiteral("Import song"), [&] { applyImport(editor_, song); });
+    view_.refresh();
+    emit songImported();
+    if (!song.notes().empty()) services_.dialogs.message(kImportZztTitle, joined(song.notes()));
+}
+
+void ConvertCommands::importMidiFile(const std::string &path) {
+    const Result<MidiSong> read = readMidiFile(path);
+    if (!read) {
+        services_.dialogs.message(kImportMidiTitle, "\"" + path + "\": " + read.message() + ". Nothing was imported.");
+        return;
+    }
+    const MidiSong &song = *read;
+    if (song.parts.empty()) {
+        services_.dialogs.message(kImportMidiTitle, "\"" + path + "\" holds no notes.");
+        return;
+    }
+    const std::optional<MidiImportOptions> options = chooseMidi(path, song);
+    if (!options) return;
+    if (midiToGrid(song, *options).summary.notesTaken == 0) {
+        // Only drums, left out: the song stays as it is.
+        services_.dialogs.message(kImportMidiTitle, "The chosen track of \"" + path +
+                                                        "\" holds only drums, and drums are left out. Nothing was imported.");
+        return;
+    }
+    MidiImportSummary s;
+    view_.history().record(QStringLiteral("Import MIDI"), [&] { s = cbx::importMidi(editor_, song, *options); });
+    view_.refresh();
+    emit songImported();
+    char timing[160];
+    std::snprintf(timing, sizeof timing, "Timing error: at most %.1f ms, %.1f ms on average.", s.maxErrorMs, s.meanErrorMs);
+    std::string text = "Notes taken: " + std::to_string(s.notesTaken) + ". Lost to overlap: " +
+                       std::to_string(s.notesLost) + ". Moved by octaves: " + std::to_string(s.octavesMoved) + ".";
+    if (s.drumsLeftOut > 0) text += " Drums left out: " + std::to_string(s.drumsLeftOut) + ".";
+    text += std::string("\n") + timing;
+    std::string tempo = tempoText(song, s.ticksPerQuarter);
+    tempo[0] = 'P';
+    text += "\n" + tempo + " (" + std::to_string(s.ticksPerQuarter) + " ticks a quarter).";
+    if (!s.fit.problems.empty()) text += "\nThe timing fitter could not mend everything:\n" + joined(s.fit.problems);
+    services_.dialogs.message(kImportMidiTitle, text);
+}
+
+void ConvertCommands::exportWav() {
+    exportTo("ExportWav", "Export WAV", "WAV files (*.wav) ", "*.wav", false);
+}
+
+void ConvertCommands::exportMidi() {
+    exportTo("ExportMidi", "Export MIDI", "MIDI files (*.mid) ", "*.mid", true);
+}
+
+void ConvertCommands::exportTo(const char *dialog, const char *title, const char *filter, const char *pattern, bool midi) {
+    // Like the other exports: the extension added to a bare name, a replace asked first.
+    auto path = chooseSaveTarget(services_.dialogs, {dialog, true, title, filter, pattern, ""},
+                                 std::string(pattern).substr(1));
+    if (!path) return;
+    const std::vector<std::string> program = exportedProgram(editor_);
+    const Status written =
+        midi ? cbx::exportMidi(program, *path, editor_.state.songTitle) : cbx::exportWav(program, *path);
+    editor_.codeList.clearSelection();
+    if (!written) services_.dialogs.message(title, "\"" + *path + "\": " + written.message() + ". Nothing was written.");
+}
+
+void ConvertCommands::fitTiming() {
+    const FitResult r = cbx::fitTiming(editor_.codeList.lines(), editor_.currentLine(), editor_.state.musicLoop);
+    if (!confirmFit(r) || !r.changed) return;
+    view_.history().record(QStringLiteral("Fit timing"), [&] {
+        editor_.codeList.assign(r.lines);
+        editor_.codeList.clearSelection();
+    });
+    view_.refresh();
+}
+
+} // namespace cbx

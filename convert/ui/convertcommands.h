@@ -1,0 +1,76 @@
+#pragma once
+// The import and export commands of the main window and the timing fitter: File > "Import
+// from ZZT..." (worlds, boards and text exports), "Import MIDI...", "Export WAV...",
+// "Export MIDI..." and Tools > "Fit timing". Each change of the song is one undo step.
+
+#include "editor/ui/editorview.h"
+#include "platform/services.h"
+#include "convert/midiimport.h"
+#include "zzt/music/timingfitter.h"
+#include "convert/zztimport.h"
+#include "convert/zzm.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QAction;
+
+namespace cbx {
+
+class Editor;
+
+struct ConvertControls {
+    QAction &importZzt;
+    QAction &importMidi;
+    QAction &exportWav;
+    QAction &exportMidi;
+    QAction &fitTiming;
+    QAction &importZzm;
+    QAction &exportZzm;
+};
+
+class ConvertCommands : public QObject {
+    Q_OBJECT
+public:
+    ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &controls);
+
+    void importZzt();   // asks for the file, then importFile
+    void importMidi();  // asks for the file, then importFile
+    void importZzm();   // asks for the file, then importFile
+    // A world, board, text export or MIDI file, by its extension.
+    void importFile(const std::string &path);
+    void exportWav();
+    void exportMidi();
+    void exportZzm();
+    void fitTiming();
+
+    // The questions the dialogs ask; tests answer them here. Nothing: Cancel.
+    std::function<std::optional<int>(const std::string &file, const ProgramListing &)> chooseProgram;
+    std::function<std::optional<MidiImportOptions>(const std::string &file, const MidiSong &)> chooseMidi;
+    std::function<bool(const FitResult &)> confirmFit;
+    // The index of the collection's song to import, or nothing.
+    std::function<std::optional<int>(const std::string &file, const zzm::Collection &)> chooseSong;
+    // Hearing a song of a collection before it is chosen (the composer's listening).
+    std::function<void(std::vector<std::string> program)> listen;
+    std::function<void()> stopListening;
+
+signals:
+    // The song was replaced (its title, author and loop may have changed).
+    void songImported();
+
+private:
+    void importProgramFile(const std::string &path);
+    void importText(const std::string &path);
+    void importMidiFile(const std::string &path);
+    void importZzmFile(const std::string &path);
+    void exportTo(const char *dialog, const char *title, const char *filter, const char *pattern, bool midi);
+
+    Editor &editor_;
+    Services services_;
+    EditorView &view_;
+};
+
+} // namespace cbx

@@ -1,0 +1,137 @@
+#include "convert/ui/importmididialog.h"
+
+#include "common/ui/qtcodec.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace cbx {
+
+ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &song, QWidget *parent)
+    : QDialog(parent), song_(song) {
+    setObjectName(QStringLiteral("importmidi"));
+    setWindowTitle(QStringLiteral("Import MIDI"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Tracks of %1 (type %2 file): ZZT plays one note at a time, choose one.")
+                                     .arg(toQtPath(std::filesystem::path(fileName).filename()))
+                                     .arg(song.format),
+                                 this));
+
+    table_ = new QTreeWidget(this);
+    table_->setObjectName(QStringLiteral("tracks"));
+    table_->setRootIsDecorated(false);
+    table_->setHeaderLabels({QStringLiteral("Track"), QStringLiteral("Channel"), QStringLiteral("Name"),
+                             QStringLiteral("Notes"), QStringLiteral("Range")});
+    for (const MidiPart &p : song.parts) {
+        auto *row = new QTreeWidgetItem(table_);
+        row->setText(0, QString::number(p.track));
+        row->setText(1, p.channel < 0 ? QStringLiteral("all") : p.drums() ? QStringLiteral("10 (drums)") : QString::number(p.channel + 1));
+        row->setText(2, toQt(p.name));
+        row->setText(3, QString::number(p.notes));
+        row->setText(4, p.drums() ? QStringLiteral("drums")
+                                  : QStringLiteral("%1 \u2013 %2").arg(QString::fromStdString(zztNoteName(p.lowest)),
+                                                                       QString::fromStdString(zztNoteName(p.highest))));
+        row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    table_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (!song.parts.empty()) table_->setCurrentItem(table_->topLevelItem(0));
+    layout->addWidget(table_, 1);
+
+    auto *form = new QFormLayout;
+    ticks_ = new QSpinBox(this);
+    ticks_->setObjectName(QStringLiteral("ticksperquarter"));
+    ticks_->setRange(1, kMaxTicksPerQuarter);
+    ticks_->setValue(defaultTicksPerQuarter(song));
+    form->addRow(QStringLiteral("ZZT ticks per quarter note:"), ticks_);
+    // Two ways to a grid; the spin box takes any other.
+    whole_ = new QRadioButton(QStringLiteral("ZZT's own durations (%1)").arg(defaultTicksPerQuarter(song)), this);
+    whole_->setObjectName(QStringLiteral("wholedurations"));
+    whole_->setToolTip(QStringLiteral("Quarters, eighths and sixteenths each one ZZT duration"));
+    tempo_ = new QRadioButton(QStringLiteral("keep the tempo (%1)").arg(tempoTicksPerQuarter(song)), this);
+    tempo_->setObjectName(QStringLiteral("keeptempo"));
+    tempo_->setToolTip(QStringLiteral("The speed nearest the file's, whatever that does to the durations"));
+    ways_ = new QButtonGroup(this);
+    ways_->addButton(whole_);
+    ways_->addButton(tempo_);
+    auto *ways = new QHBoxLayout;
+    ways->addWidget(whole_);
+    ways->addWidget(tempo_);
+    ways->addStretch(1);
+    form->addRow(QString(), ways);
+    connect(whole_, &QRadioButton::clicked, this, [this] { ticks_->setValue(defaultTicksPerQuarter(song_)); });
+    connect(tempo_, &QRadioButton::clicked, this, [this] { ticks_->setValue(tempoTicksPerQuarter(song_)); });
+    timing_ = new QLabel(this);
+    timing_->setObjectName(QStringLiteral("timing"));
+    form->addRow(QString(), timing_);
+    lowest_ = new QCheckBox(QStringLiteral("Where notes overlap, the lowest wins (else the highest)"), this);
+    lowest_->setObjectName(QStringLiteral("lowestwins"));
+    form->addRow(QString(), lowest_);
+    drums_ = new QCheckBox(QStringLiteral("Channel 10 drums become ZZT drums (else they are left out)"), this);
+    drums_->setObjectName(QStringLiteral("drums"));
+    drums_->setChecked(true);
+    form->addRow(QString(), drums_);
+    layout->addLayout(form);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Import"));
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(!song.parts.empty());
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(ticks_, &QSpinBox::valueChanged, this, &ImportMidiDialog::updateTiming);
+    connect(ticks_, &QSpinBox::valueChanged, this, &ImportMidiDialog::showGridWay);
+    showGridWay();
+    connect(table_, &QTreeWidget::currentItemChanged, this, &ImportMidiDialog::updateTiming);
+    connect(lowest_, &QCheckBox::toggled, this, &ImportMidiDialog::updateTiming);
+    connect(drums_, &QCheckBox::toggled, this, &ImportMidiDialog::updateTiming);
+    updateTiming();
+    resize(620, 420);
+}
+
+MidiImportOptions ImportMidiDialog::options() const {
+    MidiImportOptions o;
+    QTreeWidgetItem *item = table_->currentItem();
+    o.part = item ? table_->indexOfTopLevelItem(item) : 0;
+    o.ticksPerQuarter = ticks_->value();
+    o.lowestWins = lowest_->isChecked();
+    o.drums = drums_->isChecked();
+    return o;
+}
+
+void ImportMidiDialog::showGridWay() {
+    // The way the grid was chosen, or neither for a value of the user's own.
+    const int value = ticks_->value();
+    QRadioButton *way = value == defaultTicksPerQuarter(song_) ? whole_ : value == tempoTicksPerQuarter(song_) ? tempo_ : nullptr;
+    ways_->setExclusive(false);
+    whole_->setChecked(way == whole_);
+    tempo_->setChecked(way == tempo_);
+    ways_->setExclusive(true);
+}
+
+void ImportMidiDialog::updateTiming() {
+    const MidiImportOptions o = options();
+    const GridMusic grid = midiToGrid(song_, o);
+    const MidiImportSummary &s = grid.summary;
+    std::string tempo = tempoText(song_, o.ticksPerQuarter);
+    tempo[0] = 'P';
+    timing_->setText(QStringLiteral("%1.\n"
+                                    "Timing error: at most %2 ms, %3 ms on average. Notes taken %4, lost to overlap %5.")
+                         .arg(QString::fromStdString(tempo))
+                         .arg(s.maxErrorMs, 0, 'f', 1)
+                         .arg(s.meanErrorMs, 0, 'f', 1)
+                         .arg(s.notesTaken)
+                         .arg(s.notesLost));
+}
+
+} // namespace cbx

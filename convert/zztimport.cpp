@@ -1,0 +1,92 @@
+#include "convert/zztimport.h"
+
+#include "tools/ripscanner.h"
+#include "tools/worlddump.h"
+#include "zzt/music/analysis.h"
+#include "zzt/world.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace cbx {
+
+namespace {
+bool holdsMusic(const std::vector<std::string> &lines) {
+    for (const std::string &line : lines)
+        if (beginsWith(line, "#play", true)) return true;
+    return false;
+}
+
+void addBoard(ProgramListing &listing, const zzt::Board &board, int index) {
+    std::vector<std::string> notes;
+    visitPrograms(board, index, listing.problems, notes, [&](const ProgramSite &site) {
+        if (site.repeated) return;
+        MusicProgram p;
+        p.lines = programLines(*site.program);
+        if (!holdsMusic(p.lines)) return;
+        p.number = static_cast<int>(listing.programs.size()) + 1;
+        p.board = index;
+        p.boardTitle = board.name;
+        p.x = site.status->x;
+        p.y = site.status->y;
+        p.element = site.element;
+        p.kind = site.kind;
+        if (!p.lines.empty() && !p.lines[0].empty() && p.lines[0][0] == '@') p.name = p.lines[0].substr(1);
+        listing.programs.push_back(std::move(p));
+    });
+}
+
+// What the engine predicts for each program, the programs shared out over threads.
+void predict(ProgramListing &listing, unsigned threads) {
+    if (threads == 0) threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, listing.programs.size()));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < listing.programs.size(); i = next++) {
+            MusicProgram &p = listing.programs[i];
+            const music::SongAnalysis a = music::analyzeSong(p.lines);
+            p.seconds = music::tickToSeconds(a.endTick);
+            p.dropped = static_cast<int>(a.drops.size());
+            p.endless = a.capped;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool) t.join();
+}
+} // namespace
+
+Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads) {
+    ProgramListing listing;
+    const auto read = zzt::readWorld(file);
+    if (!read) return Status::failure(read.message());
+    const zzt::World &world = *read;
+    listing.problems = world.problems;
+    for (const zzt::WorldBoard &wb : world.boards) addBoard(listing, wb.board, wb.index);
+    predict(listing, threads);
+    return listing;
+}
+
+ProgramListing musicOfWorld(const zzt::World &world) {
+    ProgramListing listing;
+    listing.problems = world.problems;
+    for (const zzt::WorldBoard &wb : world.boards) addBoard(listing, wb.board, wb.index);
+    return listing;
+}
+
+Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads) {
+    ProgramListing listing;
+    auto board = zzt::readBoardFile(file);
+    if (!board) return Status::failure(board.message());
+    addBoard(listing, board->board, 0);
+    predict(listing, threads);
+    return listing;
+}
+
+std::string positionText(const MusicProgram &program) {
+    return std::to_string(program.x) + "," + std::to_string(program.y);
+}
+
+} // namespace cbx

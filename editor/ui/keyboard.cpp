@@ -1,0 +1,83 @@
+#include "editor/ui/keyboard.h"
+
+#include "editor/pckeys.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+namespace cbx {
+
+namespace {
+struct OctaveLabel {
+    const char *caption;
+    int bracketFrom, bracketTo, captionLeft;
+};
+const OctaveLabel kOctaves[] = {
+    {"Octave -2", 240, 1680, 480},  {"Octave -1", 1920, 3360, 2160}, {"Octave 0", 3600, 5040, 3840},
+    {"Octave +1", 5280, 6720, 5520}, {"Octave +2", 6960, 8400, 7200},
+};
+constexpr int kBracketY = 2640, kTickTop = 2520, kCaptionTop = 2760, kCaptionWidth = 975,
+              kCaptionHeight = 255;
+
+QFrame *line(QWidget *parent, int x, int y, int w, int h) {
+    auto *f = new QFrame(parent);
+    f->setGeometry(x, y, w, h);
+    f->setStyleSheet(QStringLiteral("background: #404040;"));
+    return f;
+}
+} // namespace
+
+std::vector<QPushButton *> buildKeyboard(QWidget *area, std::function<void(const Key &)> onKey) {
+    std::vector<QPushButton *> buttons(keyTable().size());
+    // White keys first so that the black keys lie above them.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Key &key : keyTable()) {
+            if (key.black != (pass == 1)) continue;
+            auto *b = new QPushButton(area);
+            buttons[static_cast<std::size_t>(&key - keyTable().data())] = b;
+            b->setObjectName(QLatin1String(key.control));
+            b->setAccessibleName(QString::fromStdString(accessibleKeyName(key)));
+            b->setFocusPolicy(Qt::NoFocus);
+            if (key.black) {
+                b->setGeometry(px(key.left), px(kKeyTop), px(kBlackKeyWidth), px(kBlackKeyHeight));
+                b->setStyleSheet(QStringLiteral(
+                    "QPushButton { background: #101010; border: 1px solid #000; border-radius: 0 0 2px 2px;"
+                    " color: #b0b0c0; font-size: 8px; padding-top: 30px; }"
+                    "QPushButton:pressed { background: #505050; }"));
+            } else {
+                b->setGeometry(px(key.left), px(kKeyTop), px(kWhiteKeyWidth), px(kWhiteKeyHeight));
+                b->setStyleSheet(QStringLiteral(
+                    "QPushButton { background: #ffffff; border: 1px solid #303030; border-radius: 0 0 3px 3px;"
+                    " color: #9090a8; font-size: 8px; padding-top: 68px; }"
+                    "QPushButton:pressed { background: #d8d8e8; }"));
+            }
+            const Key *k = &key;
+            QObject::connect(b, &QPushButton::clicked, area, [onKey, k] { onKey(*k); });
+        }
+    }
+    for (const OctaveLabel &o : kOctaves) {
+        const int y = px(kBracketY);
+        line(area, px(o.bracketFrom), y, px(o.bracketTo) - px(o.bracketFrom) + 1, 1);
+        line(area, px(o.bracketFrom), px(kTickTop), 1, y - px(kTickTop));
+        line(area, px(o.bracketTo), px(kTickTop), 1, y - px(kTickTop));
+        auto *caption = new QLabel(QLatin1String(o.caption), area);
+        caption->setGeometry(px(o.captionLeft), px(kCaptionTop), px(kCaptionWidth), px(kCaptionHeight));
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setStyleSheet(QStringLiteral("color: #500050; background: transparent;"));
+    }
+    return buttons;
+}
+
+void showComputerKeys(const std::vector<QPushButton *> &keys, int keyboardOctave) {
+    for (std::size_t i = 0; i < keys.size() && i < keyTable().size(); ++i) {
+        const Key &key = keyTable()[i];
+        const char c = computerKeyFor(key, keyboardOctave);
+        const QString name = QString::fromStdString(accessibleKeyName(key));
+        keys[i]->setText(c ? QString(QLatin1Char(c)) : QString());
+        keys[i]->setToolTip(c ? name + QStringLiteral(" (key ") + QLatin1Char(c) + QLatin1Char(')') : name);
+    }
+}
+
+} // namespace cbx

@@ -1,0 +1,158 @@
+#include "files/ui/filecommands.h"
+
+#include "editor/ui/songhistory.h"
+#include "files/boardexport.h"
+#include "files/objectprogram.h"
+#include "files/previewfile.h"
+#include "files/songfile.h"
+#include "platform/savetarget.h"
+
+namespace cbx {
+
+namespace {
+
+const char *const kSongFilter = "Cantobox files (*.cbx) ";
+const char *const kSongPattern = "*.cbx";
+
+} // namespace
+
+FileCommands::FileCommands(Editor &editor, Services services, EditorView &view,
+                           const FileControls &c)
+    : editor_(editor), services_(services), view_(view) {
+    bindCommand(c.saveAs, *this, [this] { Fsaveascbx(); });
+    bindCommand(c.saveAsButton, *this, [this] { Fsaveascbx(); });
+    bindCommand(c.save, *this, [this] { save(); });
+    bindCommand(c.load, *this, [this] { Fload(); });
+    bindCommand(c.loadButton, *this, [this] { Fload(); });
+    bindCommand(c.saveText, *this, [this] { Fsavetxt(); });
+    bindCommand(c.saveTextButton, *this, [this] { Fsavetxt(); });
+    bindCommand(c.saveBoard, *this, [this] { Fsavebrd(); });
+    bindCommand(c.saveBoardButton, *this, [this] { Fsavebrd(); });
+    bindCommand(c.preview, *this, [this] { fpreview(); });
+}
+
+void FileCommands::Fsaveascbx() {
+    EditorState &state = editor_.state;
+    auto path = chooseSaveTarget(services_.dialogs, {"CommonDialog1", true, "Save as Cantobox file",
+                                                     kSongFilter, kSongPattern, state.currentFileName},
+                                 ".cbx");
+    if (!path) return;
+    state.currentFileName = *path;
+    writeSong(*path);
+}
+
+void FileCommands::save() {
+    const std::string &name = editor_.state.currentFileName;
+    if (name == kUntitledFileName) {
+        Fsaveascbx();
+        return;
+    }
+    writeSong(name);
+}
+
+void FileCommands::Fload() {
+    Dialogs &dialogs = services_.dialogs;
+    auto path = dialogs.chooseFile(
+        {"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
+    if (!path) return;
+    // The file is read and checked first: only a whole song may replace the open one.
+    auto read = readWholeSong(*path);
+    if (!read) return;
+    // New and the song read are one undo step.
+    const bool ask = !view_.history().isClean() && !editor_.holdsNothing();
+    view_.history().record(QStringLiteral("Load song"), [&] {
+        editor_.Fnew(dialogs, ask);
+        if (editor_.state.newProjectAnswer == 1) editor_.applySong(*read, *path);
+    });
+    view_.refresh();
+    if (editor_.state.newProjectAnswer != 1) return;
+    // The song is the file's: nothing unsaved.
+    view_.history().setClean();
+    emit songLoaded();
+}
+
+void FileCommands::openSong(const std::string &path) {
+    auto read = readWholeSong(path);
+    if (!read) return;
+    editor_.applySong(*read, path);
+    view_.refresh();
+    emit songLoaded();
+}
+
+std::optional<SongReadResult> FileCommands::readWholeSong(const std::string &path) {
+    const char *const kKept = "\nNothing was loaded. The song in the editor stays as it was.";
+    auto read = readSongFile(path, nameLine(editor_.state.objectName));
+    if (!read) {
+        services_.dialogs.message("Load a Cantobox file", read.message() + kKept);
+        return std::nullopt;
+    }
+    if (!read->complete()) {
+        services_.dialogs.message("Load a Cantobox file",
+                                  "\"" + path + "\" is not a whole song file: " + read->problem + "." + kKept);
+        return std::nullopt;
+    }
+    return *std::move(read);
+}
+
+void FileCommands::Fsavetxt() {
+    auto path = chooseSaveTarget(
+        services_.dialogs, {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""},
+        ".txt");
+    if (!path) return;
+    const Status written = writeTextFile(*path, program(ProgramForm::Text));
+    editor_.codeList.clearSelection();
+    if (!written)
+        services_.dialogs.message("Save as text file", written.message() + "\nThe text file was not saved.");
+}
+
+void FileCommands::Fsavebrd() {
+    auto path = chooseSaveTarget(services_.dialogs,
+                                 {"CommonDialog3", true, "Save as zzt board file", "ZZT board files (*.brd) ",
+                                  "*.brd", ""},
+                                 ".brd");
+    if (!path) return;
+    const auto result = writeBoardFile(services_.paths.file(boardexport::kTemplateName), *path,
+                                       program(ProgramForm::Board));
+    editor_.codeList.clearSelection();
+    if (!result)
+        services_.dialogs.message("Save as zzt board file",
+                                  result.message() + "\nThe board \"" + *path + "\" was not written.");
+}
+
+void FileCommands::fpreview() {
+    const AppPaths &paths = services_.paths;
+    // In the application folder, or in this run's private folder when that is not ours to write.
+    const std::filesystem::path file = paths.previewFile();
+    const Status written = file.empty() ? Status::failure("There is no private folder for the preview file.")
+                                        : writePreviewFile(file, editor_.codeList.lines());
+    editor_.codeList.clearSelection();
+    if (!written) {
+        services_.dialogs.message("Preview song", written.message() + "\nThe preview was not started.");
+        return;
+    }
+    // The previewer reports nothing back; a missing one is not an error of ours.
+    services_.shell.startDetached(paths.program(kPreviewerName).string(), {file.filename().string()},
+                                  file.parent_path().string());
+}
+
+std::string FileCommands::program(ProgramForm form) const {
+    return objectProgram(editor_.state, editor_.codeList.lines(), editor_.currentLine(), form);
+}
+
+void FileCommands::writeSong(const std::string &path) {
+    const auto result = writeSongFile(path, songOf(editor_));
+    editor_.codeList.clearSelection();
+    if (result) {
+        view_.history().setClean();
+        view_.refresh();  // the name shown, after Save as of a song already clean
+        return;
+    }
+    Dialogs &dialogs = services_.dialogs;
+    if (result.roomProblem)
+        dialogs.message("Song not saved", result.message() + "\nNothing was written to \"" + path +
+                                              "\"; shorten it and save again.");
+    else
+        dialogs.message("Song not saved", result.message() + "\nThe song was not saved.");
+}
+
+} // namespace cbx

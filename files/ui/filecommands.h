@@ -1,0 +1,65 @@
+#pragma once
+// The file commands of the main window: Save as, Save, Load, the text and board exports
+// and the preview. Each maps a menu entry or button to the core and reports failures.
+
+#include "editor/editor.h"
+#include "editor/ui/editorview.h"
+#include "files/songfile.h"
+#include "platform/services.h"
+
+#include <QObject>
+
+#include <optional>
+#include <string>
+
+class QAbstractButton;
+class QAction;
+
+namespace cbx {
+
+enum class ProgramForm;
+
+// The controls that run the file commands.
+struct FileControls {
+    QAction &saveAs;
+    QAbstractButton &saveAsButton;
+    QAction &save;
+    QAction &load;
+    QAbstractButton &loadButton;
+    QAction &saveText;
+    QAbstractButton &saveTextButton;
+    QAction &saveBoard;
+    QAbstractButton &saveBoardButton;
+    QAbstractButton &preview;
+};
+
+class FileCommands : public QObject {
+    Q_OBJECT
+public:
+    FileCommands(Editor &editor, Services services, EditorView &view, const FileControls &controls);
+
+    void Fsaveascbx();
+    void save();
+    void Fload();
+    // Load without its dialog and without asking: the song the program started with.
+    void openSong(const std::string &path);
+    void Fsavetxt();
+    void Fsavebrd();
+    void fpreview();
+
+signals:
+    // A song file was loaded into the editor (title, author and loop may have changed).
+    void songLoaded();
+
+private:
+    std::string program(ProgramForm form) const;
+    // The song file at `path` read whole, or nothing after a message saying why not.
+    std::optional<SongReadResult> readWholeSong(const std::string &path);
+    void writeSong(const std::string &path);
+
+    Editor &editor_;
+    Services services_;
+    EditorView &view_;
+};
+
+} // namespace cbx

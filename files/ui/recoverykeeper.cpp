@@ -1,0 +1,111 @@
+#include "files/ui/recoverykeeper.h"
+
+#include "common/fileio.h"
+#include "editor/editor.h"
+#include "editor/ui/editorview.h"
+#include "editor/ui/songhistory.h"
+#include "files/recovery.h"
+#include "platform/processes.h"
+
+namespace cbx {
+
+namespace fs = std::filesystem;
+
+RecoveryKeeper::RecoveryKeeper(Editor &editor, EditorView &view, Services services, FileLayer &files)
+    : editor_(editor), view_(view), services_(services), files_(files) {
+    // Runs while the song has unsaved changes; each tick writes only what changed (the
+    // tempo, the record switch and the selection count too, which are no undo steps).
+    timer_.setInterval(1000);
+    connect(&timer_, &QTimer::timeout, this, &RecoveryKeeper::keepNow);
+    SongHistory &history = view_.history();
+    connect(&history, &SongHistory::songChanged, this, [this] {
+        if (!view_.history().isClean() && !timer_.isActive()) timer_.start();
+    });
+    connect(&history.stack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean) discard();
+    });
+}
+
+fs::path RecoveryKeeper::file() const {
+    return services_.paths.dataFolder() / recoveryFileName(currentProcessId());
+}
+
+std::optional<fs::path> RecoveryKeeper::orphan() const {
+    // A copy is left behind when the program that kept it runs no more. One named after
+    // this process is left too: a program before this one had the same number, or (in the
+    // tests) this process's last program went without quitting.
+    std::optional<fs::path> newest;
+    fs::file_time_type newestTime{};
+    std::error_code ec;
+    for (fs::directory_iterator it(services_.paths.dataFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+        const auto owner = recoveryFileOwner(it->path().filename().string());
+        if (!owner || (*owner != currentProcessId() && processRunning(*owner))) continue;
+        std::error_code timeError;
+        const auto time = fs::last_write_time(it->path(), timeError);
+        if (!newest || time > newestTime) {
+            newest = it->path();
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
+void RecoveryKeeper::keepNow() {
+    if (view_.history().isClean()) {
+        discard();
+        return;
+    }
+    // A project as New leaves it holds nothing to lose.
+    if (editor_.codeList.count() <= 1 && editor_.currentLine() == editor_.freshLine()) {
+        discard();
+        return;
+    }
+    Bytes bytes = encodeRecovery(recoveryOf(editor_));
+    if (bytes.empty() || bytes == written_) return;
+    std::error_code ec;
+    AppPaths::makeFolder(file().parent_path(), ec);
+    // A copy that cannot be written is tried again at the next tick; the song is untouched.
+    if (writeFileTruncated(file(), asChars(bytes), files_)) written_ = std::move(bytes);
+}
+
+void RecoveryKeeper::discard() {
+    timer_.stop();
+    written_.clear();
+    files_.remove(file());
+}
+
+bool RecoveryKeeper::offerAtStartup() {
+    const auto left = orphan();
+    if (!left) return false;
+    Dialogs &dialogs = services_.dialogs;
+    auto bytes = readFile(*left, kMaxRecoveryBytes);
+    const Result<RecoveryCopy> copy = bytes ? decodeRecovery(*bytes) : Result<RecoveryCopy>(bytes.status());
+    if (!copy) {
+        dialogs.message(kRecoveryTitle, "A copy of a song kept while Cantobox last ran was found, but it cannot be "
+                                        "read (" + copy.message() + "). It is removed.");
+        files_.remove(*left);
+        return false;
+    }
+    const std::string what = copy->currentFileName == kUntitledFileName
+                                 ? std::string("the song you were working on was saved")
+                                 : "the changes to \"" + copy->currentFileName + "\" were saved";
+    const std::string text = "Cantobox ended last time before " + what + " (\"" + copy->song.title + "\", " +
+                             std::to_string(copy->song.lines.size()) +
+                             (copy->song.lines.size() == 1 ? " code line" : " code lines") + "). A copy was kept.\n\nOK restores it; Cancel discards it.";
+    if (dialogs.question(kRecoveryTitle, text) != 1) {
+        files_.remove(*left);
+        return false;
+    }
+    // Restored, the song has unsaved changes again: the copy stays, as this program's own,
+    // until it is saved.
+    // (Should the rename fail, the next tick writes this program's copy anyway.)
+    if (*left != file() && files_.rename(*left, file())) files_.remove(*left);
+    view_.history().record(QStringLiteral("Restore song"), [&] { restoreRecovery(editor_, *copy); });
+    view_.refresh();
+    std::error_code ec;
+    written_ = fs::exists(file(), ec) ? std::move(*bytes) : Bytes{};
+    if (!timer_.isActive()) timer_.start();
+    return true;
+}
+
+} // namespace cbx

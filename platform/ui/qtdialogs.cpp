@@ -1,0 +1,92 @@
+#include "platform/ui/qtdialogs.h"
+
+#include "common/ui/qtcodec.h"
+#include "platform/apppaths.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStringDecoder>
+
+namespace cbx {
+
+namespace {
+QWidget *owner() { return QApplication::activeWindow(); }
+
+// Messages mix program texts (single bytes) with file paths, which come from the system
+// in its own encoding (UTF-8 on Linux). Text that is valid UTF-8 is shown as such.
+QString messageText(const std::string &text) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return utf8.hasError() ? toQt(text) : decoded;
+}
+} // namespace
+
+namespace {
+const QString kLastFolderKey = QStringLiteral("dialogs/lastFolder");
+}
+
+QtDialogs::QtDialogs(std::filesystem::path settingsFile) : settingsFile_(std::move(settingsFile)) {
+    const QString folder =
+        QSettings(toQtPath(settingsFile_), QSettings::IniFormat).value(kLastFolderKey).toString();
+    if (!folder.isEmpty()) folders_ = DialogFolders(fromQtPath(folder));
+}
+
+std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &request) {
+    QFileDialog dialog(owner(), toQt(request.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QString filter = toQt(request.filterDescription).trimmed();
+    if (!filter.contains(QLatin1Char('('))) filter += QLatin1String(" (") + toQt(request.filterPattern) + QLatin1Char(')');
+    dialog.setNameFilter(filter);
+    const DialogFolders::Start start = folders_.start(request.dialogName, request.initialName);
+    if (!start.folder.empty()) dialog.setDirectory(toQtPath(start.folder));
+    if (!start.selection.empty()) dialog.selectFile(toQtPath(start.selection));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const std::filesystem::path chosen = fromQtPath(dialog.selectedFiles().first());
+    if (folders_.chosen(request.dialogName, chosen)) saveFolder();
+    return chosen.string();
+}
+
+void QtDialogs::saveFolder() {
+    std::error_code ec;
+    if (!settingsFile_.empty() && AppPaths::makeFolder(settingsFile_.parent_path(), ec))
+        QSettings(toQtPath(settingsFile_), QSettings::IniFormat).setValue(kLastFolderKey, toQtPath(folders_.lastFolder()));
+}
+
+int QtDialogs::question(const std::string &title, const std::string &text) {
+    QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, owner());
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok ? 1 : 2;
+}
+
+int QtDialogs::choose(const std::string &title, const std::string &text, const std::vector<std::string> &buttons) {
+    QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text), QMessageBox::NoButton, owner());
+    std::vector<QAbstractButton *> added;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const QMessageBox::ButtonRole role = i == 0                  ? QMessageBox::AcceptRole
+                                             : i + 1 == buttons.size() ? QMessageBox::RejectRole
+                                                                       : QMessageBox::DestructiveRole;
+        added.push_back(box.addButton(toQt(buttons[i]), role));
+    }
+    if (added.empty()) return -1;
+    box.setDefaultButton(static_cast<QPushButton *>(added.front()));
+    box.setEscapeButton(added.back());
+    box.exec();
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (box.clickedButton() == added[i]) return static_cast<int>(i);
+    return static_cast<int>(added.size()) - 1;
+}
+
+void QtDialogs::message(const std::string &title, const std::string &text) {
+    QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text), QMessageBox::Ok, owner());
+    box.exec();
+}
+
+} // namespace cbx

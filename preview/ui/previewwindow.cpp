@@ -1,0 +1,427 @@
+#include "preview/ui/previewwindow.h"
+
+#include "common/ui/qtcodec.h"
+#include "zzt/music/pitch.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace cbx::preview {
+
+namespace {
+
+constexpr std::int64_t kAhead = music::kSampleRate / 4;  // keep a quarter second queued
+constexpr std::size_t kChunk = 1024;
+
+const QColor kDropColour(176, 0, 0);
+const QColor kGapColour(160, 82, 0);
+const QColor kNoteColour(90, 0, 140);
+
+QString seconds(std::int64_t ticks) {
+    return QString::number(music::tickToSeconds(ticks), 'f', 2) + QStringLiteral(" s");
+}
+
+// " in 34 of 100 starts", or nothing when it happens in every start.
+QString inSomeStarts(int count, int of) {
+    if (count >= of && of == music::kStartValues) return {};
+    return QLatin1Char(' ') + QString::fromStdString(music::howOften(count, of));
+}
+
+// Draws a column's text wrapped to the column's width, and makes its row as tall as that needs.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeWidget *view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        // The style wraps to the rectangle's width only when the rectangle is valid.
+        opt.rect = QRect(0, 0, view_->columnWidth(index.column()), std::max(opt.rect.height(), 1));
+        return QStyledItemDelegate::sizeHint(opt, index).expandedTo(QStyledItemDelegate::sizeHint(option, index));
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::WrapText;
+        option->textElideMode = Qt::ElideNone;
+    }
+
+private:
+    QTreeWidget *view_;
+};
+
+} // namespace
+
+QString formatTime(double s) {
+    if (s < 0) s = 0;
+    const int tenths = static_cast<int>(std::floor(s * 10.0));
+    return QStringLiteral("%1:%2.%3")
+        .arg(tenths / 600)
+        .arg((tenths / 10) % 60, 2, 10, QLatin1Char('0'))
+        .arg(tenths % 10);
+}
+
+QString countPhrase(std::size_t n, const char *one, const char *many, const char *none) {
+    if (n == 0) return QLatin1String(none);
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &fileName,
+                             std::unique_ptr<AudioOutput> audio, music::SimOptions options, QWidget *parent)
+    : QWidget(parent), lines_(std::move(lines)), options_(options), audio_(std::move(audio)) {
+    setObjectName(QStringLiteral("preview"));
+    setWindowTitle(QStringLiteral("Preview - %1").arg(fileName));
+
+    summary_ = new QLabel(QStringLiteral("Working out what ZZT does with the song for every start of its game clock..."), this);
+    summary_->setObjectName(QStringLiteral("summary"));
+    summary_->setWordWrap(true);
+
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("lines"));
+    list_->setColumnCount(3);
+    list_->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Code"), QStringLiteral("What ZZT does")});
+    list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    // The remarks wrap onto as many lines as they need; the code keeps to one line.
+    list_->setUniformRowHeights(false);
+    list_->setItemDelegateForColumn(2, new WrappingDelegate(list_));
+    connect(list_->header(), &QHeaderView::sectionResized, list_, [this] { list_->doItemsLayout(); });
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        auto *item = new QTreeWidgetItem(list_);
+        item->setText(0, QString::number(i + 1));
+        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(1, toQt(lines_[i]));
+        item->setFont(1, fixed);
+    }
+    list_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    list_->header()->setStretchLastSection(true);
+    list_->setColumnWidth(1, 330);
+
+    result_ = new QLabel(this);
+    result_->setObjectName(QStringLiteral("result"));
+    result_->setWordWrap(true);
+    result_->hide();
+    time_ = new QLabel(this);
+    time_->setObjectName(QStringLiteral("time"));
+    sound_ = new QLabel(this);
+    sound_->setObjectName(QStringLiteral("sound"));
+    sound_->setWordWrap(true);
+    stop_ = new QPushButton(QStringLiteral("Stop"), this);
+    stop_->setObjectName(QStringLiteral("stop"));
+    again_ = new QPushButton(QStringLiteral("Play again"), this);
+    again_->setObjectName(QStringLiteral("again"));
+    again_->hide();
+    connect(stop_, &QPushButton::clicked, this, [this] { end(true); });
+    connect(again_, &QPushButton::clicked, this, &PreviewWindow::playAgain);
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &PreviewWindow::stopPlaying);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(time_);
+    bottom->addWidget(sound_, 1);
+    bottom->addWidget(stop_);
+    bottom->addWidget(again_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(summary_);
+    layout->addWidget(list_, 1);
+    layout->addWidget(result_);
+    layout->addLayout(bottom);
+    resize(860, 480);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(20);
+    connect(timer_, &QTimer::timeout, this, &PreviewWindow::pump);
+
+    // What ZZT does is worked out beside the sound, never holding the window: a program
+    // can take long to simulate, and the analysis gives up on new starts after a while.
+    analysisThread_ = QThread::create([this] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnalysisBudgetMs);
+        bool timedOut = false;
+        analysis_ = music::analyzeSong(lines_, options_, music::kMaxSongTicks, &deadline, &timedOut, &cancelAnalysis_);
+        music::AllStartsLimits limits;
+        limits.cancel = &cancelAnalysis_;
+        limits.budget = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (limits.budget.count() <= 0) limits.budget = std::chrono::milliseconds(1);
+        all_ = music::analyzeAllStarts(lines_, options_, limits);
+    });
+    connect(analysisThread_, &QThread::finished, this, &PreviewWindow::showAnalysis);
+    analysisThread_->start();
+
+    startPlaying();
+}
+
+PreviewWindow::~PreviewWindow() {
+    if (analysisThread_) {
+        cancelAnalysis_ = true;
+        analysisThread_->wait();
+        delete analysisThread_;
+    }
+    if (audio_) audio_->stop();
+}
+
+void PreviewWindow::startPlaying() {
+    ++plays_;
+    stream_ = std::make_unique<music::SongStream>(lines_, options_);
+    noteCursor_ = 0;
+    liveDrops_ = liveGaps_ = 0;
+    const int before = heardLine_;
+    heardLine_ = -1;
+    paintLine(before);
+
+    std::string error;
+    if (!audioTried_) {
+        audioTried_ = true;
+        hasSound_ = audio_ && audio_->start(error);
+        if (!hasSound_) {
+            audio_ = std::make_unique<ClockAudioOutput>();
+            audio_->start(error);
+            sound_->setText(QStringLiteral("No sound device: the song's progress is shown silently."));
+            sound_->setToolTip(toQt(error));
+        }
+    } else if (!audio_->start(error) && hasSound_) {
+        hasSound_ = false;
+        audio_ = std::make_unique<ClockAudioOutput>();
+        audio_->start(error);
+        sound_->setText(QStringLiteral("No sound device: the song's progress is shown silently."));
+    }
+    base_ = audio_->written();
+
+    playing_ = true;
+    ending_ = false;
+    result_->hide();
+    again_->hide();
+    stop_->show();
+    stop_->setDefault(true);
+    timer_->start();
+    pump();
+}
+
+void PreviewWindow::playAgain() {
+    if (playing_) return;
+    startPlaying();
+}
+
+void PreviewWindow::showAnalysis() {
+    analysisDone_ = true;
+    const int of = all_.analysed;
+    int alwaysDropped = 0, sometimesDropped = 0, alwaysGap = 0, sometimesGap = 0;
+    for (const music::LineSpread &l : all_.lines) {
+        const bool every = all_.complete() && l.droppedIn == of;
+        if (l.droppedIn > 0) {
+            (every ? alwaysDropped : sometimesDropped) += 1;
+            const QString when = inSomeStarts(l.droppedIn, of);
+            if (l.drop.needed > music::kQueueRoom)
+                addRemark(l.line, QStringLiteral("Dropped%1: more than 127 notes never fit behind other music. Split the line.").arg(when),
+                          kDropColour);
+            else
+                addRemark(l.line, QStringLiteral("Dropped%1: no room in the queue (%2 + %3 bytes > 254). Add idles before it.")
+                                      .arg(when).arg(l.drop.waiting).arg(l.drop.needed), kDropColour);
+        }
+        if (l.gapIn > 0) {
+            const bool everyGap = all_.complete() && l.gapIn == of;
+            (everyGap ? alwaysGap : sometimesGap) += 1;
+            const QString text = everyGap ? QStringLiteral("Silence of %1 before it: the queue ran dry. Use fewer idles.")
+                                                .arg(seconds(l.longestGap))
+                                          : QStringLiteral("Silence of up to %1 before it%2: the queue ran dry. Use fewer idles.")
+                                                .arg(seconds(l.longestGap), inSomeStarts(l.gapIn, of));
+            addRemark(l.line, text, kGapColour);
+        }
+    }
+    for (const music::CutEvent &c : analysis_.cuts) {
+        const music::LineSpread *l = all_.find(c.line);
+        if (!l || l->droppedIn < of) addRemark(c.line, QStringLiteral("Only its first 127 notes play."), kNoteColour);
+    }
+    for (const music::StopEvent &s : analysis_.stops)
+        if (s.reason == music::StopReason::Error)
+            addRemark(s.line, QStringLiteral("ZZT stops the object here: %1.").arg(toQt(s.message)), kDropColour);
+
+    QStringList parts;
+    if (all_.clean())
+        parts << QStringLiteral("Every statement is heard, and the music never stops between lines, whatever "
+                                "start ZZT's game clock takes.");
+    if (alwaysDropped > 0)
+        parts << countPhrase(static_cast<std::size_t>(alwaysDropped), "statement is dropped", "statements are dropped", "") +
+                     (alwaysDropped == 1 ? QStringLiteral(": ZZT's music queue has no room for it.")
+                                         : QStringLiteral(": ZZT's music queue has no room for them."));
+    if (alwaysGap > 0)
+        parts << countPhrase(static_cast<std::size_t>(alwaysGap), "gap", "gaps", "") + QStringLiteral(" where the queue runs dry.");
+    QStringList sometimes;
+    const bool more = alwaysDropped > 0 || alwaysGap > 0;
+    if (sometimesDropped > 0)
+        sometimes << countPhrase(static_cast<std::size_t>(sometimesDropped), more ? "more statement is dropped" : "statement is dropped",
+                                 more ? "more statements are dropped" : "statements are dropped", "");
+    if (sometimesGap > 0)
+        sometimes << countPhrase(static_cast<std::size_t>(sometimesGap), more ? "more gap opens" : "gap opens",
+                                 more ? "more gaps open" : "gaps open", "");
+    if (!sometimes.isEmpty())
+        parts << QStringLiteral("In some games, depending on where ZZT's game clock starts, %1.")
+                     .arg(sometimes.join(QStringLiteral(" and ")));
+    if (!all_.complete())
+        parts << QStringLiteral("Only %1 of the 100 starts of ZZT's game clock could be tried in the time allowed.").arg(of);
+    for (const music::StopEvent &s : analysis_.stops)
+        if (s.reason == music::StopReason::Error) parts << QStringLiteral("ZZT stops the object on line %1.").arg(s.line + 1);
+    if (analysis_.loops) parts << QStringLiteral("The song loops until you stop it.");
+    if (analysis_.capped) parts << QStringLiteral("The program never ends.");
+    parts << QStringLiteral("Played with the game clock started at %1.").arg(options_.start);
+    summary_->setText(parts.join(QLatin1Char(' ')));
+    summary_->setToolTip(QStringLiteral("ZZT starts its game clock at a random value from 0 to 99 when play begins, "
+                                        "so an object's turns, and with them what is dropped, can differ from one game "
+                                        "to the next. The remarks count over all 100 starts."));
+    emit analysisReady();
+}
+
+void PreviewWindow::addRemark(int line, const QString &text, const QColor &colour) {
+    if (line < 0 || line >= list_->topLevelItemCount()) return;
+    QStringList &list = remarks_[line];
+    if (list.contains(text)) return;
+    list << text;
+    QTreeWidgetItem *item = list_->topLevelItem(line);
+    item->setText(2, list.join(QLatin1Char(' ')));
+    item->setToolTip(1, item->text(1));
+    item->setToolTip(2, list.join(QLatin1Char('\n')));
+    // The worst news sets the colour: a drop, then a gap, then a cut.
+    const int rank = colour == kDropColour ? 3 : colour == kGapColour ? 2 : 1;
+    if (rank >= rank_[line]) {
+        rank_[line] = rank;
+        item->setForeground(2, colour);
+    }
+    if (colour == kDropColour) dropLines_.insert(line);
+    paintLine(line);
+}
+
+void PreviewWindow::pump() {
+    if (!playing_) return;
+    std::vector<std::int16_t> chunk;
+    while (!stream_->ended() && audio_->written() - audio_->played() < kAhead) {
+        chunk.clear();
+        stream_->read(chunk, kChunk);
+        audio_->write(chunk.data(), chunk.size());
+    }
+    collectLiveRemarks();
+    const std::int64_t heard = std::max<std::int64_t>(audio_->played() - base_, 0);
+    showHeard(heard);
+    showTime(heard);
+    if (stream_->ended() && heard >= audio_->written() - base_ && !ending_) {
+        // Let the device play out its last buffer.
+        ending_ = true;
+        QTimer::singleShot(hasSound_ ? 150 : 0, this, [this, play = plays_] {
+            if (play == plays_) end(false);  // not a later Play again
+        });
+    }
+}
+
+void PreviewWindow::showTime(std::int64_t sample) {
+    QString text = formatTime(static_cast<double>(sample) / music::kSampleRate);
+    if (analysisDone_ && !analysis_.loops && !analysis_.capped)
+        text += QStringLiteral(" / ") + formatTime(music::tickToSeconds(analysis_.endTick));
+    time_->setText(text);
+}
+
+void PreviewWindow::collectLiveRemarks() {
+    // A song that loops can lose different statements each time round.
+    const music::SongSimulator &sim = stream_->simulator();
+    for (; liveDrops_ < sim.drops().size(); ++liveDrops_) {
+        const music::DropEvent &d = sim.drops()[liveDrops_];
+        if (d.pass > 0 && repeatDropLines_.insert(d.line).second)
+            addRemark(d.line, QStringLiteral("Dropped when the song repeats."), kDropColour);
+    }
+    for (; liveGaps_ < sim.gaps().size(); ++liveGaps_) {
+        const music::GapEvent &g = sim.gaps()[liveGaps_];
+        if (g.pass > 0 && repeatGapLines_.insert(g.line).second)
+            addRemark(g.line, QStringLiteral("Silence before it when the song repeats."), kGapColour);
+    }
+}
+
+void PreviewWindow::showHeard(std::int64_t sample) {
+    const auto &notes = stream_->simulator().notes();
+    while (noteCursor_ + 1 < notes.size() && music::tickToSample(notes[noteCursor_ + 1].tick) <= static_cast<double>(sample))
+        ++noteCursor_;
+    int line = -1;
+    if (noteCursor_ < notes.size()) {
+        const music::NoteEvent &n = notes[noteCursor_];
+        const double from = music::tickToSample(n.tick), to = music::tickToSample(n.tick + n.ticks);
+        if (from <= static_cast<double>(sample) && static_cast<double>(sample) < to) line = n.line;
+    }
+    if (line == heardLine_) return;
+    const int before = heardLine_;
+    heardLine_ = line;
+    paintLine(before);
+    paintLine(line);
+    if (line >= 0) list_->scrollToItem(list_->topLevelItem(line));
+}
+
+void PreviewWindow::paintLine(int line) {
+    QTreeWidgetItem *item = line >= 0 ? list_->topLevelItem(line) : nullptr;
+    if (!item) return;
+    const bool heard = line == heardLine_;
+    const QPalette pal = palette();
+    for (int c = 0; c < 2; ++c) {
+        item->setBackground(c, heard ? pal.brush(QPalette::Highlight) : QBrush());
+        if (heard) item->setForeground(c, pal.brush(QPalette::HighlightedText));
+        else if (c == 1 && dropLines_.count(line)) item->setForeground(c, kDropColour);
+        else item->setForeground(c, QBrush());
+    }
+}
+
+void PreviewWindow::end(bool stopped) {
+    if (!playing_) return;
+    const std::int64_t heard = std::max<std::int64_t>(audio_->played() - base_, 0);
+    playing_ = false;
+    ending_ = false;
+    timer_->stop();
+    audio_->stop();
+    const int before = heardLine_;
+    heardLine_ = -1;
+    paintLine(before);
+
+    // What this play did, in the start it was played with.
+    const music::SongSimulator &sim = stream_->simulator();
+    const QString length = formatTime(static_cast<double>(heard) / music::kSampleRate);
+    const QString drops = countPhrase(sim.drops().size(), "statement is dropped", "statements are dropped",
+                                      "no statement is dropped");
+    const QString gaps = countPhrase(sim.gaps().size(), "gap", "gaps", "no gaps");
+    result_->setText(stopped ? QStringLiteral("Stopped after %1: %2, %3 so far.").arg(length, drops, gaps)
+                             : QStringLiteral("The song has ended: %1 long, %2, %3.").arg(length, drops, gaps));
+    result_->show();
+    time_->setText(length);
+    stop_->hide();
+    again_->show();
+    again_->setDefault(true);
+    again_->setFocus();
+    emit finished();
+}
+
+void PreviewWindow::stopPlaying() {
+    if (playing_) end(true);
+    else close();  // Esc once more, or after the end: the window goes
+}
+
+void PreviewWindow::closeEvent(QCloseEvent *event) {
+    if (playing_) {
+        playing_ = false;
+        timer_->stop();
+        audio_->stop();
+        emit finished();
+    }
+    event->accept();
+}
+
+} // namespace cbx::preview

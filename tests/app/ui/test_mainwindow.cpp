@@ -1,0 +1,218 @@
+#include "app/ui/application.h"
+#include "common/ui/qtcodec.h"
+#include "editor/ui/songhistory.h"
+#include "fakes.h"
+#include "tempdir.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace cbx;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    test::FakeSound sound;
+    test::FakeShell shell;
+    test::FakeDialogs dialogs;
+    test::FixedRandom random;
+    std::unique_ptr<test::TempDir> dir;
+    std::unique_ptr<Application> app;
+    MainWindow *w = nullptr;
+
+    QLabel *nextcode() { return w->findChild<QLabel *>("nextcode"); }
+    QStringList lines() {
+        QStringList l;
+        for (int i = 0; i < w->codeList()->count(); ++i) l << w->codeList()->item(i)->text();
+        return l;
+    }
+    void click(const char *name) {
+        auto *b = w->findChild<QAbstractButton *>(name);
+        QVERIFY2(b, name);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+private slots:
+    void init() {
+        sound = {};
+        dialogs = {};
+        dir = std::make_unique<test::TempDir>();
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir->path())});
+        // Each key waits for its sound: what is written when can be seen.
+        app->setQuickEntry(false);
+        w = &app->mainWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+    void cleanup() { app.reset(); }
+
+    void captionAndGeometry() {
+        QCOMPARE(w->objectName(), QString("main"));
+        QCOMPARE(w->windowTitle(), QString(" Cantobox - by Varnok 1999"));
+        QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(w->contentArea()->size(), QSize(591, 446));
+        struct Place { const char *name; QRect rect; };
+        const Place places[] = {
+            {"Command7", {8, 72, 17, 89}},   {"Command8", {18, 72, 9, 49}},
+            {"Command37", {552, 72, 17, 89}}, {"diese1", {241, 72, 9, 49}},
+            {"newsong", {8, 8, 44, 43}},      {"preview", {536, 8, 44, 43}},
+            {"Tempo", {344, 8, 44, 43}},
+        };
+        for (const Place &p : places) {
+            auto *c = w->contentArea()->findChild<QWidget *>(p.name);
+            QVERIFY2(c, p.name);
+            QCOMPARE(c->geometry(), p.rect);
+        }
+        // Black keys lie above the white keys they overlap.
+        auto *white = w->findChild<QWidget *>("Command6");
+        QVERIFY(w->contentArea()->childAt(white->geometry().topLeft() + QPoint(1, 5)) != white);
+    }
+
+    void controlsCanBeToldApart() {
+        QCOMPARE(w->findChild<QWidget *>("Command35")->accessibleName(), QString("F#4"));
+        QCOMPARE(w->findChild<QWidget *>("Command7")->accessibleName(), QString("C1"));
+        QCOMPARE(w->findChild<QWidget *>("record")->accessibleName(), QString("Record ON/OFF"));
+        QCOMPARE(w->findChild<QWidget *>("Command49")->toolTip(), QString("add a rest in the current line (Space)"));
+        QCOMPARE(w->findChild<QPushButton *>("Command50")->text(), QString("32nd"));
+        QCOMPARE(w->findChild<QAction *>("mnunew")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(w->findChild<QAction *>("mnudelline")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+        QCOMPARE(w->findChild<QAction *>("mnuinsertline")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    }
+
+    void keysWriteAfterTheirSound() {
+        QStringList seen;
+        sound.onPlay = [&](const std::string &) { seen << nextcode()->text(); };
+        click("Command31");  // C4
+        click("Command9");   // D#1
+        QCOMPARE(sound.played.size(), std::size_t(2));
+        QVERIFY(QString::fromStdString(sound.played[0]).endsWith("sound/do4.wav"));
+        QCOMPARE(seen, QStringList({"#PLAY ", "#PLAY +Cxxx"}));
+        QCOMPARE(nextcode()->text(), QString("#PLAY +Cxxx---D#xxx"));
+    }
+
+    void recordingOffOnlyPlays() {
+        click("record");
+        QCOMPARE(w->editor().state.recording, kFalse);
+        QCOMPARE(w->findChild<QAbstractButton *>("record")->property("bordered").toBool(), false);
+        click("Command37");
+        QCOMPARE(sound.played.size(), std::size_t(1));
+        QCOMPARE(nextcode()->text(), QString("#PLAY "));
+        click("record");
+        QCOMPARE(w->findChild<QAbstractButton *>("record")->property("bordered").toBool(), true);
+    }
+
+    void buttonsOfTheCurrentLine() {
+        click("tempoup");
+        click("tempoup");
+        click("tempoup");
+        click("tempoup");
+        QCOMPARE(w->findChild<QLabel *>("Tempo")->text(), QString("6"));
+        click("tempodown");
+        QCOMPARE(w->findChild<QLabel *>("Tempo")->text(), QString("5"));
+        click("Command55");
+        click("Command49");
+        QCOMPARE(nextcode()->text(), QString("#PLAY Wx"));
+        QTest::mouseClick(nextcode(), Qt::LeftButton);
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i"}));
+        // A double click is one click: it must not commit an empty line and four idles more.
+        click("Command53");
+        // Through the window, so that the system makes the double click out of two clicks.
+        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {},
+                           nextcode()->mapTo(w, nextcode()->rect().center()));
+        QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i", "#PLAY WQ", "/i/i/i/i"}));
+        w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
+        QTest::mouseClick(nextcode(), Qt::LeftButton);  // a later single click commits again
+        QCOMPARE(lines().size(), 5);
+        w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
+        click("Command52");
+        click("delnext");
+        QCOMPARE(nextcode()->text(), QString("#PLAY I"));  // the eighths go on
+        QCOMPARE(lines().size(), 3);
+    }
+
+    void idlesBoxIsCorrected() {
+        auto *idles = w->findChild<QLineEdit *>("idles");
+        QCOMPARE(idles->maxLength(), 1);
+        idles->clear();
+        QTest::keyClicks(idles, "z");
+        w->editor().setCurrentLine("#PLAY " + std::string(29, 'x'));
+        click("Command49");
+        QCOMPARE(idles->text(), QString("0"));
+        QCOMPARE(lines().size(), 2);
+    }
+
+    void focusAloneSelectsNothing() {
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->codeList()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(w->editor().codeList.selected(), -1);
+        QVERIFY(w->codeList()->selectedItems().isEmpty());
+        click("Insert");  // nothing selected: nothing inserted
+        QCOMPARE(lines(), QStringList({"@Music"}));
+    }
+
+    void insertAndDeleteFollowTheSelection() {
+        w->codeList()->setCurrentRow(0);
+        QCOMPARE(w->editor().codeList.selected(), 0);
+        click("Command7");
+        click("Insert");
+        QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "@Music"}));
+        QCOMPARE(w->codeList()->currentRow(), 2);
+        // The shortcuts reach their commands while the list itself has the focus.
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->codeList()->setFocus(Qt::MouseFocusReason);
+        QVERIFY(w->codeList()->hasFocus());
+        click("Command9");
+        QTest::keyClick(w->codeList(), Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "#PLAY --D#xxx", "/i/i/i/i", "@Music"}));
+        QTest::keyClick(w->codeList(), Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "#PLAY --D#xxx", "/i/i/i/i"}));
+        QCOMPARE(w->codeList()->currentRow(), -1);
+        click("delline");  // nothing selected
+        QCOMPARE(lines().size(), 4);
+    }
+
+    void newAsksAndObeys() {
+        click("Command7");
+        dialogs.answers = {2};
+        click("newsong");
+        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(dialogs.questions[0].title), QString("New project"));
+        QCOMPARE(QString::fromStdString(dialogs.questions[0].text), QString("Delete previous project ?"));
+        QCOMPARE(w->editor().state.newProjectAnswer, 2);
+        QCOMPARE(nextcode()->text(), QString("#PLAY --Cxxx"));
+        dialogs.answers = {1};
+        w->findChild<QAction *>("mnunew")->trigger();
+        QCOMPARE(w->editor().state.newProjectAnswer, 1);
+        QCOMPARE(nextcode()->text(), QString("#PLAY "));
+        QCOMPARE(lines(), QStringList({"@Music"}));
+    }
+
+    // New asks only when it would take something away that is not in a file.
+    void newAsksOnlyWhenThereIsSomethingToLose() {
+        click("newsong");  // a fresh start
+        QCOMPARE(dialogs.questions.size(), std::size_t(0));
+        click("Command7");
+        dialogs.answers = {1};
+        click("newsong");
+        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        click("newsong");  // nothing left to lose
+        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        click("Command7");
+        w->history().setClean();  // saved
+        click("newsong");
+        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        QCOMPARE(lines(), QStringList({"@Music"}));
+        QCOMPARE(dialogs.unscriptedQuestions, 0);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

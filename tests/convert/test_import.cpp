@@ -1,0 +1,204 @@
+// Import of ZZT programs (worlds, boards, text) as songs: the rules of the program's first
+// and last lines, long lines, and the engine's events before and after a round trip.
+
+#include "editor/editor.h"
+#include "files/objectprogram.h"
+#include "convert/conversion.h"
+#include "convert/songimport.h"
+#include "tools/worlddump.h"
+#include "convert/zztimport.h"
+#include "zzt/music/analysis.h"
+#include "zzt/music/playsplit.h"
+#include "zzt/world.h"
+#include "fakes.h"
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace cbx;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+using cbx::test::fixture;
+
+// The sounds of an analysis with their ticks and lengths, without the line numbers.
+std::vector<std::tuple<std::int64_t, int, int>> sounds(const Lines &program) {
+    std::vector<std::tuple<std::int64_t, int, int>> out;
+    for (const auto &n : music::analyzeSong(program).notes) out.emplace_back(n.tick, n.ticks, n.note);
+    return out;
+}
+} // namespace
+
+TEST(SongImport, FirstAndLastLines) {
+    struct Case {
+        const char *name;
+        Lines program;
+        Lines lines;
+        std::int16_t loop;
+        const char *title, *author;  // nullptr: not given
+    };
+    const Case cases[] = {
+        {"final #end dropped", {"@tune", "#play c", "#end"}, {"#play c"}, kFalse, nullptr, nullptr},
+        {"final #restart loops", {"@tune", "#play c", "#RESTART  "}, {"#play c"}, kTrue, nullptr, nullptr},
+        {"only the final line", {"#end", "#play c", "#restart", "#play d"}, {"#end", "#play c", "#restart", "#play d"}, kFalse, nullptr, nullptr},
+        {"no name line", {"#play c", "/i"}, {"#play c", "/i"}, kFalse, nullptr, nullptr},
+        {"our text export", {"@Music", "'Song", "'By Me", "#PLAY C", "/i", "#end"}, {"#PLAY C", "/i"}, kFalse, "Song", "Me"},
+        {"comments without By are lines", {"@x", "'one", "'two", "#play c"}, {"'one", "'two", "#play c"}, kFalse, nullptr, nullptr},
+        {"@ later is a line", {"#play c", "@x"}, {"#play c", "@x"}, kFalse, nullptr, nullptr},
+        {"#end alone", {"@x", "#end"}, {}, kFalse, nullptr, nullptr},
+        {"our board export's fresh current line", {"@Music", "'Song", "'By Me", "#PLAY C", "#PLAY ", "#restart"}, {"#PLAY C"}, kTrue, "Song", "Me"},
+        {"a current line with notes stays", {"@x", "#play c", "#PLAY d", "#end"}, {"#play c", "#PLAY d"}, kFalse, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        const ImportedSong s = songFromProgram(c.program);
+        EXPECT_EQ(s.lines, c.lines) << c.name;
+        EXPECT_EQ(s.musicLoop, c.loop) << c.name;
+        EXPECT_EQ(s.title.has_value(), c.title != nullptr) << c.name;
+        if (c.title) { EXPECT_EQ(*s.title, c.title) << c.name; }
+        if (c.author) { EXPECT_EQ(*s.author, c.author) << c.name; }
+    }
+}
+
+TEST(SongImport, TextLineEnds) {
+    EXPECT_EQ(textLines("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(textLines("a\r\n\r\nb\r\n"), (Lines{"a", "", "b"}));
+    EXPECT_EQ(textLines(""), Lines{});
+}
+
+TEST(SongImport, LongLinesSplitWhenTheMusicStays) {
+    // 60 characters of notes in one statement, with octave, duration and dot state.
+    const std::string longPlay = "#play q.+c-d+e" + std::string(23, 'g') + "h3abc#defgab++cdefgabx0";
+    ASSERT_GT(longPlay.size(), 48u);
+    const ImportedSong s = songFromProgram({"@x", longPlay, "#end"});
+    EXPECT_EQ(s.splitLines, 1);
+    EXPECT_TRUE(s.longLines.empty());
+    for (const auto &l : s.lines) EXPECT_LE(l.size(), 48u) << l;
+    EXPECT_EQ(sounds(playedLines(s.lines, kFalse)), sounds({"@", longPlay, "#end"}));
+
+    // A text line cannot be split: it is kept and named.
+    const std::string text(60, 'z');
+    const ImportedSong t = songFromProgram({"@x", text, "#play c"});
+    EXPECT_EQ(t.lines, (Lines{text, "#play c"}));
+    EXPECT_EQ(t.longLines, std::vector<int>{0});
+    ASSERT_EQ(t.notes().size(), 1u);
+    EXPECT_NE(t.notes()[0].find("Line 2 has 60 characters"), std::string::npos);
+    EXPECT_NE(t.notes()[0].find("only #PLAY lines can be split"), std::string::npos) << t.notes()[0];
+}
+
+TEST(SongImport, SplitThatWouldChangeTheMusicIsRefused) {
+    // The queue is nearly full when the long line comes: as one statement it is dropped
+    // whole, split its first piece would fit, so it is kept.
+    const std::string fill = "#play " + std::string(40, 'c');  // three of them: 240 bytes
+    const std::string longPlay = "#play " + std::string(3, 'd') + std::string(45, 'e');
+    const Lines program{"@x", fill, fill, fill, longPlay, "#end"};
+    const ImportedSong s = songFromProgram(program);
+    EXPECT_EQ(s.splitLines, 0);
+    EXPECT_FALSE(s.longLines.empty());
+    EXPECT_EQ(sounds(playedLines(s.lines, kFalse)), sounds(program));
+}
+
+TEST(PlaySplit, PiecesStartWhereTheCutWas) {
+    EXPECT_EQ(music::splitPlayLine("#play ++q.cdefg", 11), (Lines{"#play ++q.c", "#play ++q.d", "#play ++q.e",
+                                                                 "#play ++q.f", "#play ++q.g"}));
+    EXPECT_EQ(music::splitPlayBySounds("#PLAY -ic#d!e", 2), (Lines{"#PLAY -ic#d!", "#PLAY -ie"}));
+    EXPECT_TRUE(music::splitPlayLine("#playcde", 4).empty());
+    EXPECT_TRUE(music::splitPlayLine("hello there", 4).empty());
+}
+
+// Every music program of TOWN, imported and exported again as a text file, plays as the
+// original program does.
+TEST(ZztImport, TownRoundTripKeepsTheEvents) {
+    const Result<ProgramListing> read = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+    ASSERT_TRUE(read.ok()) << read.message();
+    const ProgramListing &listing = *read;
+    ASSERT_GE(listing.programs.size(), 20u);
+    test::FakeSound sound;
+    for (const MusicProgram &p : listing.programs) {
+        SCOPED_TRACE("program " + std::to_string(p.number) + " @" + p.name);
+        Editor editor(sound, AppPaths("/nonexistent"));
+        applyImport(editor, songFromProgram(p.lines));
+        const std::string text =
+            objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Text);
+        const Lines exported = textLines(text);
+        EXPECT_EQ(sounds(exported), sounds(p.lines));
+        EXPECT_EQ(music::analyzeSong(exported).drops.size(), static_cast<std::size_t>(p.dropped));
+    }
+}
+
+TEST(ZztImport, ListingOfTheFixtures) {
+    struct Case {
+        const char *file;
+        std::size_t atLeast;
+    };
+    for (const Case c : {Case{"worlds/TOWN.ZZT", 20}, Case{"worlds/DEMO.ZZT", 1}, Case{"worlds/TUTORIAL.ZZT", 0}}) {
+        const Result<ProgramListing> read = listWorldMusic(fixture(c.file));
+        ASSERT_TRUE(read.ok()) << c.file;
+        const ProgramListing &l = *read;
+        EXPECT_GE(l.programs.size(), c.atLeast) << c.file;
+        for (std::size_t i = 0; i < l.programs.size(); ++i) {
+            EXPECT_EQ(l.programs[i].number, static_cast<int>(i) + 1);
+            bool music = false;
+            for (const auto &line : l.programs[i].lines) music = music || music::playArgument(line) || line.rfind("#play", 0) == 0;
+            EXPECT_TRUE(music) << c.file << " " << i;
+        }
+    }
+    // The title board's object of TOWN.
+    const Result<ProgramListing> read = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+    ASSERT_TRUE(read.ok()) << read.message();
+    const ProgramListing &town = *read;
+    ASSERT_FALSE(town.programs.empty());
+    EXPECT_EQ(town.programs[0].board, 1);
+    EXPECT_EQ(positionText(town.programs[0]), "30,15");
+    EXPECT_EQ(town.programs[0].name, "Town of ZZT");
+}
+
+TEST(ZztImport, DamagedFilesGiveTheDumpersMessages) {
+    for (const char *name : {"damaged/CR10.ZZT", "damaged/CR15.ZZT", "damaged/LONGLINE.ZZT", "damaged/PLAY1.ZZT",
+                             "damaged/PLAY2.ZZT", "damaged/SELFBND.ZZT"}) {
+        SCOPED_TRACE(name);
+        const Bytes bytes = fixture(name);
+        const Result<ProgramListing> read = listWorldMusic(bytes);
+        const WorldDump dump = dumpWorld(bytes);
+        EXPECT_EQ(read.ok(), dump.readable);
+        // An unreadable world's one problem is why.
+        const ProgramListing l = read ? *read : ProgramListing{{}, {read.message()}};
+        // Every problem the dumper reports, the listing reports too.
+        for (const std::string &s : dump.skipped)
+            EXPECT_NE(std::find(l.problems.begin(), l.problems.end(), s), l.problems.end()) << s;
+        test::FakeSound sound;
+        for (const MusicProgram &p : l.programs) {
+            Editor editor(sound, AppPaths("/nonexistent"));
+            applyImport(editor, songFromProgram(p.lines));
+        }
+    }
+    EXPECT_FALSE(listWorldMusic(Bytes{1, 2, 3}).ok());
+    EXPECT_FALSE(listBoardMusic(Bytes{0xFF, 0x7F, 0}).ok());
+}
+
+TEST(ZztImport, BoardFileListsItsObject) {
+    zzt::Board board;
+    board.elements.resize(2);
+    board.elements[0] = {};
+    board.elements[0].x = 1;
+    board.elements[0].y = 1;
+    board.setTile(1, 1, {zzt::element::Player, 0x1F});
+    board.elements[1].x = 5;
+    board.elements[1].y = 6;
+    board.elements[1].cycle = 3;
+    board.elements[1].program = "@tune\r#play cde\r#restart\r";
+    board.elements[1].programLength = static_cast<std::int16_t>(board.elements[1].program.size());
+    board.setTile(5, 6, {zzt::element::Object, 0x0F});
+    const Result<ProgramListing> read = listBoardMusic(zzt::encodeBoardFile(board));
+    ASSERT_TRUE(read.ok()) << read.message();
+    const ProgramListing &l = *read;
+    ASSERT_EQ(l.programs.size(), 1u);
+    EXPECT_EQ(l.programs[0].name, "tune");
+    EXPECT_EQ(positionText(l.programs[0]), "5,6");
+    EXPECT_EQ(l.programs[0].lines, (Lines{"@tune", "#play cde", "#restart"}));
+    EXPECT_GT(l.programs[0].seconds, 0.1);
+
+    const ImportedSong s = songFromProgram(l.programs[0].lines);
+    EXPECT_EQ(s.lines, Lines{"#play cde"});
+    EXPECT_EQ(s.musicLoop, kTrue);
+}

@@ -1,0 +1,359 @@
+// MIDI import and export: small files made here with libsmf, the code lines and the
+// engine's events they give, and the round trip song -> MIDI -> song.
+
+#include "common/fileio.h"
+#include "editor/editor.h"
+#include "convert/conversion.h"
+#include "convert/midifile.h"
+#include "convert/midiimport.h"
+#include "convert/musicexport.h"
+#include "zzt/music/analysis.h"
+#include "fakes.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+#include <smf.h>
+
+#include <array>
+
+using namespace cbx;
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+namespace {
+// Reads a file into `song`, or says why not in `error`.
+bool readMidi(const fs::path &path, MidiSong &song, std::string &error) {
+    Result<MidiSong> read = readMidiFile(path);
+    if (!read) {
+        error = read.message();
+        return false;
+    }
+    song = std::move(*read);
+    return true;
+}
+struct N {
+    int on, off, key, channel = 0;
+};
+struct TrackPlan {
+    std::string name;
+    std::vector<N> notes;
+};
+struct Tempo {
+    int pulse, microseconds;
+};
+
+// A Standard MIDI File of the given tracks at 96 pulses per quarter.
+fs::path makeMidi(const fs::path &path, std::vector<TrackPlan> tracks, std::vector<Tempo> tempos = {{0, 439403}}) {
+    smf_t *smf = smf_new();
+    EXPECT_EQ(smf_set_ppqn(smf, 96), 0);
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        smf_track_t *track = smf_track_new();
+        smf_add_track(smf, track);
+        if (t == 0)
+            for (const Tempo &tempo : tempos) {
+                const auto us = static_cast<unsigned>(tempo.microseconds);
+                unsigned char b[6] = {0xFF, 0x51, 0x03, static_cast<unsigned char>(us >> 16),
+                                      static_cast<unsigned char>(us >> 8), static_cast<unsigned char>(us)};
+                smf_track_add_event_pulses(track, smf_event_new_from_pointer(b, 6), tempo.pulse);
+            }
+        if (!tracks[t].name.empty())
+            smf_track_add_event_pulses(track, smf_event_new_textual(0x03, tracks[t].name.c_str()), 0);
+        // pulse, order (offs first, but a note of no length has its off after its on), key, channel
+        std::vector<std::tuple<int, int, int, int>> events;
+        for (const N &n : tracks[t].notes) {
+            events.emplace_back(n.on, 1, n.key, n.channel);
+            events.emplace_back(n.off, n.off == n.on ? 2 : 0, n.key, n.channel);
+        }
+        std::sort(events.begin(), events.end());
+        for (auto [pulse, order, key, channel] : events)
+            smf_track_add_event_pulses(
+                track, smf_event_new_from_bytes((order == 1 ? 0x90 : 0x80) | channel, key, order == 1 ? 100 : 0), pulse);
+    }
+    EXPECT_EQ(smf_save(smf, path.string().c_str()), 0);
+    smf_delete(smf);
+    return path;
+}
+
+// Notes one after another, each `pulses` long.
+std::vector<N> melody(std::initializer_list<std::pair<int, int>> keysAndPulses, int channel = 0) {
+    std::vector<N> out;
+    int at = 0;
+    for (auto [key, pulses] : keysAndPulses) {
+        if (key >= 0) out.push_back({at, at + pulses, key, channel});
+        at += pulses;
+    }
+    return out;
+}
+
+// Eighths of C3 and C4 in turn.
+std::vector<N> alternating(int count) {
+    std::vector<N> out;
+    for (int i = 0; i < count; ++i) out.push_back({i * 48, i * 48 + 48, i % 2 ? 72 : 60});
+    return out;
+}
+
+struct Imported {
+    Lines lines;
+    MidiImportSummary summary;
+};
+Imported import(const fs::path &file, MidiImportOptions options = {}) {
+    MidiSong song;
+    std::string error;
+    EXPECT_TRUE(readMidi(file, song, error)) << error;
+    test::FakeSound sound;
+    Editor editor(sound, AppPaths("/nonexistent"));
+    Imported r;
+    r.summary = importMidi(editor, song, options);
+    EXPECT_EQ(editor.currentLine(), kFreshLine);
+    r.lines = editor.codeList.lines();
+    return r;
+}
+
+// The statements of the code list, without the idle lines.
+Lines plays(const Lines &lines) {
+    Lines out;
+    for (const auto &l : lines)
+        if (l.rfind("#PLAY", 0) == 0) out.push_back(l);
+    return out;
+}
+
+std::vector<std::tuple<std::int64_t, int, int>> soundsFromFirst(const Lines &program) {
+    std::vector<std::tuple<std::int64_t, int, int>> out;
+    const auto a = music::analyzeSong(program);
+    for (const auto &n : a.notes)
+        if (n.note != music::kRestByte) out.emplace_back(n.tick - a.notes.front().tick, n.ticks, n.note);
+    return out;
+}
+} // namespace
+
+TEST(MidiImport, FilesToCodeLines) {
+    test::TempDir dir;
+    constexpr int Q = 96, E = 48;
+    struct Case {
+        const char *name;
+        std::vector<TrackPlan> tracks;
+        std::vector<Tempo> tempos;
+        MidiImportOptions options;
+        Lines expected;
+        int lost, moved;
+    };
+    const std::vector<Case> cases = {
+        {"a scale", {{"", melody({{60, Q}, {62, Q}, {64, Q}, {65, Q}, {67, Q}, {69, Q}, {71, Q}, {72, Q}})}}, {{0, 439403}}, {},
+         {"#PLAY QCDEFGAB+C"}, 0, 0},
+        {"dotted rhythm", {{"", melody({{60, Q + E}, {62, E}, {64, Q + E}, {65, E}})}}, {{0, 439403}}, {},
+         {"#PLAY Q.CIDQ.EIF"}, 0, 0},
+        {"rests", {{"", melody({{60, Q}, {-1, Q}, {62, Q}})}}, {{0, 439403}}, {}, {"#PLAY QCxD"}, 0, 0},
+        {"leading rest", {{"", melody({{-1, E}, {60, Q}})}}, {{0, 439403}}, {}, {"#PLAY IxQC"}, 0, 0},
+        {"overlap: highest wins", {{"", {{0, 2 * Q, 60}, {Q, 2 * Q, 64}}}}, {{0, 439403}}, {}, {"#PLAY QCE"}, 0, 0},
+        {"overlap: lowest wins", {{"", {{0, 2 * Q, 60}, {Q, 2 * Q, 64}}}}, {{0, 439403}}, {0, 0, true}, {"#PLAY HC"}, 1, 0},
+        {"a lower note comes back", {{"", {{0, 3 * Q, 60}, {Q, 2 * Q, 64}}}}, {{0, 439403}}, {}, {"#PLAY QCEC"}, 0, 0},
+        {"a tempo change", {{"", melody({{60, Q}, {62, Q}})}}, {{0, 439403}, {Q, 219702}}, {}, {"#PLAY QCID"}, 0, 0},
+        {"out of range", {{"", melody({{24, Q}, {120, Q}, {107, Q}})}}, {{0, 439403}}, {}, {"#PLAY --QC+++++CB"}, 0, 2},
+        {"length of no single duration", {{"", melody({{60, 84}, {62, Q}})}}, {{0, 439403}}, {}, {"#PLAY I.CTCQD"}, 0, 0},
+        {"drums", {{"", melody({{36, Q}, {38, Q}, {42, Q}, {76, Q}}, kDrumChannel)}}, {{0, 439403}}, {}, {"#PLAY Q9605"}, 0, 0},
+        {"drums left out", {{"", melody({{36, Q}}, kDrumChannel)}, {"", melody({{60, Q}})}}, {{0, 439403}}, {1, 0, false, false},
+         {"#PLAY QC"}, 0, 0},
+        {"ticks per quarter chosen", {{"", melody({{60, Q}, {62, E}})}}, {{0, 439403}}, {0, 4}, {"#PLAY ICSD"}, 0, 0},
+        {"a note of no length", {{"", {{0, 0, 84}, {Q, 2 * Q, 60}}}}, {{0, 439403}}, {}, {"#PLAY ++CI.xTx--QC"}, 0, 0},
+        {"long line committed", {{"", alternating(20)}}, {{0, 439403}}, {},
+         {"#PLAY IC+C-C+C-C+C-C+C-C+C-C+C-C+C-C", "#PLAY +IC-C+C-C+C"}, 0, 0},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path file = makeMidi(dir / ("case" + std::to_string(i) + ".mid"), c.tracks, c.tempos);
+        const Imported r = import(file, c.options);
+        EXPECT_EQ(plays(r.lines), c.expected);
+        EXPECT_EQ(r.lines.front(), "@Music");
+        EXPECT_EQ(r.summary.notesLost, c.lost);
+        EXPECT_EQ(r.summary.octavesMoved, c.moved);
+        EXPECT_TRUE(r.summary.fit.problems.empty());
+    }
+}
+
+TEST(MidiImport, TracksChannelsAndTheirFigures) {
+    test::TempDir dir;
+    std::vector<N> both = melody({{60, 96}, {64, 96}});
+    for (N n : melody({{40, 96}, {45, 96}, {50, 96}}, 3)) both.push_back(n);
+    both.push_back({0, 96, 35, kDrumChannel});  // not counted in the whole track's range
+    const fs::path file = makeMidi(dir / "two.mid", {{"Lead", melody({{72, 96}, {74, 96}})}, {"Both", both}});
+    MidiSong song;
+    std::string error;
+    ASSERT_TRUE(readMidi(file, song, error)) << error;
+    EXPECT_EQ(song.format, 1);
+    ASSERT_EQ(song.parts.size(), 5u);  // Lead; Both whole, then its channels 0, 3 and the drums
+    struct Row {
+        int track, channel;
+        const char *name;
+        int notes, lowest, highest;
+    };
+    const Row rows[] = {{1, 0, "Lead", 2, 72, 74},
+                        {2, -1, "Both", 6, 40, 64},
+                        {2, 0, "Both", 2, 60, 64},
+                        {2, 3, "Both", 3, 40, 50},
+                        {2, kDrumChannel, "Both", 1, 35, 35}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(song.parts[i].track, rows[i].track) << i;
+        EXPECT_EQ(song.parts[i].channel, rows[i].channel) << i;
+        EXPECT_EQ(song.parts[i].name, rows[i].name) << i;
+        EXPECT_EQ(song.parts[i].notes, rows[i].notes) << i;
+        EXPECT_EQ(song.parts[i].lowest, rows[i].lowest) << i;
+        EXPECT_EQ(song.parts[i].highest, rows[i].highest) << i;
+    }
+    EXPECT_EQ(plays(import(file, {3}).lines), Lines{"#PLAY --QEA+D"});
+    EXPECT_EQ(defaultTicksPerQuarter(song), 8);
+    EXPECT_NEAR(zztTempo(8), 136.55, 0.01);
+
+    // Half a tick off at 9 ticks per quarter of a 120 BPM file.
+    const fs::path fast = makeMidi(dir / "fast.mid", {{"", melody({{60, 48}, {62, 48}})}}, {{0, 500000}});
+    ASSERT_TRUE(readMidi(fast, song, error));
+    EXPECT_EQ(tempoTicksPerQuarter(song), 9);
+    const GridMusic grid = midiToGrid(song, {0, 9});
+    EXPECT_NEAR(grid.summary.maxErrorMs, 0.5 * kZztTickMs * (0.5 / 0.5), 1.0);
+    EXPECT_GT(grid.summary.meanErrorMs, 0.0);
+
+    // A quarter of 16 seconds would be 291 ticks: no more than the most an import takes.
+    const fs::path slow = makeMidi(dir / "slow.mid", {{"", melody({{60, 96}})}}, {{0, 16000000}});
+    ASSERT_TRUE(readMidi(slow, song, error));
+    EXPECT_EQ(tempoTicksPerQuarter(song), kMaxTicksPerQuarter);
+    EXPECT_EQ(defaultTicksPerQuarter(song), 32);
+}
+
+// The default grid: the nearest, on a log scale, of the grids where quarters, eighths and
+// sixteenths are whole durations; keeping the tempo is the other way.
+TEST(MidiImport, DefaultGridAndTheTempoItGives) {
+    struct Case {
+        int bpm, grid, tempoGrid;
+        const char *text;
+    };
+    const Case cases[] = {
+        {120, 8, 9, "plays at 137 a minute; the file says 120"},
+        {137, 8, 8, "plays at 137 a minute; the file says 137"},
+        {100, 12, 11, "plays at 91 a minute; the file says 100"},  // 10.9 ticks: nearer 12 than 8 by ratio
+        {160, 6, 7, "plays at 182 a minute; the file says 160"},
+        {60, 16, 18, "plays at 68 a minute; the file says 60"},
+        {300, 4, 4, "plays at 273 a minute; the file says 300"},
+        {1000, 4, 1, "plays at 273 a minute; the file says 1000"},
+        {20, 32, 55, "plays at 34 a minute; the file says 20"},
+    };
+    for (const Case &c : cases) {
+        MidiSong song;
+        song.firstTempo = 60000000 / c.bpm;
+        EXPECT_EQ(defaultTicksPerQuarter(song), c.grid) << c.bpm;
+        EXPECT_EQ(tempoTicksPerQuarter(song), c.tempoGrid) << c.bpm;
+        EXPECT_EQ(tempoText(song, c.grid), c.text) << c.bpm;
+    }
+}
+
+// At 120 a minute a jig of quarters, eighths and a dotted quarter reads as whole durations,
+// and its MIDI export has one note for each note of the file.
+TEST(MidiImport, DefaultGridWritesWholeDurationsAndExportsNoteForNote) {
+    test::TempDir dir;
+    constexpr int Q = 96, E = 48, S = 24;
+    const std::vector<N> jig = melody({{67, E}, {71, E}, {74, Q}, {76, E}, {74, E}, {71, Q + E}, {69, S}, {67, S},
+                                       {69, E}, {71, Q}});
+    const fs::path file = makeMidi(dir / "jig.mid", {{"", jig}}, {{0, 500000}});
+    const Imported r = import(file);
+    EXPECT_EQ(r.summary.ticksPerQuarter, 8);
+    EXPECT_EQ(plays(r.lines), Lines{"#PLAY IGB+QDIED-Q.BSAGIAQB"});
+    test::FakeSound sound;
+    Editor editor(sound, AppPaths("/nonexistent"));
+    editor.codeList.assign(r.lines);
+    ASSERT_TRUE(writeFrom(editor, dir / "back.mid", "").ok());
+    MidiSong back;
+    std::string error;
+    ASSERT_TRUE(readMidi(dir / "back.mid", back, error)) << error;
+    ASSERT_EQ(back.notes.size(), jig.size());
+    for (std::size_t i = 0; i < jig.size(); ++i) {
+        EXPECT_EQ(back.notes[i].key, jig[i].key) << i;
+        EXPECT_NEAR((back.notes[i].end - back.notes[i].start) / (kZztTickMs / 1000.0), (jig[i].off - jig[i].on) / 12.0, 1e-3) << i;
+    }
+}
+
+TEST(MidiImport, NotAMidiFile) {
+    test::TempDir dir;
+    ASSERT_TRUE(writeFileTruncated(dir / "bad.mid", "MThd but not really"));
+    MidiSong song;
+    std::string error;
+    EXPECT_FALSE(readMidi(dir / "bad.mid", song, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(readMidi(dir / "missing.mid", song, error));
+}
+
+TEST(MidiImport, DurationsFewestPieces) {
+    struct Case {
+        long ticks;
+        Lines texts;
+    };
+    const Case cases[] = {{1, {"T"}}, {5, {"H3"}}, {7, {"I.", "T"}}, {11, {"W3", "T"}}, {20, {"H", "I"}},
+                          {48, {"W."}}, {100, {"W.", "W.", "I"}}, {0, {}}};
+    for (const Case &c : cases) {
+        Lines texts;
+        long sum = 0;
+        for (const auto &[text, ticks] : durationsFor(c.ticks)) {
+            texts.push_back(text);
+            sum += ticks;
+        }
+        EXPECT_EQ(texts, c.texts) << c.ticks;
+        EXPECT_EQ(sum, c.ticks);
+    }
+}
+
+TEST(MidiExport, EngineEventsOnTheTickGrid) {
+    test::TempDir dir;
+    const Lines program{"@x", "#play q+c-ix0", "#play c!sd", "#end"};
+    std::string error;
+    const Status written = exportMidi(program, dir / "out.mid", "Tune");
+    ASSERT_TRUE(written.ok()) << written.message();
+    MidiSong song;
+    ASSERT_TRUE(readMidi(dir / "out.mid", song, error)) << error;
+    EXPECT_EQ(song.format, 0);
+    EXPECT_EQ(song.ppqn, 8);
+    EXPECT_EQ(song.firstTempo, 439403);
+    ASSERT_EQ(song.notes.size(), 3u);  // the rest and the silent C! leave no note
+    const double tick = kZztTickMs / 1000.0;
+    struct Row {
+        double start;
+        int length, key, channel;
+    };
+    const Row rows[] = {{0, 8, 72, 0}, {12, 4, 42, kDrumChannel}, {17, 2, 62, 0}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(song.notes[i].start, rows[i].start * tick, 1e-4) << i;
+        EXPECT_NEAR(song.notes[i].end - song.notes[i].start, rows[i].length * tick, 1e-4) << i;
+        EXPECT_EQ(song.notes[i].key, rows[i].key) << i;
+        EXPECT_EQ(song.notes[i].channel, rows[i].channel) << i;
+    }
+    EXPECT_EQ(song.parts.front().name, "Tune");
+}
+
+TEST(MidiExport, AFailedExportLeavesWhatWasThere) {
+    test::TempDir dir;
+    // An empty folder where the file should go: the write fails, and the folder stays.
+    for (const char *name : {"taken.mid", "taken.wav"}) {
+        fs::create_directory(dir / name);
+        const Status written = std::string(name).ends_with(".mid") ? exportMidi({"@x", "#play c"}, dir / name, "")
+                                                                   : exportWav({"@x", "#play c"}, dir / name);
+        EXPECT_FALSE(written.ok()) << name;
+        EXPECT_FALSE(written.message().empty()) << name;
+        EXPECT_TRUE(fs::is_directory(dir / name)) << name;
+    }
+}
+
+TEST(MidiExport, SongToMidiToSongKeepsTheEvents) {
+    test::TempDir dir;
+    test::FakeSound sound;
+    const std::vector<std::array<std::string, 4>> songs = {
+        {"#PLAY QC+DEFG-AB", "/i/i/i/i", "#PLAY H.CI#DQ9S0", "/i"},
+        {"#PLAY W3CDE+FGA", "/i/i", "#PLAY ---CCCEEEGGG", "/i/i/i/i/i"},
+    };
+    for (const auto &lines : songs) {
+        Editor editor(sound, AppPaths("/nonexistent"));
+        editor.codeList.assign({"@Music", lines[0], lines[1], lines[2], lines[3]});
+        const Lines before = exportedProgram(editor);
+        ASSERT_TRUE(writeFrom(editor, dir / "a.mid", "").ok());
+        ConvertOptions options;
+        const ConvertResult r = readInto(editor, dir / "a.mid", options);
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_EQ(soundsFromFirst(exportedProgram(editor)), soundsFromFirst(before)) << lines[0];
+    }
+}

@@ -1,0 +1,402 @@
+// The import, export and fitting commands on the main window, driven through their menu
+// entries with stand-in services, and their dialogs. CBX_SHOTS=<folder> saves pictures of
+// the dialogs there.
+
+#include "app/ui/application.h"
+#include "common/fileio.h"
+#include "common/ui/qtcodec.h"
+#include "editor/ui/songhistory.h"
+#include "convert/ui/importzzmdialog.h"
+#include "convert/zzm.h"
+#include "convert/ui/fitdialog.h"
+#include "convert/ui/importmididialog.h"
+#include "convert/ui/importzztdialog.h"
+#include "convert/midifile.h"
+#include "fakes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace cbx;
+using Lines = std::vector<std::string>;
+
+namespace {
+const std::string kTown = std::string(CBX_FIXTURES_DIR) + "/worlds/TOWN.ZZT";
+
+Bytes readBytes(const std::string &path) {
+    auto bytes = readFile(path, std::size_t{64} << 20);
+    return bytes ? *std::move(bytes) : Bytes{};
+}
+
+// Saves a picture of the widget when CBX_SHOTS names a folder.
+void shoot(QWidget &w, const char *name) {
+    const QByteArray folder = qgetenv("CBX_SHOTS");
+    if (folder.isEmpty()) return;
+    w.show();
+    QTest::qWait(50);
+    w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+} // namespace
+
+class TestConvertWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    SilentSoundPlayer sound_;
+    test::FakeShell shell_;
+    test::FakeDialogs dialogs_;
+    test::FixedRandom random_;
+    std::unique_ptr<Application> app_;
+
+    MainWindow &window() { return app_->mainWindow(); }
+    CodeList &list() { return app_->editor().codeList; }
+    void trigger(const char *name) {
+        QAction *a = window().findChild<QAction *>(QLatin1String(name));
+        QVERIFY2(a && a->isEnabled(), name);
+        a->trigger();
+    }
+    std::string file(const char *name) { return fromQtPath(dir_->filePath(QLatin1String(name))).string(); }
+    std::string midiFile(int channel = 0, int microsecondsPerQuarter = 439403) {
+        std::vector<MidiOutNote> notes;
+        for (int i = 0; i < 3; ++i) notes.push_back({i * 96L, 96, channel, 60 + 2 * i, 100});
+        const std::string path = file("tune.mid");
+        if (const Status written = writeMidiFile(path, 96, microsecondsPerQuarter, "Tune", notes, 288); !written)
+            qWarning("%s", written.message().c_str());
+        return path;
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        dialogs_ = test::FakeDialogs{};
+        app_ = std::make_unique<Application>(Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())});
+        window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        list().assign({"@Music", "#PLAY c", "/i"});
+    }
+    void cleanup() { app_.reset(); }
+
+    void menuEntriesAreInPlace() {
+        struct Entry {
+            const char *name, *text;
+            QKeySequence keys;
+        };
+        const Entry entries[] = {{"mnuimportzzt", "Import from ZZT\u2026", QKeySequence(Qt::CTRL | Qt::Key_I)},
+                                 {"mnuimportmidi", "Import MIDI\u2026", {}},
+                                 {"mnuexportwav", "Export WAV\u2026", {}},
+                                 {"mnuexportmidi", "Export MIDI\u2026", {}},
+                                 {"mnufit", "Fit timing", {}},
+                                 {"mnuimportzzm", "Import ZZM\u2026", {}},
+                                 {"mnusavezzm", "Save as *.zzm", {}}};
+        for (const Entry &e : entries) {
+            QAction *a = window().findChild<QAction *>(QLatin1String(e.name));
+            QVERIFY2(a, e.name);
+            QCOMPARE(a->text(), QString::fromUtf8(e.text));
+            QCOMPARE(a->shortcut(), e.keys);
+            QVERIFY(a->isEnabled());
+        }
+    }
+
+    void importFromZztIsOneUndoStep() {
+        dialogs_.files.push_back(kTown);
+        std::size_t offered = 0;
+        app_->convert().chooseProgram = [&](const std::string &, const ProgramListing &l) -> std::optional<int> {
+            offered = l.programs.size();
+            return 4;  // the fifth: "It's not over yet!"
+        };
+        trigger("mnuimportzzt");
+        QVERIFY(offered >= 20);
+        QCOMPARE(dialogs_.fileRequests.back().title, std::string("Import from ZZT"));
+        QCOMPARE(list().lines(), (Lines{"@Music", "It's not over yet!", "#play s+fefc#fefc#fefc#"}));
+        QCOMPARE(window().codeList()->count(), 3);
+        QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import song"));
+        app_->history().undo();
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+    }
+
+    void importCancelledOrDamagedChangesNothing() {
+        dialogs_.files.push_back(kTown);
+        app_->convert().chooseProgram = [](const std::string &, const ProgramListing &) { return std::optional<int>(); };
+        trigger("mnuimportzzt");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+
+        QVERIFY(writeFileTruncated(file("bad.zzt"), "no world here"));
+        dialogs_.files.push_back(file("bad.zzt"));
+        trigger("mnuimportzzt");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY(dialogs_.messages.back().text.find("bad.zzt") != std::string::npos);
+        QVERIFY(!app_->history().stack().canUndo());
+    }
+
+    void importTextExport() {
+        QVERIFY(writeFileTruncated(file("song.txt"), "@Other\r\n'Title here\r\n'By Someone\r\n#PLAY qcde\r\n/i/i\r\n#restart\r\n"));
+        dialogs_.files.push_back(file("song.txt"));
+        trigger("mnuimportzzt");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY qcde", "/i/i"}));
+        QCOMPARE(app_->editor().state.songTitle, std::string("Title here"));
+        QCOMPARE(app_->editor().state.musicLoop, kTrue);
+        app_->history().undo();
+        QCOMPARE(app_->editor().state.musicLoop, kFalse);
+    }
+
+    void aLongLineIsKeptMarkedAndNamed() {
+        const std::string text(60, 'z');
+        QVERIFY(writeFileTruncated(file("long.txt"), "#PLAY c\r\n" + text + "\r\n"));
+        dialogs_.files.push_back(file("long.txt"));
+        trigger("mnuimportzzt");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", text}));
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("Line 3 has 60 characters") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+        app_->listening().updateMarks();
+        QVERIFY(app_->listening().markOf(2).contains(QStringLiteral("60")));
+        QVERIFY(app_->listening().markOf(1).isEmpty());
+        QVERIFY(!window().codeList()->item(2)->icon().isNull());
+    }
+
+    void importMidiShowsASummary() {
+        dialogs_.files.push_back(midiFile());
+        app_->convert().chooseMidi = [](const std::string &, const MidiSong &song) -> std::optional<MidiImportOptions> {
+            MidiImportOptions o;
+            o.ticksPerQuarter = defaultTicksPerQuarter(song);
+            return o;
+        };
+        trigger("mnuimportmidi");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY QCDE", "/i/i/i/i"}));
+        QVERIFY(!dialogs_.messages.empty());
+        const std::string &summary = dialogs_.messages.back().text;
+        QVERIFY2(summary.find("Notes taken: 3. Lost to overlap: 0. Moved by octaves: 0.") != std::string::npos, summary.c_str());
+        QVERIFY(summary.find("Timing error: at most 0.0 ms") != std::string::npos);
+        QVERIFY2(summary.find("Plays at 137 a minute; the file says 137 (8 ticks a quarter).") != std::string::npos, summary.c_str());
+        QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import MIDI"));
+    }
+
+    void drumsLeftOutOfADrumTrackChangeNothing() {
+        dialogs_.files.push_back(midiFile(kDrumChannel));
+        app_->convert().chooseMidi = [](const std::string &, const MidiSong &) -> std::optional<MidiImportOptions> {
+            MidiImportOptions o;
+            o.drums = false;
+            return o;
+        };
+        trigger("mnuimportmidi");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("only drums") != std::string::npos, dialogs_.messages.back().text.c_str());
+        QVERIFY(!app_->history().stack().canUndo());
+    }
+
+    // New and every import start an untitled song: the next Save asks instead of writing
+    // over the file the last song came from. Undo brings the name back with the song.
+    void everySongThatReplacesTheOpenOneIsUntitled_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("New") << "new";
+        QTest::newRow("Import from ZZT, a world") << "world";
+        QTest::newRow("Import from ZZT, a text") << "text";
+        QTest::newRow("Import MIDI") << "midi";
+    }
+    void everySongThatReplacesTheOpenOneIsUntitled() {
+        QFETCH(QString, command);
+        const std::string mine = file("mine.cbx");
+        app_->editor().state.currentFileName = mine;  // the song came from there
+        app_->convert().chooseProgram = [](const std::string &, const ProgramListing &) { return std::optional<int>(4); };
+        app_->convert().chooseMidi = [](const std::string &, const MidiSong &song) -> std::optional<MidiImportOptions> {
+            MidiImportOptions o;
+            o.ticksPerQuarter = defaultTicksPerQuarter(song);
+            return o;
+        };
+        QVERIFY(writeFileTruncated(file("song.txt"), "#PLAY qcde\r\n"));
+        if (command == "new") trigger("mnunew");
+        else if (command == "world") dialogs_.files.push_back(kTown), trigger("mnuimportzzt");
+        else if (command == "text") dialogs_.files.push_back(file("song.txt")), trigger("mnuimportzzt");
+        else dialogs_.files.push_back(midiFile()), trigger("mnuimportmidi");
+        QVERIFY(list().lines() != (Lines{"@Music", "#PLAY c", "/i"}));
+        QCOMPARE(app_->editor().state.currentFileName, std::string("untitled.cbx"));
+        const std::size_t asked = dialogs_.fileRequests.size();
+        dialogs_.files.push_back(std::nullopt);
+        trigger("mnudirectsave");
+        QCOMPARE(dialogs_.fileRequests.size(), asked + 1);
+        QCOMPARE(dialogs_.fileRequests.back().title, std::string("Save as Cantobox file"));
+        QVERIFY(!QFile::exists(toQtPath(mine)));
+        app_->history().undo();
+        QCOMPARE(app_->editor().state.currentFileName, mine);
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+    }
+
+    void fitTimingIsOneUndoStep() {
+        const Lines song{"@Music", "#PLAY " + std::string(40, 'c'), "#PLAY " + std::string(40, 'd'),
+                         "#PLAY " + std::string(40, 'e'), "#PLAY " + std::string(40, 'f')};
+        list().assign(song);
+        FitResult seen;
+        app_->convert().confirmFit = [&](const FitResult &r) {
+            seen = r;
+            return true;
+        };
+        trigger("mnufit");
+        QVERIFY(seen.before.dropped > 0);
+        QCOMPARE(seen.after.dropped, 0);
+        QCOMPARE(list().lines(), seen.lines);
+        QVERIFY(list().lines() != song);
+        app_->history().undo();
+        QCOMPARE(list().lines(), song);
+        // Cancel in the dialog leaves the song.
+        app_->convert().confirmFit = [](const FitResult &) { return false; };
+        trigger("mnufit");
+        QCOMPARE(list().lines(), song);
+    }
+
+    void exportsWriteTheirFiles() {
+        dialogs_.files.push_back(file("out.wav"));
+        trigger("mnuexportwav");
+        const Bytes wav = readBytes(file("out.wav"));
+        QVERIFY(wav.size() > 44);
+        QCOMPARE(std::string(wav.begin(), wav.begin() + 4), std::string("RIFF"));
+        dialogs_.files.push_back(file("out.mid"));
+        trigger("mnuexportmidi");
+        const Result<MidiSong> read = readMidiFile(file("out.mid"));
+        QVERIFY2(read.ok(), read.message().c_str());
+        const MidiSong &song = *read;
+        QCOMPARE(song.notes.size(), std::size_t{1});
+        QCOMPARE(song.notes[0].key, 60);
+        // A folder that does not exist: a message, nothing written.
+        dialogs_.files.push_back(file("nowhere/out.mid"));
+        trigger("mnuexportmidi");
+        QVERIFY(dialogs_.messages.back().text.find("Nothing was written") != std::string::npos);
+    }
+
+    void importDialogListsThePrograms() {
+        const Result<ProgramListing> read = listWorldMusic(readBytes(kTown));
+        QVERIFY(read.ok());
+        const ProgramListing &listing = *read;
+        ImportZztDialog dialog(kTown, listing);
+        QTreeWidget *t = dialog.table();
+        QCOMPARE(t->topLevelItemCount(), static_cast<int>(listing.programs.size()));
+        QStringList first;
+        for (int c = 0; c < t->columnCount(); ++c) first << t->topLevelItem(0)->text(c);
+        QCOMPARE(first, (QStringList{"1", "1", "Room One", "30,15", "Town of ZZT", "46", "0.0 s", "0"}));
+        QCOMPARE(dialog.chosen(), 0);
+        t->setCurrentItem(t->topLevelItem(4));
+        QCOMPARE(dialog.chosen(), 4);
+        shoot(dialog, "importzzt");
+    }
+
+    void midiDialogShowsSpeedAndError() {
+        const Result<MidiSong> read = readMidiFile(midiFile());
+        QVERIFY(read.ok());
+        const MidiSong &song = *read;
+        ImportMidiDialog dialog("tune.mid", song);
+        QCOMPARE(dialog.table()->topLevelItemCount(), 1);
+        QCOMPARE(dialog.table()->topLevelItem(0)->text(2), QString("Tune"));
+        QCOMPARE(dialog.table()->topLevelItem(0)->text(4), QString::fromUtf8("C3 \u2013 E3"));
+        QCOMPARE(dialog.ticksPerQuarter()->value(), 8);
+        QVERIFY2(dialog.timing()->text().startsWith(QStringLiteral("Plays at 137 a minute; the file says 137.")),
+                 qPrintable(dialog.timing()->text()));
+        QVERIFY(dialog.wholeDurations()->isChecked());
+        dialog.ticksPerQuarter()->setValue(4);
+        QVERIFY(dialog.timing()->text().startsWith(QStringLiteral("Plays at 273 a minute")));
+        QVERIFY(!dialog.wholeDurations()->isChecked() && !dialog.keepTempo()->isChecked());
+        QCOMPARE(dialog.options().ticksPerQuarter, 4);
+
+        // At 120 a minute the two ways differ: 8 ticks a quarter, or 9 to keep the tempo.
+        const Result<MidiSong> fast = readMidiFile(midiFile(0, 500000));
+        QVERIFY(fast.ok());
+        ImportMidiDialog other("fast.mid", *fast);
+        QCOMPARE(other.ticksPerQuarter()->value(), 8);
+        QVERIFY(other.timing()->text().startsWith(QStringLiteral("Plays at 137 a minute; the file says 120.")));
+        other.keepTempo()->click();
+        QCOMPARE(other.options().ticksPerQuarter, 9);
+        QVERIFY(other.keepTempo()->isChecked());
+        QVERIFY(other.timing()->text().startsWith(QStringLiteral("Plays at 121 a minute; the file says 120.")));
+        other.wholeDurations()->click();
+        QCOMPARE(other.options().ticksPerQuarter, 8);
+        shoot(dialog, "importmidi");
+    }
+
+    void fitDialogShowsBeforeAndAfter() {
+        const Lines song{"@Music", "#PLAY " + std::string(127, 'c'), "#PLAY " + std::string(127, 'd')};
+        const FitResult r = fitTiming(song, "#PLAY ", kFalse);
+        FitDialog dialog(r);
+        QTableWidget *f = dialog.figures();
+        QCOMPARE(f->item(0, 0)->text(), QString::number(r.before.dropped));
+        QCOMPARE(f->item(0, 1)->text(), QString("0"));
+        QCOMPARE(f->item(1, 1)->text(), QString("1"));
+        QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("problems")));
+        shoot(dialog, "fittiming");
+        const FitResult fine = fitTiming({"@Music", "#PLAY qc", "/i"}, "#PLAY ", kFalse);
+        FitDialog nothing(fine);
+        QVERIFY(nothing.findChild<QLabel *>(QStringLiteral("verdict"))->text().contains(QStringLiteral("nothing to change")));
+    }
+    void importZzmIsOneUndoStepAndExportReadsBack() {
+        const std::string zzmText = "; ZZT Music File v1.0\r\n; $SONG TITLE 1 First\r\n; $SONG 1\r\nqc\r\n; $SONG ENDS\r\n"
+                                    "; $SONG TITLE 2 Second~song\r\n; $SONG 2\r\nicde\r\nqg\r\n; $SONG ENDS\r\n; $EOF\r\n";
+        QVERIFY(writeFileTruncated(file("set.zzm"), zzmText));
+        dialogs_.files.push_back(file("set.zzm"));
+        app_->editor().state.songTitle = "Before";
+        std::vector<std::string> offered;
+        app_->convert().chooseSong = [&](const std::string &, const zzm::Collection &c) -> std::optional<int> {
+            for (const auto &s : c.songs) offered.push_back(s.title);
+            return 1;
+        };
+        trigger("mnuimportzzm");
+        QCOMPARE(offered, (Lines{"First", "Second song"}));
+        QCOMPARE(app_->editor().state.songTitle, std::string("Second song"));
+        QCOMPARE(list().lines().front(), std::string("@Music"));
+        QCOMPARE(list().lines()[1], std::string("#PLAY icde"));
+        QVERIFY(std::find(list().lines().begin(), list().lines().end(), "#PLAY qg") != list().lines().end());
+        QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import ZZM"));
+
+        dialogs_.files.push_back(file("out.zzm"));
+        trigger("mnusavezzm");
+        const Bytes written = readBytes(file("out.zzm"));
+        const auto back = zzm::readCollection(std::string(written.begin(), written.end()));
+        QVERIFY2(back.ok(), back.message().c_str());
+        QCOMPARE(back->songs.size(), std::size_t{1});
+        QCOMPARE(back->songs[0].title, std::string("Second song"));
+        QCOMPARE(back->songs[0].lines, (Lines{"icde", "qg"}));
+
+        app_->history().undo();
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QCOMPARE(app_->editor().state.songTitle, std::string("Before"));
+    }
+
+    void zzmDialogListsAndListens() {
+        const auto read = zzm::readCollection("; $TITLE Tunes\n; $SONG 1\n; $SONG ENDS\n; $SONG TITLE 2 A~tune\n"
+                                              "; $SONG 2\nicdefgab\nq+c\n; $SONG ENDS\n");
+        QVERIFY(read.ok());
+        ImportZzmDialog dialog("tunes.zzm", *read);
+        QTreeWidget *t = dialog.table();
+        QCOMPARE(t->topLevelItemCount(), 2);
+        QStringList second;
+        for (int c = 0; c < t->columnCount(); ++c) second << t->topLevelItem(1)->text(c);
+        QCOMPARE(second, (QStringList{"2", "A tune", "2", "2.0 s"}));
+        auto *import = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QVERIFY(!import->isEnabled());  // the empty first song
+        int heard = 0, stopped = 0;
+        dialog.listen = [&](const zzm::Song &s) { heard = s.number; };
+        dialog.stopListening = [&] { ++stopped; };
+        t->setCurrentItem(t->topLevelItem(1));
+        QVERIFY(import->isEnabled());
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("listen")), Qt::LeftButton);
+        QCOMPARE(heard, 2);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
+        QCOMPARE(stopped, 1);
+        QCOMPARE(dialog.chosen(), 1);
+        shoot(dialog, "importzzm");
+    }
+};
+
+QTEST_MAIN(TestConvertWindows)
+#include "test_convertwindows.moc"

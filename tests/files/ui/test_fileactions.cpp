@@ -1,0 +1,404 @@
+// The file commands of the main window, driven through their menu entries and buttons
+// with scripted dialogs in a throw-away application folder.
+
+#include "app/ui/application.h"
+#include "common/bytes.h"
+#include "common/ui/qtcodec.h"
+#include "fakes.h"
+#include "files/songfile.h"
+#include "zzt/board.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace cbx;
+using namespace cbx::test;
+
+namespace {
+std::string read(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+} // namespace
+
+class TestFileActions : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> app_;
+    std::unique_ptr<QTemporaryDir> songs_;
+    SilentSoundPlayer sound_;
+    FakeShell shell_;
+    FakeDialogs dialogs_;
+    TimeSeededRandom random_;
+    std::unique_ptr<Application> app;
+    MainWindow *w_ = nullptr;
+
+    Editor &ed() { return w_->editor(); }
+    std::string songPath(const char *name) { return (songs_->path() + "/" + name).toStdString(); }
+
+    void trigger(const char *action) {
+        QAction *a = w_->findChild<QAction *>(QLatin1String(action));
+        QVERIFY2(a && a->isEnabled(), action);
+        a->trigger();
+    }
+    void click(const char *name) {
+        QAbstractButton *b = w_->findChild<QAbstractButton *>(QLatin1String(name));
+        QVERIFY2(b && b->isEnabled(), name);
+        b->click();
+    }
+    // A song with a few committed lines, a line under construction and one line selected:
+    // an edit of the open song (its file name stays), one undo step, unsaved.
+    void compose(const std::string &title) {
+        w_->change(QStringLiteral("Compose"), [&] {
+            const std::string name = ed().state.currentFileName;
+            ed().clearProject();
+            ed().state.currentFileName = name;
+            ed().state.songTitle = title;
+            ed().state.songAuthor = "Composer";
+            ed().state.musicLoop = kTrue;
+            ed().codeList.append("#PLAY +cxxx-dxxx" + title);
+            ed().codeList.append("/i/i/i/i");
+            ed().setCurrentLine("#PLAY exx");
+            ed().state.lineOctave = 5;
+            ed().state.spareOctave = 4;
+            ed().codeList.select(1);
+        });
+    }
+
+private slots:
+    void init() {
+        app_ = std::make_unique<QTemporaryDir>();
+        songs_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(app_->isValid() && songs_->isValid());
+        QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/cbx.dat"), app_->filePath(QStringLiteral("cbx.dat"))));
+        shell_ = FakeShell{};
+        dialogs_ = FakeDialogs{};
+        app = std::make_unique<Application>(
+            Services{sound_, shell_, dialogs_, random_, AppPaths(app_->path().toStdString())});
+        w_ = &app->mainWindow();
+    }
+    void cleanup() {
+        QCOMPARE(dialogs_.unscriptedFiles, 0);
+        QCOMPARE(dialogs_.unscriptedQuestions, 0);
+        app.reset();
+    }
+
+    void saveAsThenLoadGivesTheSongBack() {
+        compose("Rondo");
+        const std::string path = songPath("rondo.cbx");
+        dialogs_.files = {path};
+        trigger("mnusave");
+        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(1));
+        const FileDialogRequest &req = dialogs_.fileRequests[0];
+        QCOMPARE(req.dialogName, std::string("CommonDialog1"));
+        QVERIFY(req.save);
+        QCOMPARE(req.title, std::string("Save as Cantobox file"));
+        QCOMPARE(req.filterDescription, std::string("Cantobox files (*.cbx) "));
+        QCOMPARE(req.filterPattern, std::string("*.cbx"));
+        QCOMPARE(req.initialName, std::string("untitled.cbx"));
+        QCOMPARE(ed().state.currentFileName, path);
+        QCOMPARE(ed().codeList.selected(), -1);
+        QVERIFY(dialogs_.messages.empty());
+        const std::vector<std::string> saved = ed().codeList.lines();
+
+        w_->change(QStringLiteral("Other song"), [&] {
+            ed().clearProject();
+            ed().state.songTitle = "Other";
+            ed().state.objectName = "Tune";
+            ed().state.musicLoop = kFalse;
+        });
+        QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
+        dialogs_.files = {path};
+        dialogs_.answers = {1};
+        click("Loadsong");
+        const FileDialogRequest &open = dialogs_.fileRequests.back();
+        QCOMPARE(open.dialogName, std::string("CommonDialog1"));
+        QVERIFY(!open.save);
+        QCOMPARE(open.title, std::string("Load a Cantobox file"));
+        QCOMPARE(open.filterDescription, std::string("Cantobox files (*.cbx) "));
+        QCOMPARE(open.initialName, std::string());
+        QCOMPARE(dialogs_.questions.size(), std::size_t(1));
+        QCOMPARE(dialogs_.questions[0].title, std::string("New project"));
+        QCOMPARE(dialogs_.questions[0].text, std::string("Delete previous project ?"));
+        QCOMPARE(loaded.count(), 1);
+
+        std::vector<std::string> expected = saved;
+        expected[0] = "@Tune";  // line 0 comes from the present object name
+        QCOMPARE(ed().codeList.lines(), expected);
+        QCOMPARE(ed().state.songTitle, std::string("Rondo"));
+        QCOMPARE(ed().state.songAuthor, std::string("Composer"));
+        QCOMPARE(ed().state.musicLoop, kTrue);
+        QCOMPARE(ed().state.lineOctave, std::int16_t(5));
+        QCOMPARE(ed().state.spareOctave, std::int16_t(4));
+        QCOMPARE(ed().currentLine(), std::string("#PLAY exx"));
+        QCOMPARE(ed().codeList.selected(), -1);
+        // The window shows it.
+        QCOMPARE(w_->codeList()->count(), 3);
+        QCOMPARE(w_->codeList()->item(1)->text(), QStringLiteral("#PLAY +cxxx-dxxxRondo"));
+        QCOMPARE(w_->findChild<QLabel *>(QStringLiteral("nextcode"))->text(), QStringLiteral("#PLAY exx"));
+    }
+
+    void bytesAboveAsciiSurvive() {
+        compose("Caf\xE9");
+        ed().codeList.append("'\xFC\x80\xFF");
+        const std::string path = songPath("bytes.cbx");
+        dialogs_.files = {path};
+        trigger("mnusave");
+        const std::vector<std::string> saved = ed().codeList.lines();
+        dialogs_.files = {path};
+        trigger("mnuload");
+        QCOMPARE(ed().state.songTitle, std::string("Caf\xE9"));
+        QCOMPARE(ed().codeList.lines(), saved);
+        QCOMPARE(w_->codeList()->item(3)->text(), toQt("'\xFC\x80\xFF"));
+        QCOMPARE(read(QString::fromStdString(path)).substr(2, 4), std::string("Caf\xE9"));
+    }
+
+    void saveAfterSaveAsWritesWithoutADialog() {
+        // With no file chosen yet, Save asks like Save as.
+        compose("First");
+        dialogs_.files = {std::nullopt};
+        trigger("mnudirectsave");
+        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(1));
+        QCOMPARE(dialogs_.fileRequests[0].title, std::string("Save as Cantobox file"));
+        QCOMPARE(ed().state.currentFileName, std::string("untitled.cbx"));
+
+        const std::string path = songPath("song.cbx");
+        dialogs_.files = {path};
+        click("saveascbx");
+        compose("Second");
+        trigger("mnudirectsave");
+        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(2));
+        auto back = readSongFile(path, "@Music");
+        QVERIFY(back && back->complete());
+        QCOMPARE(back->song.title, std::string("Second"));
+        QCOMPARE(ed().codeList.selected(), -1);
+        QVERIFY(dialogs_.messages.empty());
+    }
+
+    void saveAfterLoadWritesToTheLoadedFile() {
+        // Save as X last, then load Y: Save must go to Y, not X.
+        const std::string x = songPath("x.cbx"), y = songPath("y.cbx");
+        compose("Ysong");
+        dialogs_.files = {y};
+        trigger("mnusave");
+        compose("Xsong");
+        dialogs_.files = {x};
+        trigger("mnusave");
+        const std::string xBefore = read(QString::fromStdString(x));
+
+        dialogs_.files = {y};
+        trigger("mnuload");
+        QCOMPARE(ed().state.currentFileName, y);
+        ed().state.songTitle = "Yedited";
+        trigger("mnudirectsave");
+        QCOMPARE(read(QString::fromStdString(x)), xBefore);
+        auto back = readSongFile(y, "@Music");
+        QVERIFY(back && back->complete());
+        QCOMPARE(back->song.title, std::string("Yedited"));
+        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(3));
+    }
+
+    void cancelReadsNothing() {
+        compose("Keep");
+        const std::string path = songPath("keep.cbx");
+        dialogs_.files = {path};
+        trigger("mnusave");
+        compose("Current");
+        ed().codeList.select(2);
+        const std::vector<std::string> lines = ed().codeList.lines();
+        QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
+
+        // Cancel at the question.
+        dialogs_.files = {path};
+        dialogs_.answers = {2};
+        trigger("mnuload");
+        // Cancel in the dialog: no question at all.
+        dialogs_.files = {std::nullopt};
+        click("Loadsong");
+
+        QCOMPARE(dialogs_.questions.size(), std::size_t(1));
+        QCOMPARE(ed().codeList.lines(), lines);
+        QCOMPARE(ed().state.songTitle, std::string("Current"));
+        QCOMPARE(ed().currentLine(), std::string("#PLAY exx"));
+        QCOMPARE(ed().state.lineOctave, std::int16_t(5));
+        QCOMPARE(ed().state.currentFileName, path);
+        QCOMPARE(ed().codeList.selected(), 2);
+        QCOMPARE(loaded.count(), 0);
+        QVERIFY(dialogs_.messages.empty());
+    }
+
+    // A file that cannot be read whole is refused before the question: the open song stays.
+    void damagedOrUnreadableFileKeepsTheSong() {
+        compose("Broken");
+        const std::string cut = songPath("cut.cbx"), junk = songPath("junk.cbx");
+        dialogs_.files = {cut};
+        trigger("mnusave");
+        // Cut inside the second code line.
+        QVERIFY(QFile(QString::fromStdString(cut)).resize(245));
+        {
+            QFile f(QString::fromStdString(junk));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(40, '\xff'));
+        }
+        QVERIFY(QDir(songs_->path()).mkdir(QStringLiteral("folder.cbx")));
+
+        compose("Open");
+        ed().codeList.select(2);
+        const std::vector<std::string> lines = ed().codeList.lines();
+        const std::string name = ed().state.currentFileName;
+        QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
+        const std::string unreadable[] = {cut, junk, songPath("folder.cbx"), songPath("missing.cbx")};
+        for (const std::string &path : unreadable) {
+            dialogs_.files = {path};
+            trigger("mnuload");
+        }
+        QVERIFY(dialogs_.questions.empty());
+        QCOMPARE(dialogs_.messages.size(), std::size_t(4));
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::string &text = dialogs_.messages[i].text;
+            QCOMPARE(dialogs_.messages[i].title, std::string("Load a Cantobox file"));
+            QVERIFY2(text.find(unreadable[i]) != std::string::npos, text.c_str());
+            QVERIFY2(text.find("Nothing was loaded. The song in the editor stays as it was.") != std::string::npos, text.c_str());
+        }
+        QVERIFY(dialogs_.messages[0].text.find("line 2 of 2") != std::string::npos);
+        QCOMPARE(ed().codeList.lines(), lines);
+        QCOMPARE(ed().state.songTitle, std::string("Open"));
+        QCOMPARE(ed().currentLine(), std::string("#PLAY exx"));
+        QCOMPARE(ed().state.lineOctave, std::int16_t(5));
+        QCOMPARE(ed().state.currentFileName, name);
+        QCOMPARE(ed().codeList.selected(), 2);
+        QCOMPARE(loaded.count(), 0);
+    }
+
+    void textAndBoardExports() {
+        compose("Exp");
+        const std::string txt = songPath("song.txt"), brd = songPath("song.brd");
+        dialogs_.files = {txt};
+        click("saveastextfile");
+        QCOMPARE(dialogs_.fileRequests[0].dialogName, std::string("CommonDialog2"));
+        QCOMPARE(dialogs_.fileRequests[0].title, std::string("Save as text file"));
+        QCOMPARE(dialogs_.fileRequests[0].filterDescription, std::string("text files (*.txt) "));
+        QCOMPARE(dialogs_.fileRequests[0].filterPattern, std::string("*.txt"));
+        QCOMPARE(read(QString::fromStdString(txt)),
+                 std::string("@Music\r\n'Exp\r\n'By Composer\r\n#PLAY +cxxx-dxxxExp\r\n/i/i/i/i\r\n#restart\r\n"));
+        QCOMPARE(ed().codeList.selected(), -1);
+
+        ed().codeList.select(1);
+        dialogs_.files = {brd};
+        trigger("mnusavebrd");
+        QCOMPARE(dialogs_.fileRequests[1].dialogName, std::string("CommonDialog3"));
+        QCOMPARE(dialogs_.fileRequests[1].title, std::string("Save as zzt board file"));
+        QCOMPARE(dialogs_.fileRequests[1].filterDescription, std::string("ZZT board files (*.brd) "));
+        QCOMPARE(dialogs_.fileRequests[1].filterPattern, std::string("*.brd"));
+        QCOMPARE(ed().codeList.selected(), -1);
+        const std::string board = read(QString::fromStdString(brd));
+        auto back = zzt::readBoardFile(Bytes(board.begin(), board.end()));
+        QVERIFY2(back, back.message().c_str());
+        QCOMPARE(std::size_t(back->sizeWord), board.size() - 2);
+        QCOMPARE(back->board.elements.back().program,
+                 std::string("@Music\r'Exp\r'By Composer\r#PLAY +cxxx-dxxxExp\r/i/i/i/i\r#PLAY exx\r#restart\r"));
+        QVERIFY(dialogs_.messages.empty());
+
+        // Cancel is silent and writes nothing.
+        dialogs_.files = {std::nullopt, std::nullopt};
+        click("saveasbrd");
+        trigger("mnusavetxt");
+        QVERIFY(dialogs_.messages.empty());
+    }
+
+    void previewWritesTheFileAndStartsThePreviewer() {
+        compose("Pre");
+        ed().codeList.select(2);
+        click("preview");
+        QCOMPARE(read(app_->filePath(QStringLiteral("preview.tmp"))),
+                 std::string("3\r\n\"@Music\"\r\n\"#PLAY +cxxx-dxxxPre\"\r\n\"/i/i/i/i\"\r\n"));
+        QCOMPARE(shell_.detached.size(), std::size_t(1));
+        QVERIFY(shell_.started.empty());
+        const std::string root = app_->path().toStdString();
+        QCOMPARE(shell_.detached[0].program, AppPaths(root).program("preview").string());
+        QCOMPARE(shell_.detached[0].args, std::vector<std::string>{"preview.tmp"});
+        QCOMPARE(shell_.detached[0].workingDir, root);
+        QCOMPARE(ed().codeList.selected(), -1);
+        QVERIFY(dialogs_.fileRequests.empty());
+    }
+
+    void failuresAfterTheDialogAreReported() {
+        compose("Fail");
+        const std::string nowhere = songPath("missing-folder/song");
+        dialogs_.files = {nowhere + ".cbx", nowhere + ".txt", nowhere + ".brd"};
+        trigger("mnusave");
+        trigger("mnusavetxt");
+        trigger("mnusavebrd");
+        QCOMPARE(dialogs_.messages.size(), std::size_t(3));
+        for (const auto &m : dialogs_.messages) QVERIFY2(m.text.find(nowhere) != std::string::npos, m.text.c_str());
+
+        // Save as sets the file name before it writes, so Save tries the same file again.
+        dialogs_.messages.clear();
+        trigger("mnudirectsave");
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+
+        // A preview file that cannot be written starts no previewer.
+        QVERIFY(QFile::remove(app_->filePath(QStringLiteral("cbx.dat"))));
+        QVERIFY(QDir(app_->path()).mkdir(QStringLiteral("preview.tmp")));
+        click("preview");
+        QCOMPARE(dialogs_.messages.size(), std::size_t(2));
+        QVERIFY(shell_.detached.empty() && shell_.started.empty());
+
+        // A missing template is named.
+        dialogs_.files = {songPath("song.brd")};
+        trigger("mnusavebrd");
+        QCOMPARE(dialogs_.messages.size(), std::size_t(3));
+        QVERIFY(dialogs_.messages.back().text.find("cbx.dat") != std::string::npos);
+        QVERIFY(!QFile::exists(QString::fromStdString(songPath("song.brd"))));
+    }
+
+    void songsThatDoNotFitAreNotWritten() {
+        compose("Fits");
+        const std::string path = songPath("song.cbx");
+        dialogs_.files = {path};
+        trigger("mnusave");
+        const std::string before = read(QString::fromStdString(path));
+
+        ed().codeList.append("#PLAY " + std::string(45, 'c'));  // 51 characters
+        trigger("mnudirectsave");
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        const std::string &text = dialogs_.messages[0].text;
+        QVERIFY2(text.find("51") != std::string::npos && text.find("48") != std::string::npos, text.c_str());
+        QVERIFY2(text.find(path) != std::string::npos, text.c_str());
+        QCOMPARE(read(QString::fromStdString(path)), before);
+
+        ed().codeList.remove(3);
+        ed().state.songTitle = std::string(31, 'T');
+        trigger("mnudirectsave");
+        QCOMPARE(dialogs_.messages.size(), std::size_t(2));
+        QVERIFY(dialogs_.messages[1].text.find("title") != std::string::npos);
+        QCOMPARE(read(QString::fromStdString(path)), before);
+    }
+
+    void boardsOverZztsLimitAreNotWritten() {
+        compose("Long");
+        std::string line = "#PLAY " + std::string(40, 'c');
+        while (ed().codeList.count() < 500) ed().codeList.append(line);  // about 23,000 characters
+        const std::string brd = songPath("long.brd");
+        dialogs_.files = {brd};
+        click("saveasbrd");
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        const std::string &text = dialogs_.messages[0].text;
+        QVERIFY2(text.find("19,639") != std::string::npos, text.c_str());
+        QVERIFY(!QFile::exists(QString::fromStdString(brd)));
+    }
+};
+
+QTEST_MAIN(TestFileActions)
+#include "test_fileactions.moc"

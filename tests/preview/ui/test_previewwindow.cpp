@@ -1,0 +1,259 @@
+// The previewer's window with a stand-in sound output whose clock the test moves.
+
+#include "common/ui/qtcodec.h"
+#include "platform/apppaths.h"
+#include "preview/ui/previewwindow.h"
+#include "preview/ui/singleinstance.h"
+#include "zzt/music/pitch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace cbx;
+
+namespace {
+
+class FakeOutput : public preview::AudioOutput {
+public:
+    explicit FakeOutput(bool works = true) : works_(works) {}
+    bool start(std::string &error) override {
+        if (!works_) error = "no device here";
+        return works_;
+    }
+    void write(const std::int16_t *, std::size_t count) override { written_ += static_cast<std::int64_t>(count); }
+    std::int64_t played() const override { return std::min(*heard, written_); }
+    std::int64_t written() const override { return written_; }
+    void stop() override { *stopped = true; }
+
+    std::shared_ptr<std::int64_t> heard = std::make_shared<std::int64_t>(0);
+    std::shared_ptr<bool> stopped = std::make_shared<bool>(false);
+
+private:
+    bool works_;
+    std::int64_t written_ = 0;
+};
+
+std::int64_t sampleOfTick(std::int64_t tick) { return static_cast<std::int64_t>(music::tickToSample(tick)) + 10; }
+
+// Moves the fake clock to `tick`, feeding the output on the way as the timer would.
+void hearUpTo(preview::PreviewWindow &w, FakeOutput &out, std::int64_t tick) {
+    const std::int64_t target = sampleOfTick(tick);
+    while (*out.heard < target) {
+        *out.heard = std::min(target, *out.heard + music::kSampleRate / 8);
+        w.pump();
+    }
+}
+
+} // namespace
+
+class TestPreviewWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void marksDropsAndGapsAndFollowsTheMusic() {
+        const std::vector<std::string> song = {"@Music", "#PLAY q c", "#PLAY " + std::string(127, 'd'),
+                                               "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i", "#PLAY q e"};
+        auto out = std::make_unique<FakeOutput>();
+        FakeOutput &o = *out;
+        preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
+        w.show();
+        QCOMPARE(w.objectName(), QStringLiteral("preview"));
+        QTRY_VERIFY(w.analysisDone());
+        QTreeWidget *list = w.findChild<QTreeWidget *>(QStringLiteral("lines"));
+        QVERIFY(list);
+        QCOMPARE(list->topLevelItemCount(), 5);
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("#PLAY q c"));
+        // 2 + 254 bytes cannot wait together; the last line comes after the queue ran dry.
+        QVERIFY(list->topLevelItem(2)->text(2).startsWith(QStringLiteral("Dropped")));
+        QVERIFY(list->topLevelItem(4)->text(2).startsWith(QStringLiteral("Silence")));
+        QVERIFY(list->topLevelItem(1)->text(2).isEmpty());
+        auto *summary = w.findChild<QLabel *>(QStringLiteral("summary"));
+        QVERIFY(summary->text().contains(QStringLiteral("1 statement is dropped")));
+        QVERIFY(summary->text().contains(QStringLiteral("1 gap")));
+        QVERIFY(w.hasSound());
+
+        QCOMPARE(w.heardLine(), -1);  // tick 0: nothing yet
+        hearUpTo(w, o, 3);
+        QCOMPARE(w.heardLine(), 1);
+        QCOMPARE(list->topLevelItem(1)->background(1).color(), w.palette().color(QPalette::Highlight));
+        hearUpTo(w, o, 20);  // the gap: nothing sounds
+        QCOMPARE(w.heardLine(), -1);
+        hearUpTo(w, o, 24 * 6 + 4);
+        QCOMPARE(w.heardLine(), 4);
+        auto *time = w.findChild<QLabel *>(QStringLiteral("time"));
+        QVERIFY(time->text().startsWith(QStringLiteral("0:08.")));
+        QVERIFY(time->text().endsWith(QStringLiteral(" / 0:08.4")));  // 153 ticks
+
+        // At the song's end the window stays, with what happened and a way to hear it again.
+        QSignalSpy finished(&w, &preview::PreviewWindow::finished);
+        hearUpTo(w, o, 160);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!w.isPlaying());
+        QVERIFY(*o.stopped);
+        QVERIFY(w.isVisible());
+        auto *result = w.findChild<QLabel *>(QStringLiteral("result"));
+        QVERIFY(result->isVisible());
+        QCOMPARE(result->text(), QStringLiteral("The song has ended: 0:08.4 long, 1 statement is dropped, 1 gap."));
+        QVERIFY(list->topLevelItem(2)->text(2).startsWith(QStringLiteral("Dropped")));
+        auto *again = w.findChild<QPushButton *>(QStringLiteral("again"));
+        QVERIFY(again->isVisible());
+        QCOMPARE(again->text(), QStringLiteral("Play again"));
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("stop"))->isVisible());
+
+        // Play again starts from the top.
+        *o.stopped = false;
+        const std::int64_t before = o.written();  // the output's count goes on from there
+        QTest::mouseClick(again, Qt::LeftButton);
+        QVERIFY(w.isPlaying());
+        QVERIFY(!result->isVisible());
+        *o.heard = before;
+        w.pump();
+        QCOMPARE(w.heardLine(), -1);
+        *o.heard = before + sampleOfTick(3);
+        w.pump();
+        QCOMPARE(w.heardLine(), 1);
+        QVERIFY(time->text().startsWith(QStringLiteral("0:00.1")));
+        // Escape stops; a second Escape closes the window.
+        w.activateWindow();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isPlaying());
+        QVERIFY(w.isVisible());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
+    void warnsOfWhatOnlySomeStartsDo() {
+        // After the cycle change the next turn comes 6, 12 or 18 ticks later, by the start;
+        // after 6 the second statement finds no room (33 of the 100 starts).
+        const std::vector<std::string> song = {"@Music", "#play " + std::string(60, 'c'), "#cycle 9", "/i",
+                                               "#play " + std::string(75, 'd'), "/i/i/i/i/i", "#play e"};
+        preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::make_unique<FakeOutput>());
+        QTRY_VERIFY(w.analysisDone());
+        QTreeWidget *list = w.lineList();
+        const QString remark = list->topLevelItem(4)->text(2);
+        QVERIFY2(remark.startsWith(QStringLiteral("Dropped in 33 of 100 starts: no room in the queue (108 + 150 bytes > 254).")),
+                 qPrintable(remark));
+        QCOMPARE(list->topLevelItem(4)->toolTip(2), remark);
+        const QString summary = w.findChild<QLabel *>(QStringLiteral("summary"))->text();
+        QVERIFY2(summary.contains(QStringLiteral("In some games, depending on where ZZT's game clock starts, "
+                                                 "1 statement is dropped and 1 gap opens.")),
+                 qPrintable(summary));
+        QVERIFY(summary.contains(QStringLiteral("game clock started at 1")));
+        // The whole remark can be read: its row grows to hold it wrapped in a narrow column.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        list->setColumnWidth(1, 200);
+        w.resize(520, 400);
+        QTRY_VERIFY(list->visualItemRect(list->topLevelItem(4)).height() >= 2 * list->visualItemRect(list->topLevelItem(3)).height());
+    }
+
+    void countsReadAsSentences() {
+        QCOMPARE(preview::countPhrase(0, "statement is dropped", "statements are dropped", "no statement is dropped"),
+                 QStringLiteral("no statement is dropped"));
+        QCOMPARE(preview::countPhrase(1, "statement is dropped", "statements are dropped", ""),
+                 QStringLiteral("1 statement is dropped"));
+        QCOMPARE(preview::countPhrase(2, "statement is dropped", "statements are dropped", ""),
+                 QStringLiteral("2 statements are dropped"));
+    }
+
+    void aNewPreviewerReplacesTheOneOpen() {
+        // A folder of this run's own, so that runs at the same time do not meet (the key
+        // is made from the folder's canonical path, which a folder that does not exist lacks).
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString key = preview::SingleInstance::keyFor(folder.path());
+        QCOMPARE(key, preview::SingleInstance::keyFor(folder.path() + QStringLiteral("/.")));
+        QVERIFY(key != preview::SingleInstance::keyFor(QDir::tempPath()));
+        preview::SingleInstance first(key), second(key);
+        QSignalSpy firstClaimed(&first, &preview::SingleInstance::claimed);
+        first.claim();
+        QTRY_COMPARE(firstClaimed.count(), 1);  // nobody there: at once
+        QVERIFY(first.isListening());
+        QSignalSpy replaced(&first, &preview::SingleInstance::replaced);
+        QSignalSpy secondClaimed(&second, &preview::SingleInstance::claimed);
+        second.claim(20000);
+        QTRY_COMPARE(replaced.count(), 1);
+        QTRY_COMPARE(secondClaimed.count(), 1);
+        QVERIFY(!first.isListening());
+        QVERIFY(second.isListening());
+        // A name left behind (no one answers) is taken over too.
+        preview::SingleInstance third(key);
+        QSignalSpy thirdClaimed(&third, &preview::SingleInstance::claimed);
+        second.blockSignals(true);
+        third.claim(300);
+        QTRY_COMPARE(thirdClaimed.count(), 1);
+        QVERIFY(third.isListening());
+    }
+
+    // The meeting place is a socket in the user's own runtime folder, never a name in a
+    // shared one, and it goes with the previewer.
+    void theSocketLivesInTheUsersRuntimeFolder() {
+        QTemporaryDir folder;
+        const QString key = preview::SingleInstance::keyFor(folder.path());
+        const QString runtime = toQtPath(AppPaths::userRuntimeFolder(PathEnvironment::ofProcess()));
+        QVERIFY(!runtime.isEmpty());
+        QVERIFY2(key.startsWith(runtime + QLatin1Char('/')), qPrintable(key));
+        {
+            preview::SingleInstance only(key);
+            QSignalSpy claimed(&only, &preview::SingleInstance::claimed);
+            only.claim();
+            QTRY_COMPARE(claimed.count(), 1);
+            QVERIFY(QFileInfo::exists(key));
+        }
+        QVERIFY(!QFileInfo::exists(key));
+    }
+
+    void stopButtonAndEscapeStopALoopingSong() {
+        const std::vector<std::string> song = {"@Music", "#PLAY q cdefgab", "/i/i/i/i/i/i/i/i", "#restart"};
+        for (bool useEscape : {false, true}) {
+            auto out = std::make_unique<FakeOutput>();
+            FakeOutput &o = *out;
+            preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTRY_VERIFY(w.analysisDone());
+            QSignalSpy finished(&w, &preview::PreviewWindow::finished);
+            QVERIFY(w.findChild<QLabel *>(QStringLiteral("summary"))->text().contains(QStringLiteral("loops")));
+            hearUpTo(w, o, 400);  // several passes: still going
+            QVERIFY(w.isPlaying());
+            QVERIFY(w.heardLine() == 1);
+            if (useEscape) {
+                w.activateWindow();
+                QTest::keyClick(&w, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
+            }
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(!w.isPlaying());
+            QVERIFY(*o.stopped);
+            QVERIFY(w.findChild<QLabel *>(QStringLiteral("result"))->text().startsWith(QStringLiteral("Stopped after 0:")));
+        }
+    }
+
+    void withoutASoundDeviceItStillShowsProgress() {
+        preview::PreviewWindow w({"@Music", "#PLAY q c"}, QStringLiteral("preview.tmp"),
+                                 std::make_unique<FakeOutput>(false));
+        QVERIFY(!w.hasSound());
+        QVERIFY(w.findChild<QLabel *>(QStringLiteral("sound"))->text().contains(QStringLiteral("No sound device")));
+        QSignalSpy finished(&w, &preview::PreviewWindow::finished);
+        // The silent clock runs in real time: this song lasts 9 ticks, half a second.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    }
+
+    void formatsTime() {
+        QCOMPARE(preview::formatTime(0), QStringLiteral("0:00.0"));
+        QCOMPARE(preview::formatTime(65.43), QStringLiteral("1:05.4"));
+        QCOMPARE(preview::formatTime(600.0), QStringLiteral("10:00.0"));
+    }
+};
+
+QTEST_MAIN(TestPreviewWindow)
+#include "test_previewwindow.moc"

@@ -1,0 +1,471 @@
+// The tool windows on the main window: manual code editor, line generator and ripper,
+// driven through their menu entries and controls with stand-in services.
+
+#include "app/ui/application.h"
+#include "common/ui/qtcodec.h"
+#include "platform/ui/qtshell.h"
+#include "tools/ui/toolwindows.h"
+#include "tools/ui/windowkit.h"
+#include "fakes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace cbx;
+
+namespace {
+template <class T = QWidget>
+T *topLevel(const char *name) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name)) return qobject_cast<T *>(w);
+    return nullptr;
+}
+template <class T = QWidget>
+T *control(QWidget *window, const char *name) {
+    return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+QString readAll(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+const char *kDump =
+    "board header 0: Title\r\n"
+    "Object 1: object on board 0 at x 1 y 1\r\n"
+    "program: 2 lines\r\n"
+    "@one\r\n"
+    "\"#play c, d\"\r\n"
+    "end object\r\n";
+} // namespace
+
+class TestToolWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> app_;
+    SilentSoundPlayer sound_;
+    test::FakeShell shell_;
+    test::FakeDialogs dialogs_;
+    test::FixedRandom random_;
+    QtShell realShell_;
+    std::unique_ptr<Application> app;
+    MainWindow *w_ = nullptr;
+
+    void makeWindow(Shell &shell) {
+        app.reset();
+        app = std::make_unique<Application>(Services{sound_, shell, dialogs_, random_, AppPaths(app_->path().toStdString())});
+        w_ = &app->mainWindow();
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_));
+        dialogs_.messages.clear();
+    }
+    void trigger(const char *name) {
+        QAction *a = w_->findChild<QAction *>(QLatin1String(name));
+        QVERIFY2(a && a->isEnabled(), name);
+        a->trigger();
+    }
+    CodeList &list() { return w_->editor().codeList; }
+    QListWidget *view() { return w_->codeList(); }
+    QWidget *modify() { return topLevel("modify"); }
+    QLineEdit *box() { return control<QLineEdit>(modify(), "Texttomod"); }
+    void click(QWidget *window, const char *name) {
+        auto *b = control<QPushButton>(window, name);
+        QVERIFY2(b && b->isEnabled(), name);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Opens the ripper, chooses `world` and presses GRAB ! with the game name (when given)
+    // and the option (when given) set.
+    QWidget *grab(const std::string &world, const QString &game, const char *option = nullptr) {
+        trigger("mnurip");
+        QWidget *r = topLevel("frmripper");
+        dialogs_.files.push_back(world);
+        click(r, "Command1");
+        if (!game.isNull()) control<QLineEdit>(r, "Text2")->setText(game);
+        if (option) control<QRadioButton>(r, option)->setChecked(true);
+        click(r, "Command2");
+        return r;
+    }
+
+private slots:
+    void init() {
+        app_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(app_->isValid());
+        QDir(app_->path()).mkpath(QStringLiteral("ripper"));
+        QFile::copy(QStringLiteral(CBX_APP_DIR "/ripper/zztff.sh"), app_->filePath(QStringLiteral("ripper/zztff.sh")));
+        shell_ = test::FakeShell{};
+        dialogs_ = test::FakeDialogs{};
+        random_ = test::FixedRandom{};
+        makeWindow(shell_);
+    }
+    void cleanup() { app.reset(); }
+
+    // ------------------------------------------------------------ manual code editor
+
+    void editorLooksAsItShould() {
+        trigger("mnudedit");
+        QWidget *m = modify();
+        QVERIFY(m && m->isVisible());
+        QVERIFY(!m->parentWidget());
+        QCOMPARE(m->windowTitle(), QString("Manual code editor"));
+        QVERIFY(!(m->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(box()->maxLength(), 42);
+        auto *frame = control<QGroupBox>(m, "Frame1");
+        QCOMPARE(frame->title(), QString("Tools :"));
+        const char *captions[] = {"#Play", "Comment", "Idle", "Label", "#Send", "#Set", "#Clear", "#If",
+                                  "#Cycle", "#End", "Restart", "#Zap", "#Restore", "#Lock", "#Unlock"};
+        QPoint previous;
+        for (int i = 0; i < 15; ++i) {
+            const QByteArray name = "Command" + QByteArray::number(i + 5);
+            auto *b = control<QPushButton>(frame, name.constData());
+            QVERIFY2(b, name.constData());
+            QCOMPARE(b->text(), QString(captions[i]));
+            // Three rows of five, left to right.
+            if (i % 5) {
+                QCOMPARE(b->y(), previous.y());
+                QVERIFY(b->x() > previous.x());
+            } else if (i) {
+                QVERIFY(b->y() > previous.y());
+            }
+            previous = b->pos();
+        }
+        const std::pair<const char *, const char *> others[] = {
+            {"Command20", "del"}, {"Command4", "Close"}, {"Command3", "Delete this line"},
+            {"Command2", "Add to the code"}, {"Command1", "Modify "}};
+        for (const auto &[name, caption] : others) QCOMPARE(control<QPushButton>(m, name)->text(), QString(caption));
+        // The bottom row, left to right.
+        QVERIFY(control<QWidget>(m, "Command4")->x() < control<QWidget>(m, "Command3")->x());
+        QVERIFY(control<QWidget>(m, "Command2")->x() < control<QWidget>(m, "Command1")->x());
+        // Modeless: the main window stays usable.
+        QVERIFY(w_->isEnabled());
+        QVERIFY(w_->findChild<QAbstractButton *>("comedirectedit")->isEnabled());
+        QCOMPARE(w_->findChild<QAction *>("mnudedit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    }
+
+    void editorToolsAndTheFortyCharacterRule() {
+        trigger("mnudedit");
+        click(modify(), "Command5");
+        QCOMPARE(box()->text(), QString("#PLAY "));
+        box()->setText(QString(35, 'x'));
+        click(modify(), "Command5");
+        QCOMPARE(box()->text(), QString(35, 'x'));
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs_.messages[0].title, std::string("Impossible action"));
+        QCOMPARE(dialogs_.messages[0].text, std::string("A line of code can't exceed 40 characters. Your line already "
+                                                        "contains 35 characters. This action was ignored."));
+        box()->setText(QString(39, 'x'));
+        click(modify(), "Command7");
+        QCOMPARE(dialogs_.messages.back().text, std::string("A line of code can't exceed 40 characters. Your line "
+                                                            "contains 39 characters. This action was ignored."));
+        click(modify(), "Command8");
+        QCOMPARE(box()->text(), ":" + QString(39, 'x'));
+        box()->setText(QStringLiteral("abc"));
+        click(modify(), "Command9");
+        QCOMPARE(box()->text(), QString("abc#SEND "));
+        click(modify(), "Command12");
+        QCOMPARE(box()->text(), QString("#IF abc#SEND "));
+    }
+
+    void editorWritesTheCodeList() {
+        list().append("#play c");
+        list().append("/i");
+        w_->refresh();
+        list().select(1);
+        w_->findChild<QAbstractButton *>("comedirectedit")->click();
+        QCOMPARE(box()->text(), QString("#play c"));
+        // Typing stops at 42 characters; such a line still goes into the list whole.
+        box()->clear();
+        box()->setFocus();
+        QTest::keyClicks(box(), QString(45, 'k'));
+        QCOMPARE(box()->text(), QString(42, 'k'));
+        click(modify(), "Command1");  // Modify
+        QCOMPARE(list().line(1), std::string(42, 'k'));
+        QCOMPARE(list().count(), 3);
+        QCOMPARE(list().selected(), 1);
+        QCOMPARE(view()->item(1)->text(), QString(42, 'k'));
+        click(modify(), "Command2");  // Add to the code
+        QCOMPARE(list().count(), 4);
+        QCOMPARE(list().line(3), std::string(42, 'k'));
+        click(modify(), "Command3");  // Delete this line: the box only
+        QCOMPARE(box()->text(), QString());
+        QCOMPARE(list().count(), 4);
+        click(modify(), "Command2");  // an empty line
+        QCOMPARE(list().line(4), std::string());
+        box()->setText(QStringLiteral("x"));
+        click(modify(), "Command20");
+        QCOMPARE(box()->text(), QString());
+        // Modify with no selection changes nothing.
+        list().clearSelection();
+        box()->setText(QStringLiteral("new"));
+        click(modify(), "Command1");
+        QCOMPARE(list().line(1), std::string(42, 'k'));
+    }
+
+    void editorKeepsLongLinesWhole() {
+        const std::string longLine = "#play " + std::string(50, 'c');
+        list().append(longLine);
+        list().select(list().count() - 1);
+        trigger("mnudedit");
+        QCOMPARE(box()->text(), toQt(longLine));
+        click(modify(), "Command1");
+        QCOMPARE(list().line(list().count() - 1), longLine);
+        // Typing shortens it but cannot lengthen it.
+        box()->setFocus();
+        box()->end(false);
+        QTest::keyClick(box(), Qt::Key_Backspace);
+        QTest::keyClick(box(), Qt::Key_A);
+        QCOMPARE(box()->text().size(), 55);
+    }
+
+    void editorCloseKeepsTextCloseBoxDropsIt() {
+        trigger("mnudedit");
+        box()->setText(QStringLiteral("kept"));
+        click(modify(), "Command4");
+        QVERIFY(!modify()->isVisible());
+        list().clearSelection();
+        trigger("mnudedit");
+        QCOMPARE(box()->text(), QString("kept"));
+        modify()->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!modify());
+        trigger("mnudedit");
+        QCOMPARE(box()->text(), QString());
+    }
+
+    // The code editor's close box gives the main window back, but not while the generator
+    // or the ripper still holds it.
+    void editorCloseBoxLeavesAHeldMainWindowDisabled() {
+        for (const char *holder : {"mnugenerate", "mnurip"}) {
+            trigger("mnudedit");
+            trigger(holder);
+            QVERIFY(!w_->isEnabled());
+            modify()->close();
+            QVERIFY2(!w_->isEnabled(), holder);
+            QWidget *h = topLevel(holder == std::string("mnurip") ? "frmripper" : "Frmgen");
+            click(h, holder == std::string("mnurip") ? "Command3" : "Command2");
+            QVERIFY(w_->isEnabled());
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        trigger("mnudedit");
+        w_->setEnabled(false);
+        modify()->close();
+        QVERIFY(w_->isEnabled());
+    }
+
+    // The hold on its own: enabled only once every holder has let go; taking twice or
+    // releasing what was not taken changes nothing; the code editor never overrides it.
+    void mainWindowHoldCounts() {
+        using cbx::Holder;
+        enum Op { Take, Release, GiveBack };
+        struct Step { Op op; Holder who; bool enabledAfter; };
+        struct Case { const char *name; std::vector<Step> steps; };
+        const Case cases[] = {
+            {"one holder", {{Take, Holder::Generator, false}, {Release, Holder::Generator, true}}},
+            {"two holders", {{Take, Holder::Ripper, false}, {Take, Holder::About, false},
+                             {Release, Holder::Ripper, false}, {GiveBack, Holder::About, false},
+                             {Release, Holder::About, true}}},
+            {"taken twice", {{Take, Holder::About, false}, {Take, Holder::About, false},
+                             {Release, Holder::About, true}}},
+            {"stray release", {{Take, Holder::Generator, false}, {Release, Holder::Ripper, false},
+                               {Release, Holder::Generator, true}}},
+            {"nobody holds", {{GiveBack, Holder::Generator, true}}},
+        };
+        for (const Case &c : cases) {
+            QWidget main;
+            main.setEnabled(false);  // disabled by someone else: giving back still enables it
+            cbx::MainWindowHold hold(main);
+            if (c.steps.front().op != GiveBack) main.setEnabled(true);
+            for (const Step &s : c.steps) {
+                if (s.op == Take) hold.take(s.who);
+                if (s.op == Release) hold.release(s.who);
+                if (s.op == GiveBack) hold.giveBack();
+                QVERIFY2(main.isEnabled() == s.enabledAfter, c.name);
+                QVERIFY2(hold.held() == !s.enabledAfter, c.name);
+            }
+        }
+    }
+
+    // ------------------------------------------------------------ music line generator
+
+    void generatorAppendsALine() {
+        const int before = list().count();
+        trigger("mnugenerate");
+        QWidget *g = topLevel("Frmgen");
+        QVERIFY(g && g->isVisible());
+        QVERIFY(!w_->isEnabled());
+        QCOMPARE(g->windowTitle(), QString("Code generator"));
+        QVERIFY(g->windowFlags().testFlag(Qt::Tool));
+        QCOMPARE(control<QLabel>(g, "Label1")->text(),
+                 QString("Enter a sentence, and this strange box will transform it into random music."));
+        QCOMPARE(control<QPushButton>(g, "Command1")->text(), QString("OK"));
+        QCOMPARE(control<QPushButton>(g, "Command2")->text(), QString("Cancel"));
+        auto *sentence = control<QLineEdit>(g, "Txtsent");
+        sentence->setText(QStringLiteral("Hello 1"));
+        random_ = test::FixedRandom({0.9f, 0.5f});  // the blank jumps +2, the digit stays
+        click(g, "Command1");
+        QVERIFY(!g->isVisible());
+        QVERIFY(w_->isEnabled());
+        QCOMPARE(list().count(), before + 1);
+        QCOMPARE(list().line(before), std::string("#PLAY xeccxxx++1a"));
+        QCOMPARE(random_.reseeds, 2);
+        QCOMPARE(list().selected(), -1);
+        // Hidden, not gone: the sentence is still there.
+        trigger("mnugenerate");
+        QCOMPARE(control<QLineEdit>(topLevel("Frmgen"), "Txtsent")->text(), QString("Hello 1"));
+        click(topLevel("Frmgen"), "Command2");
+        QVERIFY(w_->isEnabled());
+        QCOMPARE(list().count(), before + 1);
+    }
+
+    void generatorCloseBoxGivesTheMainWindowBack() {
+        trigger("mnugenerate");
+        control<QLineEdit>(topLevel("Frmgen"), "Txtsent")->setText(QStringLiteral("abc"));
+        topLevel("Frmgen")->close();
+        QVERIFY(w_->isEnabled());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        trigger("mnugenerate");
+        QCOMPARE(control<QLineEdit>(topLevel("Frmgen"), "Txtsent")->text(), QString());
+        QCOMPARE(list().count(), 1);
+    }
+
+    // ------------------------------------------------------------ music ripper
+
+    void ripperControlsAndStates() {
+        trigger("mnurip");
+        QWidget *r = topLevel("frmripper");
+        QVERIFY(r && r->isVisible());
+        QVERIFY(!w_->isEnabled());
+        QCOMPARE(r->windowTitle(), QString("Cantobox - Music Ripper"));
+        QCOMPARE(control<QLineEdit>(r, "Text1")->text(), QString("None selected"));
+        QCOMPARE(control<QLineEdit>(r, "Text2")->text(), QString("game"));
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Waiting for a zzt file to examine."));
+        QCOMPARE(control<QGroupBox>(r, "Frame1")->title(), QString("Options :"));
+        QVERIFY(control<QRadioButton>(r, "Option1")->isChecked());
+        QCOMPARE(control<QRadioButton>(r, "Option1")->text(), QString("Save as cbx"));
+        QCOMPARE(control<QRadioButton>(r, "Option2")->text(), QString("Save as brd"));
+        QCOMPARE(control<QRadioButton>(r, "Option3")->text(), QString("Save as txt"));
+        QCOMPARE(control<QPushButton>(r, "Command1")->text(), QString("..."));
+        QCOMPARE(control<QPushButton>(r, "Command2")->text(), QString("GRAB !"));
+        QCOMPARE(control<QPushButton>(r, "Command3")->text(), QString("Cancel"));
+        QVERIFY(!control<QPushButton>(r, "Command2")->isEnabled());
+
+        // Cancelled choice: nothing changes.
+        dialogs_.files.push_back(std::nullopt);
+        click(r, "Command1");
+        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(1));
+        QCOMPARE(dialogs_.fileRequests[0].title, std::string("Load a zzt file"));
+        QCOMPARE(dialogs_.fileRequests[0].filterDescription, std::string("ZZT worlds (*.zzt) "));
+        QCOMPARE(dialogs_.fileRequests[0].filterPattern, std::string("*.zzt"));
+        QVERIFY(!dialogs_.fileRequests[0].save);
+        QVERIFY(!control<QPushButton>(r, "Command2")->isEnabled());
+        dialogs_.files.push_back(std::string("/worlds/TOWN.ZZT"));
+        click(r, "Command1");
+        QCOMPARE(control<QLineEdit>(r, "Text1")->text(), QString("/worlds/TOWN.ZZT"));
+        QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Please choose the name of the game & press GRAB!"));
+
+        // Cancel hides it and keeps its state.
+        control<QRadioButton>(r, "Option3")->setChecked(true);
+        click(r, "Command3");
+        QVERIFY(!r->isVisible());
+        QVERIFY(w_->isEnabled());
+        trigger("mnurip");
+        QCOMPARE(topLevel("frmripper"), r);
+        QVERIFY(control<QRadioButton>(r, "Option3")->isChecked());
+        QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
+        // The close box unloads it.
+        r->close();
+        QVERIFY(w_->isEnabled());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        trigger("mnurip");
+        QVERIFY(!control<QPushButton>(topLevel("frmripper"), "Command2")->isEnabled());
+        QCOMPARE(control<QLineEdit>(topLevel("frmripper"), "Text1")->text(), QString("None selected"));
+    }
+
+    void ripperRunWithAPreparedDump() {
+        QFile world(app_->filePath(QStringLiteral("w.zzt")));
+        QVERIFY(world.open(QIODevice::WriteOnly));
+        world.write("world");
+        world.close();
+        const QString ripper = app_->filePath(QStringLiteral("ripper"));
+        shell_.run = [ripper] {
+            QFile dump(ripper + "/temp.txt");
+            QVERIFY(dump.open(QIODevice::WriteOnly));
+            dump.write(kDump);
+        };
+        shell_.pollsUntilDone = 3;
+        QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString(), "Option3");
+        QCOMPARE(shell_.started.size(), std::size_t(1));
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs_.messages[0].title, std::string());
+        QCOMPARE(dialogs_.messages[0].text, std::string("Wait for zztff to be closed..."));
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 1 song added."));
+        QCOMPARE(readAll(app_->filePath(QStringLiteral("ripped/w/w1.txt"))), QString("@one\r\n#play c, d\r\n"));
+        QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
+        QVERIFY(!QFile::exists(ripper + "/temp.txt"));
+        QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
+        QVERIFY(!w_->isEnabled());
+        // The code list is not touched.
+        QCOMPARE(list().count(), 1);
+    }
+
+    // GRAB ! with a "ripped" that cannot be looked at (a link to itself, which stops root
+    // too): a message and the window back, not the end of the program.
+    void ripperToldWhenTheRippedFolderCannotBeRead() {
+        QFile world(app_->filePath(QStringLiteral("w.zzt")));
+        QVERIFY(world.open(QIODevice::WriteOnly));
+        world.write("world");
+        world.close();
+        QVERIFY(QFile::link(QStringLiteral("ripped"), app_->filePath(QStringLiteral("ripped"))));
+        const QString ripper = app_->filePath(QStringLiteral("ripper"));
+        shell_.run = [ripper] {
+            QFile dump(ripper + "/temp.txt");
+            QVERIFY(dump.open(QIODevice::WriteOnly));
+            dump.write(kDump);
+        };
+        QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString());
+        QCOMPARE(dialogs_.messages.size(), std::size_t(2));
+        QCOMPARE(dialogs_.messages[1].title, std::string("Cantobox - Music Ripper"));
+        QVERIFY2(dialogs_.messages[1].text.rfind("The folder ", 0) == 0, dialogs_.messages[1].text.c_str());
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Ripping stopped."));
+        QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
+        QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
+    }
+
+    void ripperRefusesBadNames() {
+        QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("../../x"));
+        QVERIFY(shell_.started.empty());
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs_.messages[0].title, std::string("Cantobox - Music Ripper"));
+        QVERIFY(!QFile::exists(app_->filePath(QStringLiteral("ripper/temp.zzt"))));
+        QVERIFY(!QDir(app_->filePath(QStringLiteral("ripped"))).exists());
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Ripping stopped."));
+    }
+
+    // The real chain: the shell starts ripper/zztff.sh, which runs the zztff of the folder.
+    void ripperThroughTheRealDumper() {
+        QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/zztff"), app_->filePath(QStringLiteral("zztff"))));
+        makeWindow(realShell_);
+        QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("town"));
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 21 songs added."));
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));  // only "Wait for zztff to be closed..."
+        const QStringList songs = QDir(app_->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
+        QCOMPARE(songs.size(), 21);
+        QVERIFY(songs.contains("town1.cbx") && songs.contains("townL.cbx"));
+        QVERIFY(!QFile::exists(app_->filePath(QStringLiteral("ripper/temp.txt"))));
+    }
+};
+
+QTEST_MAIN(TestToolWindows)
+#include "test_toolwindows.moc"

@@ -1,0 +1,206 @@
+// The timing fitter: songs that overflow ZZT's queue, songs that wait too long, songs that
+// cannot be fitted, and songs that are already right.
+
+#include "editor/editorstate.h"
+#include "files/songfile.h"
+#include "zzt/music/timingfitter.h"
+#include "zzt/music/allstarts.h"
+#include "zzt/music/analysis.h"
+#include "zzt/music/simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace cbx;
+using Lines = std::vector<std::string>;
+
+namespace {
+std::string notes(std::size_t n, char c = 'c') { return "#PLAY " + std::string(n, c); }
+
+Lines song(std::initializer_list<std::string> lines) {
+    Lines out{"@Music"};
+    out.insert(out.end(), lines);
+    return out;
+}
+} // namespace
+
+TEST(TimingFitter, FitsWhatDropsOrRunsDry) {
+    struct Case {
+        const char *name;
+        Lines lines;
+        std::int16_t loop;
+    };
+    const Case cases[] = {
+        {"queue overflows", song({notes(40), "", notes(40, 'd'), "", notes(40, 'e'), "", notes(40, 'f')}), kFalse},
+        {"no idle lines at all", song({notes(35), notes(35, 'd'), notes(35, 'e'), notes(35, 'f'), notes(35, 'g')}), kFalse},
+        {"too many idles", song({"#PLAY sc", "/i/i/i/i/i/i", "#PLAY sd", "/i/i/i/i/i/i", "#PLAY se"}), kFalse},
+        {"quarters and idles", song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i/i/i/i", "#PLAY qcdefgab", "/i", "#PLAY icdefgab"}), kFalse},
+        {"a loop of 84 ticks", song({"#PLAY i.cdefgab", "/i", "#PLAY i.cdefgab", "/i/i/i/i/i/i/i/i/i/i/i/i"}), kTrue},
+        {"a statement over 254 bytes", song({notes(200), "/i", notes(10, 'd')}), kFalse},
+        // Comes round many times in its first turn; 168 ticks take 28 turns of idles.
+        {"a loop with no idle lines", song({"#PLAY qcdefgab", "#PLAY hcdefgab"}), kTrue},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FitResult r = fitTiming(c.lines, "#PLAY ", c.loop);
+        EXPECT_TRUE(r.changed);
+        EXPECT_TRUE(r.before.dropped > 0 || r.before.gaps > 0 || r.splitStatements > 0 || c.loop == kTrue);
+        EXPECT_EQ(r.after.dropped, 0);
+        EXPECT_EQ(r.after.gaps, 0);
+        EXPECT_TRUE(r.fitted()) << (r.problems.empty() ? "" : r.problems.front());
+        for (const std::string &line : r.lines) {  // the idle lines it writes fit in a song file
+            if (line.rfind("/i", 0) == 0) {
+                EXPECT_LE(line.size(), songfile::kLineRoom) << line;
+            }
+        }
+        // Fitting again changes nothing.
+        const FitResult again = fitTiming(r.lines, "#PLAY ", c.loop);
+        EXPECT_FALSE(again.changed);
+        EXPECT_EQ(again.lines, r.lines);
+    }
+}
+
+TEST(TimingFitter, FewestTurns) {
+    // Two quarter notes: the second statement fits in the same turn as the first, so the
+    // idle line between them goes.
+    const FitResult r = fitTiming(song({"#PLAY qc", "/i/i/i/i/i/i/i", "#PLAY qd", "/i/i/i/i"}), "#PLAY ", kFalse);
+    EXPECT_EQ(r.lines, song({"#PLAY qc", "#PLAY qd", "/i/i/i/i"}));
+    EXPECT_FALSE(fitTiming(r.lines, "#PLAY ", kFalse).changed);
+
+    // 100 notes of one tick: the next 40-note statement must wait until 13 notes have
+    // started (tick 13), which is turn 3 (tick 18).
+    const FitResult w = fitTiming(song({notes(100, 'c'), notes(40, 'd')}), "#PLAY ", kFalse);
+    EXPECT_EQ(w.lines, song({notes(100, 'c'), "/i/i/i", notes(40, 'd')}));
+    EXPECT_EQ(w.after.dropped, 0);
+}
+
+// A loop keeps in step with its music however often it comes round: each pass is timed as
+// the first, so nothing piles up in the queue.
+TEST(TimingFitter, ALoopStaysInStep) {
+    const Lines drifting = song({"#PLAY icdefgab+cdefgab", "/i/i/i/i", "#PLAY qc-bagfedc", "/i/i/i/i", "#PLAY icdecdec",
+                                 "/i/i/i/i", "#PLAY hc+c-c", "/i/i/i/i", "#PLAY scdefgabcdefgab", "/i/i/i/i"});
+    auto passes = [](const Lines &code) {
+        Lines program{"@", "'", "'By "};
+        program.insert(program.end(), code.begin() + 1, code.end());
+        program.insert(program.end(), {"#PLAY ", "#restart"});
+        music::SongSimulator sim(program);
+        while (sim.passes() < 8 && sim.now() < 200000) sim.step();
+        return std::make_pair(sim.drops().size(), sim.gaps());
+    };
+    ASSERT_GT(passes(drifting).first, 0u);  // in the end ZZT drops statements
+    const FitResult r = fitTiming(drifting, "#PLAY ", kTrue);
+    ASSERT_TRUE(r.changed);
+    const auto [drops, gaps] = passes(r.lines);
+    EXPECT_EQ(drops, 0u);
+    // 228 ticks: no whole number of 6-tick turns, so 4 ticks of silence at the loop point.
+    EXPECT_GE(gaps.size(), 7u);  // one each time round
+    for (const auto &g : gaps) EXPECT_EQ(g.ticks, 4);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].find("rests of 4 ticks"), std::string::npos) << r.problems[0];
+}
+
+TEST(TimingFitter, AlreadyRightChangesNothing) {
+    const Lines right = song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i", "#PLAY hcdefgab", "/i/i/i/i"});
+    const FitResult r = fitTiming(right, "#PLAY ", kFalse);
+    EXPECT_EQ(r.before.dropped, 0);
+    EXPECT_EQ(r.before.gaps, 0);
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(r.lines, right);
+    EXPECT_DOUBLE_EQ(r.after.seconds, r.before.seconds);
+}
+
+TEST(TimingFitter, NamesWhatCannotBeFitted) {
+    // 127 one-tick notes, then 127 more: the second fits only once the queue is empty,
+    // at tick 127, and no turn falls between that and the music running out.
+    const FitResult r = fitTiming(song({notes(127, 'c'), notes(127, 'd')}), "#PLAY ", kFalse);
+    ASSERT_FALSE(r.fitted());
+    EXPECT_EQ(r.after.dropped, 0);
+    EXPECT_EQ(r.after.gaps, 1);
+    ASSERT_EQ(r.problems.size(), 1u);
+    const auto d = std::find(r.lines.begin(), r.lines.end(), notes(127, 'd'));
+    ASSERT_NE(d, r.lines.end());
+    EXPECT_NE(r.problems[0].find("Line " + std::to_string(d - r.lines.begin() + 1) + ":"), std::string::npos)
+        << r.problems[0];
+    EXPECT_NE(r.problems[0].find("stops"), std::string::npos) << r.problems[0];
+
+    // The current line stands right before the closing line: no idles can go after it.
+    const FitResult c = fitTiming(song({notes(120, 'c')}), notes(60, 'd'), kFalse);
+    ASSERT_FALSE(c.fitted());
+    EXPECT_NE(c.problems[0].find("The current line"), std::string::npos) << c.problems[0];
+}
+
+namespace {
+// The program the board export builds, over every start of the game clock.
+music::AllStartsAnalysis allStarts(const Lines &code, const std::string &current, std::int16_t loop) {
+    Lines program{"@", "'", "'By "};
+    program.insert(program.end(), code.begin() + 1, code.end());
+    program.push_back(current);
+    program.push_back(loop == kTrue ? "#restart" : "#end");
+    return music::analyzeAllStarts(program);
+}
+
+Lines statements(int n, std::size_t length) {
+    Lines out;
+    for (int i = 0; i < n; ++i) out.push_back(notes(length, "cdefgab"[i % 7]));
+    return out;
+}
+} // namespace
+
+// A #cycle moves the object's turns to a new phase of the game clock, which depends on where
+// the clock started: the idles must suit every start.
+TEST(TimingFitter, FitsACycleChangeForEveryStart) {
+    struct Case {
+        const char *name;
+        Lines lines;
+    };
+    Lines longSong{"@Music", "#cycle 11"};  // 11 does not divide 420: the turns hiccup at the clock's wrap
+    for (const std::string &s : statements(30, 40)) longSong.insert(longSong.end(), {s, "/i/i/i/i/i/i/i/i/i/i"});
+    const Case cases[] = {
+        {"to 9", song({notes(40), notes(40, 'd'), "#cycle 9", notes(40), notes(40, 'd'), notes(40), "#cycle 2", "#PLAY sc",
+                       "/i/i/i/i/i/i", "#PLAY sd", "/i/i/i/i/i/i", "#PLAY se"})},
+        {"to 1", song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i", "#cycle 1", notes(60), "/i/i", notes(60, 'd'), "/i/i/i/i/i/i/i/i",
+                       notes(60, 'e'), "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i", notes(60, 'f')})},
+        {"to 11, across the wrap", longSong},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lines &lines = c.lines;
+        ASSERT_FALSE(allStarts(lines, "#PLAY ", kFalse).clean());
+        const FitResult r = fitTiming(lines, "#PLAY ", kFalse);
+        EXPECT_TRUE(r.changed);
+        EXPECT_TRUE(r.fitted()) << (r.problems.empty() ? "" : r.problems.front());
+        const music::AllStartsAnalysis all = allStarts(r.lines, "#PLAY ", kFalse);
+        EXPECT_TRUE(all.clean()) << (all.lines.empty() ? "" : "line " + std::to_string(all.lines.front().line));
+        EXPECT_EQ(all.startsWithDrops(), 0);
+        EXPECT_EQ(all.startsWithGaps(), 0);
+        EXPECT_FALSE(fitTiming(r.lines, "#PLAY ", kFalse).changed);
+    }
+}
+
+// The walk does not follow jumps; the engine does, and where the two disagree the idles are
+// searched with the engine. Here the walk would count the five idles the #send jumps over and
+// put 4 idles after the first statement, which ZZT would drop the next one after.
+TEST(TimingFitter, TheEngineDecidesWhereTheWalkIsWrong) {
+    const Lines jumping = song({notes(120), "#send b", "/i/i/i/i/i", ":b", notes(60, 'd'), notes(60, 'e')});
+    const FitResult r = fitTiming(jumping, "#PLAY ", kFalse);
+    EXPECT_TRUE(r.fitted()) << (r.problems.empty() ? "" : r.problems.front());
+    // 120 one-tick notes from tick 1: 60 more fit once 53 have started, at the turn of tick 54.
+    EXPECT_EQ(r.lines, song({notes(120), "/i/i/i/i/i/i/i/i/i", "#send b", "/i/i/i/i/i", ":b", notes(60, 'd'),
+                             "/i/i/i/i/i/i/i/i/i/i", notes(60, 'e')}));
+    EXPECT_TRUE(allStarts(r.lines, "#PLAY ", kFalse).clean());
+}
+
+TEST(TimingFitter, NamesWhatNoIdlesFitUnderACycle) {
+    // After 120 one-tick notes the next 120 fit only in the last 7 ticks of the music, and
+    // under cycle 9 the object's turns are 18 ticks apart: in some starts no turn falls there.
+    const FitResult r = fitTiming(song({"#cycle 9", notes(120, 'c'), "/i", notes(120, 'd')}), "#PLAY ", kFalse);
+    ASSERT_FALSE(r.fitted());
+    const auto d = std::find(r.lines.begin(), r.lines.end(), notes(120, 'd'));
+    ASSERT_NE(d, r.lines.end());
+    ASSERT_FALSE(r.problems.empty());
+    for (const std::string &p : r.problems)
+        EXPECT_EQ(p.rfind("Line " + std::to_string(d - r.lines.begin() + 1) + ":", 0), 0u) << p;
+    // No start drops it: the idles wait for the queue to have room.
+    EXPECT_EQ(allStarts(r.lines, "#PLAY ", kFalse).startsWithDrops(), 0);
+}
