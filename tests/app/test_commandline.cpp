@@ -219,7 +219,9 @@ TEST(CommandLine, FitThatCannotFitWritesNothing) {
         const Outcome r = run(dir, {"--convert", "tight.txt", out, "--fit"});
         EXPECT_EQ(r.status, 1) << out;
         EXPECT_EQ(r.err.rfind("tight.txt: cannot be fitted: Line ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find("the music stops before it"), std::string::npos) << r.err;
+        // Fitted, the music would stop where it did not: the song stays as it was, and says so.
+        EXPECT_NE(r.err.find("ZZT drops this statement"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("stay as they were"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / out)) << out;
     }
     // Without --fit the same song converts as it is.
