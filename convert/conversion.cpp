@@ -186,12 +186,14 @@ ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boa
         if (!w) return failure(w.message());
         break;
     }
-    case FileKind::Txt:
-        if (const Status w = writeTextFile(
-                out, objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Text));
-            !w)
-            return failure(w.message());
+    case FileKind::Txt: {
+        const std::string text =
+            objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Text);
+        if (const Status w = writeTextFile(out, text); !w) return failure(w.message());
+        if (const Status room = boardRoomForText(text); !room)
+            r.notes.push_back("written, but no ZZT board can hold this program. " + room.message());
         break;
+    }
     case FileKind::Brd: {
         const BoardWriteResult w = writeBoardFile(
             boardTemplate, out, objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Board));

@@ -237,6 +237,22 @@ TEST(CommandLine, FitThatCannotFitWritesNothing) {
     EXPECT_EQ(slurp(dir / "fitted.txt").find("/i/i/i/i/i/i/i/i"), std::string::npos);
 }
 
+// A text no board could hold is still written, and says so.
+TEST(CommandLine, TextNoBoardHoldsIsWrittenWithAWord) {
+    TempDir dir;
+    std::string big;
+    for (int i = 0; i < 700; ++i) big += "#PLAY " + std::string(30, 'c') + "\r\n";
+    writeText(dir / "big.txt", big);
+    const Outcome r = run(dir, {"--convert", "big.txt", "out.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "out.txt"));
+    EXPECT_NE(r.err.find("out.txt: written, but no ZZT board can hold this program. The object program is 25,"),
+              std::string::npos)
+        << r.err;
+    writeText(dir / "small.txt", "#PLAY c\r\n");
+    EXPECT_EQ(run(dir, {"--convert", "small.txt", "small-out.txt"}).err, "");
+}
+
 TEST(CommandLine, OutputThatIsTheInputIsRefused) {
     TempDir dir;
     const std::string song = "#PLAY c\r\n";
