@@ -100,10 +100,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
     const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName));
-    if (!written) return err << aboutFile(outPath, written.message()) << "
-", 1;
-    for (const std::string &note : written->notes) err << outPath.string() << ": " << note << "
-";
+    if (!written) return err << aboutFile(outPath, written.message()) << "\n", 1;
+    for (const std::string &note : written->notes) err << outPath.string() << ": " << note << "\n";
     (void)out;
     return 0;
 }
