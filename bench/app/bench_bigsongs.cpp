@@ -4,7 +4,7 @@
 // over 100 ms).
 
 #include "app/ui/application.h"
-#include "bench/standins.h"
+#include "fakes.h"
 #include "files/songfile.h"
 
 #include <QApplication>
@@ -18,8 +18,8 @@
 #include <string>
 
 using namespace cbx;
-using bench::NoDialogs;
-using bench::NoShell;
+using test::NoDialogs;
+using test::NoShell;
 
 namespace {
 // A timer that should fire every millisecond: the widest gap between its firings is the
