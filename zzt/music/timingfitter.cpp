@@ -6,6 +6,7 @@
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/musicqueue.h"
+#include "zzt/music/oopline.h"
 #include "zzt/music/playparser.h"
 #include "zzt/music/playsplit.h"
 #include "zzt/music/simulator.h"
@@ -23,13 +24,7 @@ using music::SimOptions;
 constexpr std::size_t kMaxSounds = music::kQueueRoom / 2;  // 127 pairs fill the queue
 constexpr std::size_t kProgramHead = 3;  // name line, title and author stand before line 1
 
-// "/i" repeated, or nothing: what the composer puts after a #PLAY line.
-bool isIdleLine(const std::string &line) {
-    if (line.size() % 2) return false;
-    for (std::size_t i = 0; i < line.size(); i += 2)
-        if (line[i] != '/' || asciiLower(line[i + 1]) != 'i') return false;
-    return true;
-}
+using music::isIdleLine;
 
 // A #PLAY line that queues something: a statement whose wait the fitter chooses.
 bool isStatementLine(const std::string &line) {
@@ -46,16 +41,6 @@ std::size_t idleRunAfter(const std::vector<std::string> &lines, std::size_t k) {
         ++n;
     }
     return n;
-}
-
-std::string commandWord(const std::string &line) {
-    std::string word;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const char c = asciiLower(line[i]);
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == ':')) break;
-        word += c;
-    }
-    return word;
 }
 
 std::string closingLine(std::int16_t loop) {
@@ -213,16 +198,6 @@ struct Audio {
     }
 };
 
-// The cycle a "#cycle N" line sets, or 0.
-int cycleSet(const std::string &line, const std::string &word) {
-    if (word != "cycle") return 0;
-    std::size_t i = 1 + word.size();
-    while (i < line.size() && line[i] == ' ') ++i;
-    int value = 0;
-    std::size_t digits = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 6; ++i, ++digits) value = value * 10 + (line[i] - '0');
-    return value;
-}
 } // namespace
 
 TimingFigures timingOf(const std::vector<std::string> &codeLines, const std::string &currentLine,
@@ -304,13 +279,13 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
             for (char c : line) moves += (c == '/' || c == '?') ? 1 : 0;
             items.push_back({Item::Ends, -1, moves});
         } else if (line[0] == '#') {
-            const std::string word = commandWord(line);
-            if (word == "end" || word == "restart") items.push_back({Item::Stop});
-            else if (word == "idle") {
+            const std::string word = music::commandWord(line);
+            if (word == "END" || word == "RESTART") items.push_back({Item::Stop});
+            else if (word == "IDLE") {
                 items.push_back({Item::Command});
                 items.push_back({Item::Ends, -1, 1});
             } else {
-                items.push_back({Item::Command, -1, 0, cycleSet(line, word)});
+                items.push_back({Item::Command, -1, 0, music::cycleValue(line)});
             }
         }
         return 0;
