@@ -7,7 +7,8 @@
 #include "midiin/midiinput.h"
 #include "platform/randomsource.h"
 #include "platform/soundplayer.h"
-#include "bench/standins.h"
+#include "bench/bestof.h"
+#include "fakes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,8 +65,8 @@ int main(int argc, char **argv) {
     QThread::msleep(2000);
 
     SilentSoundPlayer sound;
-    bench::NoShell shell;
-    bench::NoDialogs dialogs;
+    test::NoShell shell;
+    test::NoDialogs dialogs;
     TimeSeededRandom random;
     Application program(Services{sound, shell, dialogs, random, AppPaths("/nonexistent")});
     program.setQuickEntry(true);
