@@ -90,7 +90,7 @@ public:
     void pressRest();
     void showPianoKeyHeld(const Key &key, bool held);
     // One line for the user at the foot of the window (what just happened, or why not).
-    void showStatus(const QString &text);
+    void showStatus(const QString &text) override;
     QString statusText() const;
 
     // The piano roll below the code frame, `height` pixels high (a handle above it drags

@@ -10,6 +10,7 @@
 
 #include <utility>
 
+class QString;
 class QWidget;
 
 namespace cbx {
@@ -25,6 +26,8 @@ public:
     // Where every change to the song becomes one undo step: wrap a command's changes in
     // history().record(name, ...).
     virtual SongHistory &history() = 0;
+    // One line for the user in the window's status line.
+    virtual void showStatus(const QString &text) = 0;
 
 protected:
     ~EditorView() = default;

@@ -104,6 +104,9 @@ void FileCommands::Fsavetxt() {
     const std::string text = program(ProgramForm::Text);
     const Status written = writeTextFile(*path, text);
     editor_.codeList.clearSelection();
+    // The text is the code list's; the board export alone adds the current line.
+    if (written && !editor_.currentLineEmpty())
+        view_.showStatus(QStringLiteral("Saved without the current line's notes: press Enter first to put them into the code."));
     if (!written)
         services_.dialogs.message("Save as text file", written.message() + "\nThe text file was not saved.");
     // Saved all the same: the text may serve elsewhere, but not as one ZZT object.

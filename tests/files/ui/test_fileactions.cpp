@@ -317,6 +317,20 @@ private slots:
         QVERIFY(dialogs_.messages.empty());
     }
 
+    // The text export leaves the current line out: the status line says so when it holds notes.
+    void theTextExportSaysTheCurrentLineWasLeftOut() {
+        for (bool notes : {false, true}) {
+            ed().codeList.assign({"@Music", "#PLAY cde"});
+            if (notes) click("Command31");
+            const std::string txt = songPath(notes ? "notes.txt" : "empty.txt");
+            dialogs_.files = {txt};
+            trigger("mnusavetxt");
+            QVERIFY(QFile::exists(QString::fromStdString(txt)));
+            const QString status = app->mainWindow().statusText();
+            QCOMPARE(status.contains(QStringLiteral("press Enter first")), notes);
+        }
+    }
+
     void aTextNoBoardHoldsIsSavedWithAWord() {
         std::vector<std::string> lines{"@Music"};
         for (int i = 0; i < 700; ++i) lines.push_back("#PLAY " + std::string(30, 'c'));
