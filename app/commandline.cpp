@@ -279,7 +279,7 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const BatchRipResult r = ripWorlds(worlds, outDir, kind, templ);
     for (const std::string &w : r.warnings) err << w << "\n";
     for (const std::string &e : r.errors) err << e << "\n";
-    if (!r.indexError.empty()) return err << r.indexError << "\n", 1;
+    if (!r.index) return err << r.index.message() << "\n", 1;
     if (r.worlds == 0) {
         // Nothing was ripped: leave nothing behind (a folder made for this run is empty).
         if (!existed) fs::remove(outDir, ec);

@@ -140,7 +140,8 @@ std::string FileCommands::program(ProgramForm form) const {
 }
 
 void FileCommands::writeSong(const std::string &path) {
-    const auto result = writeSongFile(path, songOf(editor_));
+    const Song song = songOf(editor_);
+    const Status result = writeSongFile(path, song);
     editor_.codeList.clearSelection();
     if (result) {
         view_.history().setClean();
@@ -148,7 +149,7 @@ void FileCommands::writeSong(const std::string &path) {
         return;
     }
     Dialogs &dialogs = services_.dialogs;
-    if (result.roomProblem)
+    if (findRoomProblem(song))
         dialogs.message("Song not saved", result.message() + "\nNothing was written to \"" + path +
                                               "\"; shorten it and save again.");
     else

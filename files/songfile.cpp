@@ -74,8 +74,8 @@ void encodeSong(const Song &song, Bytes &file) {
     w.countedText(song.currentLine);
 }
 
-SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song, FileLayer &files) {
-    if (auto problem = findRoomProblem(song)) return {Status::failure(describe(*problem, song)), problem};
+Status writeSongFile(const std::filesystem::path &path, const Song &song, FileLayer &files) {
+    if (auto problem = findRoomProblem(song)) return Status::failure(describe(*problem, song));
     // Read what is there so that the bytes the song does not cover keep their content; a
     // name the program made up gets a file of the song alone.
     std::error_code ec;

@@ -75,17 +75,11 @@ std::string describe(const SongRoomProblem &problem, const Song &song);
 // check findRoomProblem first.
 void encodeSong(const Song &song, Bytes &file);
 
-struct SongWriteResult : Status {
-    SongWriteResult(Status status = {}, std::optional<SongRoomProblem> room = std::nullopt)
-        : Status(std::move(status)), roomProblem(room) {}
-    std::optional<SongRoomProblem> roomProblem;  // set when the song was refused
-};
 // Saves the song into `path`: the file is created when missing and never emptied, so a
 // longer former file keeps its tail. The whole patched file is written safely (a failed
 // save leaves the former file as it was). A song that does not fit is refused before
-// anything is touched.
-SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song,
-                              FileLayer &files = systemFiles());
+// anything is touched; findRoomProblem tells beforehand which text does not fit.
+Status writeSongFile(const std::filesystem::path &path, const Song &song, FileLayer &files = systemFiles());
 
 // Reading. The parts come in file order; a damaged file stops at the first part that
 // cannot be read, and everything before it stays valid.

@@ -178,7 +178,7 @@ ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boa
     case FileKind::Cbx: {
         const Song song = songOf(editor);
         if (auto problem = findRoomProblem(song)) return failure("cannot hold the song: " + describe(*problem, song));
-        const SongWriteResult w = writeSongFile(out, song);
+        const Status w = writeSongFile(out, song);
         if (!w) return failure(w.message());
         break;
     }
@@ -189,7 +189,7 @@ ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boa
             return failure(w.message());
         break;
     case FileKind::Brd: {
-        const BoardWriteResult w = writeBoardFile(
+        const Status w = writeBoardFile(
             boardTemplate, out, objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Board));
         if (!w) return failure(w.message());
         break;

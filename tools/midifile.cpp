@@ -132,8 +132,8 @@ Result<MidiSong> readMidiBytes(const std::vector<std::uint8_t> &bytes) {
         return Status::failure("too big for a MIDI file");
     }
     // libsmf ends the program on many a damaged file: it gets only files checked whole.
-    if (std::string problem = midiStructureProblem(bytes); !problem.empty()) {
-        return Status::failure("not a readable MIDI file (" + problem + ")");
+    if (const Status structure = checkMidiStructure(bytes); !structure) {
+        return Status::failure("not a readable MIDI file (" + structure.message() + ")");
     }
     if (!loadsWithoutStopping(bytes)) {
         return Status::failure("not a readable MIDI file (the MIDI library cannot read it)");

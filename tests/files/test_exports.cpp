@@ -162,7 +162,6 @@ TEST(BoardExport, OverTheLimitNothingIsWritten) {
     const auto fresh = dir / "new.brd";
     auto r = writeBoardFile(templatePath(), fresh, t);
     EXPECT_FALSE(r.ok());
-    EXPECT_TRUE(r.tooLong);
     EXPECT_NE(r.message().find("19,640"), std::string::npos) << r.message();
     EXPECT_NE(r.message().find("19,639"), std::string::npos) << r.message();
     EXPECT_FALSE(std::filesystem::exists(fresh));
@@ -181,7 +180,7 @@ TEST(BoardExport, BadTemplatesAreRefused) {
         const auto target = dir / "song.brd";
         auto r = writeBoardFile(dir / c.templ, target, "@Music\r");
         EXPECT_FALSE(r.ok());
-        EXPECT_FALSE(r.tooLong);
+        EXPECT_EQ(r.message().find("19,639"), std::string::npos) << r.message();  // not refused for its length
         EXPECT_NE(r.message().find(c.mentions), std::string::npos) << r.message();
         EXPECT_FALSE(std::filesystem::exists(target));
     }
