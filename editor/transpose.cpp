@@ -240,7 +240,7 @@ Status transpose(Editor &editor, TransposeScope scope, int semitones) {
         if (indexes[k] < 0) putCurrentLine(editor, r.lines[k]);
         else putLines(list, indexes[k], r.lines[k]);
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace cbx

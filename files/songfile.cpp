@@ -156,6 +156,28 @@ SongReadResult decodeSong(const Bytes &file, const std::string &nameLine) {
     return r;
 }
 
+Song SongReadResult::over(Song before) const {
+    if (has(SongPart::Title)) before.title = song.title;
+    if (has(SongPart::Author)) before.author = song.author;
+    if (has(SongPart::Fields)) {
+        before.spareOctave = song.spareOctave;
+        before.musicLoop = song.musicLoop;
+    }
+    // Line 0 is the name line the reading was given.
+    before.lines = song.lines;
+    // The line octave belongs to the current line: without the line it stays at the fresh
+    // line's, so recording goes on with the right octave shifts.
+    if (has(SongPart::CurrentLine)) {
+        before.currentLine = song.currentLine;
+        before.lineOctave = song.lineOctave;
+    }
+    return before;
+}
+
+std::string SongReadResult::saveName(const std::string &path) const {
+    return complete() ? path : std::string(kUntitledFileName);
+}
+
 Result<SongReadResult> readSongFile(const std::filesystem::path &path, const std::string &nameLine) {
     auto bytes = readFile(path, kMaxFileBytes);
     if (!bytes) return Status::failure("Could not open \"" + path.string() + "\": " + bytes.message() + ".");

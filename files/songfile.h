@@ -16,6 +16,7 @@
 #include "common/bytes.h"
 #include "common/result.h"
 #include "common/safewrite.h"
+#include "common/song.h"
 #include "editor/editorstate.h"
 
 #include <cstdint>
@@ -44,17 +45,6 @@ inline constexpr std::size_t unwrittenSlot(std::size_t lineCount) {
 inline constexpr std::size_t kMaxFileBytes = slotOffset(unwrittenSlot(kCountLimit) + 1) + 2 + kCountLimit;
 } // namespace songfile
 
-// What a song file keeps.
-struct Song {
-    std::string title;
-    std::string author;
-    std::vector<std::string> lines;  // the code list, line 0 included (line 0 is not stored)
-    std::string currentLine = kFreshLine;
-    std::int16_t spareOctave = 3;
-    std::int16_t lineOctave = 3;
-    std::int16_t musicLoop = 0;  // -1 loops, 0 ends; any other value is kept as it is
-    bool operator==(const Song &) const = default;
-};
 
 // A text that does not fit its room in the file.
 struct SongRoomProblem {
@@ -92,6 +82,12 @@ struct SongReadResult {
     std::string problem;                 // why reading stopped; empty when the file was whole
     bool complete() const { return restored == SongPart::CurrentLine; }
     bool has(SongPart part) const { return restored >= part; }
+    // The song a load gives in place of `before`: the parts read whole (title, author, the
+    // fields, the current line with its octave) and every code line read; the rest stays.
+    Song over(Song before) const;
+    // The name Save goes back to: `path` only for a file read whole, so that a damaged one
+    // (or the one before it) is never written over unasked.
+    std::string saveName(const std::string &path) const;
 };
 
 // Reads a song. Line 0 is not in the file; `nameLine` is put there. A count or length

@@ -1,7 +1,6 @@
 #include "tools/ripper.h"
 
 #include "common/fileio.h"
-#include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
@@ -43,14 +42,13 @@ Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, co
         return {};
     }
     case RipKind::Cbx: {
-        EditorState ripped;
-        ripped.songTitle = kRippedTitle;
-        ripped.songAuthor = kRippedAuthor;
-        ripped.spareOctave = 3;
-        ripped.lineOctave = 3;
-        ripped.musicLoop = kFalse;
+        Song ripped;
+        ripped.title = kRippedTitle;
+        ripped.author = kRippedAuthor;
         // The first line stands where the name line stands and, like it, is not stored.
-        return writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
+        ripped.lines = lines;
+        ripped.musicLoop = kFalse;
+        return writeSongFile(target, ripped, files);
     }
     case RipKind::Brd: return writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
     case RipKind::Zzm: break;  // a collection per world, not a file per program

@@ -153,7 +153,7 @@ TEST(RipRun, RippingTwiceKeepsTheFirstRip) {
         std::string dump;
         for (int i = 0; i < 36; ++i) dump += "program\r\n#play c\r\nend object\r\n";
         f.dumperWrites(dump);
-        f.rip("game", kind);
+        (void)f.rip("game", kind);
         EXPECT_EQ(f.lastName, "game2");
         std::map<std::string, std::string> first;
         for (const auto &name : listing(f.ripped("game"))) first[name] = readText(f.ripped("game/" + name));
@@ -299,7 +299,7 @@ TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
         writeText(f.ripper(temp), "the user's own world");
         f.world = f.ripper(temp);
         f.dumperWrites(kTwoSongs);
-        f.rip("game");
+        (void)f.rip("game");
         EXPECT_TRUE(f.shell.started.empty());
         EXPECT_EQ(readText(f.ripper(temp)), "the user's own world");
     }
@@ -308,7 +308,7 @@ TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
 TEST(RipRun, SongFilesAndBoards) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
-    f.rip("songs", RipKind::Cbx);
+    (void)f.rip("songs", RipKind::Cbx);
     EXPECT_EQ(listing(f.ripped("songs")), (std::vector<std::string>{"songs1.cbx", "songs2.cbx"}));
     const std::string song = readText(f.ripped("songs/songs1.cbx"));
     EXPECT_EQ(song.substr(2, 12), "Ripped music");
@@ -318,7 +318,7 @@ TEST(RipRun, SongFilesAndBoards) {
     std::string templ(363, '\x11');
     writeText(f.dir.path() / "cbx.dat", templ);
     f.dumperWrites(kTwoSongs);
-    f.rip("boards", RipKind::Brd);
+    (void)f.rip("boards", RipKind::Brd);
     EXPECT_EQ(readText(f.ripped("boards/boards1.brd")),
               std::string("\x7D\x01") + templ.substr(2, 351) + std::string("\x14\x00", 2) + templ.substr(355) +
                   "#play c, d\rsay \"hi\"\r");
