@@ -23,10 +23,18 @@ namespace cbx {
 namespace fs = std::filesystem;
 
 namespace {
-class SilentSound : public SoundPlayer {
-public:
-    void playSync(const std::string &) override {}
+// What a conversion starts from: the preferences (the object's name, the title and the
+// author; damaged ones leave the defaults) and the song New would start with them.
+struct Start {
+    EditorState prefs;
+    Song song;
 };
+Start startOf(const AppPaths &paths) {
+    Start s;
+    (void)loadConfigFile(paths.configFile(), s.prefs);
+    s.song = newSong(s.prefs);
+    return s;
+}
 
 bool parseCount(const std::string &text, int &value) {
     if (text.empty() || text.size() > 6) return false;
@@ -90,15 +98,12 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     if (fs::equivalent(in, outPath, ec))
         return err << outPath.string() << ": is the input file; name another output\n", 1;
 
-    SilentSound sound;
-    Editor editor(sound, paths);
-    // The preferences give the object's name; damaged ones leave the defaults.
-    (void)loadConfigFile(paths.configFile(), editor.state);
-    editor.codeList.assign({nameLine(editor.state.objectName)});
-    const ConvertResult read = readInto(editor, in, options);
+    Start start = startOf(paths);
+    const ConvertResult read = readInto(start.song, in, options);
     if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
-    const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName));
+    const Status written =
+        writeFrom(start.song, start.prefs.objectName, outPath, paths.file(boardexport::kTemplateName));
     if (!written) return err << outPath.string() << ": " << written.message() << "\n", 1;
     (void)out;
     return 0;
@@ -150,11 +155,8 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const Result<ObjectLook> look = templBytes ? lookOfTemplate(*templBytes) : Result<ObjectLook>(templBytes.status());
     if (!look) return err << templ.string() << ": the board template is missing or damaged, so no object can be made\n", 1;
 
-    SilentSound sound;
-    Editor editor(sound, paths);
-    (void)loadConfigFile(paths.configFile(), editor.state);
-    editor.codeList.assign({nameLine(editor.state.objectName)});
-    const ConvertResult read = readInto(editor, in, ConvertOptions{});
+    Start start = startOf(paths);
+    const ConvertResult read = readInto(start.song, in, ConvertOptions{});
     if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
 
@@ -170,8 +172,7 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
         spot.x = x;
         spot.y = y;
     }
-    const std::string program =
-        objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Board);
+    const std::string program = objectProgram(start.song, start.prefs.objectName, ProgramForm::Board);
     const Result<PutDone> done = putSongIntoFile(world, program, *look, spot);
     if (!done) return err << done.message() << "\n", 1;
     for (const std::string &note : done->notes) err << world.string() << ": " << note << "\n";
@@ -283,7 +284,7 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const BatchRipResult r = ripWorlds(worlds, outDir, kind, templ);
     for (const std::string &w : r.warnings) err << w << "\n";
     for (const std::string &e : r.errors) err << e << "\n";
-    if (!r.indexError.empty()) return err << r.indexError << "\n", 1;
+    if (!r.index) return err << r.index.message() << "\n", 1;
     if (r.worlds == 0) {
         // Nothing was ripped: leave nothing behind (a folder made for this run is empty).
         if (!existed) fs::remove(outDir, ec);

@@ -8,14 +8,13 @@
 #include "convert/zztimport.h"
 
 #include "common/result.h"
+#include "common/song.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace cbx {
-
-class Editor;
 
 enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Zzm, Wav, Unknown };
 FileKind kindOfPath(const std::filesystem::path &path);
@@ -37,15 +36,18 @@ struct Converted {
 // On failure the message says what is wrong, without the file's name.
 using ConvertResult = Result<Converted>;
 
-// The program the exports build (board form: the current line included), as lines.
-std::vector<std::string> exportedProgram(const Editor &editor);
+// The program the exports build of the song (board form: the current line included), as
+// lines, for the object named `objectName`.
+std::vector<std::string> exportedProgram(const Song &song, const std::string &objectName);
 
-// Reads `in` into the editor's song (the editor is only changed when reading succeeds).
+// Reads `in` as the song, over the song New started (newSong: its name line, title and
+// author stand where the file gives none); `song` is only changed when reading succeeds.
 // With `fit`, a song the fitter cannot fit fails, naming the lines it could not fit.
-ConvertResult readInto(Editor &editor, const std::filesystem::path &in, const ConvertOptions &options);
+ConvertResult readInto(Song &song, const std::filesystem::path &in, const ConvertOptions &options);
 
-// Writes the editor's song as `out`. Nothing is left behind when it fails.
-ConvertResult writeFrom(Editor &editor, const std::filesystem::path &out,
-                        const std::filesystem::path &boardTemplate);
+// Writes the song, played by the object named `objectName`, as `out`. Nothing is left
+// behind when it fails.
+Status writeFrom(const Song &song, const std::string &objectName, const std::filesystem::path &out,
+                 const std::filesystem::path &boardTemplate);
 
 } // namespace cbx

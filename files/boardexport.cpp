@@ -31,14 +31,12 @@ Bytes patchBoardTemplate(const Bytes &templ, std::string_view program) {
     return out;
 }
 
-BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
-                                const std::filesystem::path &target, std::string_view program,
-                                FileLayer &files) {
+Status writeBoardFile(const std::filesystem::path &templatePath, const std::filesystem::path &target,
+                      std::string_view program, FileLayer &files) {
     if (program.size() > kMaxProgram)
-        return {Status::failure("The object program is " + withThousands(program.size()) +
-                                " characters long; a ZZT board can hold at most " + withThousands(kMaxProgram) +
-                                " (ZZT's limit is 20,000 bytes of board data). Shorten the song and export again."),
-                true};
+        return Status::failure("The object program is " + withThousands(program.size()) +
+                               " characters long; a ZZT board can hold at most " + withThousands(kMaxProgram) +
+                               " (ZZT's limit is 20,000 bytes of board data). Shorten the song and export again.");
     std::error_code ec;
     if (std::filesystem::equivalent(templatePath, target, ec))
         return Status::failure("\"" + target.string() + "\" is the board template itself; choose another name.");

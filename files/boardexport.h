@@ -32,16 +32,11 @@ inline constexpr const char *kTemplateName = "\\cbx.dat";  // in the application
 // at most kMaxProgram characters.
 Bytes patchBoardTemplate(const Bytes &templ, std::string_view program);
 
-struct BoardWriteResult : Status {
-    BoardWriteResult(Status status = {}, bool tooLong = false) : Status(std::move(status)), tooLong(tooLong) {}
-    bool tooLong = false;  // the program passes kMaxProgram; nothing was written
-};
 
 // Writes `target` as a copy of the template at `templatePath` patched with `program`,
 // replacing any file there. A program over the limit or an unusable template is refused
 // before the target is touched.
-BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
-                                const std::filesystem::path &target, std::string_view program,
-                                FileLayer &files = systemFiles());
+Status writeBoardFile(const std::filesystem::path &templatePath, const std::filesystem::path &target,
+                      std::string_view program, FileLayer &files = systemFiles());
 
 } // namespace cbx

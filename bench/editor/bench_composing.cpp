@@ -35,7 +35,7 @@ class FirstSampleOutput : public AudioOutput {
 public:
     Clock::time_point *first;
     explicit FirstSampleOutput(Clock::time_point *at) : first(at) {}
-    bool start(std::string &) override { return true; }
+    Status start() override { return {}; }
     void write(const std::int16_t *, std::size_t count) override {
         if (written_ == 0 && count > 0) *first = Clock::now();
         written_ += static_cast<std::int64_t>(count);
@@ -182,7 +182,7 @@ int main(int argc, char **argv) {
         const double ms = bench::bestOf<std::milli>(10, [&] {
             e.codeList.assign(song);
             n = -n;
-            if (transpose(e, TransposeScope::Song, n)) std::printf("refused\n");
+            if (!transpose(e, TransposeScope::Song, n).ok()) std::printf("refused\n");
         });
         std::printf("transposing a 1000-line song: %.2f ms (best of 10; goal: <= 10 ms)\n", ms);
     }

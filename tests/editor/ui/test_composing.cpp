@@ -24,7 +24,7 @@ namespace {
 class SteppedOutput : public AudioOutput {
 public:
     std::int64_t heard = 0, handed = 0;
-    bool start(std::string &) override { return true; }
+    Status start() override { return {}; }
     void write(const std::int16_t *, std::size_t count) override { handed += static_cast<std::int64_t>(count); }
     std::int64_t played() const override { return std::min(heard, handed); }
     std::int64_t written() const override { return handed; }

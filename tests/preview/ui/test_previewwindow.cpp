@@ -25,10 +25,7 @@ namespace {
 class FakeOutput : public preview::AudioOutput {
 public:
     explicit FakeOutput(bool works = true) : works_(works) {}
-    bool start(std::string &error) override {
-        if (!works_) error = "no device here";
-        return works_;
-    }
+    Status start() override { return works_ ? Status() : Status::failure("no device here"); }
     void write(const std::int16_t *, std::size_t count) override { written_ += static_cast<std::int64_t>(count); }
     std::int64_t played() const override { return std::min(*heard, written_); }
     std::int64_t written() const override { return written_; }
