@@ -255,10 +255,9 @@ TEST(MidiImport, DefaultGridWritesWholeDurationsAndExportsNoteForNote) {
     const Imported r = import(file);
     EXPECT_EQ(r.summary.ticksPerQuarter, 8);
     EXPECT_EQ(plays(r.lines), Lines{"#PLAY IGB+QDIED-Q.BSAGIAQB"});
-    test::FakeSound sound;
-    Editor editor(sound, AppPaths("/nonexistent"));
-    editor.codeList.assign(r.lines);
-    ASSERT_TRUE(writeFrom(editor, dir / "back.mid", "").ok());
+    Song song = newSong(EditorState{});
+    song.lines = r.lines;
+    ASSERT_TRUE(writeFrom(song, "Music", dir / "back.mid", "").ok());
     MidiSong back;
     std::string error;
     ASSERT_TRUE(readMidi(dir / "back.mid", back, error)) << error;
