@@ -102,9 +102,10 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     const ConvertResult read = readInto(start.song, in, options);
     if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
-    const Status written =
+    const ConvertResult written =
         writeFrom(start.song, start.prefs.objectName, outPath, paths.file(boardexport::kTemplateName));
     if (!written) return err << outPath.string() << ": " << written.message() << "\n", 1;
+    for (const std::string &note : written->notes) err << outPath.string() << ": " << note << "\n";
     (void)out;
     return 0;
 }

@@ -179,9 +179,11 @@ ConvertResult readInto(Song &into, const fs::path &in, const ConvertOptions &opt
     return r;
 }
 
-Status writeFrom(const Song &song, const std::string &objectName, const fs::path &out, const fs::path &boardTemplate) {
+ConvertResult writeFrom(const Song &song, const std::string &objectName, const fs::path &out,
+                        const fs::path &boardTemplate) {
     const FileKind kind = kindOfPath(out);
     if (!canWrite(kind)) return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid, .zzm or .wav)");
+    Converted r;
     switch (kind) {
     case FileKind::Cbx: {
         if (auto problem = findRoomProblem(song)) return failure("cannot hold the song: " + describe(*problem, song));
@@ -189,10 +191,13 @@ Status writeFrom(const Song &song, const std::string &objectName, const fs::path
         if (!w) return failure(w.message());
         break;
     }
-    case FileKind::Txt:
-        if (const Status w = writeTextFile(out, objectProgram(song, objectName, ProgramForm::Text)); !w)
-            return failure(w.message());
+    case FileKind::Txt: {
+        const std::string text = objectProgram(song, objectName, ProgramForm::Text);
+        if (const Status w = writeTextFile(out, text); !w) return failure(w.message());
+        if (const Status room = boardRoomForText(text); !room)
+            r.notes.push_back("written, but no ZZT board can hold this program. " + room.message());
         break;
+    }
     case FileKind::Brd: {
         const Status w = writeBoardFile(boardTemplate, out, objectProgram(song, objectName, ProgramForm::Board));
         if (!w) return failure(w.message());
@@ -210,7 +215,7 @@ Status writeFrom(const Song &song, const std::string &objectName, const fs::path
         break;
     default: return failure("cannot be written");
     }
-    return {};
+    return r;
 }
 
 } // namespace cbx

@@ -47,7 +47,7 @@ ConvertResult readInto(Song &song, const std::filesystem::path &in, const Conver
 
 // Writes the song, played by the object named `objectName`, as `out`. Nothing is left
 // behind when it fails.
-Status writeFrom(const Song &song, const std::string &objectName, const std::filesystem::path &out,
-                 const std::filesystem::path &boardTemplate);
+ConvertResult writeFrom(const Song &song, const std::string &objectName, const std::filesystem::path &out,
+                        const std::filesystem::path &boardTemplate);
 
 } // namespace cbx

@@ -128,6 +128,10 @@ Result<MidiSong> readMidiFile(const std::filesystem::path &path) {
 namespace {
 // The reader, one method a phase: the checks that keep libsmf from stopping the program,
 // the load, the tempo, every note event, the events paired into notes, and the parts.
+//
+// A type 2 file is a row of independent patterns, each with its own tempo, played one after
+// another. libsmf reads no such file, so each track is read as a type 0 file of its own and
+// its notes follow those of the track before: the whole file is one track of the song.
 class MidiFileReader {
 public:
     explicit MidiFileReader(const std::vector<std::uint8_t> &bytes) : bytes_(bytes) {}
@@ -136,10 +140,25 @@ public:
         quietLibsmf();
         smfMessage.clear();
         if (Status checked = check(); !checked) return checked;
-        if (Status loaded = load(); !loaded) return loaded;
-        readTempo();
-        collectEvents();
-        pairNotes();
+        if (formatOf(bytes_) != 2) {
+            if (Status loaded = load(bytes_); !loaded) return loaded;
+            readTempo(true);
+            collectEvents(0, 0);
+            pairNotes(smf_get_length_seconds(smf_.get()));
+        } else {
+            double at = 0;
+            const std::vector<std::vector<std::uint8_t>> patterns = patternsOf(bytes_);
+            for (std::size_t i = 0; i < patterns.size(); ++i) {
+                if (Status loaded = load(patterns[i]); !loaded)
+                    return Status::failure(loaded.message() + " in track " + std::to_string(i + 1) + " of a type 2 file");
+                readTempo(i == 0);
+                collectEvents(at, 1);
+                const double length = smf_get_length_seconds(smf_.get());
+                pairNotes(at + length);
+                at += length;
+            }
+            song_.format = 2;
+        }
         listParts();
         return std::move(song_);
     }
@@ -157,13 +176,31 @@ private:
         // libsmf ends the program on many a damaged file: it gets only files checked whole.
         if (const Status structure = checkMidiStructure(bytes_); !structure)
             return Status::failure("not a readable MIDI file (" + structure.message() + ")");
-        if (!loadsWithoutStopping(bytes_))
-            return Status::failure("not a readable MIDI file (the MIDI library cannot read it)");
         return Status();
     }
 
-    Status load() {
-        smf_.reset(smf_load_from_memory(bytes_.data(), static_cast<int>(bytes_.size())));
+    // The header's format field (the structure is checked by then).
+    static int formatOf(const std::vector<std::uint8_t> &bytes) { return bytes[8] << 8 | bytes[9]; }
+
+    // Each track of a checked file as a type 0 file of its own, with the file's division.
+    static std::vector<std::vector<std::uint8_t>> patternsOf(const std::vector<std::uint8_t> &bytes) {
+        std::vector<std::vector<std::uint8_t>> patterns;
+        for (std::size_t at = 14; at + 8 <= bytes.size();) {
+            const std::size_t length = std::size_t{bytes[at + 4]} << 24 | std::size_t{bytes[at + 5]} << 16 |
+                                       std::size_t{bytes[at + 6]} << 8 | bytes[at + 7];
+            std::vector<std::uint8_t> one{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, bytes[12], bytes[13]};
+            one.insert(one.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+            patterns.push_back(std::move(one));
+            at += 8 + length;
+        }
+        return patterns;
+    }
+
+    Status load(const std::vector<std::uint8_t> &bytes) {
+        if (!loadsWithoutStopping(bytes))
+            return Status::failure("not a readable MIDI file (the MIDI library cannot read it)");
+        smf_.reset(smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
         if (!smf_)
             return Status::failure(smfMessage.empty() ? "not a Standard MIDI File"
                                                       : "not a readable MIDI file (" + smfMessage + ")");
@@ -172,23 +209,30 @@ private:
         return Status();
     }
 
-    void readTempo() {
-        if (smf_tempo_t *t = smf_get_tempo_by_number(smf_.get(), 0)) song_.firstTempo = t->microseconds_per_quarter_note;
-        for (int n = 1; smf_get_tempo_by_number(smf_.get(), n); ++n) ++song_.tempoChanges;
-        if (song_.firstTempo <= 0) song_.firstTempo = 500000;
+    // The first tempo of the song, and every change after it.
+    void readTempo(bool first) {
+        if (first) {
+            if (smf_tempo_t *t = smf_get_tempo_by_number(smf_.get(), 0))
+                song_.firstTempo = t->microseconds_per_quarter_note;
+            if (song_.firstTempo <= 0) song_.firstTempo = 500000;
+        }
+        for (int n = first ? 1 : 0; smf_get_tempo_by_number(smf_.get(), n); ++n) ++song_.tempoChanges;
     }
 
     // Every note-on and note-off, track by track (the events already carry their times in
     // seconds), and each track's first name; then in time order, where at one time each
-    // track's events stay in the order the file gives them.
-    void collectEvents() {
+    // track's events stay in the order the file gives them. The times start at `offset`;
+    // a `track` above 0 is the track the events are given.
+    void collectEvents(double offset, int asTrack) {
+        events_.clear();
         for (int t = 1; t <= smf_->number_of_tracks; ++t) {
             smf_track_t *track = smf_get_track_by_number(smf_.get(), t);
             for (int i = 1; track && i <= track->number_of_events; ++i) {
                 smf_event_t *e = smf_track_get_event_by_number(track, i);
                 if (!e) continue;
+                const int number = asTrack > 0 ? asTrack : e->track_number;
                 if (isMeta(e, 0x03)) {
-                    if (!names_.count(e->track_number)) names_[e->track_number] = metaText(e);
+                    if (!names_.count(number)) names_[number] = metaText(e);
                     continue;
                 }
                 if (smf_event_is_metadata(e) || e->midi_buffer_length < 3) continue;
@@ -197,7 +241,7 @@ private:
                 const int key = e->midi_buffer[1] & 0x7F;
                 const int velocity = e->midi_buffer[2];
                 if (status != 0x80 && status != 0x90) continue;
-                events_.push_back({e->track_number, channel, key, e->time_seconds, status == 0x90 && velocity > 0});
+                events_.push_back({number, channel, key, offset + e->time_seconds, status == 0x90 && velocity > 0});
             }
         }
         std::stable_sort(events_.begin(), events_.end(),
@@ -211,18 +255,17 @@ private:
         open_.erase(it);
     }
 
-    // The events made notes, time by time; a note still sounding at the end lasts to the
-    // end of the file.
-    void pairNotes() {
+    // The events made notes, time by time; a note still sounding at the end lasts to `end`.
+    void pairNotes(double end) {
         std::vector<bool> used;
         for (std::size_t first = 0; first < events_.size();) {
-            std::size_t end = first;
-            while (end < events_.size() && events_[end].start == events_[first].start) ++end;
+            std::size_t last = first;
+            while (last < events_.size() && events_[last].start == events_[first].start) ++last;
             // A note-off at the time its key is struck again ends the earlier note, whichever
             // of the two the file wrote first; any other note-off at that time ends a note
             // begun then (a note of no length, which gets its tick later).
-            used.assign(end - first, false);
-            for (std::size_t i = first; i < end; ++i) {
+            used.assign(last - first, false);
+            for (std::size_t i = first; i < last; ++i) {
                 const Pending &p = events_[i];
                 const NoteId id{p.track, p.channel, p.key};
                 if (!p.on && open_.count(id)) {
@@ -230,7 +273,7 @@ private:
                     used[i - first] = true;
                 }
             }
-            for (std::size_t i = first; i < end; ++i) {
+            for (std::size_t i = first; i < last; ++i) {
                 if (used[i - first]) continue;
                 const Pending &p = events_[i];
                 const NoteId id{p.track, p.channel, p.key};
@@ -239,10 +282,10 @@ private:
                 open_[id] = song_.notes.size();
                 song_.notes.push_back({p.start, p.start, p.track, p.channel, p.key});
             }
-            first = end;
+            first = last;
         }
-        const double length = smf_get_length_seconds(smf_.get());
-        for (const auto &[id, index] : open_) song_.notes[index].end = std::max(length, song_.notes[index].start);
+        for (const auto &[id, index] : open_) song_.notes[index].end = std::max(end, song_.notes[index].start);
+        open_.clear();
     }
 
     // Each track with notes; a track of several channels also channel by channel.

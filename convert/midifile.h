@@ -1,5 +1,5 @@
 #pragma once
-// Standard MIDI Files (type 0 and 1) through libsmf: the notes of every track and
+// Standard MIDI Files (type 0 and 1; type 2 as its tracks one after another) through libsmf: the notes of every track and
 // channel for the import, and a type-0 file of notes for the export.
 
 #include "common/result.h"

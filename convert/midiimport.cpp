@@ -13,21 +13,21 @@ namespace cbx {
 namespace {
 constexpr int kLowestKey = 36, kHighestKey = 107;  // ZZT's octaves 1-6
 
-struct DrumKey {
-    int key, drum;
-};
-// General MIDI drum keys and the ZZT drum that stands for each.
 constexpr std::array<DrumKey, 31> kDrumTable{{
-    {35, 9}, {36, 9},                                  // bass drums
-    {37, 0}, {42, 0}, {44, 0}, {46, 0},                // side stick, hi-hats
-    {38, 6}, {40, 4}, {39, 4},                         // snares, clap
-    {41, 7}, {43, 7}, {45, 7}, {47, 7}, {48, 7}, {50, 7},  // toms
-    {49, 4}, {52, 4}, {55, 4}, {57, 4}, {54, 4},       // cymbals, tambourine
-    {51, 2}, {53, 2}, {59, 2}, {56, 2},                // rides, cowbell
-    {71, 1}, {72, 1},                                  // whistles
-    {75, 5}, {76, 5}, {77, 8},                         // claves, woodblocks
-    {60, 5}, {61, 8},                                  // bongos
+    {35, "acoustic bass drum", 9}, {36, "bass drum", 9},
+    {37, "side stick", 0}, {42, "closed hi-hat", 0}, {44, "pedal hi-hat", 0}, {46, "open hi-hat", 0},
+    {38, "acoustic snare", 6}, {40, "electric snare", 4}, {39, "hand clap", 4},
+    {41, "low floor tom", 7}, {43, "high floor tom", 7}, {45, "low tom", 7}, {47, "low-mid tom", 7},
+    {48, "high-mid tom", 7}, {50, "high tom", 7},
+    {49, "crash cymbal 1", 4}, {52, "Chinese cymbal", 4}, {55, "splash cymbal", 4}, {57, "crash cymbal 2", 4},
+    {54, "tambourine", 4},
+    {51, "ride cymbal 1", 2}, {53, "ride bell", 2}, {59, "ride cymbal 2", 2}, {56, "cowbell", 2},
+    {71, "short whistle", 1}, {72, "long whistle", 1},
+    {75, "claves", 5}, {76, "high wood block", 5}, {77, "low wood block", 8},
+    {60, "high bongo", 5}, {61, "low bongo", 8},
 }};
+constexpr const char *kZztDrumNames[10] = {"Tick",     "Tweet",     "Cowbell", "",        "Hi snare",
+                                           "High woodblock", "Low snare", "Low tom", "Low woodblock", "Bass drum"};
 // What the export writes for each drum.
 constexpr std::array<int, 10> kDrumKeys{42, 71, 56, 42, 40, 76, 38, 45, 77, 36};
 
@@ -42,6 +42,10 @@ constexpr std::array<Duration, 13> kDurations{{{48, "W."}, {32, "W"}, {24, "H."}
                                                 {12, "Q."}, {10, "W3"}, {8, "Q"}, {6, "I."},
                                                 {5, "H3"}, {4, "I"}, {3, "S."}, {2, "S"}, {1, "T"}}};
 } // namespace
+
+std::span<const DrumKey> drumTable() { return kDrumTable; }
+
+const char *zztDrumName(int drum) { return drum >= 0 && drum < 10 ? kZztDrumNames[drum] : ""; }
 
 int zztDrumOf(int midiKey) {
     for (const DrumKey &d : kDrumTable)

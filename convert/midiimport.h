@@ -16,6 +16,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,17 @@ struct MidiImportSummary {
     FitResult fit;
 };
 
-// The ZZT drum (0-9, never 3) for a General MIDI drum key, by a table of ours: bass drums
-// 9, snares 6 and 4, toms 7, hi-hats and side stick 0, cymbals 4, ride 2, cowbell 2,
-// whistles 1, high woodblock and claves 5, low woodblock 8. Keys the table does not name
-// play drum 0.
+// A General MIDI drum key and the ZZT drum (0-9, never 3) that stands for it.
+struct DrumKey {
+    int key;
+    const char *name;
+    int drum;
+};
+// The one table of drums: the import reads it, and the help's table is made from it.
+// Keys it does not name play drum 0.
+std::span<const DrumKey> drumTable();
+// ZZT's own name of a drum ("Bass drum").
+const char *zztDrumName(int drum);
 int zztDrumOf(int midiKey);
 // The key the export writes for a ZZT drum; zztDrumOf gives the drum back.
 int midiKeyOfDrum(int drum);

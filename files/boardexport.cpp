@@ -31,12 +31,21 @@ Bytes patchBoardTemplate(const Bytes &templ, std::string_view program) {
     return out;
 }
 
+Status boardRoom(std::size_t length) {
+    if (length <= kMaxProgram) return Status();
+    return Status::failure("The object program is " + withThousands(length) +
+                           " characters long; a ZZT board can hold at most " + withThousands(kMaxProgram) +
+                           " (ZZT's limit is 20,000 bytes of board data).");
+}
+
+Status boardRoomForText(std::string_view text) {
+    return boardRoom(text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+}
+
 Status writeBoardFile(const std::filesystem::path &templatePath, const std::filesystem::path &target,
                       std::string_view program, FileLayer &files) {
-    if (program.size() > kMaxProgram)
-        return Status::failure("The object program is " + withThousands(program.size()) +
-                               " characters long; a ZZT board can hold at most " + withThousands(kMaxProgram) +
-                               " (ZZT's limit is 20,000 bytes of board data). Shorten the song and export again.");
+    if (const Status room = boardRoom(program.size()); !room)
+        return Status::failure(room.message() + " Shorten the song and export again.");
     std::error_code ec;
     if (std::filesystem::equivalent(templatePath, target, ec))
         return Status::failure("\"" + target.string() + "\" is the board template itself; choose another name.");

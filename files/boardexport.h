@@ -32,6 +32,11 @@ inline constexpr const char *kTemplateName = "\\cbx.dat";  // in the application
 // at most kMaxProgram characters.
 Bytes patchBoardTemplate(const Bytes &templ, std::string_view program);
 
+// Fails, saying why, when no ZZT board can hold an object program of `length` characters
+// (line ends counted as the board holds them, one CR each).
+Status boardRoom(std::size_t length);
+// The same for a text export, whose lines end in CR LF.
+Status boardRoomForText(std::string_view text);
 
 // Writes `target` as a copy of the template at `templatePath` patched with `program`,
 // replacing any file there. A program over the limit or an unusable template is refused

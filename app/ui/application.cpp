@@ -2,6 +2,7 @@
 
 #include "common/ui/qtcodec.h"
 #include "convert/conversion.h"
+#include "game/ui/zztpage.h"
 
 #include <QSettings>
 #include <QSocketNotifier>
@@ -24,6 +25,8 @@ ConvertControls convertControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
     return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi, *m.fitTiming, *m.importZzm, *m.saveZzm};
 }
+
+GameControls gameControls(const MainWindow &w) { return {*w.menu().putWorld, *w.menu().playZzt}; }
 
 FrameControls frameControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
@@ -48,12 +51,14 @@ Application::Application(Services services)
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, hold_, toolControls(window_)),
       convert_(editor_, services, window_, convertControls(window_)),
+      game_(editor_, services, window_, gameControls(window_)),
       frame_(editor_, services, window_, hold_, frameControls(window_)) {
     QObject::connect(&listening_, &Listening::currentLineSounding, &window_, &MainWindow::showCurrentLineSounding);
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
     QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
     convert_.listen = [this](std::vector<std::string> program) { listening_.playProgram(std::move(program)); };
     convert_.stopListening = [this] { listening_.stop(); };
+    game_.settings = [this] { return ZztPage::load(settingsFile(services_.paths)); };
     frame_.setSaveFunction([this] { files_.save(); });
     // Reached once the song is saved, holds nothing, or the user chose to discard it.
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);

@@ -10,6 +10,7 @@
 #include "files/ui/filecommands.h"
 #include "playback/ui/listening.h"
 #include "files/ui/recoverykeeper.h"
+#include "game/ui/gamecommands.h"
 #include "platform/quitsignals.h"
 #include "platform/services.h"
 #include "roll/ui/rollpanel.h"
@@ -62,6 +63,7 @@ public:
     Listening &listening() { return listening_; }
     ToolWindows &tools() { return tools_; }
     ConvertCommands &convert() { return convert_; }
+    GameCommands &game() { return game_; }
     AppFrame &frame() { return frame_; }
     roll::RollPanel &pianoRoll() { return *roll_; }
 
@@ -79,6 +81,7 @@ private:
     Listening listening_;
     ToolWindows tools_;
     ConvertCommands convert_;
+    GameCommands game_;
     AppFrame frame_;
     roll::RollPanel *roll_ = nullptr;  // the main window's child
     std::unique_ptr<QuitSignals> quitSignals_;

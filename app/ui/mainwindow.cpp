@@ -467,13 +467,11 @@ void MainWindow::buildLowerPart(QWidget *area) {
 }
 
 void MainWindow::buildKeyboardKeys(QWidget *area) {
-    keys_ = buildKeyboard(area, [this](const Key &key) {
-        if (takeKey && takeKey(key)) return;
-        change(QStringLiteral("Add ") + QString::fromStdString(accessibleKeyName(key)),
-               [this, &key] { editor_.pressKey(key); });
-    });
+    keys_ = buildKeyboard(area, [this](const Key &key) { playKey(key); });
     KeyboardCommands commands;
-    commands.key = [this](const Key &key) { keys_[static_cast<std::size_t>(&key - keyTable().data())]->click(); };
+    // Not a click: a click would let the key up at once, and the key stays lit while held.
+    commands.key = [this](const Key &key) { playKey(key); };
+    commands.hold = [this](const Key &key, bool held) { holdKey(key, held); };
     auto clickOf = [](QAbstractButton *b) { return [b] { b->click(); }; };
     commands.rest = clickOf(rest_);
     commands.discard = clickOf(discard_);
@@ -494,6 +492,18 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
 }
 
 QLabel *MainWindow::currentLineLabel() const { return nextcode_; }
+
+void MainWindow::playKey(const Key &key) {
+    change(QStringLiteral("Add ") + QString::fromStdString(accessibleKeyName(key)),
+           [this, &key] { editor_.pressKey(key); });
+}
+
+void MainWindow::holdKey(const Key &key, bool held) {
+    const std::size_t at = static_cast<std::size_t>(&key - keyTable().data());
+    if (at >= keys_.size()) return;
+    keys_[at]->setDown(held);
+    keys_[at]->repaint();  // seen at once, even while a key sound holds the window
+}
 
 void MainWindow::showSongFile() {
     const QString path = toQtPath(editor_.state.currentFileName);

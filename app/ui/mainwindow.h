@@ -104,6 +104,10 @@ public:
     void setBackgroundPicture(const QPixmap &picture);
     QPixmap backgroundPicture() const;
 
+    // Lights a piano key while a key of the computer keyboard (or of a MIDI keyboard) that
+    // plays it is held, as a mouse press does; `held` false puts it out.
+    void holdKey(const Key &key, bool held);
+
     // Procedures of the composing core.
     void playnote(const QString &notename);
     void Fnew();
@@ -118,6 +122,7 @@ private:
     void showSongFile();
     int viewSelection() const;
     void buildKeyboardKeys(QWidget *area);
+    void playKey(const Key &key);
     void fitWindow();
     std::optional<TransposeRequest> transposeDialog();
     QToolButton *pictureButton(QWidget *area, const QString &name, const QString &tip, int left);

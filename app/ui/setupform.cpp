@@ -1,11 +1,13 @@
 #include "app/ui/setupform.h"
 
+#include "app/ui/application.h"
 #include "app/configfile.h"
 #include "app/ui/mainwindow.h"
 #include "common/fileio.h"
 #include "common/ui/qtcodec.h"
 #include "editor/editor.h"
 #include "files/songfile.h"
+#include "game/ui/zztpage.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -15,7 +17,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace cbx {
 
@@ -101,10 +106,18 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     buttons->addStretch(1);
     buttons->addWidget(applyButton);
     buttons->addWidget(cancelButton);
+    auto *general = new QWidget(this);
+    auto *generalBox = new QVBoxLayout(general);
+    generalBox->addWidget(song);
+    generalBox->addWidget(file);
+    generalBox->addWidget(options);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pages"));
+    pages_->addTab(general, QStringLiteral("Song and editor"));
+    zzt_ = new ZztPage(toQtPath(services_.paths.configFile().parent_path() / kSettingsFileName), this);
+    pages_->addTab(zzt_, QStringLiteral("ZZT"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(song);
-    layout->addWidget(file);
-    layout->addWidget(options);
+    layout->addWidget(pages_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     songtitle_->setMinimumWidth(230);
@@ -155,6 +168,13 @@ void SetupForm::selectBackground() {
 }
 
 void SetupForm::apply() {
+    // The ZZT page first: a path that does not work is mended before anything is taken.
+    const char *searchPath = std::getenv("PATH");
+    if (const Status zzt = zzt_->apply(searchPath ? searchPath : ""); !zzt) {
+        pages_->setCurrentWidget(zzt_);
+        services_.dialogs.message("Cantobox Setup", zzt.message());
+        return;
+    }
     EditorState &state = editor_.state;
     state.autoRests = checkToFlag(checkValue(check1_), state.autoRests);
     state.showSplash = checkToFlag(checkValue(check2_), state.showSplash);
@@ -184,7 +204,10 @@ void SetupForm::apply() {
     }
 }
 
-void SetupForm::cancel() { hide(); }
+void SetupForm::cancel() {
+    zzt_->fill();
+    hide();
+}
 
 bool applyBackgroundPicture(MainWindow &window, const AppPaths &paths, const std::string &name) {
     if (name == kNoBackground) {

@@ -11,12 +11,14 @@
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QTabWidget;
 class QPushButton;
 
 namespace cbx {
 
 class Editor;
 class MainWindow;
+class ZztPage;
 
 class SetupForm : public QWidget {
     Q_OBJECT
@@ -37,6 +39,8 @@ public:
     void cancel();  // "Cancel"
 
     QListWidget *backgroundList() const { return listback_; }
+    ZztPage *zztPage() const { return zzt_; }
+    QTabWidget *pages() const { return pages_; }
 
 private:
     Editor &editor_;
@@ -49,6 +53,8 @@ private:
     QCheckBox *check2_;
     QCheckBox *check3_;
     QListWidget *listback_;
+    QTabWidget *pages_;
+    ZztPage *zzt_;
 };
 
 // Loads background folder + name into the main window, or removes the picture for "None".

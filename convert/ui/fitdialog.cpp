@@ -17,7 +17,12 @@ FitDialog::FitDialog(const FitResult &r, QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Fit timing"));
     auto *layout = new QVBoxLayout(this);
     QString head;
-    if (!r.changed) head = QStringLiteral("The song already plays as it should: nothing to change.");
+    if (!r.changed && r.fitted()) head = QStringLiteral("The song already plays as it should: nothing to change.");
+    else if (!r.changed)
+        head = QStringLiteral("No change the fitter can make leaves every start of the game clock as good as before: "
+                              "the song stays as it is.");
+    else if (!r.keptLines.empty())
+        head = QStringLiteral("Only part of the song can be fitted; the lines named below stay as they were.");
     else if (r.fitted()) head = QStringLiteral("With these idle lines ZZT drops no statement and the music never stops between notes.");
     else head = QStringLiteral("Some of the song cannot be fitted; the rest is.");
     auto *label = new QLabel(head, this);
@@ -59,7 +64,14 @@ FitDialog::FitDialog(const FitResult &r, QWidget *parent) : QDialog(parent) {
     auto *buttons = new QDialogButtonBox(this);
     if (r.changed) {
         buttons->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Fit"));
+        QPushButton *fit = buttons->button(QDialogButtonBox::Ok);
+        QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel);
+        fit->setText(QStringLiteral("Fit"));
+        // Enter takes the fit only when it is better in every start of the game clock.
+        QPushButton *chosen = r.betterEverywhere ? fit : cancel;
+        (r.betterEverywhere ? cancel : fit)->setAutoDefault(false);
+        chosen->setDefault(true);
+        chosen->setFocus();
     } else {
         buttons->setStandardButtons(QDialogButtonBox::Close);
     }

@@ -22,9 +22,11 @@ ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &
     setObjectName(QStringLiteral("importmidi"));
     setWindowTitle(QStringLiteral("Import MIDI"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Tracks of %1 (type %2 file): ZZT plays one note at a time, choose one.")
+    layout->addWidget(new QLabel(QStringLiteral("Tracks of %1 (type %2 file%3): ZZT plays one note at a time, choose one.")
                                      .arg(toQtPath(std::filesystem::path(fileName).filename()))
-                                     .arg(song.format),
+                                     .arg(song.format)
+                                     .arg(song.format == 2 ? QStringLiteral(", its tracks played one after another")
+                                                           : QString()),
                                  this));
 
     table_ = new QTreeWidget(this);

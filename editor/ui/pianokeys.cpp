@@ -7,9 +7,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+
+#include <utility>
 
 namespace cbx {
 
@@ -43,6 +46,28 @@ bool isTextBox(QWidget *w) {
 } // namespace
 
 bool PianoKeys::textBoxHasFocus() const { return isTextBox(QApplication::focusWidget()); }
+
+bool PianoKeys::windowHasTheKeyboard() const {
+    // A menu, a popup or another window takes its own keys: none of them is a note.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+    if (QApplication::activeWindow() != &window_) return false;
+    return !qobject_cast<QMenuBar *>(QApplication::focusWidget());
+}
+
+const Key *PianoKeys::pianoKeyOf(const QKeyEvent &event) const {
+    const Qt::KeyboardModifiers mods =
+        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) return nullptr;
+    const int key = event.key();
+    if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) return nullptr;
+    return pianoKeyFor(static_cast<char>(key), octave_);
+}
+
+void PianoKeys::releaseAll() {
+    const auto held = std::exchange(held_, {});
+    for (const auto &[code, key] : held)
+        if (commands_.hold) commands_.hold(*key, false);
+}
 
 std::function<void()> PianoKeys::bindingFor(const QKeyEvent &event) {
     const Qt::KeyboardModifiers mods =
@@ -83,10 +108,23 @@ std::function<void()> PianoKeys::bindingFor(const QKeyEvent &event) {
 }
 
 bool PianoKeys::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == &window_ && event->type() == QEvent::WindowDeactivate) {
+        releaseAll();  // its key-up goes elsewhere now
+        return false;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        auto *release = static_cast<QKeyEvent *>(event);
+        const auto lit = held_.find(release->key());
+        if (lit == held_.end() || release->isAutoRepeat()) return false;
+        const Key *key = lit->second;
+        held_.erase(lit);
+        if (commands_.hold) commands_.hold(*key, false);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || widget->window() != &window_ || !window_.isEnabled()) return false;
-    if (textBoxHasFocus() || isTextBox(widget)) return false;
+    if (!windowHasTheKeyboard() || textBoxHasFocus() || isTextBox(widget)) return false;
     auto *press = static_cast<QKeyEvent *>(event);
     std::function<void()> action = bindingFor(*press);
     if (!action) return false;
@@ -98,6 +136,10 @@ bool PianoKeys::eventFilter(QObject *watched, QEvent *event) {
         if (probe.isAccepted()) return false;
     }
     if (press->isAutoRepeat()) return true;  // one press, one note
+    if (const Key *key = pianoKeyOf(*press); key && !held_.count(press->key())) {
+        held_[press->key()] = key;
+        if (commands_.hold) commands_.hold(*key, true);
+    }
     waiting_.push_back(std::move(action));
     if (busy_) return true;
     busy_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 // The computer keyboard on the main window: letter and digit rows play the piano, and a
-// few keys stand for the composing buttons. Inactive while a text box has the focus.
+// few keys stand for the composing buttons. Taken only while the main window itself has
+// the focus (no menu, popup or other window open) and no text box has it.
 
 #include "editor/keytable.h"
 
@@ -8,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 
 class QKeyEvent;
 class QWidget;
@@ -22,6 +24,8 @@ struct KeyboardCommands {
     std::function<void()> commit;          // a click on the current line
     std::function<void(char)> duration;    // T S I Q H W
     std::function<void()> tempoUp, tempoDown, record;
+    // A piano key's computer key went down (true) or up (false): the key lights meanwhile.
+    std::function<void(const Key &, bool)> hold;
 };
 
 class PianoKeys : public QObject {
@@ -45,6 +49,9 @@ protected:
 
 private:
     bool textBoxHasFocus() const;
+    bool windowHasTheKeyboard() const;
+    const Key *pianoKeyOf(const QKeyEvent &event) const;
+    void releaseAll();
 
     QWidget &window_;
     KeyboardCommands commands_;
@@ -52,6 +59,7 @@ private:
     // Presses that come while one is being carried out (a key sound plays) wait their turn.
     std::deque<std::function<void()>> waiting_;
     bool busy_ = false;
+    std::map<int, const Key *> held_;  // computer key code -> the piano key it lit
 };
 
 } // namespace cbx

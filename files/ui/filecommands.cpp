@@ -104,10 +104,15 @@ void FileCommands::Fsavetxt() {
         services_.dialogs, {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""},
         ".txt");
     if (!path) return;
-    const Status written = writeTextFile(*path, program(ProgramForm::Text));
+    const std::string text = program(ProgramForm::Text);
+    const Status written = writeTextFile(*path, text);
     editor_.codeList.clearSelection();
     if (!written)
         services_.dialogs.message("Save as text file", written.message() + "\nThe text file was not saved.");
+    // Saved all the same: the text may serve elsewhere, but not as one ZZT object.
+    else if (const Status room = boardRoomForText(text); !room)
+        services_.dialogs.message("Save as text file",
+                                  "The text file was saved, but no ZZT board can hold this program.\n" + room.message());
 }
 
 void FileCommands::Fsavebrd() {

@@ -218,7 +218,9 @@ TEST(CommandLine, FitThatCannotFitWritesNothing) {
         const Outcome r = run(dir, {"--convert", "tight.txt", out, "--fit"});
         EXPECT_EQ(r.status, 1) << out;
         EXPECT_EQ(r.err.rfind("tight.txt: cannot be fitted: Line ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find("the music stops before it"), std::string::npos) << r.err;
+        // Fitted, the music would stop where it did not: the song stays as it was, and says so.
+        EXPECT_NE(r.err.find("ZZT drops this statement"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("stay as they were"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / out)) << out;
     }
     // Without --fit the same song converts as it is.
@@ -232,6 +234,22 @@ TEST(CommandLine, FitThatCannotFitWritesNothing) {
     EXPECT_EQ(fitted.status, 0) << fitted.err;
     EXPECT_EQ(fitted.err, "");
     EXPECT_EQ(slurp(dir / "fitted.txt").find("/i/i/i/i/i/i/i/i"), std::string::npos);
+}
+
+// A text no board could hold is still written, and says so.
+TEST(CommandLine, TextNoBoardHoldsIsWrittenWithAWord) {
+    TempDir dir;
+    std::string big;
+    for (int i = 0; i < 700; ++i) big += "#PLAY " + std::string(30, 'c') + "\r\n";
+    writeText(dir / "big.txt", big);
+    const Outcome r = run(dir, {"--convert", "big.txt", "out.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / "out.txt"));
+    EXPECT_NE(r.err.find("out.txt: written, but no ZZT board can hold this program. The object program is 25,"),
+              std::string::npos)
+        << r.err;
+    writeText(dir / "small.txt", "#PLAY c\r\n");
+    EXPECT_EQ(run(dir, {"--convert", "small.txt", "small-out.txt"}).err, "");
 }
 
 TEST(CommandLine, OutputThatIsTheInputIsRefused) {

@@ -10,11 +10,13 @@
 #include "zzt/music/analysis.h"
 #include "fakes.h"
 #include "tempdir.h"
+#include "toolfiles.h"
 
 #include <gtest/gtest.h>
 #include <smf.h>
 
 #include <array>
+#include <set>
 
 using namespace cbx;
 namespace fs = std::filesystem;
@@ -266,6 +268,50 @@ TEST(MidiImport, DefaultGridWritesWholeDurationsAndExportsNoteForNote) {
         EXPECT_EQ(back.notes[i].key, jig[i].key) << i;
         EXPECT_NEAR((back.notes[i].end - back.notes[i].start) / (kZztTickMs / 1000.0), (jig[i].off - jig[i].on) / 12.0, 1e-3) << i;
     }
+}
+
+// A type 2 file: its tracks are patterns played one after another, each at its own tempo.
+TEST(MidiImport, TypeTwoPlaysItsTracksInTurn) {
+    test::TempDir dir;
+    auto bytesOf = [](const fs::path &path) {
+        auto read = readFile(path, kMaxMidiBytes);
+        EXPECT_TRUE(read.ok()) << path;
+        return read.ok() ? *read : Bytes{};
+    };
+    const Bytes verse = bytesOf(makeMidi(dir / "verse.mid", {{"Verse", melody({{60, 96}, {62, 96}})}}));
+    const Bytes fast = bytesOf(makeMidi(dir / "fast.mid", {{"", melody({{64, 96}, {-1, 96}, {64, 96}})}}, {{0, 219702}}));
+    const Bytes last = bytesOf(makeMidi(dir / "last.mid", {{"", melody({{65, 96}})}}));
+    // One header for the three patterns, then each one's track chunk.
+    Bytes file(verse.begin(), verse.begin() + 14);
+    file[9] = 2;
+    file[11] = 3;
+    for (const Bytes *pattern : {&verse, &fast, &last}) file.insert(file.end(), pattern->begin() + 14, pattern->end());
+    const Result<MidiSong> read = readMidiBytes(file);
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(read->format, 2);
+    EXPECT_EQ(read->tempoChanges, 2);
+    ASSERT_EQ(read->parts.size(), 1u);
+    EXPECT_EQ(read->parts[0].name, "Verse");
+    EXPECT_EQ(read->parts[0].notes, 5);
+    ASSERT_TRUE(writeFileTruncated(dir / "two.mid", asChars(file)));
+    // The fast pattern's quarter is half as long.
+    EXPECT_EQ(plays(import(dir / "two.mid").lines), Lines{"#PLAY QCDIExEQF"});
+}
+
+// One drum table: every key in it once, the import reads it, and the help shows it.
+TEST(MidiImport, DrumTableIsTheImportsAndTheHelps) {
+    const std::string help = test::readText(fs::path(CBX_APP_DIR) / "help" / "help.html");
+    ASSERT_FALSE(help.empty());
+    for (const char *mark : {"@DRUMS@", "@LONGEST_SONG@"}) EXPECT_EQ(help.find(mark), std::string::npos) << mark;
+    std::set<int> keys;
+    for (const DrumKey &d : drumTable()) {
+        EXPECT_TRUE(keys.insert(d.key).second) << d.key;
+        EXPECT_EQ(zztDrumOf(d.key), d.drum) << d.key;
+        EXPECT_NE(help.find(std::string(d.name) + " (" + std::to_string(d.key) + ")"), std::string::npos) << d.name;
+    }
+    EXPECT_NE(help.find("<td>5 High woodblock</td><td>claves (75), high wood block (76), high bongo (60)</td>"),
+              std::string::npos);
+    EXPECT_EQ(zztDrumOf(58), 0);  // a key the table does not name
 }
 
 TEST(MidiImport, NotAMidiFile) {

@@ -30,6 +30,23 @@ bool isIdleLine(const std::string &line) {
     return true;
 }
 
+// A #PLAY line that queues something: a statement whose wait the fitter chooses.
+bool isStatementLine(const std::string &line) {
+    const auto arg = music::playArgument(line);
+    return arg && !music::parsePlay(*arg).pairs.empty();
+}
+
+// The idle lines that follow line k one after another: its wait. Real worlds write several
+// lines of one "/i" each; an empty line is the composer's idle line of none, only right after it.
+std::size_t idleRunAfter(const std::vector<std::string> &lines, std::size_t k) {
+    std::size_t n = 0;
+    for (std::size_t i = k + 1; i < lines.size() && isIdleLine(lines[i]); ++i) {
+        if (lines[i].empty() && i > k + 1) break;
+        ++n;
+    }
+    return n;
+}
+
 std::string commandWord(const std::string &line) {
     std::string word;
     for (std::size_t i = 1; i < line.size(); ++i) {
@@ -127,8 +144,8 @@ struct Statement {
     std::size_t bytes = 0;
     bool adjustable = true;  // an idle line may follow it
     int idles = 0;           // the choice
-    bool hadSlot = false;    // an idle line followed it before fitting
-    int slotIdles = 0;       // what that line held
+    int slotLines = 0;       // idle lines that followed it before fitting, one after another
+    int slotIdles = 0;       // what they held together
     int line = -1;           // its line in the fitted program
 };
 
@@ -221,7 +238,14 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
     result.before = figuresOf(beforeAnalysis);
     // A song that plays whole whatever the game clock's start is left as it is.
     const bool plainlyWrong = !beforeAnalysis.drops.empty() || !beforeAnalysis.gaps.empty() || !beforeAnalysis.cuts.empty();
-    if (!plainlyWrong && music::analyzeAllStarts(original).clean() &&
+    // Every start of the song as it was, worked out only when needed: a fit that comes out
+    // clean in every start is better wherever the song was not.
+    std::optional<music::AllStartsAnalysis> beforeAllStarts;
+    auto beforeAll = [&]() -> const music::AllStartsAnalysis & {
+        if (!beforeAllStarts) beforeAllStarts = music::analyzeAllStarts(original);
+        return *beforeAllStarts;
+    };
+    if (!plainlyWrong && beforeAll().clean() &&
         (musicLoop != kTrue || wrapTrouble(original, input.size()).empty())) {
         result.lines = input;
         result.after = result.before;
@@ -230,6 +254,7 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
 
     // Statements too big for the queue are split first.
     std::vector<std::string> code;
+    std::vector<std::size_t> origin;  // the input line each code line comes from
     code.reserve(input.size());
     for (std::size_t k = 0; k < input.size(); ++k) {
         if (k > 0 && music::playArgument(input[k])) {
@@ -237,38 +262,42 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
             if (pieces.size() > 1) {
                 ++result.splitStatements;
                 code.insert(code.end(), pieces.begin(), pieces.end());
+                origin.insert(origin.end(), pieces.size(), k);
                 continue;
             }
         }
         code.push_back(input[k]);
+        origin.push_back(k);
     }
 
     // The program as items; code line k stands for itself, the current line and the
     // closing line come after the list.
     std::vector<Statement> statements;
     std::vector<Item> items;
-    auto classify = [&](const std::string &line, bool adjustable, std::size_t codeIndex,
-                        const std::string *next) -> bool {  // true when `next` was taken as the slot
+    // Returns how many of the lines after it were taken as its slot: every idle line that
+    // follows a statement (real worlds write several of one "/i" each) is its wait.
+    auto classify = [&](const std::string &line, bool adjustable, std::size_t codeIndex) -> std::size_t {
         if (auto arg = music::playArgument(line)) {
             const music::ParsedPlay parsed = music::parsePlay(*arg);
             items.push_back({Item::Command});
-            if (parsed.pairs.empty()) return false;  // queues nothing
+            if (parsed.pairs.empty()) return 0;  // queues nothing
             Statement s;
             s.codeIndex = codeIndex;
             for (const music::PlayPair &p : parsed.pairs) s.durations.push_back(music::ticksOf(p.duration));
             s.bytes = parsed.bytes.size();
             s.adjustable = adjustable;
             items.back() = {Item::Play, static_cast<int>(statements.size())};
-            const bool slot = adjustable && next && isIdleLine(*next);
-            if (slot) {
-                s.hadSlot = true;
-                s.slotIdles = static_cast<int>(next->size() / 2);
+            if (adjustable) {
+                s.slotLines = static_cast<int>(idleRunAfter(code, codeIndex));
+                for (int i = 1; i <= s.slotLines; ++i)
+                    s.slotIdles += static_cast<int>(code[codeIndex + static_cast<std::size_t>(i)].size() / 2);
+                items.push_back({Item::Slot, static_cast<int>(statements.size())});
             }
-            if (adjustable) items.push_back({Item::Slot, static_cast<int>(statements.size())});
+            const std::size_t taken = static_cast<std::size_t>(s.slotLines);
             statements.push_back(std::move(s));
-            return slot;
+            return taken;
         }
-        if (line.empty()) return false;
+        if (line.empty()) return 0;
         if (line[0] == '/' || line[0] == '?') {
             int moves = 0;
             for (char c : line) moves += (c == '/' || c == '?') ? 1 : 0;
@@ -283,17 +312,15 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
                 items.push_back({Item::Command, -1, 0, cycleSet(line, word)});
             }
         }
-        return false;
+        return 0;
     };
     std::vector<bool> isSlotLine(code.size(), false);
     for (std::size_t k = 1; k < code.size(); ++k) {
-        const std::string *next = k + 1 < code.size() ? &code[k + 1] : nullptr;
-        if (classify(code[k], true, k, next)) {
-            isSlotLine[k + 1] = true;
-            ++k;
-        }
+        const std::size_t taken = classify(code[k], true, k);
+        for (std::size_t i = 1; i <= taken; ++i) isSlotLine[k + i] = true;
+        k += taken;
     }
-    classify(currentLine, false, code.size(), nullptr);
+    classify(currentLine, false, code.size());
     const bool loops = musicLoop == kTrue;
     // After the last statement of a song that ends, idles change nothing that is heard.
     if (!loops)
@@ -403,26 +430,31 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
     }
 
     // The fitted code list; each statement learns its line in the program.
-    auto build = [&] {
+    // `owner` (when given) learns the input line each line of the result stands for: a
+    // statement's pieces and its idle lines are its own.
+    auto build = [&](std::vector<std::size_t> *owner = nullptr) {
         std::vector<std::string> out;
         out.reserve(code.size() + statements.size());
         std::size_t next = 0;
         for (std::size_t k = 0; k < code.size(); ++k) {
             if (isSlotLine[k]) continue;
             out.push_back(code[k]);
+            const std::size_t before = out.size() - 1;
             while (next < statements.size() && statements[next].codeIndex < k) ++next;
             if (next < statements.size() && statements[next].codeIndex == k) {
                 Statement &s = statements[next];
                 s.line = static_cast<int>(out.size() - 1 + kProgramHead - 1);
-                const bool keep = !s.adjustable;
+                // A wait left as it was keeps its lines as they were.
+                const bool keep = !s.adjustable || s.idles == s.slotIdles;
                 if (keep) {
-                    if (s.hadSlot) out.push_back(code[k + 1]);
+                    for (int i = 1; i <= s.slotLines; ++i) out.push_back(code[k + static_cast<std::size_t>(i)]);
                 } else {
                     // A long wait takes several idle lines, each no longer than a song file holds.
                     constexpr int perLine = static_cast<int>(songfile::kLineRoom / 2);
                     for (int left = s.idles; left > 0; left -= perLine) out.push_back(idleLine(std::min(left, perLine)));
                 }
             }
+            if (owner) owner->insert(owner->end(), out.size() - before, origin[k]);
         }
         for (Statement &s : statements)
             if (s.codeIndex == code.size()) s.line = static_cast<int>(out.size() + kProgramHead - 1);
@@ -501,8 +533,97 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         all = music::analyzeAllStarts(fitted);
         cost(all);
     }
+    // Never worse than the song as it was, in any start: where the fitted song drops more
+    // statements or runs dry more often in some start, only the statements whose new form
+    // keeps every start as good as before are taken; the rest stay as they were.
+    auto noWorse = [&](const music::AllStartsAnalysis &a) {
+        if (a.clean()) return true;
+        const music::AllStartsAnalysis &b = beforeAll();
+        if (!a.complete() || !b.complete()) return false;
+        for (std::size_t i = 0; i < a.starts.size(); ++i)
+            if (a.starts[i].drops > b.starts[i].drops || a.starts[i].gaps > b.starts[i].gaps) return false;
+        return true;
+    };
+    std::vector<std::size_t> keptAt;  // the kept statements' lines in the result (code list indices)
+    if (!noWorse(all)) {
+        std::vector<std::size_t> owner;
+        lines = build(&owner);
+        // Each statement of the input with its idle lines, as it was and as fitted; every
+        // other line stands for itself in both.
+        std::vector<std::vector<std::string>> was(input.size()), now(input.size());
+        for (std::size_t k = 0; k < input.size(); ++k) {
+            was[k].push_back(input[k]);
+            if (k == 0 || !isStatementLine(input[k])) continue;
+            const std::size_t run = idleRunAfter(input, k);
+            for (std::size_t i = 1; i <= run; ++i) was[k].push_back(input[k + i]);
+            k += run;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) now[owner[i]].push_back(lines[i]);
+        std::vector<std::size_t> units;  // statements the fit changed
+        for (std::size_t k = 1; k < input.size(); ++k)
+            if (isStatementLine(input[k]) && was[k] != now[k]) units.push_back(k);
+        std::vector<bool> take(input.size(), false);
+        // `kept` (when given) learns where the changed statements not taken stand.
+        auto mix = [&](std::vector<std::size_t> *kept = nullptr) {
+            std::vector<std::string> out;
+            for (std::size_t u = 0, k = 0; k < input.size(); ++k) {
+                const bool unit = u < units.size() && units[u] == k;
+                if (unit) ++u;
+                if (kept && unit && !take[k]) kept->push_back(out.size());
+                const auto &group = take[k] ? now[k] : was[k];
+                out.insert(out.end(), group.begin(), group.end());
+            }
+            return out;
+        };
+        auto trouble = [](const music::AllStartsAnalysis &a) {
+            std::size_t n = 0;
+            for (const music::StartOutcome &o : a.starts) n += o.drops + o.gaps;
+            return n;
+        };
+        auto tryTaking = [&] {
+            const music::AllStartsAnalysis a = music::analyzeAllStarts(programOf(mix(), currentLine, musicLoop));
+            cost(a);
+            return std::make_pair(noWorse(a), trouble(a));
+        };
+        // The longest run of changes from the top that keeps every start as good as before;
+        // then the later changes in blocks, halved where a block makes something worse,
+        // while the time allows (at most kPartialTicks timer ticks over all starts).
+        constexpr std::int64_t kPartialTicks = 6'000'000;
+        spent = 0;
+        std::size_t good = 0, bad = units.size();
+        while (bad - good > 1 && spent < kPartialTicks) {
+            const std::size_t mid = good + (bad - good) / 2;
+            for (std::size_t i = 0; i < units.size(); ++i) take[units[i]] = i < mid;
+            if (tryTaking().first) good = mid;
+            else bad = mid;
+        }
+        for (std::size_t i = 0; i < units.size(); ++i) take[units[i]] = i < good;
+        std::size_t least = good > 0 ? tryTaking().second : trouble(beforeAll());
+        std::vector<std::pair<std::size_t, std::size_t>> blocks;  // [from, to) of units, to try
+        if (good + 1 < units.size()) blocks.emplace_back(good + 1, units.size());
+        while (!blocks.empty() && spent < kPartialTicks) {
+            const auto [from, to] = blocks.back();
+            blocks.pop_back();
+            for (std::size_t i = from; i < to; ++i) take[units[i]] = true;
+            const auto [fine, count] = tryTaking();
+            if (fine && count <= least) {
+                least = count;
+                continue;
+            }
+            for (std::size_t i = from; i < to; ++i) take[units[i]] = false;
+            if (to - from > 1) {  // the earlier half first: it moves what comes after it
+                const std::size_t mid = from + (to - from) / 2;
+                blocks.emplace_back(mid, to);
+                blocks.emplace_back(from, mid);
+            }
+        }
+        lines = mix(&keptAt);
+        fitted = programOf(lines, currentLine, musicLoop);
+        all = music::analyzeAllStarts(fitted);
+    }
     result.lines = std::move(lines);
     result.changed = result.lines != input;
+    for (std::size_t at : keptAt) result.keptLines.push_back(static_cast<int>(at) + 1);
 
     const music::SongAnalysis after = music::analyzeSong(fitted);
     result.after = figuresOf(after);
@@ -523,6 +644,21 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
                                   ": more than 127 notes; ZZT plays only the first 127.");
     if (musicLoop == kTrue)
         for (std::string &trouble : wrapTrouble(fitted, result.lines.size())) result.problems.push_back(std::move(trouble));
+    if (!result.keptLines.empty()) {
+        const bool one = result.keptLines.size() == 1;
+        std::string text = one ? "Line " : "Lines ";
+        for (std::size_t i = 0; i < result.keptLines.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == result.keptLines.size() ? " and " : ", ") + std::to_string(result.keptLines[i]);
+        text += one ? " and its idle lines stay" : " and their idle lines stay";
+        text += " as they were: fitted, ZZT would drop more statements, or the music would stop more often, in some "
+                "start of the game clock.";
+        result.problems.push_back(std::move(text));
+    }
+    result.betterEverywhere = result.changed && result.keptLines.empty() && noWorse(all);
+    for (std::size_t i = 0; result.betterEverywhere && !all.clean() && i < all.starts.size(); ++i) {
+        const std::size_t was = beforeAll().starts[i].drops + beforeAll().starts[i].gaps;
+        if (was > 0 && all.starts[i].drops + all.starts[i].gaps >= was) result.betterEverywhere = false;
+    }
     return result;
 }
 

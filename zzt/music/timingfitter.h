@@ -32,11 +32,18 @@ struct FitResult {
     int splitStatements = 0;         // statements too big for the queue, split in two
     TimingFigures before, after;
     std::vector<std::string> problems;  // what could not be fitted, line by line
+    // Statements kept as they were because their fitted form made some start worse; their
+    // line numbers in `lines`, from 1 as the code list shows them.
+    std::vector<int> keptLines;
+    // No start of the game clock is worse than before and every start that dropped a
+    // statement or ran dry does so less; nothing was kept back.
+    bool betterEverywhere = false;
     bool fitted() const { return problems.empty(); }
 };
 
 // Fits the song of the code list (line 0 is the name line), the current line and the
-// loop flag as the board export builds the object.
+// loop flag as the board export builds the object. The result never drops more statements
+// or runs dry more often than the song given, in any start of the game clock.
 FitResult fitTiming(const std::vector<std::string> &codeLines, const std::string &currentLine,
                     std::int16_t musicLoop);
 

@@ -18,8 +18,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -326,19 +326,49 @@ private slots:
     }
 
     void fitDialogShowsBeforeAndAfter() {
-        const Lines song{"@Music", "#PLAY " + std::string(127, 'c'), "#PLAY " + std::string(127, 'd')};
+        const Lines song{"@Music", "#PLAY " + std::string(40, 'c'), "#PLAY " + std::string(40, 'd'),
+                         "#PLAY " + std::string(40, 'e'), "#PLAY " + std::string(40, 'f')};
         const FitResult r = fitTiming(song, "#PLAY ", kFalse);
         FitDialog dialog(r);
         QTableWidget *f = dialog.figures();
         QCOMPARE(f->item(0, 0)->text(), QString::number(r.before.dropped));
         QCOMPARE(f->item(0, 1)->text(), QString("0"));
-        QCOMPARE(f->item(1, 1)->text(), QString("1"));
-        QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("problems")));
+        QCOMPARE(f->item(1, 1)->text(), QString("0"));
         shoot(dialog, "fittiming");
         const FitResult fine = fitTiming({"@Music", "#PLAY qc", "/i"}, "#PLAY ", kFalse);
         FitDialog nothing(fine);
         QVERIFY(nothing.findChild<QLabel *>(QStringLiteral("verdict"))->text().contains(QStringLiteral("nothing to change")));
     }
+
+    // Enter takes the fit only when it is better in every start; else Cancel is the default.
+    void fitDialogDefaultsToCancelUnlessBetterEverywhere() {
+        Lines part{"@Music", "#PLAY " + std::string(100, 'c'), "#PLAY " + std::string(40, 'd'), ":top"};
+        for (int i = 0; i < 3; ++i) part.insert(part.end(), {"#play icdefgab", "/i/i/i/i"});
+        part.push_back("#send top");
+        struct Case { const char *name; Lines lines; bool better; };
+        const Case cases[] = {
+            {"fitted", {"@Music", "#PLAY " + std::string(100, 'c'), "#PLAY " + std::string(40, 'd'), "/i"}, true},
+            {"only in part", part, false},
+        };
+        for (const Case &c : cases) {
+            const FitResult r = fitTiming(c.lines, "#PLAY ", kFalse);
+            QVERIFY2(r.changed, c.name);
+            QCOMPARE(r.betterEverywhere, c.better);
+            FitDialog dialog(r);
+            dialog.show();
+            auto *buttons = dialog.findChild<QDialogButtonBox *>();
+            QPushButton *fit = buttons->button(QDialogButtonBox::Ok), *cancel = buttons->button(QDialogButtonBox::Cancel);
+            QCOMPARE(fit->isDefault(), c.better);
+            QCOMPARE(cancel->isDefault(), !c.better);
+            QTest::keyClick(&dialog, Qt::Key_Return);
+            QCOMPARE(dialog.result(), c.better ? int(QDialog::Accepted) : int(QDialog::Rejected));
+            if (!c.better) {
+                QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("verdict"))->text().contains(QStringLiteral("Only part")));
+                QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("problems")));
+            }
+        }
+    }
+
     void importZzmIsOneUndoStepAndExportReadsBack() {
         const std::string zzmText = "; ZZT Music File v1.0\r\n; $SONG TITLE 1 First\r\n; $SONG 1\r\nqc\r\n; $SONG ENDS\r\n"
                                     "; $SONG TITLE 2 Second~song\r\n; $SONG 2\r\nicde\r\nqg\r\n; $SONG ENDS\r\n; $EOF\r\n";

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -159,6 +161,62 @@ private slots:
         type("Z");
         QCOMPARE(current(), QString("#PLAY -CxxxDxxxExxxx"));
         QCOMPARE(sound.played.size(), std::size_t(3));
+    }
+
+    // Keys typed while a menu, a popup or another window has the keyboard are no notes.
+    void nothingWhileAMenuOrAnotherWindowHasTheKeyboard_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("the Edit menu") << "menu";
+        QTest::newRow("a popup menu") << "popup";
+        QTest::newRow("Preferences") << "preferences";
+    }
+    void nothingWhileAMenuOrAnotherWindowHasTheKeyboard() {
+        QFETCH(QString, what);
+        QMenu popup(w);
+        popup.addAction(QStringLiteral("Anything"));
+        QWidget *other = nullptr;
+        if (what == "menu") {
+            w->menuBar()->setActiveAction(w->findChild<QMenu *>("mnuedit")->menuAction());
+            QTRY_VERIFY(QApplication::activePopupWidget());
+        } else if (what == "popup") {
+            popup.popup(w->mapToGlobal(QPoint(20, 20)));
+            QTRY_VERIFY(QApplication::activePopupWidget());
+        } else {
+            action("mnusetup")->trigger();
+            other = app->frame().setupForm();
+            QApplication::setActiveWindow(other);
+            QTRY_COMPARE(QApplication::activeWindow(), other);
+        }
+        type("Q");
+        QTest::keyClick(w->codeList(), Qt::Key_Space);
+        QCOMPARE(current(), QString("#PLAY "));
+        QVERIFY(sound.played.empty());
+        // Back at the main window, the keys play again.
+        if (QWidget *open = QApplication::activePopupWidget()) open->close();
+        if (other) other->hide();
+        QApplication::setActiveWindow(w);
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        w->codeList()->setFocus();
+        type("Q");
+        QCOMPARE(current(), QString("#PLAY Cxxx"));
+    }
+
+    // A key held on the computer keyboard lights its piano key as a mouse press does.
+    void aHeldKeyLightsItsPianoKey() {
+        auto *c3 = w->findChild<QPushButton *>("touche1");
+        QTest::keyPress(w->codeList(), Qt::Key_Q);
+        QVERIFY(c3->isDown());
+        QCOMPARE(current(), QString("#PLAY Cxxx"));
+        // The keyboard moved meanwhile: the key that went down comes up.
+        QTest::keyClick(w->codeList(), Qt::Key_PageUp);
+        QTest::keyRelease(w->codeList(), Qt::Key_Q);
+        QVERIFY(!c3->isDown());
+        // A key held when another window takes the keyboard goes out too.
+        QTest::keyPress(w->codeList(), Qt::Key_Z);
+        QVERIFY(c3->isDown());
+        action("mnusetup")->trigger();
+        QApplication::setActiveWindow(app->frame().setupForm());
+        QTRY_VERIFY(!c3->isDown());
     }
 
     void nothingWhileATextBoxHasTheFocus() {

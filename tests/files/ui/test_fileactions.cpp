@@ -317,6 +317,19 @@ private slots:
         QVERIFY(dialogs_.messages.empty());
     }
 
+    void aTextNoBoardHoldsIsSavedWithAWord() {
+        std::vector<std::string> lines{"@Music"};
+        for (int i = 0; i < 700; ++i) lines.push_back("#PLAY " + std::string(30, 'c'));
+        ed().codeList.assign(lines);
+        const std::string txt = songPath("big.txt");
+        dialogs_.files = {txt};
+        trigger("mnusavetxt");
+        QVERIFY(QFile::exists(QString::fromStdString(txt)));
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QVERIFY2(dialogs_.messages[0].text.rfind("The text file was saved, but no ZZT board can hold this program.\n", 0) == 0,
+                 dialogs_.messages[0].text.c_str());
+    }
+
     void previewWritesTheFileAndStartsThePreviewer() {
         compose("Pre");
         ed().codeList.select(2);

@@ -112,17 +112,19 @@ TEST(TimingFitter, AlreadyRightChangesNothing) {
 
 TEST(TimingFitter, NamesWhatCannotBeFitted) {
     // 127 one-tick notes, then 127 more: the second fits only once the queue is empty,
-    // at tick 127, and no turn falls between that and the music running out.
-    const FitResult r = fitTiming(song({notes(127, 'c'), notes(127, 'd')}), "#PLAY ", kFalse);
+    // at tick 127, and no turn falls between that and the music running out. Queued at
+    // once it is dropped; queued later the music stops before it, a gap the song did not
+    // have: either way worse than before in some start, so the song stays as it was.
+    const Lines given = song({notes(127, 'c'), notes(127, 'd')});
+    const FitResult r = fitTiming(given, "#PLAY ", kFalse);
     ASSERT_FALSE(r.fitted());
-    EXPECT_EQ(r.after.dropped, 0);
-    EXPECT_EQ(r.after.gaps, 1);
-    ASSERT_EQ(r.problems.size(), 1u);
-    const auto d = std::find(r.lines.begin(), r.lines.end(), notes(127, 'd'));
-    ASSERT_NE(d, r.lines.end());
-    EXPECT_NE(r.problems[0].find("Line " + std::to_string(d - r.lines.begin() + 1) + ":"), std::string::npos)
-        << r.problems[0];
-    EXPECT_NE(r.problems[0].find("stops"), std::string::npos) << r.problems[0];
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(r.lines, given);
+    EXPECT_EQ(r.after.dropped, r.before.dropped);
+    EXPECT_EQ(r.keptLines, std::vector<int>{2});
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_EQ(r.problems[0].rfind("Line 3: ZZT drops this statement in every start", 0), 0u) << r.problems[0];
+    EXPECT_EQ(r.problems[1].rfind("Line 2 and its idle lines stay as they were", 0), 0u) << r.problems[1];
 
     // The current line stands right before the closing line: no idles can go after it.
     const FitResult c = fitTiming(song({notes(120, 'c')}), notes(60, 'd'), kFalse);
@@ -193,14 +195,96 @@ TEST(TimingFitter, TheEngineDecidesWhereTheWalkIsWrong) {
 
 TEST(TimingFitter, NamesWhatNoIdlesFitUnderACycle) {
     // After 120 one-tick notes the next 120 fit only in the last 7 ticks of the music, and
-    // under cycle 9 the object's turns are 18 ticks apart: in some starts no turn falls there.
-    const FitResult r = fitTiming(song({"#cycle 9", notes(120, 'c'), "/i", notes(120, 'd')}), "#PLAY ", kFalse);
+    // under cycle 9 the object's turns are 18 ticks apart: in some starts no turn falls
+    // there, and waiting for room would open a gap the song did not have.
+    const Lines given = song({"#cycle 9", notes(120, 'c'), "/i", notes(120, 'd')});
+    const FitResult r = fitTiming(given, "#PLAY ", kFalse);
     ASSERT_FALSE(r.fitted());
-    const auto d = std::find(r.lines.begin(), r.lines.end(), notes(120, 'd'));
-    ASSERT_NE(d, r.lines.end());
-    ASSERT_FALSE(r.problems.empty());
-    for (const std::string &p : r.problems)
-        EXPECT_EQ(p.rfind("Line " + std::to_string(d - r.lines.begin() + 1) + ":", 0), 0u) << p;
-    // No start drops it: the idles wait for the queue to have room.
-    EXPECT_EQ(allStarts(r.lines, "#PLAY ", kFalse).startsWithDrops(), 0);
+    EXPECT_EQ(r.lines, given);
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_EQ(r.problems[0].rfind("Line 5: ZZT drops this statement", 0), 0u) << r.problems[0];
+    EXPECT_EQ(r.problems[1].rfind("Line 3 and its idle lines stay as they were", 0), 0u) << r.problems[1];
+}
+
+namespace {
+// Statements played over and over through a jump back to the top.
+Lines withLoop(Lines lines, int statements, const char *wait) {
+    lines.push_back(":top");
+    for (int i = 0; i < statements; ++i) lines.insert(lines.end(), {"#play icdefgab", wait});
+    lines.push_back("#send top");
+    return lines;
+}
+} // namespace
+
+// The walk does not follow a #send back to the top: there the engine says the fit is worse
+// (a title music went from 178 dropped statements to 7,008 with every idle line gone). The
+// fitter never returns a song worse than it was in any start; what it cannot improve it
+// keeps as it was, and names.
+TEST(TimingFitter, NeverWorseInAnyStart) {
+    struct Case {
+        const char *name;
+        Lines lines;
+        std::vector<int> kept;    // code list line numbers, from 1
+        std::size_t unchangedFrom;  // the lines from here on stay as they were
+    };
+    const Case cases[] = {
+        {"a #send loop over idle lines", withLoop({"@Music"}, 6, "/i/i/i/i"), {3, 5, 7, 9, 11}, 0},
+        {"a #send loop over one-/i lines", withLoop({"@Music"}, 3, "/i"), {3, 5}, 0},
+        {"the part before the loop is fitted",
+         withLoop(song({notes(100), "/i", notes(40, 'd'), "/i", "/i", "/i", "/i", "/i", notes(40, 'e')}), 4, "/i/i/i/i"),
+         {9, 11, 13}, 11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FitResult r = fitTiming(c.lines, "#PLAY ", kFalse);
+        const music::AllStartsAnalysis before = allStarts(c.lines, "#PLAY ", kFalse);
+        const music::AllStartsAnalysis after = allStarts(r.lines, "#PLAY ", kFalse);
+        ASSERT_TRUE(after.complete());
+        for (std::size_t s = 0; s < after.starts.size(); ++s) {
+            EXPECT_LE(after.starts[s].drops, before.starts[s].drops) << "start " << s;
+            EXPECT_LE(after.starts[s].gaps, before.starts[s].gaps) << "start " << s;
+        }
+        EXPECT_EQ(r.keptLines, c.kept);
+        EXPECT_FALSE(r.betterEverywhere);
+        ASSERT_FALSE(r.problems.empty());
+        EXPECT_NE(r.problems.back().find("stay as they were"), std::string::npos) << r.problems.back();
+        EXPECT_EQ(r.changed, c.unchangedFrom > 0);
+        ASSERT_GE(r.lines.size(), c.lines.size() - c.unchangedFrom);
+        EXPECT_TRUE(std::equal(c.lines.begin() + static_cast<std::ptrdiff_t>(c.unchangedFrom), c.lines.end(),
+                               r.lines.end() - static_cast<std::ptrdiff_t>(c.lines.size() - c.unchangedFrom)));
+    }
+}
+
+// Real worlds wait with several lines of one "/i" each: the fitter takes them as one wait,
+// which it may shorten, merge, lengthen or remove.
+TEST(TimingFitter, AWaitOfSeveralIdleLinesIsOneWait) {
+    struct Case {
+        const char *name;
+        Lines lines;
+        Lines fitted;
+    };
+    Lines nine = song({});
+    for (int i = 0; i < 3; ++i) {
+        nine.push_back("#play icdefgab");
+        nine.insert(nine.end(), 9, "/i");
+    }
+    const Lines nineLeft(9, "/i");  // after the last statement of a song that ends, a wait changes nothing
+    Lines tooLong = song({"#play icdefgab", "#play icdefgab", "#play icdefgab"});
+    tooLong.insert(tooLong.end(), nineLeft.begin(), nineLeft.end());
+    const Case cases[] = {
+        {"too long: the music stops", nine, tooLong},
+        {"too short: ZZT drops", song({notes(100), "/i", "", notes(40, 'd'), "/i"}),
+         song({notes(100), "/i/i/i", "", notes(40, 'd'), "/i"})},
+        {"eleven lines become one", song({notes(100), "/i", "/i", "/i", "/i", "/i", "/i", "/i", "/i", "/i", "/i",
+                                          "/i/i/i/i/i/i/i/i", notes(40, 'd')}),
+         song({notes(100), "/i/i/i", notes(40, 'd')})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FitResult r = fitTiming(c.lines, "#PLAY ", kFalse);
+        EXPECT_TRUE(r.fitted()) << (r.problems.empty() ? "" : r.problems.front());
+        EXPECT_EQ(r.lines, c.fitted);
+        EXPECT_TRUE(r.betterEverywhere);
+        EXPECT_TRUE(allStarts(r.lines, "#PLAY ", kFalse).clean());
+    }
 }

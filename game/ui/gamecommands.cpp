@@ -1,0 +1,139 @@
+#include "game/ui/gamecommands.h"
+
+#include "common/fileio.h"
+#include "editor/editor.h"
+#include "files/boardexport.h"
+#include "files/objectprogram.h"
+#include "game/ui/putdialog.h"
+#include "platform/shell.h"
+
+#include <QAction>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace cbx {
+
+namespace fs = std::filesystem;
+
+namespace {
+const char *const kPutTitle = "Put into a world";
+const char *const kPlayTitle = "Play in ZZT";
+} // namespace
+
+GameCommands::GameCommands(Editor &editor, Services services, EditorView &view, const GameControls &c)
+    : editor_(editor), services_(services), view_(view) {
+    choosePut = [this](const std::string &file, const zzt::World &world) -> std::optional<PutSpot> {
+        PutDialog dialog(file, world, &view_.mainWidget());
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.spot();
+    };
+    settings = [] { return ZztSettings{}; };
+    searchPath = [] {
+        const char *p = std::getenv("PATH");
+        return std::string(p ? p : "");
+    };
+    poller_ = new QTimer(this);
+    poller_->setInterval(250);
+    connect(poller_, &QTimer::timeout, this, &GameCommands::poll);
+    bindCommand(c.putWorld, *this, [this] { putIntoWorld(); });
+    bindCommand(c.playZzt, *this, [this] { playInZzt(); });
+    c.playZzt.setToolTip(QStringLiteral("Play the song in ZZT under a DOS emulator (Ctrl+F5)"));
+}
+
+GameCommands::~GameCommands() {
+    // The temporary copies go with the program; an emulator still running keeps what it opened.
+    for (Run &r : runs_) finishRun(r.prepared);
+}
+
+void GameCommands::putIntoWorld() {
+    auto path = services_.dialogs.chooseFile({"PutWorld", false, kPutTitle, "ZZT worlds (*.zzt) ", "*.zzt", ""});
+    if (!path) return;
+    auto bytes = readFile(*path, zzt::kMaxWorldBytes);
+    if (!bytes) {
+        services_.dialogs.message(kPutTitle, "\"" + *path + "\" cannot be read: " + bytes.message() + ".");
+        return;
+    }
+    const auto world = zzt::readWorld(*bytes);
+    if (!world) {
+        services_.dialogs.message(kPutTitle, "\"" + *path + "\" is no ZZT world: " + world.message() + ".");
+        return;
+    }
+    const std::optional<PutSpot> spot = choosePut(*path, *world);
+    if (!spot) return;
+    auto templ = readFile(services_.paths.file(boardexport::kTemplateName), zzt::kMaxBoardFileBytes);
+    const Result<ObjectLook> look = templ ? lookOfTemplate(*templ) : Result<ObjectLook>(templ.status());
+    if (!look) {
+        services_.dialogs.message(kPutTitle, "The board template is missing or damaged, so no object can be made.");
+        return;
+    }
+    const std::string program =
+        objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
+    editor_.codeList.clearSelection();
+    const Result<PutDone> done = putSongIntoFile(*path, program, *look, *spot);
+    if (!done) {
+        services_.dialogs.message(kPutTitle, done.message() + ".");
+        return;
+    }
+    lastPut_ = LastPut{*path, *bytes, *spot};
+    std::string text = "The song is on board " + std::to_string(spot->board) + " of \"" + *path + "\" at " +
+                       std::to_string(done->x) + "," + std::to_string(done->y) + " (the board: " +
+                       std::to_string(done->boardBytes) + " bytes, " + std::to_string(done->elements) +
+                       " status elements).\nThe world as it was is kept as \"" + backupPathOf(*path).string() + "\".";
+    for (const std::string &n : done->notes) text += "\n" + n;
+    services_.dialogs.message(kPutTitle, text);
+}
+
+void GameCommands::playInZzt() {
+    const ZztSettings s = settings();
+    const std::string path = searchPath();
+    if (Status ok = checkZztExe(s.zztExe); !ok) return services_.dialogs.message(kPlayTitle, ok.message());
+    if (Status ok = checkEmulator(s.emulator, path); !ok) return services_.dialogs.message(kPlayTitle, ok.message());
+
+    auto templ = readFile(services_.paths.file(boardexport::kTemplateName), zzt::kMaxBoardFileBytes);
+    const std::string program =
+        objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
+    editor_.codeList.clearSelection();
+    Bytes world;
+    int startBoard = 0;
+    if (lastPut_) {
+        // The user's own world and board, with the song as it is now.
+        const Result<ObjectLook> look = templ ? lookOfTemplate(*templ) : Result<ObjectLook>(templ.status());
+        auto put = look ? putSong(lastPut_->before, program, *look, lastPut_->spot) : Result<PutDone>(look.status());
+        if (!put)
+            return services_.dialogs.message(kPlayTitle, "\"" + lastPut_->file + "\": " + put.message() + ".");
+        world = std::move(put->world);
+        startBoard = lastPut_->spot.board;
+    } else {
+        auto made = templ ? songWorld(*templ, program) : Result<Bytes>(templ.status());
+        if (!made) return services_.dialogs.message(kPlayTitle, "No world could be made: " + made.message() + ".");
+        world = std::move(*made);
+    }
+    std::error_code ec;
+    const fs::path tempRoot = fs::temp_directory_path(ec);
+    auto prepared = prepareRun(s, path, world, startBoard, tempRoot);
+    if (!prepared) return services_.dialogs.message(kPlayTitle, prepared.message());
+    std::unique_ptr<Process> process =
+        services_.shell.start(prepared->program, prepared->args, prepared->folder.string());
+    if (!process) {
+        finishRun(*prepared);
+        return services_.dialogs.message(kPlayTitle, "The emulator \"" + prepared->program + "\" could not be started.");
+    }
+    runs_.push_back({std::move(*prepared), std::move(process)});
+    poller_->start();
+}
+
+void GameCommands::poll() {
+    for (std::size_t i = 0; i < runs_.size();) {
+        if (runs_[i].process->waitForFinished(0)) {
+            finishRun(runs_[i].prepared);
+            runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(i));
+            emit runEnded();
+        } else {
+            ++i;
+        }
+    }
+    if (runs_.empty()) poller_->stop();
+}
+
+} // namespace cbx

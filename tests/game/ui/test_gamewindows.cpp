@@ -1,0 +1,261 @@
+// Put into a world and Play in ZZT on the main window, with a stand-in emulator (a script
+// that records its command line and copies the folder it was given), the Put dialog and
+// the Preferences' ZZT page. CBX_SHOTS=<folder> saves pictures of the dialogs there.
+
+#include "app/ui/application.h"
+#include "app/ui/setupform.h"
+#include "common/fileio.h"
+#include "common/ui/qtcodec.h"
+#include "files/boardexport.h"
+#include "game/ui/putdialog.h"
+#include "game/ui/zztpage.h"
+#include "platform/ui/qtshell.h"
+#include "tools/worlddump.h"
+#include "zzt/world.h"
+#include "fakes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <memory>
+
+using namespace cbx;
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kTown = std::string(CBX_FIXTURES_DIR) + "/worlds/TOWN.ZZT";
+const fs::path kTemplate = fs::path(CBX_APP_DIR) / "cbx.dat";
+
+Bytes readBytes(const fs::path &path) {
+    auto bytes = readFile(path, std::size_t{64} << 20);
+    return bytes ? *std::move(bytes) : Bytes{};
+}
+
+void shoot(QWidget &w, const char *name) {
+    const QByteArray folder = qgetenv("CBX_SHOTS");
+    if (folder.isEmpty()) return;
+    w.show();
+    QTest::qWait(50);
+    w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+// The object program the song's object runs on the board ZZT starts play on.
+std::string programAtStart(const Bytes &world, int &board) {
+    const auto w = zzt::readWorld(world);
+    if (!w || world.size() < 19) return {};
+    board = world[17] | (world[18] << 8);
+    std::string found;
+    for (const auto &wb : w->boards)
+        if (wb.index == board)
+            for (const auto &e : wb.board.elements)
+                if (e.program.find("#PLAY qcde") != std::string::npos) found = e.program;
+    return found;
+}
+} // namespace
+
+class TestGameWindows : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    SilentSoundPlayer sound_;
+    QtShell shell_;
+    test::FakeDialogs dialogs_;
+    test::FixedRandom random_;
+    std::unique_ptr<Application> app_;
+
+    MainWindow &window() { return app_->mainWindow(); }
+    void trigger(const char *name) {
+        QAction *a = window().findChild<QAction *>(QLatin1String(name));
+        QVERIFY2(a && a->isEnabled(), name);
+        a->trigger();
+    }
+    fs::path file(const char *name) { return fromQtPath(dir_->filePath(QLatin1String(name))); }
+
+    // A ZZT.EXE stand-in and an emulator script that records what it was given.
+    ZztSettings standIns() {
+        (void)writeFileTruncated(file("ZZT.EXE"), "MZ not really ZZT");
+        (void)writeFileTruncated(file("ZZT.DAT"), "help");
+        const fs::path script = file("emulator.sh");
+        (void)writeFileTruncated(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$2/args.txt\"\ncp -r \"$1\" \"$2/copy\"\n");
+        fs::permissions(script, fs::perms::owner_all);
+        fs::create_directories(file("seen"));
+        return {file("ZZT.EXE").string(), script.string() + " %1 " + file("seen").string()};
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        fs::copy_file(kTemplate, file("cbx.dat"));
+        dialogs_ = test::FakeDialogs{};
+        app_ = std::make_unique<Application>(Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())});
+        window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        app_->editor().codeList.assign({"@Music", "#PLAY qcde", "/i"});
+    }
+    void cleanup() { app_.reset(); }
+
+    void menuEntriesAreInPlace() {
+        QAction *put = window().findChild<QAction *>(QStringLiteral("mnuputworld"));
+        QVERIFY(put && put->isEnabled());
+        QCOMPARE(put->text(), QStringLiteral("Put into a world\u2026"));
+        QAction *play = window().findChild<QAction *>(QStringLiteral("mnuplayzzt"));
+        QVERIFY(play && play->isEnabled());
+        QCOMPARE(play->text(), QStringLiteral("Play in ZZT"));
+        QCOMPARE(play->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    }
+
+    void playInASmallWorldOfItsOwn() {
+        const ZztSettings s = standIns();
+        app_->game().settings = [s] { return s; };
+        trigger("mnuplayzzt");
+        QVERIFY2(dialogs_.messages.empty(), dialogs_.messages.empty() ? "" : dialogs_.messages.back().text.c_str());
+        QTRY_COMPARE_WITH_TIMEOUT(app_->game().runningCount(), std::size_t{0}, 10000);
+        const Bytes args = readBytes(file("seen/args.txt"));
+        const std::string recorded(args.begin(), args.end());
+        const std::string folder = recorded.substr(0, recorded.find('\n'));
+        QVERIFY2(folder.find("cantobox-zzt-") != std::string::npos, recorded.c_str());
+        QVERIFY2(!fs::exists(folder), "the temporary folder is still there");
+        QCOMPARE(readBytes(file("seen/copy/ZZT.EXE")), readBytes(file("ZZT.EXE")));
+        QVERIFY(fs::exists(file("seen/copy/ZZT.DAT")));
+        int board = -1;
+        const std::string program = programAtStart(readBytes(file("seen/copy/TOWN.ZZT")), board);
+        QCOMPARE(board, 0);
+        QVERIFY2(program.find("#PLAY qcde\r/i\r") != std::string::npos, program.c_str());
+    }
+
+    void putThenPlayUsesTheUsersWorldAndLeavesItAlone() {
+        fs::copy_file(kTown, file("TOWN.ZZT"));
+        dialogs_.files.push_back(file("TOWN.ZZT").string());
+        app_->game().choosePut = [](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
+            return PutSpot{24, 54, 4, 0};
+        };
+        // The spot's element: the music program at 54,4 of board 24.
+        const auto town = zzt::readWorld(readBytes(kTown));
+        for (const auto &wb : town->boards)
+            if (wb.index == 24)
+                for (std::size_t i = 0; i < wb.board.elements.size(); ++i)
+                    if (wb.board.elements[i].x == 54 && wb.board.elements[i].y == 4) {
+                        const int element = static_cast<int>(i);
+                        app_->game().choosePut = [element](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
+                            return PutSpot{24, 54, 4, element};
+                        };
+                    }
+        trigger("mnuputworld");
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("The song is on board 24") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+        QCOMPARE(readBytes(file("TOWN.ZZT.bak")), readBytes(kTown));
+        const Bytes put = readBytes(file("TOWN.ZZT"));
+
+        // The song changes; Play puts the song of the moment into a copy of the user's world.
+        app_->editor().codeList.assign({"@Music", "#PLAY qcdefg", "/i"});
+        const ZztSettings s = standIns();
+        app_->game().settings = [s] { return s; };
+        dialogs_.messages.clear();
+        trigger("mnuplayzzt");
+        QVERIFY(dialogs_.messages.empty());
+        QTRY_COMPARE_WITH_TIMEOUT(app_->game().runningCount(), std::size_t{0}, 10000);
+        int board = -1;
+        const std::string program = programAtStart(readBytes(file("seen/copy/TOWN.ZZT")), board);
+        QCOMPARE(board, 24);
+        QVERIFY2(program.find("#PLAY qcdefg\r") != std::string::npos, program.c_str());
+        QCOMPARE(readBytes(file("TOWN.ZZT")), put);  // the user's files are never written
+        QCOMPARE(readBytes(file("TOWN.ZZT.bak")), readBytes(kTown));
+    }
+
+    void missingZztOrEmulatorSaysWhatToSet() {
+        app_->game().settings = [] { return ZztSettings{}; };
+        trigger("mnuplayzzt");
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("ZZT 3.2 (ZZT.EXE)") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+        QVERIFY(dialogs_.messages.back().text.find("Preferences") != std::string::npos);
+
+        ZztSettings s = standIns();
+        s.emulator.clear();
+        app_->game().settings = [s] { return s; };
+        app_->game().searchPath = [] { return std::string("/nowhere"); };
+        trigger("mnuplayzzt");
+        QVERIFY2(dialogs_.messages.back().text.find("DOSBox is not on the PATH") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+        s.emulator = "emulator-that-is-not-there %1";
+        app_->game().settings = [s] { return s; };
+        trigger("mnuplayzzt");
+        QVERIFY(dialogs_.messages.back().text.find("is not found") != std::string::npos);
+        s.emulator = file("emulator.sh").string();
+        app_->game().settings = [s] { return s; };
+        trigger("mnuplayzzt");
+        QVERIFY(dialogs_.messages.back().text.find("no %1") != std::string::npos);
+        QCOMPARE(app_->game().runningCount(), std::size_t{0});
+    }
+
+    void putDialogChoosesATileOrAProgram() {
+        const auto town = zzt::readWorld(readBytes(kTown));
+        QVERIFY(town.ok());
+        PutDialog dialog(kTown, *town);
+        QCOMPARE(dialog.boards()->count(), static_cast<int>(town->boards.size()));
+        QCOMPARE(dialog.boards()->itemText(1), QStringLiteral("1: ") + toQt(town->boards[1].board.name));
+        QVERIFY(!dialog.spot());
+        dialog.boards()->setCurrentIndex(1);
+        QCOMPARE(dialog.programs()->topLevelItemCount(), 1);  // "Town of ZZT" at 30,15
+        dialog.tileMap()->choose(2, 2);                        // a breakable wall: not free
+        QVERIFY(!dialog.spot());
+        int fx = 0, fy = 0;
+        for (int y = 1; y <= 25 && !fx; ++y)
+            for (int x = 1; x <= 60 && !fx; ++x)
+                if (TileMap::isFree(town->boards[1].board, x, y)) fx = x, fy = y;
+        QVERIFY(fx > 0);
+        QTest::mouseClick(dialog.tileMap(), Qt::LeftButton, {}, QPoint((fx - 1) * 9 + 4, (fy - 1) * 12 + 6));
+        auto spot = dialog.spot();
+        QVERIFY(spot);
+        QCOMPARE(spot->board, 1);
+        QCOMPARE(spot->x, fx);
+        QCOMPARE(spot->y, fy);
+        QCOMPARE(spot->replace, -1);
+        dialog.programs()->setCurrentItem(dialog.programs()->topLevelItem(0));
+        spot = dialog.spot();
+        QVERIFY(spot && spot->replace > 0);
+        QCOMPARE(spot->x, 30);
+        QCOMPARE(spot->y, 15);
+        dialog.boards()->setCurrentIndex(2);
+        dialog.tileMap()->choose(fx, fy);
+        shoot(dialog, "putworld");
+    }
+
+    void preferencesCheckTheZztPage() {
+        app_->frame().showPreferences();
+        SetupForm *form = app_->frame().setupForm();
+        QVERIFY(form);
+        form->pages()->setCurrentWidget(form->zztPage());
+        auto *exe = form->zztPage()->findChild<QLineEdit *>(QStringLiteral("zztexe"));
+        auto *emulator = form->zztPage()->findChild<QLineEdit *>(QStringLiteral("emulator"));
+        exe->setText(toQtPath(file("nothing/ZZT.EXE")));
+        form->apply();
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("is no file") != std::string::npos, dialogs_.messages.back().text.c_str());
+        QVERIFY(form->isVisible());
+        QCOMPARE(ZztPage::load(toQtPath(file("cantobox.ini"))).zztExe, std::string());
+
+        const ZztSettings s = standIns();
+        exe->setText(toQtPath(fs::path(s.zztExe)));
+        emulator->setText(QString::fromStdString(s.emulator));
+        shoot(*form, "preferences-zzt");
+        dialogs_.messages.clear();
+        form->apply();
+        QVERIFY2(dialogs_.messages.empty(), dialogs_.messages.empty() ? "" : dialogs_.messages.back().text.c_str());
+        const ZztSettings kept = ZztPage::load(toQtPath(file("cantobox.ini")));
+        QCOMPARE(kept.zztExe, s.zztExe);
+        QCOMPARE(kept.emulator, s.emulator);
+    }
+};
+
+QTEST_MAIN(TestGameWindows)
+#include "test_gamewindows.moc"
