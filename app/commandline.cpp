@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "common/ascii.h"
+
 #include "app/configfile.h"
 #include "common/fileio.h"
 #include "convert/zzm.h"
@@ -57,7 +59,8 @@ int usage(std::ostream &err, const std::string &problem) {
     return 1;
 }
 
-int convert(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out, std::ostream &err) {
+int convert(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out, std::ostream &err,
+            const OutputWriters &writers) {
     std::vector<std::string> files;
     ConvertOptions options;
     for (std::size_t i = 2; i < args.size(); ++i) {
@@ -90,8 +93,11 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     const fs::path in = files[0], outPath = files[1];
     if (!canRead(kindOfPath(in)))
         return err << in.string() << ": cannot be read: use .cbx, .txt, .brd, .zzt, .mid or .zzm\n", 1;
-    if (!canWrite(kindOfPath(outPath)))
-        return err << outPath.string() << ": cannot be written: use .cbx, .txt, .brd, .mid, .zzm or .wav\n", 1;
+    std::string extension = outPath.extension().string();
+    for (char &c : extension) c = asciiLower(c);
+    const auto writer = writers.find(extension);
+    if (writer == writers.end() && !canWrite(kindOfPath(outPath)))
+        return err << outPath.string() << ": cannot be written: use .cbx, .txt, .brd, .mid, .zzm, .wav or .png\n", 1;
     std::error_code ec;
     if (!fs::is_regular_file(in, ec)) return err << in.string() << ": no such file\n", 1;
     // Writing over the input would lose it whenever the conversion changes anything.
@@ -102,6 +108,11 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     const ConvertResult read = readInto(start.song, in, options);
     if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
+    if (writer != writers.end()) {
+        const Status done = writer->second(start.song, outPath);
+        if (!done) return err << outPath.string() << ": " << done.message() << "\n", 1;
+        return 0;
+    }
     const ConvertResult written =
         writeFrom(start.song, start.prefs.objectName, outPath, paths.file(boardexport::kTemplateName));
     if (!written) return err << outPath.string() << ": " << written.message() << "\n", 1;
@@ -303,7 +314,7 @@ std::string commandLineHelp() {
            "  cantobox --version        the version\n"
            "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N | --keep-tempo] [--song N]\n"
            "      convert a song; the formats come from the extensions:\n"
-           "      in  .cbx .txt .brd .zzt .mid .zzm    out  .cbx .txt .brd .mid .zzm .wav\n"
+           "      in  .cbx .txt .brd .zzt .mid .zzm    out  .cbx .txt .brd .mid .zzm .wav .png\n"
            "      --fit                  run the timing fitter on the song\n"
            "      --object N             the music program number N of a world or board (see --list)\n"
            "      --track N              the track number N of a MIDI file, as --list numbers\n"
@@ -385,7 +396,7 @@ std::optional<std::string> unknownOption(const std::vector<std::string> &args) {
 }
 
 std::optional<int> runCommandLine(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out,
-                                  std::ostream &err) {
+                                  std::ostream &err, const OutputWriters &writers) {
     if (!isCommandLine(args)) {
         // Caught here, before the windows: an unknown option would only start them.
         if (auto option = unknownOption(args)) return usage(err, "unknown option " + *option);
@@ -401,7 +412,7 @@ std::optional<int> runCommandLine(const std::vector<std::string> &args, const Ap
         out << commandLineHelp();
         return 0;
     }
-    if (a == "--convert") return convert(args, paths, out, err);
+    if (a == "--convert") return convert(args, paths, out, err, writers);
     if (a == "--list") return list(args, out, err);
     if (a == "--put") return put(args, paths, out, err);
     return rip(args, paths, out, err);

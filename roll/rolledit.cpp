@@ -58,7 +58,7 @@ std::vector<std::string> writePieces(const std::string &head, const std::vector<
     Duration duration;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Sound &s = items[i].sound;
-        auto piece = [&](int oct, const Duration &dur) {
+        auto piece = [&](int &oct, const Duration &dur) {
             std::string t = dur == s.duration ? std::string() : s.duration.text();
             return t + soundText(s, oct);
         };
@@ -80,6 +80,16 @@ std::vector<std::string> writePieces(const std::string &head, const std::vector<
     }
     pieces.push_back(text);
     return pieces;
+}
+
+// The line up to its notes, with the blank after PLAY (one is put in when there is none,
+// or the notes would join the word).
+std::string headOf(const Touched &t) {
+    std::size_t end = t.statement.argumentAt;
+    while (end < t.line.size() && t.line[end] == ' ') ++end;
+    std::string head = t.line.substr(0, end);
+    if (end == t.statement.argumentAt) head += ' ';
+    return head;
 }
 
 struct Sounded {
@@ -127,7 +137,7 @@ EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext cont
     bool anySplit = false;
     for (auto &[line, t] : touched) {
         Written w;
-        const std::string head = t.line.substr(0, t.statement.argumentAt);
+        const std::string head = headOf(t);
         w.pieces = writePieces(head, t.items, kLineRoom, w.placeOf, false);
         if (w.pieces.front().size() > kLineRoom && w.pieces.front().size() > t.line.size()) {
             w.pieces = writePieces(head, t.items, kLineRoom, w.placeOf, true);
@@ -153,7 +163,7 @@ EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext cont
                 for (const auto &p : it->second.pieces) program.push_back(p);
             } else {
                 std::vector<std::pair<std::size_t, std::size_t>> ignore;
-                program.push_back(writePieces(t.line.substr(0, t.statement.argumentAt), t.items, kLineRoom, ignore,
+                program.push_back(writePieces(headOf(t), t.items, kLineRoom, ignore,
                                               false).front());
             }
         };

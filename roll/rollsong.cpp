@@ -109,10 +109,12 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string 
     RollSong roll;
     roll.start = start;
     std::vector<std::string> program = codeLines;
-    program.push_back(currentLine);
+    // An empty current line is none (the previewer's songs have only their lines).
+    if (!currentLine.empty()) program.push_back(currentLine);
     const int current = static_cast<int>(codeLines.size());
-    roll.statements.reserve(program.size());
+    roll.statements.reserve(codeLines.size() + 1);
     for (const std::string &line : program) roll.statements.push_back(readStatement(line));
+    if (currentLine.empty()) roll.statements.emplace_back();
 
     music::SimOptions options;
     options.start = start;

@@ -97,7 +97,7 @@ struct RollSong {
 };
 
 // The song of the code list and the current line (after it, where it will be committed),
-// played from game clock start `start`.
+// played from game clock start `start`. An empty current line stands for none.
 RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string &currentLine, int start);
 
 // "C# octave 3, quarter, line 1", "drum 4, sixteenth, current line".

@@ -44,7 +44,7 @@ rooms() {
                 target = $1; kind = "program"
                 if (target == "cantobox_core") kind = "core"
                 else if (target == "cantobox_sound") kind = "sound"
-                else if (target == "cantobox_ui" || target == "cantobox_preview" || target == "cantobox_qtcodec") kind = "windows"
+                else if (target == "cantobox_ui" || target == "cantobox_preview" || target == "cantobox_qtcodec" || target == "cantobox_rollview") kind = "windows"
                 for (i = 2; i <= NF; i++)
                     if ($i ~ /\.(h|cpp)$/) print dir "/" $i, kind
             }'

@@ -88,6 +88,7 @@ void Application::buildPianoRoll() {
     QObject::connect(&convert_, &ConvertCommands::songImported, roll_, &roll::RollPanel::rebuild);
     QObject::connect(roll_, &roll::RollPanel::playFromTick, &listening_, &Listening::playFromTick);
     window_.takeKey = [this](const Key &key) { return roll_->takeKey(key); };
+    bindCommand(*window_.menu().savePicture, *roll_, [this] { roll_->savePicture(services_.dialogs); });
     auto keep = [this](const char *key, const QVariant &value) {
         std::error_code ec;
         AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);

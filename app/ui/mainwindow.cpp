@@ -218,6 +218,8 @@ void MainWindow::buildMenus() {
     exportMenu->menuAction()->setObjectName(QStringLiteral("mnuexport"));
     menu_.saveBoard = add(exportMenu, "mnusavebrd", "Save as *.brd");
     menu_.saveText = add(exportMenu, "mnusavetxt", "Save as *.txt");
+    menu_.savePicture = add(exportMenu, "mnusavepng", "Picture of the song\u2026");
+    menu_.savePicture->setText(QStringLiteral("Picture of the song\u2026"));
     menu_.saveZzm = add(exportMenu, "mnusavezzm", "Save as *.zzm");
     file->addSeparator();
     auto ellipsis = [](QAction *a, const char *caption) {
@@ -494,6 +496,7 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
 QLabel *MainWindow::currentLineLabel() const { return nextcode_; }
 
 void MainWindow::playKey(const Key &key) {
+    if (takeKey && takeKey(key)) return;
     change(QStringLiteral("Add ") + QString::fromStdString(accessibleKeyName(key)),
            [this, &key] { editor_.pressKey(key); });
 }

@@ -41,7 +41,7 @@ class MainWindow : public QMainWindow, public EditorView {
 public:
     // The menu entries. Each is made disabled; the command that carries it out enables it.
     struct MenuEntries {
-        QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *quit;
+        QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *savePicture, *quit;
         QAction *importZzt, *importMidi, *importZzm, *exportWav, *exportMidi, *saveZzm, *putWorld, *playZzt;
         QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown,
             *quickEntry, *showRoll, *preferences;

@@ -1,6 +1,7 @@
 #include "preview/ui/previewwindow.h"
 
 #include "common/ui/qtcodec.h"
+#include "roll/ui/pianoroll.h"
 #include "zzt/music/pitch.h"
 
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
@@ -139,12 +141,22 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     bottom->addWidget(sound_, 1);
     bottom->addWidget(stop_);
     bottom->addWidget(again_);
+    // The song as notes under the lines, read only, with the playhead.
+    roll_ = new roll::PianoRoll(this);
+    roll_->setReadOnly(true);
+    roll_->setSong(roll::buildRoll(lines_, {}, options_.start));
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("previewSplitter"));
+    split->addWidget(list_);
+    split->addWidget(roll_);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(summary_);
-    layout->addWidget(list_, 1);
+    layout->addWidget(split, 1);
     layout->addWidget(result_);
     layout->addLayout(bottom);
-    resize(860, 480);
+    resize(860, 680);
 
     timer_ = new QTimer(this);
     timer_->setInterval(20);
@@ -319,6 +331,7 @@ void PreviewWindow::pump() {
     const std::int64_t heard = std::max<std::int64_t>(audio_->played() - base_, 0);
     showHeard(heard);
     showTime(heard);
+    roll_->setPlayhead(static_cast<double>(heard) / music::kSamplesPerTick);
     if (stream_->ended() && heard >= audio_->written() - base_ && !ending_) {
         // Let the device play out its last buffer.
         ending_ = true;
@@ -391,6 +404,7 @@ void PreviewWindow::end(bool stopped) {
     const int before = heardLine_;
     heardLine_ = -1;
     paintLine(before);
+    roll_->setPlayhead(std::nullopt);
 
     // What this play did, in the start it was played with.
     const music::SongSimulator &sim = stream_->simulator();

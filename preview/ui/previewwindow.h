@@ -24,6 +24,10 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace cbx::roll {
+class PianoRoll;
+}
+
 namespace cbx::preview {
 
 class PreviewWindow : public QWidget {
@@ -43,6 +47,7 @@ public:
     bool analysisDone() const { return analysisDone_; }
     int heardLine() const { return heardLine_; }  // code line being heard, -1 for none
     QTreeWidget *lineList() const { return list_; }
+    roll::PianoRoll *pianoRoll() const { return roll_; }
 
     // The analysis gives up on new starts after this long, so a hostile program cannot hold it.
     static constexpr int kAnalysisBudgetMs = 5000;
@@ -92,6 +97,7 @@ private:
 
     QLabel *summary_ = nullptr;
     QTreeWidget *list_ = nullptr;
+    roll::PianoRoll *roll_ = nullptr;
     QLabel *result_ = nullptr;
     QLabel *time_ = nullptr;
     QLabel *sound_ = nullptr;

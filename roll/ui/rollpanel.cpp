@@ -3,6 +3,9 @@
 #include "editor/editor.h"
 #include "editor/keytable.h"
 #include "editor/ui/songhistory.h"
+#include "platform/dialogs.h"
+#include "platform/savetarget.h"
+#include "roll/ui/rollpicture.h"
 #include "zzt/music/pitch.h"
 
 #include <QHBoxLayout>
@@ -218,6 +221,19 @@ void RollPanel::insertAt(std::int64_t tick, int row, bool drum) {
     const EditContext c{start_->value()};
     const InsertPlace place = *where;
     apply(QStringLiteral("Insert note"), [&](Editor &e) { return insertSounds(e, place, sounds, c); });
+}
+
+} // namespace cbx::roll
+
+namespace cbx::roll {
+
+void RollPanel::savePicture(Dialogs &dialogs) {
+    const auto path = chooseSaveTarget(
+        dialogs, {"CommonDialogPicture", true, "Picture of the song", "PNG pictures (*.png) ", "*.png", ""}, ".png");
+    if (!path) return;
+    const Status written =
+        writeSongPicture(buildRoll(editor_.codeList.lines(), editor_.currentLine(), start_->value()), *path);
+    if (!written) dialogs.message("Picture of the song", written.message() + "\nThe picture was not saved.");
 }
 
 } // namespace cbx::roll

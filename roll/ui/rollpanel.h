@@ -17,6 +17,7 @@ class QSpinBox;
 class QTimer;
 
 namespace cbx {
+class Dialogs;
 class Editor;
 class SongHistory;
 struct Key;
@@ -61,6 +62,9 @@ public:
     void pasteNotes();
     void insertAt(std::int64_t tick, int row, bool drum);
     const std::vector<Sound> &clipboard() const { return clipboard_; }
+
+    // File > Export > "Picture of the song...": the whole song's roll as a PNG.
+    void savePicture(Dialogs &dialogs);
 
 signals:
     void playFromTick(std::int64_t tick, int start);

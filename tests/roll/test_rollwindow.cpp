@@ -4,6 +4,8 @@
 #include "fakes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTest>
@@ -62,6 +64,81 @@ private slots:
         // The selected code line's notes are drawn highlighted.
         app->editor().codeList.select(1);
         QCOMPARE(view().render(QSize(10, 10)).isNull(), false);
+    }
+
+    // Tab reaches the view; every step is read back from its accessible description.
+    void drivenByKeyboardAlone() {
+        song({"@Music", "#PLAY CxxxDxxx", "/i", "#PLAY IE"});
+        w->activateWindow();
+        w->codeList()->setFocus();
+        for (int i = 0; i < 12 && !view().hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(view().hasFocus());
+        QCOMPARE(description(), QString("no note selected"));
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            const char *description;
+            const char *line1, *line3;
+        };
+        const Step steps[] = {
+            {Qt::Key_Home, {}, "C octave 3, 32nd, line 1", "#PLAY CxxxDxxx", "#PLAY IE"},
+            {Qt::Key_Up, {}, "C# octave 3, 32nd, line 1", "#PLAY C#xxxDxxx", "#PLAY IE"},
+            {Qt::Key_Right, {}, "D octave 3, 32nd, line 1", "#PLAY C#xxxDxxx", "#PLAY IE"},
+            // The next note is selected after Delete.
+            {Qt::Key_Delete, {}, "E octave 3, eighth, line 3", "#PLAY C#xxx", "#PLAY IE"},
+            {Qt::Key_End, {}, "E octave 3, eighth, line 3", "#PLAY C#xxx", "#PLAY IE"},
+            {Qt::Key_5, Qt::AltModifier, "E octave 3, half, line 3", "#PLAY C#xxx", "#PLAY HE"},
+            {Qt::Key_Z, Qt::ControlModifier, "E octave 3, eighth, line 3", "#PLAY C#xxx", "#PLAY IE"},
+        };
+        for (const Step &s : steps) {
+            QTest::keyClick(&view(), s.key, s.mods);
+            QCOMPARE(description(), QString(s.description));
+            QCOMPARE(QString::fromStdString(app->editor().codeList.line(1)), QString(s.line1));
+            QCOMPARE(QString::fromStdString(app->editor().codeList.line(3)), QString(s.line3));
+            QVERIFY(view().hasFocus());
+        }
+        // The selected note's line is selected in the list; the keys never reached the piano.
+        QCOMPARE(app->editor().codeList.selected(), 3);
+        QCOMPARE(QString::fromStdString(app->editor().currentLine()), QString("#PLAY "));
+        QVERIFY(sound.played.empty() && sound.started.empty());
+    }
+
+    // With a note selected and the view focused, a piano key inserts after it; a refused
+    // edit says why in the status line and changes nothing.
+    void keysInsertAndRefusalsSayWhy() {
+        song({"@Music", "#PLAY C", "/i", "#if not alligned #play D"}, "#PLAY +++B");
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        view().setFocus();
+        QTest::keyClick(&view(), Qt::Key_Home);
+        QTest::keyClick(&view(), Qt::Key_Z);  // C of the keyboard's lower row
+        QCOMPARE(QString::fromStdString(app->editor().codeList.line(1)), QString("#PLAY C-Cxxx"));
+        QCOMPARE(description(), QString("C octave 2, 32nd, line 1"));
+        QCOMPARE(sound.played.size() + sound.started.size(), std::size_t(1));  // the key sounds
+        QTest::keyClick(&view(), Qt::Key_End);
+        QCOMPARE(description(), QString("B octave 6, 32nd, current line"));
+        const QString before = text();
+        QTest::keyClick(&view(), Qt::Key_Up);
+        QCOMPARE(text(), before);
+        QVERIFY(app->pianoRoll().status().text().contains("outside ZZT's octaves"));
+        // Without a selection the keys write into the current line as always.
+        view().selection().clear();
+        view().selectionUpdated();
+        QTest::keyClick(&view(), Qt::Key_Z);
+        QVERIFY(QString::fromStdString(app->editor().currentLine()).endsWith("Cxxx"));
+    }
+
+    void showAndHideKeepTheHeight() {
+        QAction *show = w->menu().showRoll;
+        QVERIFY(show->isChecked());
+        const int tall = w->height();
+        show->trigger();
+        QVERIFY(!w->pianoRoll()->isVisible());
+        QVERIFY(w->height() < tall);
+        show->trigger();
+        QCOMPARE(w->height(), tall);
+        w->setPianoRollHeight(300);
+        QCOMPARE(w->pianoRoll()->height(), 300);
     }
 };
 

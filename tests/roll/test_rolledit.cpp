@@ -1,0 +1,167 @@
+// Edits made in the piano roll: the text they write, what ZZT then plays, and an undo that
+// gives the text back byte for byte.
+#include "editor/editor.h"
+#include "editor/history.h"
+#include "fakes.h"
+#include "roll/rolledit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace cbx;
+using namespace cbx::roll;
+
+namespace {
+using Lines = std::vector<std::string>;
+const int C = kCurrentLine;
+
+// What ZZT plays, as "C#3 D3 drum 4", rests left out.
+std::string heard(const Editor &e) {
+    Lines program = e.codeList.lines();
+    program.push_back(e.currentLine());
+    std::string out;
+    for (const auto &n : music::analyzeSong(program).notes) {
+        if (n.note == music::kRestByte) continue;
+        if (!out.empty()) out += ' ';
+        if (music::isDrum(n.note)) out += "drum " + std::to_string(n.note - music::kDrumByte);
+        else out += noteName((n.note >> 4) * 12 + (n.note & 15)) + std::to_string(n.note >> 4);
+    }
+    return out;
+}
+
+struct EditCase {
+    const char *name;
+    Lines lines;
+    std::string current;
+    std::function<EditOutcome(Editor &)> edit;
+    Lines wantLines;  // empty: the edit is refused and nothing changes
+    std::string wantCurrent;
+    std::string wantHeard;
+    std::vector<NoteRef> wantSelection;
+};
+
+std::function<EditOutcome(Editor &)> pitch(std::vector<NoteRef> n, int by) {
+    return [=](Editor &e) { return shiftPitch(e, n, by); };
+}
+std::function<EditOutcome(Editor &)> length(std::vector<NoteRef> n, char letter) {
+    return [=](Editor &e) { return setDuration(e, n, letter); };
+}
+
+// Six notes that need many octave signs and durations: 51 characters, longer than a line's
+// room already (as an import can write them).
+const std::string kWide = "#PLAY Q--C#I+++++D#Q-----C#I+++++D#Q-----C#I+++++D#";
+} // namespace
+
+TEST(RollEdit, TableOfEdits) {
+    const EditCase cases[] = {
+        {"semitone up", {"@Music", "#PLAY CDE", "/i"}, "#PLAY ", pitch({{1, 0}}, 1),
+         {"@Music", "#PLAY C#DE", "/i"}, "#PLAY ", "C#3 D3 E3", {{1, 0}}},
+        {"up across the octave", {"@Music", "#PLAY BC"}, "#PLAY ", pitch({{1, 0}}, 1),
+         {"@Music", "#PLAY +C-C"}, "#PLAY ", "C4 C3", {{1, 0}}},
+        {"down across the octave", {"@Music", "#PLAY c+d"}, "#PLAY ", pitch({{1, 0}}, -1),
+         {"@Music", "#PLAY -B++d"}, "#PLAY ", "B2 D4", {{1, 0}}},
+        {"an octave up, two notes", {"@Music", "#PLAY CDxE"}, "#PLAY ", pitch({{1, 1}, {1, 3}}, 12),
+         {"@Music", "#PLAY C+DxE"}, "#PLAY ", "C3 D4 E4", {{1, 1}, {1, 3}}},
+        {"above ZZT's range", {"@Music", "#PLAY +++B"}, "#PLAY ", pitch({{1, 0}}, 1), {}, "", "B6", {}},
+        {"below ZZT's range", {"@Music", "#PLAY --C"}, "#PLAY ", pitch({{1, 0}}, -1), {}, "", "C1", {}},
+        {"a drum keeps its pitch", {"@Music", "#PLAY 4C"}, "#PLAY ", pitch({{1, 0}, {1, 1}}, 2),
+         {"@Music", "#PLAY 4D"}, "#PLAY ", "drum 4 D3", {{1, 0}, {1, 1}}},
+        {"duration with the tempo rests", {"@Music", "#PLAY CxxxD"}, "#PLAY ", length({{1, 0}}, 'Q'),
+         {"@Music", "#PLAY QCxxxTD"}, "#PLAY ", "C3 D3", {{1, 0}}},
+        {"dot", {"@Music", "#PLAY QCD"}, "#PLAY ", [](Editor &e) { return toggleDot(e, {{1, 0}}); },
+         {"@Music", "#PLAY Q.CQD"}, "#PLAY ", "C3 D3", {{1, 0}}},
+        {"dot off", {"@Music", "#PLAY Q.CD"}, "#PLAY ", [](Editor &e) { return toggleDot(e, {{1, 1}}); },
+         {"@Music", "#PLAY Q.CQD"}, "#PLAY ", "C3 D3", {{1, 1}}},
+        {"triplet", {"@Music", "#PLAY ICD"}, "#PLAY ", [](Editor &e) { return toggleTriplet(e, {{1, 1}}); },
+         {"@Music", "#PLAY ICI3D"}, "#PLAY ", "C3 D3", {{1, 1}}},
+        {"delete the first of a statement", {"@Music", "#PLAY CxxDxxE"}, "#PLAY ",
+         [](Editor &e) { return deleteNotes(e, {{1, 0}}, NoteRef{1, 3}); },
+         {"@Music", "#PLAY DxxE"}, "#PLAY ", "D3 E3", {{1, 0}}},
+        {"delete the last of a statement", {"@Music", "#PLAY CxxDxxE", "#PLAY F"}, "#PLAY ",
+         [](Editor &e) { return deleteNotes(e, {{1, 6}}, NoteRef{2, 0}); },
+         {"@Music", "#PLAY CxxDxx", "#PLAY F"}, "#PLAY ", "C3 D3 F3", {{2, 0}}},
+        {"delete the only note of a line", {"@Music", "#PLAY Cxx", "/i", "#PLAY D"}, "#PLAY ",
+         [](Editor &e) { return deleteNotes(e, {{1, 0}}, NoteRef{3, 0}); },
+         {"@Music", "/i", "#PLAY D"}, "#PLAY ", "D3", {{2, 0}}},
+        {"delete the only note of the current line", {"@Music", "#PLAY D"}, "#PLAY +C",
+         [](Editor &e) { return deleteNotes(e, {{C, 0}}, NoteRef{1, 0}); },
+         {"@Music", "#PLAY D"}, "#PLAY ", "D3", {{1, 0}}},
+        {"insert after a note and its rests", {"@Music", "#PLAY CxxxE"}, "#PLAY ",
+         [](Editor &e) { return insertSounds(e, {{1, 0}, true}, keyNote(e, 4 * 12 + 2)); },
+         {"@Music", "#PLAY Cxxx+Dxxx-E"}, "#PLAY ", "C3 D4 E3", {{1, 4}}},
+        {"insert before a note", {"@Music", "#PLAY IE"}, "#PLAY Q",
+         [](Editor &e) { return insertSounds(e, {{1, 0}, false}, keyNote(e, 36)); },
+         {"@Music", "#PLAY QCxxxIE"}, "#PLAY Q", "C3 E3", {{1, 0}}},
+        {"paste across lines", {"@Music", "#PLAY ICxx", "/i", "#PLAY Q+D"}, "#PLAY E",
+         [](Editor &e) { return insertSounds(e, {{C, 0}, true}, copySounds(e, {{3, 0}, {1, 0}})); },
+         {"@Music", "#PLAY ICxx", "/i", "#PLAY Q+D"}, "#PLAY EICxxQ+D", "C3 D4 E3 C3 D4", {{C, 1}, {C, 4}}},
+        // Past the room a line may have, the statement goes on in a #PLAY line of its own.
+        {"a line at the room limit", {"@Music", "#PLAY " + std::string(42, 'C'), "/i"}, "#PLAY ",
+         [](Editor &e) { return insertSounds(e, {{1, 0}, true}, copySounds(e, {{1, 1}})); },
+         {"@Music", "#PLAY " + std::string(42, 'C'), "#PLAY C", "/i"}, "#PLAY ",
+         "C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 "
+         "C3 C3 C3 C3 C3 C3 C3 C3 C3",
+         {{1, 1}}},
+        {"a #PLAY behind #if", {"@Music", "#if not alligned #play C"}, "#PLAY ", pitch({{1, 0}}, 1), {}, "", "C3", {}},
+    };
+    for (const EditCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeSound sound;
+        Editor e(sound, AppPaths("/app"));
+        e.codeList.assign(c.lines);
+        e.setCurrentLine(c.current);
+        const std::string before = heard(e);
+        EditOutcome out;
+        const EditStep step = recordStep(e, [&] { out = c.edit(e); });
+        if (c.wantLines.empty()) {
+            EXPECT_TRUE(out.refusal);
+            EXPECT_TRUE(step.empty());
+            EXPECT_EQ(e.codeList.lines(), c.lines);
+            EXPECT_EQ(e.currentLine(), c.current);
+            EXPECT_EQ(heard(e), c.wantHeard);
+            continue;
+        }
+        ASSERT_FALSE(out.refusal) << *out.refusal;
+        EXPECT_EQ(e.codeList.lines(), c.wantLines);
+        EXPECT_EQ(e.currentLine(), c.wantCurrent);
+        EXPECT_EQ(heard(e), c.wantHeard) << "was " << before;
+        EXPECT_EQ(out.selection, c.wantSelection);
+        for (const std::string &l : e.codeList.lines()) EXPECT_LE(l.size(), kLineRoom);
+        step.undo(e);
+        EXPECT_EQ(e.codeList.lines(), c.lines);
+        EXPECT_EQ(e.currentLine(), c.current);
+        step.redo(e);
+        EXPECT_EQ(e.codeList.lines(), c.wantLines);
+    }
+}
+
+TEST(RollEdit, SplitThatWouldChangeTheMusicIsRefused) {
+    // The queue holds 242 bytes when the wide line comes in the same turn: whole, its 20
+    // bytes do not fit and it is dropped; split, its first part would sound.
+    test::FakeSound sound;
+    Editor e(sound, AppPaths("/app"));
+    const Lines lines = {"@Music", "#PLAY T" + std::string(121, 'C'), kWide, "/i"};
+    e.codeList.assign(lines);
+    EditOutcome out = insertSounds(e, {{2, 0}, true}, keyNote(e, 5 * 12 + 4));
+    ASSERT_TRUE(out.refusal);
+    EXPECT_NE(out.refusal->find("Line 2"), std::string::npos);
+    EXPECT_EQ(e.codeList.lines(), lines);
+    // Without the full queue the same split is exact and goes through.
+    e.codeList.assign({"@Music", kWide, "/i"});
+    out = insertSounds(e, {{1, 0}, true}, keyNote(e, 5 * 12 + 4));
+    ASSERT_FALSE(out.refusal) << *out.refusal;
+    EXPECT_EQ(e.codeList.count(), 4);
+    EXPECT_EQ(e.codeList.line(2).rfind("#PLAY ", 0), 0u);
+}
+
+TEST(RollEdit, CurrentLineKeepsTheBuildersOctave) {
+    test::FakeSound sound;
+    Editor e(sound, AppPaths("/app"));
+    e.setCurrentLine("#PLAY C");
+    shiftPitch(e, {{C, 0}}, 12);
+    EXPECT_EQ(e.currentLine(), "#PLAY +C");
+    EXPECT_EQ(e.state.lineOctave, 4);
+    // The next key is written from there.
+    EXPECT_EQ(currentDuration(e), Duration{});
+}
