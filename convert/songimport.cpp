@@ -2,6 +2,7 @@
 
 #include "files/songfile.h"
 #include "zzt/music/analysis.h"
+#include "zzt/music/oopline.h"
 #include "zzt/music/playsplit.h"
 
 #include <algorithm>
@@ -9,17 +10,6 @@
 namespace cbx {
 
 namespace {
-bool sameWord(std::string_view line, std::string_view word) {
-    // Trailing blanks do not change a command.
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-    if (line.size() != word.size()) return false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i]) return false;
-    }
-    return true;
-}
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 } // namespace
 
@@ -126,9 +116,9 @@ ImportedSong songFromProgram(std::vector<std::string> program) {
     }
     std::size_t last = program.size();
     if (last > first) {
-        if (sameWord(program[last - 1], "#end")) {
+        if (music::isCommand(program[last - 1], "END")) {
             --last;
-        } else if (sameWord(program[last - 1], "#restart")) {
+        } else if (music::isCommand(program[last - 1], "RESTART")) {
             --last;
             song.musicLoop = kTrue;
         }

@@ -3,6 +3,7 @@
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
 #include "zzt/music/analysis.h"
+#include "zzt/music/oopline.h"
 #include "zzt/world.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace cbx {
 namespace {
 bool holdsMusic(const std::vector<std::string> &lines) {
     for (const std::string &line : lines)
-        if (beginsWith(line, "#play", true)) return true;
+        if (music::startsWithPlay(line)) return true;
     return false;
 }
 

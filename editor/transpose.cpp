@@ -8,21 +8,6 @@
 namespace cbx {
 
 namespace {
-bool isWordChar(char c) {
-    c = asciiUpper(c);
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
-}
-
-// ZZT's word reader: blanks skipped, then letters, digits, '_' and ':' (a word never
-// starts with a digit).
-std::string readWord(std::string_view line, std::size_t &i) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    std::string word;
-    if (i < line.size() && line[i] >= '0' && line[i] <= '9') return word;
-    while (i < line.size() && isWordChar(line[i])) word += asciiUpper(line[i++]);
-    return word;
-}
-
 constexpr const char *kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 std::string noteName(int pitch) {
@@ -102,31 +87,6 @@ std::string spelled(const Token &note) {
     return name;
 }
 } // namespace
-
-std::optional<PlayStatement> findPlayStatement(std::string_view line) {
-    std::size_t i = 0;
-    // Moves: "/dir" or "?dir", several on a line; "cw", "ccw", "opp", "rndp" take another.
-    while (i < line.size() && (line[i] == '/' || line[i] == '?')) {
-        ++i;
-        std::string word = readWord(line, i);
-        while (word == "CW" || word == "CCW" || word == "OPP" || word == "RNDP") word = readWord(line, i);
-    }
-    if (i >= line.size() || line[i] != '#') return std::nullopt;
-    ++i;
-    std::string word = readWord(line, i);
-    if (word == "THEN") word = readWord(line, i);
-    if (word == "PLAY") return PlayStatement{i, true};
-    if (word != "IF") return std::nullopt;
-    // A condition, then the command, with or without its own '#'.
-    while (i < line.size()) {
-        if (line[i] == '#') { ++i; continue; }
-        const std::size_t at = i;
-        word = readWord(line, i);
-        if (word == "PLAY") return PlayStatement{i, false};
-        if (i == at) ++i;
-    }
-    return std::nullopt;
-}
 
 TransposeResult transposeLines(const std::vector<std::string> &lines, int semitones,
                                std::size_t room) {

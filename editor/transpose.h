@@ -4,6 +4,7 @@
 // not a note (durations, dots, triplets, rests, drums, other lines) stays as it was.
 
 #include "common/result.h"
+#include "zzt/music/oopline.h"
 
 #include <optional>
 #include <string>
@@ -17,13 +18,9 @@ class Editor;
 inline constexpr int kTransposeRange = 24;  // semitones either way
 inline constexpr int kLowestZztOctave = 1, kHighestZztOctave = 6;
 
-struct PlayStatement {
-    std::size_t argumentAt = 0;  // where the notes begin (just after the word PLAY)
-    bool plain = false;          // nothing but moves before it: it may go on on a new line
-};
-// The #PLAY statement of a code line, as ZZT's interpreter finds it: after any moves, the
-// command word PLAY (any case), also behind #IF conditions. None for other lines.
-std::optional<PlayStatement> findPlayStatement(std::string_view line);
+// The #PLAY statement of a code line, as ZZT's interpreter finds it.
+using music::PlayStatement;
+using music::findPlayStatement;
 
 struct TransposedLine {
     std::vector<std::string> lines;  // one, or more where the line had to be split

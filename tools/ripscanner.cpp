@@ -1,6 +1,7 @@
 #include "tools/ripscanner.h"
 
 #include "common/ascii.h"
+#include "zzt/music/oopline.h"
 
 #include <array>
 
@@ -40,7 +41,7 @@ std::optional<std::vector<std::string>> RipScanner::feed(const std::string &item
         std::vector<std::string> lines;
         lines.swap(collected_);
         for (const std::string &line : lines)
-            if (beginsWith(line, "#play", true)) return lines;
+            if (music::startsWithPlay(line)) return lines;
         return std::nullopt;
     }
     if (!programItem) collected_.push_back(item);

@@ -1,6 +1,7 @@
 #include "zzt/music/objectrunner.h"
 
 #include "common/ascii.h"
+#include "zzt/music/oopline.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,16 +10,11 @@ namespace cbx::music {
 
 namespace {
 
-constexpr std::size_t kWordLength = 20;  // ZZT compares no more of a word
-
+// The program is read as one stream across its lines, a character at a time, as ZZT does;
+// what makes a word and a label is the line reader's.
 unsigned char upper(unsigned char c) { return static_cast<unsigned char>(asciiUpper(static_cast<char>(c))); }
-bool isWordChar(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
-}
-bool isLabelChar(unsigned char c) {
-    c = upper(c);
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
+bool isWordChar(unsigned char c) { return music::isWordChar(static_cast<char>(c)); }
+bool isLabelChar(unsigned char c) { return music::isLabelChar(static_cast<char>(c)); }
 
 } // namespace
 

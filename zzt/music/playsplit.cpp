@@ -5,10 +5,6 @@
 namespace cbx::music {
 
 namespace {
-bool isWordChar(char c) {
-    const char u = asciiUpper(c);
-    return (u >= 'A' && u <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
-}
 bool isDurationLetter(char u) {
     return u == 'T' || u == 'S' || u == 'I' || u == 'Q' || u == 'H' || u == 'W';
 }
@@ -59,15 +55,6 @@ std::string headOf(std::string_view line, std::string_view arg) {
     return std::string(line.substr(0, line.size() - arg.size()));
 }
 } // namespace
-
-std::optional<std::string_view> playArgument(std::string_view line) {
-    if (line.size() < 5 || line[0] != '#') return std::nullopt;
-    static constexpr std::string_view word = "PLAY";
-    for (std::size_t k = 0; k < word.size(); ++k)
-        if (asciiUpper(line[k + 1]) != word[k]) return std::nullopt;
-    if (line.size() > 5 && isWordChar(line[5])) return std::nullopt;
-    return line.substr(5);
-}
 
 std::vector<std::string> splitPlayLine(const std::string &line, std::size_t maxChars) {
     const auto arg = playArgument(line);

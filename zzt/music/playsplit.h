@@ -3,6 +3,8 @@
 // starts again at octave 3 and duration T, so each later piece begins with the octave
 // signs and the duration letters that bring it back to where the cut was made.
 
+#include "zzt/music/oopline.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -10,10 +12,6 @@
 #include <vector>
 
 namespace cbx::music {
-
-// The argument after the word PLAY when `line` is a #PLAY statement of its own
-// ("#play" in any case, then a character that cannot be part of a word, or nothing).
-std::optional<std::string_view> playArgument(std::string_view line);
 
 // Pieces of at most `maxChars` characters each, cut before a note, rest, drum or duration
 // letter. Empty when the line is no #PLAY statement or cannot be cut that short.

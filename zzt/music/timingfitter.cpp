@@ -5,6 +5,7 @@
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/musicqueue.h"
+#include "zzt/music/oopline.h"
 #include "zzt/music/playparser.h"
 #include "zzt/music/playsplit.h"
 #include "zzt/music/simulator.h"
@@ -22,13 +23,7 @@ using music::SimOptions;
 constexpr std::size_t kMaxSounds = music::kQueueRoom / 2;  // 127 pairs fill the queue
 constexpr std::size_t kProgramHead = 3;  // name line, title and author stand before line 1
 
-// "/i" repeated, or nothing: what the composer puts after a #PLAY line.
-bool isIdleLine(const std::string &line) {
-    if (line.size() % 2) return false;
-    for (std::size_t i = 0; i < line.size(); i += 2)
-        if (line[i] != '/' || asciiLower(line[i + 1]) != 'i') return false;
-    return true;
-}
+using music::isIdleLine;
 
 // A #PLAY line that queues something: a statement whose wait the fitter chooses.
 bool isStatementLine(const std::string &line) {
@@ -45,16 +40,6 @@ std::size_t idleRunAfter(const std::vector<std::string> &lines, std::size_t k) {
         ++n;
     }
     return n;
-}
-
-std::string commandWord(const std::string &line) {
-    std::string word;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const char c = asciiLower(line[i]);
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == ':')) break;
-        word += c;
-    }
-    return word;
 }
 
 std::string closingLine(std::int16_t loop) {
@@ -212,16 +197,6 @@ struct Audio {
     }
 };
 
-// The cycle a "#cycle N" line sets, or 0.
-int cycleSet(const std::string &line, const std::string &word) {
-    if (word != "cycle") return 0;
-    std::size_t i = 1 + word.size();
-    while (i < line.size() && line[i] == ' ') ++i;
-    int value = 0;
-    std::size_t digits = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 6; ++i, ++digits) value = value * 10 + (line[i] - '0');
-    return value;
-}
 } // namespace
 
 TimingFigures timingOf(const std::vector<std::string> &codeLines, const std::string &currentLine,
@@ -229,140 +204,194 @@ TimingFigures timingOf(const std::vector<std::string> &codeLines, const std::str
     return figuresOf(music::analyzeSong(programOf(codeLines, currentLine, musicLoop)));
 }
 
-FitResult fitTiming(const std::vector<std::string> &input, const std::string &currentLine,
-                    std::int16_t musicLoop) {
-    FitResult result;
-    const SimOptions options;
-    const std::vector<std::string> original = programOf(input, currentLine, musicLoop);
-    const music::SongAnalysis beforeAnalysis = music::analyzeSong(original);
-    result.before = figuresOf(beforeAnalysis);
+namespace {
+// The fitter's phases, in order: split the statements too big for the queue, classify the
+// program into items, walk them over every start to choose each wait, write the waits back
+// as idle lines; then search with the engine where the walk was wrong, keep what the fit
+// would make worse, and report.
+class TimingFitter {
+public:
+    TimingFitter(const std::vector<std::string> &input, const std::string &currentLine, std::int16_t loop)
+        : input_(input), currentLine_(currentLine), loop_(loop), original_(programOf(input, currentLine, loop)) {}
+
+    FitResult run() {
+        if (alreadyRight()) return std::move(result_);
+        split();
+        classify();
+        walk();
+        lines_ = writeBack();
+        check();
+        searchWithTheEngine();
+        keepWhatWouldBeWorse();
+        report();
+        return std::move(result_);
+    }
+
+private:
+    struct Lane {
+        Walk walk;
+        Audio audio;
+    };
+    struct Pending {
+        int statement;
+        std::vector<Walk> at;     // each start's walk where the slot stands
+        std::vector<Item> after;  // items between the slot and the next statement
+    };
+
     // A song that plays whole whatever the game clock's start is left as it is.
-    const bool plainlyWrong = !beforeAnalysis.drops.empty() || !beforeAnalysis.gaps.empty() || !beforeAnalysis.cuts.empty();
+    bool alreadyRight() {
+        const music::SongAnalysis before = music::analyzeSong(original_);
+        result_.before = figuresOf(before);
+        const bool plainlyWrong = !before.drops.empty() || !before.gaps.empty() || !before.cuts.empty();
+        if (plainlyWrong || !beforeAll().clean() || (loop_ == kTrue && !wrapTrouble(original_, input_.size()).empty()))
+            return false;
+        result_.lines = input_;
+        result_.after = result_.before;
+        return true;
+    }
+
     // Every start of the song as it was, worked out only when needed: a fit that comes out
     // clean in every start is better wherever the song was not.
-    std::optional<music::AllStartsAnalysis> beforeAllStarts;
-    auto beforeAll = [&]() -> const music::AllStartsAnalysis & {
-        if (!beforeAllStarts) beforeAllStarts = music::analyzeAllStarts(original);
-        return *beforeAllStarts;
-    };
-    if (!plainlyWrong && beforeAll().clean() &&
-        (musicLoop != kTrue || wrapTrouble(original, input.size()).empty())) {
-        result.lines = input;
-        result.after = result.before;
-        return result;
+    const music::AllStartsAnalysis &beforeAll() {
+        if (!beforeAll_) beforeAll_ = music::analyzeAllStarts(original_);
+        return *beforeAll_;
     }
 
     // Statements too big for the queue are split first.
-    std::vector<std::string> code;
-    std::vector<std::size_t> origin;  // the input line each code line comes from
-    code.reserve(input.size());
-    for (std::size_t k = 0; k < input.size(); ++k) {
-        if (k > 0 && music::playArgument(input[k])) {
-            const std::vector<std::string> pieces = music::splitPlayBySounds(input[k], kMaxSounds);
-            if (pieces.size() > 1) {
-                ++result.splitStatements;
-                code.insert(code.end(), pieces.begin(), pieces.end());
-                origin.insert(origin.end(), pieces.size(), k);
-                continue;
+    void split() {
+        code_.reserve(input_.size());
+        for (std::size_t k = 0; k < input_.size(); ++k) {
+            if (k > 0 && music::playArgument(input_[k])) {
+                const std::vector<std::string> pieces = music::splitPlayBySounds(input_[k], kMaxSounds);
+                if (pieces.size() > 1) {
+                    ++result_.splitStatements;
+                    code_.insert(code_.end(), pieces.begin(), pieces.end());
+                    origin_.insert(origin_.end(), pieces.size(), k);
+                    continue;
+                }
             }
+            code_.push_back(input_[k]);
+            origin_.push_back(k);
         }
-        code.push_back(input[k]);
-        origin.push_back(k);
     }
 
     // The program as items; code line k stands for itself, the current line and the
     // closing line come after the list.
-    std::vector<Statement> statements;
-    std::vector<Item> items;
+    void classify() {
+        isSlotLine_.assign(code_.size(), false);
+        for (std::size_t k = 1; k < code_.size(); ++k) {
+            const std::size_t taken = classifyLine(code_[k], true, k);
+            for (std::size_t i = 1; i <= taken; ++i) isSlotLine_[k + i] = true;
+            k += taken;
+        }
+        classifyLine(currentLine_, false, code_.size());
+        // After the last statement of a song that ends, idles change nothing that is heard.
+        if (loop_ != kTrue)
+            for (auto it = statements_.rbegin(); it != statements_.rend(); ++it)
+                if (it->adjustable) {
+                    it->adjustable = false;
+                    it->idles = it->slotIdles;
+                    break;
+                }
+    }
+
     // Returns how many of the lines after it were taken as its slot: every idle line that
     // follows a statement (real worlds write several of one "/i" each) is its wait.
-    auto classify = [&](const std::string &line, bool adjustable, std::size_t codeIndex) -> std::size_t {
+    std::size_t classifyLine(const std::string &line, bool adjustable, std::size_t codeIndex) {
         if (auto arg = music::playArgument(line)) {
             const music::ParsedPlay parsed = music::parsePlay(*arg);
-            items.push_back({Item::Command});
+            items_.push_back({Item::Command});
             if (parsed.pairs.empty()) return 0;  // queues nothing
             Statement s;
             s.codeIndex = codeIndex;
             for (const music::PlayPair &p : parsed.pairs) s.durations.push_back(music::ticksOf(p.duration));
             s.bytes = parsed.bytes.size();
             s.adjustable = adjustable;
-            items.back() = {Item::Play, static_cast<int>(statements.size())};
+            items_.back() = {Item::Play, static_cast<int>(statements_.size())};
             if (adjustable) {
-                s.slotLines = static_cast<int>(idleRunAfter(code, codeIndex));
+                s.slotLines = static_cast<int>(idleRunAfter(code_, codeIndex));
                 for (int i = 1; i <= s.slotLines; ++i)
-                    s.slotIdles += static_cast<int>(code[codeIndex + static_cast<std::size_t>(i)].size() / 2);
-                items.push_back({Item::Slot, static_cast<int>(statements.size())});
+                    s.slotIdles += static_cast<int>(code_[codeIndex + static_cast<std::size_t>(i)].size() / 2);
+                items_.push_back({Item::Slot, static_cast<int>(statements_.size())});
             }
             const std::size_t taken = static_cast<std::size_t>(s.slotLines);
-            statements.push_back(std::move(s));
+            statements_.push_back(std::move(s));
             return taken;
         }
         if (line.empty()) return 0;
         if (line[0] == '/' || line[0] == '?') {
             int moves = 0;
             for (char c : line) moves += (c == '/' || c == '?') ? 1 : 0;
-            items.push_back({Item::Ends, -1, moves});
+            items_.push_back({Item::Ends, -1, moves});
         } else if (line[0] == '#') {
-            const std::string word = commandWord(line);
-            if (word == "end" || word == "restart") items.push_back({Item::Stop});
-            else if (word == "idle") {
-                items.push_back({Item::Command});
-                items.push_back({Item::Ends, -1, 1});
+            const std::string word = music::commandWord(line);
+            if (word == "END" || word == "RESTART") items_.push_back({Item::Stop});
+            else if (word == "IDLE") {
+                items_.push_back({Item::Command});
+                items_.push_back({Item::Ends, -1, 1});
             } else {
-                items.push_back({Item::Command, -1, 0, cycleSet(line, word)});
+                items_.push_back({Item::Command, -1, 0, music::cycleValue(line)});
             }
         }
         return 0;
-    };
-    std::vector<bool> isSlotLine(code.size(), false);
-    for (std::size_t k = 1; k < code.size(); ++k) {
-        const std::size_t taken = classify(code[k], true, k);
-        for (std::size_t i = 1; i <= taken; ++i) isSlotLine[k + i] = true;
-        k += taken;
     }
-    classify(currentLine, false, code.size());
-    const bool loops = musicLoop == kTrue;
-    // After the last statement of a song that ends, idles change nothing that is heard.
-    if (!loops)
-        for (auto it = statements.rbegin(); it != statements.rend(); ++it)
-            if (it->adjustable) {
-                it->adjustable = false;
-                it->idles = it->slotIdles;
-                break;
-            }
 
     // The walk, statement by statement, for every start of the game clock at once; a slot's
     // idles are chosen when the next statement is reached, as the fewest that suit every
     // start. A looping song goes round once more to its first statement.
-    struct Lane {
-        Walk walk;
-        Audio audio;
-    };
-    std::vector<Lane> lanes;
-    lanes.reserve(music::kStartValues);
-    for (int s = 0; s < music::kStartValues; ++s) lanes.push_back({Walk(s, options), {}});
-    struct Pending {
-        int statement;
-        std::vector<Walk> at;     // each start's walk where the slot stands
-        std::vector<Item> after;  // items between the slot and the next statement
-    };
-    std::optional<Pending> pending;
+    void walk() {
+        lanes_.reserve(music::kStartValues);
+        for (int s = 0; s < music::kStartValues; ++s) lanes_.push_back({Walk(s, options_), {}});
+        const bool reachedEnd = walkItems(false);
+        // #restart carries on in the same turn, from the top.
+        if (loop_ == kTrue && reachedEnd && !statements_.empty()) walkItems(true);
+    }
 
-    auto arrive = [&](const Statement &s, bool wrap) {
-        auto arrivalFor = [&](std::size_t lane, int idles) {
-            Walk w = pending->at[lane];
-            w.endTurns(idles);
-            for (const Item &i : pending->after) w.walk(i);
-            w.command();
-            return w;
-        };
+    bool walkItems(bool wrap) {
+        for (const Item &item : items_) {
+            switch (item.kind) {
+            case Item::Play:
+                arrive(statements_[static_cast<std::size_t>(item.statement)], wrap);
+                if (wrap) return false;
+                break;
+            case Item::Slot: {
+                Pending p{item.statement, {}, {}};
+                p.at.reserve(lanes_.size());
+                for (const Lane &lane : lanes_) p.at.push_back(lane.walk);
+                pending_ = std::move(p);
+                break;
+            }
+            case Item::Ends:
+            case Item::Command: walkAll(item); break;
+            case Item::Stop: walkAll({Item::Command}); return true;
+            }
+        }
+        return true;
+    }
+
+    void walkAll(const Item &item) {
+        if (pending_) pending_->after.push_back(item);
+        else
+            for (Lane &lane : lanes_) lane.walk.walk(item);
+    }
+
+    Walk arrivalFor(std::size_t lane, int idles) const {
+        Walk w = pending_->at[lane];
+        w.endTurns(idles);
+        for (const Item &i : pending_->after) w.walk(i);
+        w.command();
+        return w;
+    }
+
+    // Statement `s` is reached: the wait before it is chosen, then each start queues it.
+    void arrive(const Statement &s, bool wrap) {
         int idles = 0;
-        if (pending && statements[static_cast<std::size_t>(pending->statement)].adjustable) {
-            for (std::size_t l = 0; l < lanes.size(); ++l) {
-                Audio &audio = lanes[l].audio;
+        if (pending_ && statements_[static_cast<std::size_t>(pending_->statement)].adjustable) {
+            for (std::size_t l = 0; l < lanes_.size(); ++l) {
+                Audio &audio = lanes_[l].audio;
                 // The first turn at which the queue has room (once it has run dry, it has).
                 while (true) {
-                    const long tick = arrivalFor(l, idles).tick(options);
+                    const long tick = arrivalFor(l, idles).tick(options_);
                     if (audio.waitingAt(tick) + s.bytes <= music::kQueueRoom || tick > audio.dry) break;
                     ++idles;
                 }
@@ -372,15 +401,15 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
                 // whole number of turns pauses for the rest of a turn at that point (said by
                 // the check after).
                 if (wrap && audio.started)
-                    while (arrivalFor(l, idles).tick(options) < audio.dry - 1) ++idles;
+                    while (arrivalFor(l, idles).tick(options_) < audio.dry - 1) ++idles;
             }
-            statements[static_cast<std::size_t>(pending->statement)].idles = idles;
+            statements_[static_cast<std::size_t>(pending_->statement)].idles = idles;
         }
-        for (std::size_t l = 0; l < lanes.size(); ++l) {
-            Lane &lane = lanes[l];
-            if (pending) lane.walk = arrivalFor(l, idles);
+        for (std::size_t l = 0; l < lanes_.size(); ++l) {
+            Lane &lane = lanes_[l];
+            if (pending_) lane.walk = arrivalFor(l, idles);
             else lane.walk.command();
-            const long tick = lane.walk.tick(options);
+            const long tick = lane.walk.tick(options_);
             Audio &audio = lane.audio;
             if (!audio.started) {
                 audio.add(tick + 1, s.durations);
@@ -393,76 +422,50 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
             else if (!inTime) audio.add(tick + 1, s.durations);
             // A statement with no room is dropped: it adds nothing.
         }
-        pending.reset();
-    };
-
-    auto walkAll = [&](const Item &item) {
-        if (pending) pending->after.push_back(item);
-        else
-            for (Lane &lane : lanes) lane.walk.walk(item);
-    };
-    auto run = [&](bool wrap) {
-        for (const Item &item : items) {
-            switch (item.kind) {
-            case Item::Play: {
-                arrive(statements[static_cast<std::size_t>(item.statement)], wrap);
-                if (wrap) return false;
-                break;
-            }
-            case Item::Slot: {
-                Pending p{item.statement, {}, {}};
-                p.at.reserve(lanes.size());
-                for (const Lane &lane : lanes) p.at.push_back(lane.walk);
-                pending = std::move(p);
-                break;
-            }
-            case Item::Ends:
-            case Item::Command: walkAll(item); break;
-            case Item::Stop: walkAll({Item::Command}); return true;
-            }
-        }
-        return true;
-    };
-    const bool reachedEnd = run(false);
-    if (loops && reachedEnd && !statements.empty()) {
-        // #restart carries on in the same turn, from the top.
-        run(true);
+        pending_.reset();
     }
 
-    // The fitted code list; each statement learns its line in the program.
-    // `owner` (when given) learns the input line each line of the result stands for: a
-    // statement's pieces and its idle lines are its own.
-    auto build = [&](std::vector<std::size_t> *owner = nullptr) {
+    // The fitted code list; each statement learns its line in the program. `owner` (when
+    // given) learns the input line each line of the result stands for: a statement's pieces
+    // and its idle lines are its own.
+    std::vector<std::string> writeBack(std::vector<std::size_t> *owner = nullptr) {
         std::vector<std::string> out;
-        out.reserve(code.size() + statements.size());
+        out.reserve(code_.size() + statements_.size());
         std::size_t next = 0;
-        for (std::size_t k = 0; k < code.size(); ++k) {
-            if (isSlotLine[k]) continue;
-            out.push_back(code[k]);
+        for (std::size_t k = 0; k < code_.size(); ++k) {
+            if (isSlotLine_[k]) continue;
+            out.push_back(code_[k]);
             const std::size_t before = out.size() - 1;
-            while (next < statements.size() && statements[next].codeIndex < k) ++next;
-            if (next < statements.size() && statements[next].codeIndex == k) {
-                Statement &s = statements[next];
+            while (next < statements_.size() && statements_[next].codeIndex < k) ++next;
+            if (next < statements_.size() && statements_[next].codeIndex == k) {
+                Statement &s = statements_[next];
                 s.line = static_cast<int>(out.size() - 1 + kProgramHead - 1);
                 // A wait left as it was keeps its lines as they were.
                 const bool keep = !s.adjustable || s.idles == s.slotIdles;
                 if (keep) {
-                    for (int i = 1; i <= s.slotLines; ++i) out.push_back(code[k + static_cast<std::size_t>(i)]);
+                    for (int i = 1; i <= s.slotLines; ++i) out.push_back(code_[k + static_cast<std::size_t>(i)]);
                 } else {
                     // A long wait takes several idle lines, each no longer than a song file holds.
                     constexpr int perLine = static_cast<int>(songfile::kLineRoom / 2);
                     for (int left = s.idles; left > 0; left -= perLine) out.push_back(idleLine(std::min(left, perLine)));
                 }
             }
-            if (owner) owner->insert(owner->end(), out.size() - before, origin[k]);
+            if (owner) owner->insert(owner->end(), out.size() - before, origin_[k]);
         }
-        for (Statement &s : statements)
-            if (s.codeIndex == code.size()) s.line = static_cast<int>(out.size() + kProgramHead - 1);
+        for (Statement &s : statements_)
+            if (s.codeIndex == code_.size()) s.line = static_cast<int>(out.size() + kProgramHead - 1);
         return out;
-    };
-    std::vector<std::string> lines = build();
-    std::vector<std::string> fitted = programOf(lines, currentLine, musicLoop);
-    music::AllStartsAnalysis all = music::analyzeAllStarts(fitted);
+    }
+
+    // The engine over every start for the lines as they stand.
+    void check() {
+        fitted_ = programOf(lines_, currentLine_, loop_);
+        all_ = music::analyzeAllStarts(fitted_);
+    }
+
+    void cost(const music::AllStartsAnalysis &a) {
+        for (const music::StartOutcome &o : a.starts) spent_ += o.endTick;
+    }
 
     // The walk is a model of the engine. Where the engine itself, over every start, still
     // drops a statement or runs dry before it (a jump, a #send, anything the walk does not
@@ -474,29 +477,35 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
     // it fares; all tries together simulate at most kSearchTicks timer ticks (over all
     // starts), so a song the walk gets wrong everywhere costs a bounded time and what the
     // search could not reach is named as not fitted.
-    constexpr std::int64_t kSearchTicks = 20'000'000;
-    std::int64_t spent = 0;
-    auto cost = [&](const music::AllStartsAnalysis &a) {
-        for (const music::StartOutcome &o : a.starts) spent += o.endTick;
-    };
-    std::vector<bool> searched(statements.size(), false);
-    int lastCorrection = 0;
-    while (!all.clean() && all.complete() && spent < kSearchTicks) {
-        std::size_t target = 0;
-        for (const music::LineSpread &l : all.lines) {
-            for (std::size_t i = 1; i < statements.size() && target == 0; ++i)
-                if (statements[i].line == l.line && statements[i - 1].adjustable && !searched[i - 1]) target = i;
-            if (target) break;
+    void searchWithTheEngine() {
+        std::vector<bool> searched(statements_.size(), false);
+        int lastCorrection = 0;
+        while (!all_.clean() && all_.complete() && spent_ < kSearchTicks) {
+            std::size_t target = 0;
+            for (const music::LineSpread &l : all_.lines) {
+                for (std::size_t i = 1; i < statements_.size() && target == 0; ++i)
+                    if (statements_[i].line == l.line && statements_[i - 1].adjustable && !searched[i - 1]) target = i;
+                if (target) break;
+            }
+            if (target == 0) break;
+            searched[target - 1] = true;
+            lastCorrection = searchWait(target, lastCorrection);
+            lines_ = writeBack();
+            check();
+            cost(all_);
         }
-        if (target == 0) break;
-        Statement &slot = statements[target - 1];
-        searched[target - 1] = true;
+    }
+
+    // The fewest idles before statement `target` with which no start drops it; returns how
+    // far that is from the walk's choice.
+    int searchWait(std::size_t target, int lastCorrection) {
+        Statement &slot = statements_[target - 1];
         const int walked = slot.idles;
         auto dropsAt = [&](int idles) {
             slot.idles = idles;
-            lines = build();
-            const int line = statements[target].line;
-            std::vector<std::string> upTo = programOf(lines, currentLine, musicLoop);
+            lines_ = writeBack();
+            const int line = statements_[target].line;
+            std::vector<std::string> upTo = programOf(lines_, currentLine_, loop_);
             upTo.resize(static_cast<std::size_t>(line) + 1);
             upTo.push_back("#end");
             const music::AllStartsAnalysis a = music::analyzeAllStarts(upTo);
@@ -514,152 +523,194 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
         } else {
             bad = proposed;
             good = -1;
-            for (int step = 1; good < 0 && spent < kSearchTicks; step *= 2) {
+            for (int step = 1; good < 0 && spent_ < kSearchTicks; step *= 2) {
                 const int k = bad + step;
                 if (dropsAt(k)) bad = k;
                 else good = k;
             }
             if (good < 0) good = proposed;
         }
-        while (good - bad > 1 && spent < kSearchTicks) {
+        while (good - bad > 1 && spent_ < kSearchTicks) {
             const int k = bad + (good - bad) / 2;
             if (dropsAt(k)) bad = k;
             else good = k;
         }
-        lastCorrection = good - walked;
         slot.idles = good;
-        lines = build();
-        fitted = programOf(lines, currentLine, musicLoop);
-        all = music::analyzeAllStarts(fitted);
-        cost(all);
+        return good - walked;
     }
-    // Never worse than the song as it was, in any start: where the fitted song drops more
-    // statements or runs dry more often in some start, only the statements whose new form
-    // keeps every start as good as before are taken; the rest stay as they were.
-    auto noWorse = [&](const music::AllStartsAnalysis &a) {
+
+    // In no start may the result drop more statements, or run dry more often, than the song given.
+    bool noWorse(const music::AllStartsAnalysis &a) {
         if (a.clean()) return true;
         const music::AllStartsAnalysis &b = beforeAll();
         if (!a.complete() || !b.complete()) return false;
         for (std::size_t i = 0; i < a.starts.size(); ++i)
             if (a.starts[i].drops > b.starts[i].drops || a.starts[i].gaps > b.starts[i].gaps) return false;
         return true;
-    };
-    std::vector<std::size_t> keptAt;  // the kept statements' lines in the result (code list indices)
-    if (!noWorse(all)) {
+    }
+
+    static std::size_t trouble(const music::AllStartsAnalysis &a) {
+        std::size_t n = 0;
+        for (const music::StartOutcome &o : a.starts) n += o.drops + o.gaps;
+        return n;
+    }
+
+    // Where the fitted song is worse than the one given in some start, only the statements
+    // whose new form keeps every start as good as before are taken; the rest stay as they were.
+    void keepWhatWouldBeWorse() {
+        if (noWorse(all_)) return;
         std::vector<std::size_t> owner;
-        lines = build(&owner);
+        lines_ = writeBack(&owner);
         // Each statement of the input with its idle lines, as it was and as fitted; every
         // other line stands for itself in both.
-        std::vector<std::vector<std::string>> was(input.size()), now(input.size());
-        for (std::size_t k = 0; k < input.size(); ++k) {
-            was[k].push_back(input[k]);
-            if (k == 0 || !isStatementLine(input[k])) continue;
-            const std::size_t run = idleRunAfter(input, k);
-            for (std::size_t i = 1; i <= run; ++i) was[k].push_back(input[k + i]);
+        was_.assign(input_.size(), {});
+        now_.assign(input_.size(), {});
+        for (std::size_t k = 0; k < input_.size(); ++k) {
+            was_[k].push_back(input_[k]);
+            if (k == 0 || !isStatementLine(input_[k])) continue;
+            const std::size_t run = idleRunAfter(input_, k);
+            for (std::size_t i = 1; i <= run; ++i) was_[k].push_back(input_[k + i]);
             k += run;
         }
-        for (std::size_t i = 0; i < lines.size(); ++i) now[owner[i]].push_back(lines[i]);
-        std::vector<std::size_t> units;  // statements the fit changed
-        for (std::size_t k = 1; k < input.size(); ++k)
-            if (isStatementLine(input[k]) && was[k] != now[k]) units.push_back(k);
-        std::vector<bool> take(input.size(), false);
-        // `kept` (when given) learns where the changed statements not taken stand.
-        auto mix = [&](std::vector<std::size_t> *kept = nullptr) {
-            std::vector<std::string> out;
-            for (std::size_t u = 0, k = 0; k < input.size(); ++k) {
-                const bool unit = u < units.size() && units[u] == k;
-                if (unit) ++u;
-                if (kept && unit && !take[k]) kept->push_back(out.size());
-                const auto &group = take[k] ? now[k] : was[k];
-                out.insert(out.end(), group.begin(), group.end());
-            }
-            return out;
-        };
-        auto trouble = [](const music::AllStartsAnalysis &a) {
-            std::size_t n = 0;
-            for (const music::StartOutcome &o : a.starts) n += o.drops + o.gaps;
-            return n;
-        };
-        auto tryTaking = [&] {
-            const music::AllStartsAnalysis a = music::analyzeAllStarts(programOf(mix(), currentLine, musicLoop));
-            cost(a);
-            return std::make_pair(noWorse(a), trouble(a));
-        };
-        // The longest run of changes from the top that keeps every start as good as before;
-        // then the later changes in blocks, halved where a block makes something worse,
-        // while the time allows (at most kPartialTicks timer ticks over all starts).
-        constexpr std::int64_t kPartialTicks = 6'000'000;
-        spent = 0;
-        std::size_t good = 0, bad = units.size();
-        while (bad - good > 1 && spent < kPartialTicks) {
+        for (std::size_t i = 0; i < lines_.size(); ++i) now_[owner[i]].push_back(lines_[i]);
+        for (std::size_t k = 1; k < input_.size(); ++k)
+            if (isStatementLine(input_[k]) && was_[k] != now_[k]) units_.push_back(k);
+        take_.assign(input_.size(), false);
+        chooseUnits();
+        std::vector<std::size_t> keptAt;
+        lines_ = mix(&keptAt);
+        for (std::size_t at : keptAt) result_.keptLines.push_back(static_cast<int>(at) + 1);
+        check();
+    }
+
+    // The longest run of changes from the top that keeps every start as good as before;
+    // then the later changes in blocks, halved where a block makes something worse, while
+    // the time allows (at most kPartialTicks timer ticks over all starts).
+    void chooseUnits() {
+        spent_ = 0;
+        std::size_t good = 0, bad = units_.size();
+        while (bad - good > 1 && spent_ < kPartialTicks) {
             const std::size_t mid = good + (bad - good) / 2;
-            for (std::size_t i = 0; i < units.size(); ++i) take[units[i]] = i < mid;
+            for (std::size_t i = 0; i < units_.size(); ++i) take_[units_[i]] = i < mid;
             if (tryTaking().first) good = mid;
             else bad = mid;
         }
-        for (std::size_t i = 0; i < units.size(); ++i) take[units[i]] = i < good;
+        for (std::size_t i = 0; i < units_.size(); ++i) take_[units_[i]] = i < good;
         std::size_t least = good > 0 ? tryTaking().second : trouble(beforeAll());
         std::vector<std::pair<std::size_t, std::size_t>> blocks;  // [from, to) of units, to try
-        if (good + 1 < units.size()) blocks.emplace_back(good + 1, units.size());
-        while (!blocks.empty() && spent < kPartialTicks) {
+        if (good + 1 < units_.size()) blocks.emplace_back(good + 1, units_.size());
+        while (!blocks.empty() && spent_ < kPartialTicks) {
             const auto [from, to] = blocks.back();
             blocks.pop_back();
-            for (std::size_t i = from; i < to; ++i) take[units[i]] = true;
+            for (std::size_t i = from; i < to; ++i) take_[units_[i]] = true;
             const auto [fine, count] = tryTaking();
             if (fine && count <= least) {
                 least = count;
                 continue;
             }
-            for (std::size_t i = from; i < to; ++i) take[units[i]] = false;
+            for (std::size_t i = from; i < to; ++i) take_[units_[i]] = false;
             if (to - from > 1) {  // the earlier half first: it moves what comes after it
                 const std::size_t mid = from + (to - from) / 2;
                 blocks.emplace_back(mid, to);
                 blocks.emplace_back(from, mid);
             }
         }
-        lines = mix(&keptAt);
-        fitted = programOf(lines, currentLine, musicLoop);
-        all = music::analyzeAllStarts(fitted);
     }
-    result.lines = std::move(lines);
-    result.changed = result.lines != input;
-    for (std::size_t at : keptAt) result.keptLines.push_back(static_cast<int>(at) + 1);
 
-    const music::SongAnalysis after = music::analyzeSong(fitted);
-    result.after = figuresOf(after);
-    // Fitted means: no start of the game clock drops a statement or opens a gap.
-    for (const music::LineSpread &l : all.lines) {
-        const std::string name = lineName(l.line, result.lines.size());
-        if (l.droppedIn > 0)
-            result.problems.push_back(name + ": ZZT drops this statement " + music::howOften(l.droppedIn, all.analysed) +
-                                      " (" + std::to_string(l.drop.waiting) + " bytes still waiting, " +
-                                      std::to_string(l.drop.needed) + " more do not fit in 254).");
-        if (l.gapIn > 0)
-            result.problems.push_back(name + ": the music stops before it (up to " + std::to_string(l.longestGap) +
-                                      " ticks) " + music::howOften(l.gapIn, all.analysed) + ".");
+    // The song with the units taken as fitted and the rest as they were; `kept` (when given)
+    // learns where the changed statements not taken stand.
+    std::vector<std::string> mix(std::vector<std::size_t> *kept = nullptr) const {
+        std::vector<std::string> out;
+        for (std::size_t u = 0, k = 0; k < input_.size(); ++k) {
+            const bool unit = u < units_.size() && units_[u] == k;
+            if (unit) ++u;
+            if (kept && unit && !take_[k]) kept->push_back(out.size());
+            const auto &group = take_[k] ? now_[k] : was_[k];
+            out.insert(out.end(), group.begin(), group.end());
+        }
+        return out;
     }
-    if (!all.complete()) result.problems.push_back("The song could not be checked for every start of the game clock.");
-    for (const music::CutEvent &c : after.cuts)
-        result.problems.push_back(lineName(c.line, result.lines.size()) +
-                                  ": more than 127 notes; ZZT plays only the first 127.");
-    if (musicLoop == kTrue)
-        for (std::string &trouble : wrapTrouble(fitted, result.lines.size())) result.problems.push_back(std::move(trouble));
-    if (!result.keptLines.empty()) {
-        const bool one = result.keptLines.size() == 1;
+
+    std::pair<bool, std::size_t> tryTaking() {
+        const music::AllStartsAnalysis a = music::analyzeAllStarts(programOf(mix(), currentLine_, loop_));
+        cost(a);
+        return {noWorse(a), trouble(a)};
+    }
+
+    // The figures after, and what could not be fitted, line by line.
+    void report() {
+        result_.lines = std::move(lines_);
+        result_.changed = result_.lines != input_;
+        const music::SongAnalysis after = music::analyzeSong(fitted_);
+        result_.after = figuresOf(after);
+        std::vector<std::string> &problems = result_.problems;
+        // Fitted means: no start of the game clock drops a statement or opens a gap.
+        for (const music::LineSpread &l : all_.lines) {
+            const std::string name = lineName(l.line, result_.lines.size());
+            if (l.droppedIn > 0)
+                problems.push_back(name + ": ZZT drops this statement " + music::howOften(l.droppedIn, all_.analysed) +
+                                   " (" + std::to_string(l.drop.waiting) + " bytes still waiting, " +
+                                   std::to_string(l.drop.needed) + " more do not fit in 254).");
+            if (l.gapIn > 0)
+                problems.push_back(name + ": the music stops before it (up to " + std::to_string(l.longestGap) +
+                                   " ticks) " + music::howOften(l.gapIn, all_.analysed) + ".");
+        }
+        if (!all_.complete()) problems.push_back("The song could not be checked for every start of the game clock.");
+        for (const music::CutEvent &c : after.cuts)
+            problems.push_back(lineName(c.line, result_.lines.size()) + ": more than 127 notes; ZZT plays only the first 127.");
+        if (loop_ == kTrue)
+            for (std::string &t : wrapTrouble(fitted_, result_.lines.size())) problems.push_back(std::move(t));
+        if (!result_.keptLines.empty()) problems.push_back(keptText(result_.keptLines));
+        result_.betterEverywhere = result_.changed && result_.keptLines.empty() && noWorse(all_);
+        for (std::size_t i = 0; result_.betterEverywhere && !all_.clean() && i < all_.starts.size(); ++i) {
+            const std::size_t was = beforeAll().starts[i].drops + beforeAll().starts[i].gaps;
+            if (was > 0 && all_.starts[i].drops + all_.starts[i].gaps >= was) result_.betterEverywhere = false;
+        }
+    }
+
+    static std::string keptText(const std::vector<int> &kept) {
+        const bool one = kept.size() == 1;
         std::string text = one ? "Line " : "Lines ";
-        for (std::size_t i = 0; i < result.keptLines.size(); ++i)
-            text += (i == 0 ? "" : i + 1 == result.keptLines.size() ? " and " : ", ") + std::to_string(result.keptLines[i]);
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + std::to_string(kept[i]);
         text += one ? " and its idle lines stay" : " and their idle lines stay";
-        text += " as they were: fitted, ZZT would drop more statements, or the music would stop more often, in some "
-                "start of the game clock.";
-        result.problems.push_back(std::move(text));
+        return text + " as they were: fitted, ZZT would drop more statements, or the music would stop more often, in "
+                      "some start of the game clock.";
     }
-    result.betterEverywhere = result.changed && result.keptLines.empty() && noWorse(all);
-    for (std::size_t i = 0; result.betterEverywhere && !all.clean() && i < all.starts.size(); ++i) {
-        const std::size_t was = beforeAll().starts[i].drops + beforeAll().starts[i].gaps;
-        if (was > 0 && all.starts[i].drops + all.starts[i].gaps >= was) result.betterEverywhere = false;
-    }
-    return result;
+
+    static constexpr std::int64_t kSearchTicks = 20'000'000;
+    static constexpr std::int64_t kPartialTicks = 6'000'000;
+
+    const std::vector<std::string> &input_;
+    const std::string &currentLine_;
+    const std::int16_t loop_;
+    const SimOptions options_;
+    const std::vector<std::string> original_;           // the program as given
+    std::optional<music::AllStartsAnalysis> beforeAll_;
+    FitResult result_;
+    // split
+    std::vector<std::string> code_;
+    std::vector<std::size_t> origin_;  // the input line each code line comes from
+    // classify
+    std::vector<Statement> statements_;
+    std::vector<Item> items_;
+    std::vector<bool> isSlotLine_;
+    // walk
+    std::vector<Lane> lanes_;
+    std::optional<Pending> pending_;
+    // written back and checked
+    std::vector<std::string> lines_, fitted_;
+    music::AllStartsAnalysis all_;
+    std::int64_t spent_ = 0;
+    // kept where worse
+    std::vector<std::vector<std::string>> was_, now_;
+    std::vector<std::size_t> units_;  // statements the fit changed
+    std::vector<bool> take_;
+};
+} // namespace
+
+FitResult fitTiming(const std::vector<std::string> &input, const std::string &currentLine, std::int16_t musicLoop) {
+    return TimingFitter(input, currentLine, musicLoop).run();
 }
 
 FitResult fitSong(Song &song) {

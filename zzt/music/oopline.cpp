@@ -1,0 +1,112 @@
+#include "zzt/music/oopline.h"
+
+#include "common/ascii.h"
+
+namespace cbx::music {
+
+bool isWordChar(char c) {
+    const char u = asciiUpper(c);
+    return (u >= 'A' && u <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':';
+}
+
+bool isLabelChar(char c) {
+    const char u = asciiUpper(c);
+    return (u >= 'A' && u <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string readWord(std::string_view line, std::size_t &i) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    std::string word;
+    if (i < line.size() && line[i] >= '0' && line[i] <= '9') return word;
+    for (; i < line.size() && isWordChar(line[i]); ++i)
+        if (word.size() < kWordLength) word += asciiUpper(line[i]);
+    return word;
+}
+
+std::string commandWord(std::string_view line) {
+    if (line.empty() || line[0] != '#') return {};
+    std::size_t i = 1;
+    return readWord(line, i);
+}
+
+bool isCommand(std::string_view line, std::string_view word) {
+    if (line.empty() || line[0] != '#') return false;
+    std::size_t i = 1;
+    if (readWord(line, i) != word) return false;
+    for (; i < line.size(); ++i)
+        if (line[i] != ' ' && line[i] != '\t') return false;
+    return true;
+}
+
+int cycleValue(std::string_view line) {
+    if (line.empty() || line[0] != '#') return 0;
+    std::size_t i = 1;
+    if (readWord(line, i) != "CYCLE") return 0;
+    while (i < line.size() && line[i] == ' ') ++i;
+    int value = 0;
+    // As ZZT, no more than six digits count.
+    for (std::size_t digits = 0; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 6; ++i, ++digits)
+        value = value * 10 + (line[i] - '0');
+    return value;
+}
+
+std::string labelOf(std::string_view line) {
+    if (line.empty() || line[0] != ':') return {};
+    std::string name;
+    for (std::size_t i = 1; i < line.size() && isLabelChar(line[i]); ++i) name += asciiUpper(line[i]);
+    return name;
+}
+
+std::optional<std::string_view> playArgument(std::string_view line) {
+    if (line.size() < 5 || line[0] != '#') return std::nullopt;
+    static constexpr std::string_view word = "PLAY";
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (asciiUpper(line[k + 1]) != word[k]) return std::nullopt;
+    if (line.size() > 5 && isWordChar(line[5])) return std::nullopt;
+    return line.substr(5);
+}
+
+std::optional<PlayStatement> findPlayStatement(std::string_view line) {
+    std::size_t i = 0;
+    // Moves: "/dir" or "?dir", several on a line; "cw", "ccw", "opp", "rndp" take another.
+    while (i < line.size() && (line[i] == '/' || line[i] == '?')) {
+        ++i;
+        std::string word = readWord(line, i);
+        while (word == "CW" || word == "CCW" || word == "OPP" || word == "RNDP") word = readWord(line, i);
+    }
+    if (i >= line.size() || line[i] != '#') return std::nullopt;
+    ++i;
+    std::string word = readWord(line, i);
+    if (word == "THEN") word = readWord(line, i);
+    if (word == "PLAY") return PlayStatement{i, true};
+    if (word != "IF") return std::nullopt;
+    // A condition, then the command, with or without its own '#'.
+    while (i < line.size()) {
+        if (line[i] == '#') {
+            ++i;
+            continue;
+        }
+        const std::size_t at = i;
+        word = readWord(line, i);
+        if (word == "PLAY") return PlayStatement{i, false};
+        if (i == at) ++i;
+    }
+    return std::nullopt;
+}
+
+bool isIdleLine(std::string_view line) {
+    if (line.size() % 2) return false;
+    for (std::size_t i = 0; i < line.size(); i += 2)
+        if (line[i] != '/' || asciiLower(line[i + 1]) != 'i') return false;
+    return true;
+}
+
+bool startsWithPlay(std::string_view line) {
+    static constexpr std::string_view play = "#play";
+    if (line.size() < play.size()) return false;
+    for (std::size_t i = 0; i < play.size(); ++i)
+        if (asciiLower(line[i]) != play[i]) return false;
+    return true;
+}
+
+} // namespace cbx::music
