@@ -4,6 +4,7 @@
 
 #include "app/configfile.h"
 #include "common/fileio.h"
+#include "common/tablefield.h"
 #include "convert/zzm.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
@@ -63,12 +64,19 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             const OutputWriters &writers) {
     std::vector<std::string> files;
     ConvertOptions options;
+    int endlessSeconds = kDefaultEndlessSeconds;
+    bool endlessGiven = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "--fit") {
             options.fit = true;
         } else if (a == "--keep-tempo") {
             options.keepTempo = true;
+        } else if (a == "--endless-seconds") {
+            if (i + 1 >= args.size() || !parseCount(args[i + 1], endlessSeconds) || endlessSeconds > kMaxEndlessSeconds)
+                return usage(err, a + " needs a whole number from 1 to " + std::to_string(kMaxEndlessSeconds));
+            ++i;
+            endlessGiven = true;
         } else if (a == "--object" || a == "--track" || a == "--ticks-per-quarter" || a == "--song") {
             int value = 0;
             if (i + 1 >= args.size() || !parseCount(args[i + 1], value))
@@ -91,6 +99,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     if (files.size() > 2) return usage(err, "--convert takes one input and one output file, not also " + files[2]);
     if (files.size() != 2) return usage(err, "--convert needs an input file and an output file");
     const fs::path in = files[0], outPath = files[1];
+    if (endlessGiven && kindOfPath(outPath) != FileKind::Wav)
+        return err << outPath.string() << ": --endless-seconds is for .wav output\n", 1;
     if (!canRead(kindOfPath(in)))
         return err << in.string() << ": cannot be read: use .cbx, .txt, .brd, .zzt, .mid or .zzm\n", 1;
     std::string extension = outPath.extension().string();
@@ -106,7 +116,7 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
 
     Start start = startOf(paths);
     const ConvertResult read = readInto(start.song, in, options);
-    if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
     if (writer != writers.end()) {
         const Status done = writer->second(start.song, outPath);
@@ -114,8 +124,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
         return 0;
     }
     const ConvertResult written =
-        writeFrom(start.song, start.prefs.objectName, outPath, paths.file(boardexport::kTemplateName));
-    if (!written) return err << outPath.string() << ": " << written.message() << "\n", 1;
+        writeFrom(start.song, start.prefs.objectName, outPath, paths.file(boardexport::kTemplateName), endlessSeconds);
+    if (!written) return err << aboutFile(outPath, written.message()) << "\n", 1;
     for (const std::string &note : written->notes) err << outPath.string() << ": " << note << "\n";
     (void)out;
     return 0;
@@ -169,7 +179,7 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
 
     Start start = startOf(paths);
     const ConvertResult read = readInto(start.song, in, ConvertOptions{});
-    if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
 
     PutSpot spot;
@@ -197,15 +207,13 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
 // The parts of a MIDI file, numbered as --track takes them.
 int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
     const Result<MidiSong> read = readMidiFile(path);
-    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     const MidiSong &song = *read;
     if (song.parts.empty()) return err << path.string() << ": holds no notes\n", 1;
     std::string text;
     for (std::size_t i = 0; i < song.parts.size(); ++i) {
         const MidiPart &p = song.parts[i];
-        std::string name = p.name;
-        for (char &c : name)
-            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        const std::string name = tableField(p.name);
         text += std::to_string(i + 1) + "\t" + std::to_string(p.track) + "\t" +
                 (p.channel < 0 ? std::string("all") : std::to_string(p.channel + 1)) + "\t" + name + "\t" +
                 std::to_string(p.notes) + "\t" +
@@ -221,13 +229,11 @@ int listZzm(const fs::path &path, std::ostream &out, std::ostream &err) {
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const Result<zzm::Collection> read =
         zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
-    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     for (const std::string &n : read->notes) err << path.string() << ": " << n << "\n";
     std::string text;
     for (const zzm::Song &s : read->songs) {
-        std::string title = s.title;
-        for (char &c : title)
-            if (c == '\t') c = ' ';
+        const std::string title = tableField(s.title);
         text += std::to_string(s.number) + "\t" + title + "\t" + std::to_string(s.lines.size()) + "\t" +
                 secondsText(zzm::songSeconds(s)) + "\n";
     }
@@ -248,13 +254,13 @@ int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const Result<ProgramListing> read =
         kindOfPath(path) == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
-    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     const ProgramListing &listing = *read;
     for (const std::string &p : listing.problems) err << path.string() << ": " << p << "\n";
     std::string text;
     for (const MusicProgram &p : listing.programs)
-        text += std::to_string(p.number) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" + p.name +
-                "\t" + std::to_string(p.lines.size()) + "\t" + secondsText(p.seconds) + "\t" +
+        text += std::to_string(p.number) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" +
+                tableField(p.name) + "\t" + std::to_string(p.lines.size()) + "\t" + secondsText(p.seconds) + "\t" +
                 std::to_string(p.dropped) + "\n";
     out << text;
     return 0;
@@ -313,6 +319,7 @@ std::string commandLineHelp() {
            "  cantobox [SONG.cbx]       start the composer (with the song)\n"
            "  cantobox --version        the version\n"
            "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N | --keep-tempo] [--song N]\n"
+           "                     [--endless-seconds N]\n"
            "      convert a song; the formats come from the extensions:\n"
            "      in  .cbx .txt .brd .zzt .mid .zzm    out  .cbx .txt .brd .mid .zzm .wav .png\n"
            "      --fit                  run the timing fitter on the song\n"
@@ -326,6 +333,9 @@ std::string commandLineHelp() {
            "      --keep-tempo           the ticks per quarter nearest the file's first tempo instead,\n"
            "                             whatever that does to the durations\n"
            "      --song N               the song number N of a ZZM collection (default: the first)\n"
+           "      --endless-seconds N    how much of a song that never ends a .wav holds, 1 to 1800\n"
+           "                             (default: 180; a song that ends is written whole, one pass\n"
+           "                             of a song that loops); a song that plays nothing is an error\n"
            "  cantobox --list WORLD\n"
            "      the music programs of a world or board, one a line, tab-separated:\n"
            "      number, board, position, name, lines, seconds, dropped statements\n"
@@ -347,6 +357,8 @@ std::string commandLineHelp() {
            "      music program N (numbers and positions as --list writes them); ZZT's\n"
            "      limits are checked first, and the world as it was is kept as WORLD.ZZT.bak\n"
            "  cantobox --help           this text\n"
+           "In the tab-separated lists and in index.tsv, a tab, line feed, carriage return\n"
+           "or NUL inside a field is written \\t, \\n, \\r or \\0, and a backslash \\\\.\n"
            "Bad input ends with a message naming the file and exit status 1.\n";
 }
 

@@ -180,7 +180,7 @@ ConvertResult readInto(Song &into, const fs::path &in, const ConvertOptions &opt
 }
 
 ConvertResult writeFrom(const Song &song, const std::string &objectName, const fs::path &out,
-                        const fs::path &boardTemplate) {
+                        const fs::path &boardTemplate, int endlessSeconds) {
     const FileKind kind = kindOfPath(out);
     if (!canWrite(kind)) return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid, .zzm or .wav)");
     Converted r;
@@ -210,9 +210,14 @@ ConvertResult writeFrom(const Song &song, const std::string &objectName, const f
         if (Status w = writeFileTruncated(out, zzm::writeCollection(collectionOf(song, objectName), zzm::stampTime())); !w)
             return failure("cannot be written: " + w.message());
         break;
-    case FileKind::Wav:
-        if (Status w = exportWav(exportedProgram(song, objectName), out); !w) return w;
+    case FileKind::Wav: {
+        const Result<WavWritten> w = exportWav(exportedProgram(song, objectName), out, endlessSeconds);
+        if (!w) return failure(w.message());
+        // A silent file would pass for a song: none is written, and that is a failure.
+        if (w->plan.kind == WavPlan::Silent) return failure(describe(*w) + "; nothing was written");
+        r.notes.push_back(describe(*w));
         break;
+    }
     default: return failure("cannot be written");
     }
     return r;

@@ -4,6 +4,7 @@
 // .cbx .txt .brd .zzt .mid .zzm .wav (.zzt only in, .wav only out).
 
 #include "convert/midiimport.h"
+#include "convert/musicexport.h"
 #include "convert/songimport.h"
 #include "convert/zztimport.h"
 
@@ -46,8 +47,9 @@ std::vector<std::string> exportedProgram(const Song &song, const std::string &ob
 ConvertResult readInto(Song &song, const std::filesystem::path &in, const ConvertOptions &options);
 
 // Writes the song, played by the object named `objectName`, as `out`. Nothing is left
-// behind when it fails.
+// behind when it fails; a WAV of a song that never ends holds its first `endlessSeconds`,
+// and one that would be silent fails.
 ConvertResult writeFrom(const Song &song, const std::string &objectName, const std::filesystem::path &out,
-                        const std::filesystem::path &boardTemplate);
+                        const std::filesystem::path &boardTemplate, int endlessSeconds = kDefaultEndlessSeconds);
 
 } // namespace cbx

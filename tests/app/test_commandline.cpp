@@ -5,6 +5,7 @@
 #include "common/bytes.h"
 #include "convert/batchrip.h"
 #include "convert/midifile.h"
+#include "zzt/world.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ void writeText(const fs::path &p, const std::string &text) {
 TEST(CommandLine, EveryConversion) {
     TempDir dir;
     writeText(dir / "song.txt", "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
+    writeText(dir / "endless.txt", ":a\r\n#PLAY c\r\n/i\r\n#send a\r\n");
     const std::string town = (kFixtures / "worlds/TOWN.ZZT").string();
     struct Step {
         std::vector<std::string> args;
@@ -76,12 +78,19 @@ TEST(CommandLine, EveryConversion) {
         {{"--convert", "song.cbx", "song.mid"}, "song.mid"},
         {{"--convert", "song.mid", "frommidi.cbx", "--ticks-per-quarter", "8"}, "frommidi.cbx"},
         {{"--convert", "song.cbx", "song.wav"}, "song.wav"},
+        {{"--convert", "endless.txt", "endless.wav", "--endless-seconds", "2"}, "endless.wav"},
         {{"--convert", town, "town5.txt", "--object", "5", "--fit"}, "town5.txt"},
     };
     for (const Step &s : steps) {
         const Outcome r = run(dir, s.args);
         EXPECT_EQ(r.status, 0) << s.args[1] << " -> " << s.output << ": " << r.err;
         EXPECT_TRUE(fs::is_regular_file(dir / s.output)) << s.output;
+        if (std::string(s.output) == "endless.wav") {  // what the export wrote
+            EXPECT_NE(r.err.find("endless.wav: the song never ends: the first 2 seconds"), std::string::npos) << r.err;
+        }
+        if (std::string(s.output) == "song.wav") {
+            EXPECT_NE(r.err.find("song.wav: 1."), std::string::npos) << r.err;
+        }
         if (std::string(s.output) == "frommidi.cbx") {  // the import's summary
             EXPECT_NE(r.err.find("5 notes taken, 0 lost to overlap, 0 moved by octaves; timing error at most 0.0 ms"),
                       std::string::npos)
@@ -136,6 +145,7 @@ TEST(CommandLine, BadInputWritesNothing) {
     writeText(dir / "garbage.mid", "MThd no");
     writeText(dir / "song.txt", "#PLAY c\r\n");
     writeText(dir / "long.txt", "#PLAY c\r\n" + std::string(60, 'z') + "\r\n");
+    writeText(dir / "label.txt", "#end\r\n:touch\r\n#play cde\r\n");
     struct Case {
         std::vector<std::string> args;
         const char *output;
@@ -158,6 +168,8 @@ TEST(CommandLine, BadInputWritesNothing) {
         {{"--convert", "song.txt", "out.cbx", "--object", "2"}, "out.cbx", "--object is for worlds and boards"},
         {{"--convert", (kFixtures / "worlds/TOWN.ZZT").string(), "out.cbx", "--track", "1"}, "out.cbx", "--track"},
         {{"--list", "song.txt"}, "", "cannot be listed"},
+        {{"--convert", "label.txt", "out.wav"}, "out.wav", "out.wav: nothing plays: the program waits for a message at its first line"},
+        {{"--convert", "song.txt", "out.txt", "--endless-seconds", "5"}, "out.txt", "--endless-seconds is for .wav"},
         {{"--convert", "garbage.mid", "out.cbx", "--keep-tempo", "--ticks-per-quarter", "8"}, "out.cbx", "give one"},
         {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
         {{"--list", "garbage.mid"}, "", "garbage.mid"},
@@ -421,4 +433,81 @@ TEST(CommandLine, PutIntoAWorld) {
     for (int i = 0; i < 5; ++i) std::getline(rows, row);
     EXPECT_EQ(row.substr(0, row.find('\t', row.find('\t', 3) + 1)), "5\t24\t54,4") << list.out;
     EXPECT_NE(slurp(dir / "TOWN.ZZT").find("#PLAY qc+d-e\r/i/i\r#PLAY \r#end\r"), std::string::npos);
+}
+
+// Names may hold any byte: --list of a world and of a MIDI file, and the rip's index, stay
+// tables, with the bytes that would split a row or a column written as escapes.
+TEST(CommandLine, ListsStayTablesWhateverNamesHold) {
+    TempDir dir;
+    cbx::zzt::Board board;
+    board.name = "Tricky";
+    board.setTile(30, 12, {cbx::zzt::element::Player, 0x1F});
+    board.setTile(10, 5, {cbx::zzt::element::Object, 0x0F});
+    cbx::zzt::StatusElement player, object;
+    player.x = 30, player.y = 12;
+    object.x = 10, object.y = 5, object.cycle = 3;
+    object.program = std::string("@Tab\there\nnew\0nul\\back\r#play c\r", 34);
+    object.programLength = static_cast<std::int16_t>(object.program.size());
+    board.elements = {player, object};
+    const cbx::Bytes world = cbx::zzt::encodeWorld("TRICKY", {board});
+    std::ofstream(dir / "TRICKY.ZZT", std::ios::binary).write(reinterpret_cast<const char *>(world.data()),
+                                                              static_cast<std::streamsize>(world.size()));
+    const std::string escaped = "Tab\\there\\nnew\\0nul\\\\back";
+    const Outcome list = run(dir, {"--list", "TRICKY.ZZT"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "1\t0\t10,5\t" + escaped + "\t3\t0.1\t0\n");
+
+    const Outcome rip = run(dir, {"--rip", "out", "TRICKY.ZZT", "--as", "txt"});
+    EXPECT_EQ(rip.status, 0) << rip.err;
+    EXPECT_EQ(slurp(dir / "out/index.tsv"),
+              std::string(cbx::kRipIndexHeader) + "\nTRICKY\t0\t10,5\t" + escaped + "\tTRICKY/TRICKY1.txt\t3\t0.1\t0\n");
+
+    const std::vector<cbx::MidiOutNote> notes = {{0, 96, 0, 60, 100}};
+    ASSERT_TRUE(cbx::writeMidiFile(dir / "names.mid", 96, 500000, std::string("a\tb\rc\nd\0e\\f", 11), notes, 96));
+    const Outcome tracks = run(dir, {"--list", "names.mid"});
+    EXPECT_EQ(tracks.status, 0) << tracks.err;
+    EXPECT_EQ(tracks.out, "1\t1\t1\ta\\tb\\rc\\nd\\0e\\\\f\t1\tC3-C3\n");
+
+    const Outcome help = run(dir, {"--help"});
+    EXPECT_NE(help.out.find("\\t, \\n, \\r or \\0, and a backslash \\\\"), std::string::npos) << help.out;
+}
+
+// A world whose name is too long for a folder of ripped files: told, not counted as
+// ripped, and no empty folder left; the other worlds are ripped as usual.
+TEST(CommandLine, RipOfAWorldWhoseNameMakesNoFolder) {
+    TempDir dir;
+    const std::string longName(250, 'L');
+    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / (longName + ".ZZT"));
+    fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
+    const Outcome r = run(dir, {"--rip", "out", longName + ".ZZT", "DEMO.ZZT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(longName + ".ZZT: its name makes no valid folder name"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(" from 1 of 2 worlds"), std::string::npos) << r.out;
+    std::vector<std::string> made;
+    for (const auto &e : fs::directory_iterator(dir / "out")) made.push_back(e.path().filename().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"DEMO", "index.tsv"}));
+    // Alone, it rips nothing, and the folder made for the run goes too.
+    EXPECT_EQ(run(dir, {"--rip", "alone", longName + ".ZZT"}).status, 1);
+    EXPECT_FALSE(fs::exists(dir / "alone"));
+}
+
+// Every export refuses a read-only file, the sound as well, and its message names the file
+// once.
+TEST(CommandLine, ReadOnlyOutputIsRefusedByEveryExport) {
+    TempDir dir;
+    writeText(dir / "song.txt", "#PLAY cde\r\n");
+    for (const char *ext : {"cbx", "txt", "brd", "mid", "zzm", "wav"}) {
+        SCOPED_TRACE(ext);
+        const std::string name = std::string("locked.") + ext;
+        writeText(dir / name, "keep me");
+        fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const Outcome r = run(dir, {"--convert", "song.txt", name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(slurp(dir / name), "keep me");
+        std::size_t count = 0;
+        for (std::size_t at = r.err.find(name); at != std::string::npos; at = r.err.find(name, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << r.err;
+        EXPECT_NE(r.err.find("unchanged"), std::string::npos) << r.err;
+    }
 }
