@@ -325,7 +325,7 @@ TEST_F(EditorTest, ASongIsListedInOneChange) {
     editor.appendNameLine();
     int changes = 0;
     editor.codeList.setObserver([&changes](CodeList::Change c, int) { changes += c != CodeList::Change::Selection; });
-    editor.applySong(read, "/songs/long.cbx");
+    editor.applySong(read.over(editor.song()));
     EXPECT_EQ(editor.codeList.count(), 5001);
     EXPECT_EQ(changes, 1);
 }
