@@ -2,7 +2,6 @@
 
 #include "common/ascii.h"
 
-#include "app/configfile.h"
 #include "common/fileio.h"
 #include "common/tablefield.h"
 #include "convert/zzm.h"
@@ -26,15 +25,14 @@ namespace cbx {
 namespace fs = std::filesystem;
 
 namespace {
-// What a conversion starts from: the preferences (the object's name, the title and the
-// author; damaged ones leave the defaults) and the song New would start with them.
+// What a conversion starts from: the default preferences (the object's name, the title and
+// the author) and the song New would start with them.
 struct Start {
     EditorState prefs;
     Song song;
 };
-Start startOf(const AppPaths &paths) {
+Start startOf() {
     Start s;
-    (void)loadConfigFile(paths.configFile(), s.prefs);
     s.song = newSong(s.prefs);
     return s;
 }
@@ -114,9 +112,12 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     if (fs::equivalent(in, outPath, ec))
         return err << outPath.string() << ": is the input file; name another output\n", 1;
 
-    Start start = startOf(paths);
+    Start start = startOf();
+    // The composer's preferences are not read: the source names the object, or the defaults do.
+    options.nameFromSource = true;
     const ConvertResult read = readInto(start.song, in, options);
     if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
+    if (read->objectName) start.prefs.objectName = *read->objectName;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
     if (writer != writers.end()) {
         const Status done = writer->second(start.song, outPath);
@@ -177,9 +178,12 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const Result<ObjectLook> look = templBytes ? lookOfTemplate(*templBytes) : Result<ObjectLook>(templBytes.status());
     if (!look) return err << templ.string() << ": the board template is missing or damaged, so no object can be made\n", 1;
 
-    Start start = startOf(paths);
-    const ConvertResult read = readInto(start.song, in, ConvertOptions{});
+    Start start = startOf();
+    ConvertOptions fromSource;
+    fromSource.nameFromSource = true;
+    const ConvertResult read = readInto(start.song, in, fromSource);
     if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
+    if (read->objectName) start.prefs.objectName = *read->objectName;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
 
     PutSpot spot;

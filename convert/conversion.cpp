@@ -52,7 +52,13 @@ ConvertResult unfitted(const FitResult &fit) {
     return failure(error);
 }
 
-ConvertResult importProgram(Song &song, const Result<ProgramListing> &read, int number) {
+// The source's own name for the object, where the caller takes it.
+void takeName(Converted &r, const ImportedSong &imported, const ConvertOptions &options) {
+    if (options.nameFromSource && imported.name) r.objectName = *imported.name;
+}
+
+ConvertResult importProgram(Song &song, const Result<ProgramListing> &read, const ConvertOptions &options) {
+    const int number = options.object;
     if (!read) return failure(read.message());
     const ProgramListing &listing = *read;
     if (listing.programs.empty()) return failure("holds no program with a #play line");
@@ -66,6 +72,7 @@ ConvertResult importProgram(Song &song, const Result<ProgramListing> &read, int 
         r.notes.push_back("music program 1 of " + std::to_string(listing.programs.size()) +
                           " taken; --object N takes another (see --list)");
     const ImportedSong imported = songFromProgram(listing.programs[static_cast<std::size_t>(n - 1)].lines);
+    takeName(r, imported, options);
     applyImport(song, imported);
     for (auto &note : imported.notes()) r.notes.push_back(note);
     return r;
@@ -133,6 +140,7 @@ ConvertResult readSong(Song &song, const fs::path &in, const ConvertOptions &opt
     case FileKind::Txt: {
         const std::string text(bytes->begin(), bytes->end());
         const ImportedSong imported = songFromText(text);
+        takeName(r, imported, options);
         applyImport(song, imported);
         r.notes = imported.notes();
         break;
@@ -156,7 +164,7 @@ ConvertResult readSong(Song &song, const fs::path &in, const ConvertOptions &opt
     case FileKind::Brd:
     case FileKind::Zzt: {
         ConvertResult imported = importProgram(song, kind == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes),
-                                               options.object);
+                                               options);
         if (!imported) return imported;
         r = std::move(*imported);
         break;
