@@ -1,8 +1,11 @@
 #pragma once
-// The best of several timed runs, which keeps a benchmark's figure clear of noise.
+// The best of several timed runs, which keeps a benchmark's figure clear of noise, and the
+// percentiles of many.
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <vector>
 
 namespace cbx::bench {
 
@@ -16,6 +19,12 @@ template <class Unit, class F> double bestOf(int repeats, F &&f) {
         best = std::min(best, std::chrono::duration<double, Unit>(Clock::now() - t0).count());
     }
     return best;
+}
+
+// The value at fraction p (0 to 1) of the sorted samples, nearest rank.
+inline double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
 } // namespace cbx::bench

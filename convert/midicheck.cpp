@@ -14,7 +14,6 @@ public:
         v = data_[at_++];
         return true;
     }
-    std::uint8_t peek() const { return data_[at_]; }
     bool skip(std::size_t n) {
         if (n > left()) return false;
         at_ += n;

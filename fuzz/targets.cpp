@@ -14,6 +14,7 @@
 #include "zzt/music/objectrunner.h"
 #include "zzt/music/playparser.h"
 #include "zzt/world.h"
+#include "worlds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,7 +70,18 @@ void runWorld(const std::uint8_t *data, std::size_t size) {
     (void)dumpWorld(Bytes(data, data + size));
 }
 
-std::vector<Bytes> worldSeeds(const fs::path &fixtures) { return worldFiles(fixtures); }
+// The fixture worlds, and a made one of several boards of music programs and scrolls.
+std::vector<Bytes> worldSeeds(const fs::path &fixtures) {
+    std::vector<Bytes> seeds = worldFiles(fixtures);
+    test::WorldRecipe recipe;
+    recipe.boards = 3, recipe.objects = 6, recipe.scrollLast = true;
+    recipe.place = [](int i) { return std::pair{2 + i, 3}; };
+    recipe.program = [](int board, int i) {
+        return "@o" + std::to_string(board) + "-" + std::to_string(i) + "\r#play cdefg\r#cycle 2\r:touch\r";
+    };
+    seeds.push_back(test::syntheticWorld(recipe));
+    return seeds;
+}
 
 void runBoard(const std::uint8_t *data, std::size_t size) {
     if (auto board = zzt::readBoardFile(Bytes(data, data + size))) {

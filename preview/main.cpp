@@ -7,7 +7,7 @@
 
 #include "common/ui/qtcodec.h"
 #include "files/previewfile.h"
-#include "preview/audiooutput.h"
+#include "platform/sdlaudiooutput.h"
 #include "preview/ui/previewwindow.h"
 #include "preview/ui/singleinstance.h"
 #include "platform/quitsignals.h"
@@ -166,7 +166,7 @@ int window(int argc, char **argv, const Arguments &a) {
     const QString name = QFileInfo(cbx::toQtPath(a.file)).fileName();
     QObject::connect(&instance, &cbx::preview::SingleInstance::claimed, [&] {
         w = std::make_unique<cbx::preview::PreviewWindow>(*song, name,
-                                                           std::make_unique<cbx::preview::SdlAudioOutput>(),
+                                                           std::make_unique<cbx::SdlAudioOutput>(),
                                                            optionsFor(a));
         w->show();
     });

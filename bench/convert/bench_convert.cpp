@@ -5,12 +5,14 @@
 #include "bench/bestof.h"
 #include "common/fileio.h"
 #include "editor/editor.h"
+#include "platform/soundplayer.h"
 #include "convert/batchrip.h"
 #include "convert/midifile.h"
 #include "convert/midiimport.h"
 #include "zzt/music/timingfitter.h"
 #include "convert/zztimport.h"
 #include "zzt/world.h"
+#include "worlds.h"
 
 #include <chrono>
 #include <fcntl.h>
@@ -28,50 +30,27 @@ using namespace cbx::zzt;
 namespace fs = std::filesystem;
 
 namespace {
-class SilentSound : public SoundPlayer {
-public:
-    void playSync(const std::string &) override {}
-};
-
 // A world of `boards` boards, each with `objects` objects; every fourth plays a tune from
 // its first line on, the others hold dialogue. About 1.7 KB per object.
 Bytes generatedWorld(int boards, int objects, unsigned seed) {
     std::mt19937 rng(seed);
-    std::vector<Board> list;
-    for (int b = 0; b < boards; ++b) {
-        Board board;
-        board.name = "Board " + std::to_string(b);
-        for (int x = 1; x <= kBoardWidth; ++x) {
-            board.setTile(x, 1, {element::NormalWall, 0x0E});
-            board.setTile(x, kBoardHeight, {element::NormalWall, 0x0E});
-        }
-        board.setTile(30, 12, {element::Player, 0x1F});
-        StatusElement player;
-        player.x = 30, player.y = 12, player.cycle = 1;
-        board.elements.push_back(player);
-        for (int i = 0; i < objects; ++i) {
-            StatusElement e;
-            e.x = static_cast<std::uint8_t>(2 + i % 58);
-            e.y = static_cast<std::uint8_t>(3 + i / 58);
-            e.cycle = 3;
-            board.setTile(e.x, e.y, {element::Object, 0x0F});
-            std::string program = "@thing" + std::to_string(i) + "\r";
-            for (int k = 0; k < 40; ++k) {
-                if (i % 4 == 0) {
-                    program += "#play ";
-                    for (int n = 0; n < 30; ++n) program += "cdefgab"[rng() % 7];
-                    program += "\r/i/i/i\r";
-                } else {
-                    program += "Hello there, traveller number " + std::to_string(k) + "\r";
-                }
+    test::WorldRecipe recipe;
+    recipe.boards = boards, recipe.objects = objects;
+    recipe.place = [](int i) { return std::pair{2 + i % 58, 3 + i / 58}; };
+    recipe.program = [&rng](int, int i) {
+        std::string program = "@thing" + std::to_string(i) + "\r";
+        for (int k = 0; k < 40; ++k) {
+            if (i % 4 == 0) {
+                program += "#play ";
+                for (int n = 0; n < 30; ++n) program += "cdefgab"[rng() % 7];
+                program += "\r/i/i/i\r";
+            } else {
+                program += "Hello there, traveller number " + std::to_string(k) + "\r";
             }
-            e.program = program;
-            e.programLength = static_cast<std::int16_t>(program.size());
-            board.elements.push_back(e);
         }
-        list.push_back(board);
-    }
-    return encodeWorld("GENERATED", list);
+        return program;
+    };
+    return test::syntheticWorld(recipe);
 }
 
 // Runs the program with its output thrown away, no shell between, and gives its status.
@@ -128,7 +107,7 @@ int main(int argc, char **argv) {
         const fs::path file = work / "big.mid";
         if (const Status written = writeMidiFile(file, 96, 500000, "bench", notes, at + 96); !written)
             std::printf("MIDI: %s\n", written.message().c_str());
-        SilentSound sound;
+        SilentSoundPlayer sound;
         MidiImportSummary summary;
         std::size_t lines = 0;
         double readMs = 0;

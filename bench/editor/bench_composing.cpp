@@ -3,7 +3,7 @@
 // the first sample handed to the sound device.
 
 #include "app/ui/application.h"
-#include "bench/standins.h"
+#include "fakes.h"
 #include "bench/bestof.h"
 #include "editor/history.h"
 #include "editor/ui/pianokeys.h"
@@ -24,29 +24,12 @@
 #include <vector>
 
 using namespace cbx;
-using bench::NoDialogs;
-using bench::NoShell;
+using test::NoDialogs;
+using test::NoShell;
 using bench::percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-// Remembers when the first samples arrive.
-class FirstSampleOutput : public AudioOutput {
-public:
-    Clock::time_point *first;
-    explicit FirstSampleOutput(Clock::time_point *at) : first(at) {}
-    bool start(std::string &) override { return true; }
-    void write(const std::int16_t *, std::size_t count) override {
-        if (written_ == 0 && count > 0) *first = Clock::now();
-        written_ += static_cast<std::int64_t>(count);
-    }
-    std::int64_t played() const override { return 0; }
-    std::int64_t written() const override { return written_; }
-    void stop() override {}
-
-private:
-    std::int64_t written_ = 0;
-};
 
 double us(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count();
@@ -192,7 +175,11 @@ int main(int argc, char **argv) {
         editor.codeList.assign(thousandLines());
         editor.codeList.clearSelection();
         Clock::time_point first;
-        program.listening().setOutputFactory([&] { return std::make_unique<FirstSampleOutput>(&first); });
+        program.listening().setOutputFactory([&] {
+            auto output = std::make_unique<test::FakeAudioOutput>();
+            output->onFirstSamples = [&] { first = Clock::now(); };
+            return output;
+        });
         std::vector<double> times;
         for (int i = 0; i < 50; ++i) {
             const auto t0 = Clock::now();

@@ -3,7 +3,8 @@
 // main window shown (offscreen, 20 starts).
 
 #include "app/ui/application.h"
-#include "bench/standins.h"
+#include "bench/bestof.h"
+#include "fakes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,8 +23,8 @@
 #include <unistd.h>
 
 using namespace cbx;
-using bench::NoDialogs;
-using bench::NoShell;
+using test::NoDialogs;
+using test::NoShell;
 using bench::percentile;
 using Clock = std::chrono::steady_clock;
 

@@ -4,7 +4,6 @@
 // of a 10,000-line song's view, and --convert of a 1,000-line song to PNG.
 
 #include "bench/bestof.h"
-#include "bench/standins.h"
 #include "editor/editor.h"
 #include "editor/history.h"
 #include "platform/soundplayer.h"

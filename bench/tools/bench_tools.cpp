@@ -8,6 +8,7 @@
 #include "tools/ripper.h"
 #include "tools/worlddump.h"
 #include "zzt/world.h"
+#include "worlds.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,34 +25,17 @@ namespace {
 
 // Boards with a border, 40 objects and a scroll each; every third object plays music.
 Bytes generatedWorld(int boardCount) {
-    std::vector<Board> boards;
-    for (int b = 0; b < boardCount; ++b) {
-        Board board;
-        board.name = "Generated board " + std::to_string(b);
-        for (int x = 1; x <= kBoardWidth; ++x) {
-            board.setTile(x, 1, {element::NormalWall, 0x0E});
-            board.setTile(x, kBoardHeight, {element::NormalWall, 0x0E});
-        }
-        board.setTile(30, 12, {element::Player, 0x1F});
-        StatusElement player;
-        player.x = 30, player.y = 12, player.cycle = 1;
-        board.elements.push_back(player);
-        for (int i = 0; i < 41; ++i) {
-            StatusElement e;
-            e.x = static_cast<std::uint8_t>(2 + i);
-            e.y = static_cast<std::uint8_t>(3 + i % 20);
-            e.cycle = 3;
-            board.setTile(e.x, e.y, {i == 40 ? element::Scroll : element::Object, 0x0F});
-            std::string program = "@thing" + std::to_string(i) + "\r#end\r:touch\r";
-            for (int k = 0; k < 12; ++k)
-                program += (i % 3 == 0 ? "#play +cdefg, \"abc\"\r" : "Say \"hello\", friend\r");
-            e.program = program;
-            e.programLength = static_cast<std::int16_t>(program.size());
-            board.elements.push_back(e);
-        }
-        boards.push_back(board);
-    }
-    return encodeWorld("GENERATED", boards);
+    test::WorldRecipe recipe;
+    recipe.boardName = "Generated board ";
+    recipe.boards = boardCount, recipe.objects = 41, recipe.scrollLast = true;
+    recipe.place = [](int i) { return std::pair{2 + i, 3 + i % 20}; };
+    recipe.program = [](int, int i) {
+        std::string program = "@thing" + std::to_string(i) + "\r#end\r:touch\r";
+        for (int k = 0; k < 12; ++k)
+            program += (i % 3 == 0 ? "#play +cdefg, \"abc\"\r" : "Say \"hello\", friend\r");
+        return program;
+    };
+    return test::syntheticWorld(recipe);
 }
 
 void measure(const char *name, const fs::path &world, const fs::path &work) {

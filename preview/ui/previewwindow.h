@@ -3,7 +3,7 @@
 // drop and where the music would stop over every start of ZZT's game clock, the time
 // played, Stop, and once the song is over a summary and Play again.
 
-#include "preview/audiooutput.h"
+#include "platform/audiooutput.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/songstream.h"

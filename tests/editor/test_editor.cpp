@@ -1,6 +1,6 @@
 #include "editor/editor.h"
 #include "files/songfile.h"
-#include "platform/dialogs.h"
+#include "fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,34 +10,12 @@
 using namespace cbx;
 
 namespace {
-// Remembers every sound and what the current line held while it played.
-class RecordingPlayer : public SoundPlayer {
-public:
-    const Editor *editor = nullptr;
-    std::vector<std::string> played, lineWhilePlaying;
-    void playSync(const std::string &path) override {
-        played.push_back(path);
-        if (editor) lineWhilePlaying.push_back(editor->currentLine());
-    }
-};
-
-class ScriptedDialogs : public Dialogs {
-public:
-    int answer = 1;
-    std::vector<std::string> asked;
-    std::optional<std::string> chooseFile(const FileDialogRequest &) override { return std::nullopt; }
-    int question(const std::string &title, const std::string &text) override {
-        asked.push_back(title + "|" + text);
-        return answer;
-    }
-    void message(const std::string &, const std::string &) override {}
-};
-
 struct Fixture : ::testing::Test {
-    RecordingPlayer player;
+    test::FakeSound player;
+    std::vector<std::string> lineWhilePlaying;  // the current line while each sound played
     Editor editor{player, AppPaths("/app")};
     void SetUp() override {
-        player.editor = &editor;
+        player.onPlay = [this](const std::string &) { lineWhilePlaying.push_back(editor.currentLine()); };
         editor.appendNameLine();
     }
     void key(const char *note, int octave) {
@@ -90,9 +68,9 @@ TEST_F(EditorTest, ShiftsBetweenEveryPairOfOctaves) {
 TEST_F(EditorTest, SoundPlaysBeforeTheNoteIsWritten) {
     key("A", 3);
     key("B", 3);
-    ASSERT_EQ(player.lineWhilePlaying.size(), 2u);
-    EXPECT_EQ(player.lineWhilePlaying[0], "#PLAY ");
-    EXPECT_EQ(player.lineWhilePlaying[1], "#PLAY Axxx");
+    ASSERT_EQ(lineWhilePlaying.size(), 2u);
+    EXPECT_EQ(lineWhilePlaying[0], "#PLAY ");
+    EXPECT_EQ(lineWhilePlaying[1], "#PLAY Axxx");
 }
 
 TEST_F(EditorTest, RecordingOffOnlyPlaysAndRemembersTheKey) {
@@ -229,7 +207,7 @@ TEST_F(EditorTest, DeleteTheSelectedLine) {
 }
 
 TEST_F(EditorTest, NewAsksEveryTimeAndKeepsTheAnswer) {
-    ScriptedDialogs dialogs;
+    test::NoDialogs dialogs;
     editor.codeList.assign({"@Music", "#PLAY a", "/i"});
     editor.setCurrentLine("#PLAY +C");
     editor.state.lineOctave = 4;
@@ -403,7 +381,7 @@ TEST_F(EditorTest, ANoteThatWouldPassTheSongFilesRoomGoesOnAFreshLine) {
 // ZZT starts every #PLAY at 32nd notes: a line that leaves out the duration chosen on the
 // line before plays too fast. Every fresh line starts with the duration in force.
 TEST_F(EditorTest, TheDurationInForceStartsEveryFreshLine) {
-    ScriptedDialogs dialogs;
+    test::NoDialogs dialogs;
     struct Case { const char *name; std::function<void()> lineBreak; };
     const Case cases[] = {
         {"automatic commit", [&] { while (editor.codeList.count() == 1) key("C", 3); }},

@@ -1,7 +1,7 @@
 #include "editor/editor.h"
 #include "editor/history.h"
 #include "editor/transpose.h"
-#include "platform/dialogs.h"
+#include "fakes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,6 @@
 using namespace cbx;
 
 namespace {
-class OkDialogs : public Dialogs {
-public:
-    std::optional<std::string> chooseFile(const FileDialogRequest &) override { return std::nullopt; }
-    int question(const std::string &, const std::string &) override { return 1; }
-    void message(const std::string &, const std::string &) override {}
-};
-
 // Everything of the editor a user can see or save.
 struct Whole {
     std::vector<std::string> lines;
@@ -37,7 +30,7 @@ std::ostream &operator<<(std::ostream &os, const Whole &w) {
 
 TEST(History, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
     SilentSoundPlayer silent;
-    OkDialogs dialogs;
+    test::NoDialogs dialogs;
     Editor editor(silent, AppPaths("/app"));
     editor.appendNameLine();
     auto key = [&](const char *note, int octave) {

@@ -2,6 +2,7 @@
 // Stand-ins for the platform services: they answer from what a test scripts and record
 // what the code under test asked of them.
 
+#include "platform/audiooutput.h"
 #include "platform/dialogs.h"
 #include "platform/randomsource.h"
 #include "platform/shell.h"
@@ -9,14 +10,37 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace cbx::test {
+
+// Services that show nothing: no document opens, no program starts, no file is chosen,
+// and every question gets the same answer (OK unless set) and is noted as "title|text".
+class NoShell : public Shell {
+public:
+    bool open(const std::string &) override { return true; }
+    bool startDetached(const std::string &, const std::vector<std::string> &, const std::string &) override { return true; }
+    std::unique_ptr<Process> start(const std::string &, const std::vector<std::string> &, const std::string &) override { return nullptr; }
+};
+
+class NoDialogs : public Dialogs {
+public:
+    std::optional<std::string> chooseFile(const FileDialogRequest &) override { return std::nullopt; }
+    int question(const std::string &title, const std::string &text) override {
+        asked.push_back(title + "|" + text);
+        return answer;
+    }
+    void message(const std::string &, const std::string &) override {}
+    int answer = 1;
+    std::vector<std::string> asked;
+};
 
 class FakeSound : public SoundPlayer {
 public:
@@ -28,6 +52,31 @@ public:
     }
     std::vector<std::string> started;  // sounds started and left to play
     void playAsync(const std::string &path) override { started.push_back(path); }
+};
+
+// A sound device whose clock the test moves: `heard` samples have been heard, never more
+// than were handed over. Made with `works` false, it has no sound and says why.
+class FakeAudioOutput : public AudioOutput {
+public:
+    explicit FakeAudioOutput(bool works = true) : works_(works) {}
+    std::int64_t heard = 0, handed = 0;
+    bool stopped = false;
+    std::function<void()> onFirstSamples;  // runs when the first samples arrive
+
+    bool start(std::string &error) override {
+        if (!works_) error = "no device here";
+        return works_;
+    }
+    void write(const std::int16_t *, std::size_t count) override {
+        if (handed == 0 && count > 0 && onFirstSamples) onFirstSamples();
+        handed += static_cast<std::int64_t>(count);
+    }
+    std::int64_t played() const override { return std::min(heard, handed); }
+    std::int64_t written() const override { return handed; }
+    void stop() override { stopped = true; }
+
+private:
+    bool works_;
 };
 
 struct Message {

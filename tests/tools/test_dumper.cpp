@@ -10,6 +10,7 @@
 #include "tempdir.h"
 #include "toolfiles.h"
 #include "worldreading.h"
+#include "worlds.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,11 @@ using namespace cbx;
 using namespace cbx::zzt;
 using cbx::test::fixture;
 using cbx::test::fixturePath;
+using cbx::test::statusElement;
 using cbx::test::items;
 namespace fs = std::filesystem;
 
 namespace {
-StatusElement element(int x, int y, std::string program, std::int16_t length = 0) {
-    StatusElement e;
-    e.x = static_cast<std::uint8_t>(x);
-    e.y = static_cast<std::uint8_t>(y);
-    e.cycle = 3;
-    e.program = std::move(program);
-    e.programLength = length ? length : static_cast<std::int16_t>(e.program.size());
-    return e;
-}
-
 std::vector<Board> smallWorld() {
     Board title;
     title.name = "Title";
@@ -42,17 +34,17 @@ std::vector<Board> smallWorld() {
     title.setTile(10, 5, {element::Object, 0x0F});
     title.setTile(11, 5, {element::Object, 0x0E});
     title.setTile(20, 20, {element::Scroll, 0x0F});
-    title.elements = {element(30, 12, ""),
-                      element(10, 5, "@Music\r#play cde, \"x\"\r\r  lead\rtrail \r"),
-                      element(11, 5, "", -1),
-                      element(2, 2, "x\r"),  // code on an empty tile
-                      element(20, 20, "Hello\r#PLAY g\rprograms!\rObject here\rEND OBJECT\rboard header\r"
+    title.elements = {statusElement(30, 12, ""),
+                      statusElement(10, 5, "@Music\r#play cde, \"x\"\r\r  lead\rtrail \r"),
+                      statusElement(11, 5, "", -1),
+                      statusElement(2, 2, "x\r"),  // code on an empty tile
+                      statusElement(20, 20, "Hello\r#PLAY g\rprograms!\rObject here\rEND OBJECT\rboard header\r"
                                       "object, lower case\rObjec")};
     Board hall;
     hall.name = "Hall, east";
     hall.setTile(30, 12, {element::Player, 0x1F});
     hall.setTile(5, 5, {element::Object, 0x0F});
-    hall.elements = {element(30, 12, ""), element(5, 5, "", -1)};  // bound to itself
+    hall.elements = {statusElement(30, 12, ""), statusElement(5, 5, "", -1)};  // bound to itself
     return {title, hall};
 }
 
@@ -63,11 +55,11 @@ Board crowdedBoard() {
     Board crowded;
     crowded.name = "Crowded";
     crowded.setTile(30, 12, {element::Player, 0x1F});
-    crowded.elements = {element(30, 12, "")};
+    crowded.elements = {statusElement(30, 12, "")};
     for (int i = 0; i < 151; ++i) {
         const int x = 1 + i % 60, y = 1 + i / 60;
         crowded.setTile(x, y, {element::Object, 0x0F});
-        crowded.elements.push_back(element(x, y, "@o" + std::to_string(i) + "\r#play c\r"));
+        crowded.elements.push_back(statusElement(x, y, "@o" + std::to_string(i) + "\r#play c\r"));
     }
     return crowded;
 }

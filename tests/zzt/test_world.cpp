@@ -1,6 +1,7 @@
 #include "zzt/world.h"
 
 #include "fixtures.h"
+#include "worlds.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,15 @@ int programsWithCode(const World &w) {
 }
 
 Board smallBoard() {
-    Board b;
-    b.name = "Test";
-    for (int x = 1; x <= kBoardWidth; ++x) {
-        b.setTile(x, 1, {element::NormalWall, 0x0E});
-        b.setTile(x, kBoardHeight, {element::NormalWall, 0x0E});
-    }
-    b.setTile(30, 12, {element::Player, 0x1F});
+    Board b = test::walledBoard("Test");
     b.setTile(10, 5, {element::Object, 0x0F});
     b.setTile(11, 5, {element::Object, 0x0F});
-    StatusElement player;
-    player.x = 30, player.y = 12, player.cycle = 1;
-    StatusElement obj;
-    obj.x = 10, obj.y = 5, obj.cycle = 3, obj.p1 = 14;
-    obj.program = "@Music\r#play cde\r";
-    obj.programLength = static_cast<std::int16_t>(obj.program.size());
+    StatusElement obj = test::statusElement(10, 5, "@Music\r#play cde\r");
+    obj.p1 = 14;
     StatusElement bound = obj;
     bound.x = 11, bound.program.clear(), bound.programLength = -1;
-    b.elements = {player, obj, bound};
+    b.elements.push_back(obj);
+    b.elements.push_back(bound);
     return b;
 }
 } // namespace

@@ -19,7 +19,6 @@ public:
     ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, MainWindowHold &hold);
     // The selected line of the code list, if any, goes into the edit box.
     void takeSelectedLine();
-    QLineEdit *editBox() const { return Texttomod_; }
     // The edit box takes 42 typed characters; a longer line put there by an opening stays
     // whole, and typing only shortens it until it is back within 42.
     void setBoxText(const QString &text);

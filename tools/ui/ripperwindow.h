@@ -22,7 +22,6 @@ class RipperWindow : public QWidget {
     Q_OBJECT
 public:
     RipperWindow(Services services, EditorView &view, MainWindowHold &hold);
-    void setDumperTimeout(int msecs) { dumperTimeoutMs_ = msecs; }
     bool running() const { return running_; }
 
 protected:

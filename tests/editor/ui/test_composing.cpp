@@ -21,19 +21,6 @@
 
 using namespace cbx;
 
-namespace {
-// A sound device whose clock the test moves.
-class SteppedOutput : public AudioOutput {
-public:
-    std::int64_t heard = 0, handed = 0;
-    bool start(std::string &) override { return true; }
-    void write(const std::int16_t *, std::size_t count) override { handed += static_cast<std::int64_t>(count); }
-    std::int64_t played() const override { return std::min(heard, handed); }
-    std::int64_t written() const override { return handed; }
-    void stop() override {}
-};
-} // namespace
-
 class TestComposing : public QObject {
     Q_OBJECT
 
@@ -383,9 +370,9 @@ private slots:
     void f5PlaysInPlaceAndHighlightsTheSoundingLine() {
         const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
         w->editor().codeList.assign(song);
-        SteppedOutput *out = nullptr;
+        test::FakeAudioOutput *out = nullptr;
         app->listening().setOutputFactory([&] {
-            auto o = std::make_unique<SteppedOutput>();
+            auto o = std::make_unique<test::FakeAudioOutput>();
             out = o.get();
             return o;
         });
@@ -426,9 +413,9 @@ private slots:
     void theHighlightGoesWithItsLineWhenLinesAboveChange() {
         const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
         w->editor().codeList.assign(song);
-        SteppedOutput *out = nullptr;
+        test::FakeAudioOutput *out = nullptr;
         app->listening().setOutputFactory([&] {
-            auto o = std::make_unique<SteppedOutput>();
+            auto o = std::make_unique<test::FakeAudioOutput>();
             out = o.get();
             return o;
         });

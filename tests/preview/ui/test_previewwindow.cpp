@@ -5,6 +5,7 @@
 #include "preview/ui/previewwindow.h"
 #include "preview/ui/singleinstance.h"
 #include "zzt/music/pitch.h"
+#include "fakes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,33 +23,15 @@ using namespace cbx;
 
 namespace {
 
-class FakeOutput : public preview::AudioOutput {
-public:
-    explicit FakeOutput(bool works = true) : works_(works) {}
-    bool start(std::string &error) override {
-        if (!works_) error = "no device here";
-        return works_;
-    }
-    void write(const std::int16_t *, std::size_t count) override { written_ += static_cast<std::int64_t>(count); }
-    std::int64_t played() const override { return std::min(*heard, written_); }
-    std::int64_t written() const override { return written_; }
-    void stop() override { *stopped = true; }
-
-    std::shared_ptr<std::int64_t> heard = std::make_shared<std::int64_t>(0);
-    std::shared_ptr<bool> stopped = std::make_shared<bool>(false);
-
-private:
-    bool works_;
-    std::int64_t written_ = 0;
-};
+using FakeOutput = test::FakeAudioOutput;
 
 std::int64_t sampleOfTick(std::int64_t tick) { return static_cast<std::int64_t>(music::tickToSample(tick)) + 10; }
 
 // Moves the fake clock to `tick`, feeding the output on the way as the timer would.
 void hearUpTo(preview::PreviewWindow &w, FakeOutput &out, std::int64_t tick) {
     const std::int64_t target = sampleOfTick(tick);
-    while (*out.heard < target) {
-        *out.heard = std::min(target, *out.heard + music::kSampleRate / 8);
+    while (out.heard < target) {
+        out.heard = std::min(target, out.heard + music::kSampleRate / 8);
         w.pump();
     }
 }
@@ -97,7 +80,7 @@ private slots:
         hearUpTo(w, o, 160);
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(!w.isPlaying());
-        QVERIFY(*o.stopped);
+        QVERIFY(o.stopped);
         QVERIFY(w.isVisible());
         auto *result = w.findChild<QLabel *>(QStringLiteral("result"));
         QVERIFY(result->isVisible());
@@ -109,15 +92,15 @@ private slots:
         QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("stop"))->isVisible());
 
         // Play again starts from the top.
-        *o.stopped = false;
+        o.stopped = false;
         const std::int64_t before = o.written();  // the output's count goes on from there
         QTest::mouseClick(again, Qt::LeftButton);
         QVERIFY(w.isPlaying());
         QVERIFY(!result->isVisible());
-        *o.heard = before;
+        o.heard = before;
         w.pump();
         QCOMPARE(w.heardLine(), -1);
-        *o.heard = before + sampleOfTick(3);
+        o.heard = before + sampleOfTick(3);
         w.pump();
         QCOMPARE(w.heardLine(), 1);
         QVERIFY(time->text().startsWith(QStringLiteral("0:00.1")));
@@ -233,7 +216,7 @@ private slots:
             }
             QCOMPARE(finished.count(), 1);
             QVERIFY(!w.isPlaying());
-            QVERIFY(*o.stopped);
+            QVERIFY(o.stopped);
             QVERIFY(w.findChild<QLabel *>(QStringLiteral("result"))->text().startsWith(QStringLiteral("Stopped after 0:")));
         }
     }
