@@ -16,6 +16,9 @@
 #include "zzt/music/render.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QScreen>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -38,11 +41,13 @@ std::string programName(const char *argv0) {
 
 std::string usage(const char *argv0) {
     const std::string name = programName(argv0);
-    return "usage: " + name + " [--start N] FILE\n"
+    return "usage: " + name + " [--start N] [--beside X,Y,W,H] [--owner ID] FILE\n"
            "       " + name + " --wav OUT.wav [--start N] FILE\n"
            "       " + name + " --report [--start N] FILE\n"
            "       " + name + " --help | --version\n"
-           "--start N: ZZT's game clock starts at N (0-99); without it at 1. ZZT picks it at random.\n";
+           "--start N: ZZT's game clock starts at N (0-99); without it at 1. ZZT picks it at random.\n"
+           "--beside X,Y,W,H: the window opens beside that screen rectangle (the composer's window).\n"
+           "--owner ID: the window stays above that window of the window system.\n";
 }
 
 // The report looks at every start, but gives up on new ones after this long.
@@ -53,6 +58,8 @@ struct Arguments {
     const char *file = nullptr;
     const char *out = nullptr;
     std::optional<int> start;
+    const char *beside = nullptr;
+    std::optional<unsigned long long> owner;
 };
 
 std::optional<Arguments> parse(int argc, char **argv) {
@@ -77,6 +84,13 @@ std::optional<Arguments> parse(int argc, char **argv) {
             if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos)
                 return std::nullopt;
             a.start = std::stoi(value);
+        } else if (arg == "--beside" && !a.beside && i + 1 < argc) {
+            a.beside = argv[++i];
+        } else if (arg == "--owner" && !a.owner && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (value.empty() || value.size() > 19 || value.find_first_not_of("0123456789") != std::string::npos)
+                return std::nullopt;
+            a.owner = std::stoull(value);
         } else if (!arg.empty() && arg[0] != '-' && !a.file) {
             a.file = argv[i];
         } else {
@@ -147,6 +161,25 @@ bool haveDisplay() {
 #endif
 }
 
+// Beside the composer's window, wholly on the screen it is on; above it while both show.
+void place(QWidget &w, const Arguments &a) {
+    if (a.beside) {
+        if (const std::optional<QRect> owner = cbx::preview::rectFromText(QString::fromLocal8Bit(a.beside))) {
+            QScreen *screen = QGuiApplication::screenAt(owner->center());
+            if (!screen) screen = QGuiApplication::primaryScreen();
+            w.adjustSize();
+            // The frame the window system adds is not known before the window shows: room for a title bar.
+            const QSize framed = w.size() + QSize(8, 32);
+            if (screen) w.move(cbx::preview::placeBeside(*owner, framed, screen->availableGeometry()));
+        }
+    }
+    if (a.owner) {
+        w.winId();
+        if (QWindow *owner = QWindow::fromWinId(static_cast<WId>(*a.owner)); owner && w.windowHandle())
+            w.windowHandle()->setTransientParent(owner);
+    }
+}
+
 int window(int argc, char **argv, const Arguments &a) {
     if (!haveDisplay()) {
         std::cerr << "preview: there is no display for the window; use --wav or --report.\n";
@@ -168,6 +201,7 @@ int window(int argc, char **argv, const Arguments &a) {
         w = std::make_unique<cbx::preview::PreviewWindow>(*song, name,
                                                            std::make_unique<cbx::SdlAudioOutput>(),
                                                            optionsFor(a));
+        place(*w, a);
         w->show();
     });
     QObject::connect(&instance, &cbx::preview::SingleInstance::replaced, &app, [&] {

@@ -155,6 +155,7 @@ void AppFrame::showEgg() {
 void AppFrame::showPreferences() {
     SetupForm *form = setup_.get();
     if (!form) return;
+    makeToolWindowOf(*form, window_);
     if (!form->property("placed").toBool()) {
         // First opening: over the middle of the main window.
         form->adjustSize();

@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +122,10 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     songtitle_->setMinimumWidth(230);
+    // Tab goes down the window as it reads.
+    const QList<QWidget *> order = {songtitle_, songauthor_, objectname_, check3_, check1_,
+                                    check2_,    listback_,   applyButton, cancelButton};
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     // Its creation reads the file: all fields but the background name.
     EditorState &state = editor_.state;
@@ -207,6 +212,14 @@ void SetupForm::apply() {
 void SetupForm::cancel() {
     zzt_->fill();
     hide();
+}
+
+void SetupForm::keyPressEvent(QKeyEvent *event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        apply();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool applyBackgroundPicture(MainWindow &window, const AppPaths &paths, const std::string &name) {

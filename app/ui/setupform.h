@@ -42,6 +42,10 @@ public:
     ZztPage *zztPage() const { return zzt_; }
     QTabWidget *pages() const { return pages_; }
 
+protected:
+    // Enter anywhere in the window is "Apply Changes" (Esc closes it, as Cancel does).
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     Editor &editor_;
     Services services_;

@@ -7,6 +7,8 @@
 #include "files/songfile.h"
 #include "platform/savetarget.h"
 
+#include <QWidget>
+
 namespace cbx {
 
 namespace {
@@ -135,9 +137,15 @@ void FileCommands::fpreview() {
         services_.dialogs.message("Preview song", written.message() + "\nThe preview was not started.");
         return;
     }
-    // The previewer reports nothing back; a missing one is not an error of ours.
-    services_.shell.startDetached(paths.program(kPreviewerName).string(), {file.filename().string()},
-                                  file.parent_path().string());
+    // The previewer opens beside the main window and stays above it. It reports nothing
+    // back; a missing one is not an error of ours.
+    QWidget &main = view_.mainWidget();
+    const QRect at = main.frameGeometry();
+    std::vector<std::string> args = {"--beside", std::to_string(at.x()) + "," + std::to_string(at.y()) + "," +
+                                                     std::to_string(at.width()) + "," + std::to_string(at.height())};
+    if (main.windowHandle()) args.insert(args.end(), {"--owner", std::to_string(static_cast<unsigned long long>(main.winId()))});
+    args.push_back(file.filename().string());
+    services_.shell.startDetached(paths.program(kPreviewerName).string(), args, file.parent_path().string());
 }
 
 std::string FileCommands::program(ProgramForm form) const {

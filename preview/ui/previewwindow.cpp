@@ -438,4 +438,28 @@ void PreviewWindow::closeEvent(QCloseEvent *event) {
     event->accept();
 }
 
+QPoint placeBeside(const QRect &owner, const QSize &size, const QRect &screen) {
+    int x = owner.right() + 1;
+    if (x + size.width() - 1 > screen.right()) {
+        x = owner.left() - size.width();
+        if (x < screen.left()) x = screen.right() - size.width() + 1;
+    }
+    x = std::max(screen.left(), std::min(x, screen.right() - size.width() + 1));
+    const int y = std::max(screen.top(), std::min(owner.top(), screen.bottom() - size.height() + 1));
+    return {x, y};
+}
+
+std::optional<QRect> rectFromText(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4) return std::nullopt;
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
+    return QRect(v[0], v[1], v[2], v[3]);
+}
+
 } // namespace cbx::preview

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -108,6 +110,13 @@ private:
 
 // "1:05.4"
 QString formatTime(double seconds);
+
+// Where a window of `size` (frame included) goes beside `owner` on `screen`: to its right
+// where there is room, else to its left, else over its right part; always wholly on the
+// screen, never below its lower edge.
+QPoint placeBeside(const QRect &owner, const QSize &size, const QRect &screen);
+// "X,Y,W,H" as the composer hands it; nothing when it is not four integers.
+std::optional<QRect> rectFromText(const QString &text);
 
 // "1 statement is dropped", "2 statements are dropped", "no statement is dropped".
 QString countPhrase(std::size_t n, const char *one, const char *many, const char *none);

@@ -71,6 +71,8 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, M
                                [this] { editor_.codeList.append(fromQt(Texttomod_->text())); });
         view_.refresh();
     });
+    // Enter in the line adds it, as "Add to the code" does.
+    connect(Texttomod_, &QLineEdit::returnPressed, add, &QPushButton::click);
     connect(modify, &QPushButton::clicked, this, [this] {
         CodeList &list = editor_.codeList;
         if (list.selected() < 0) return;

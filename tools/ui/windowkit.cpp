@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QWindow>
 #include <QVariant>
 
 namespace cbx {
@@ -14,7 +16,20 @@ QPushButton *toolButton(const char *name, const QString &caption, QWidget *paren
     return b;
 }
 
+void makeToolWindowOf(QWidget &w, QWidget &main) {
+    if (!w.property("cbxEsc").toBool()) {
+        auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), &w);
+        esc->setContext(Qt::WindowShortcut);
+        QObject::connect(esc, &QShortcut::activated, &w, [&w] { w.close(); });
+        w.setProperty("cbxEsc", true);
+    }
+    main.winId();
+    w.winId();
+    if (QWindow *handle = w.windowHandle()) handle->setTransientParent(main.windowHandle());
+}
+
 void bringUp(QWidget &w, QWidget &main, Place place) {
+    makeToolWindowOf(w, main);
     if (!w.property("cbxPlaced").toBool()) {
         w.adjustSize();
         const QRect over = main.frameGeometry();

@@ -21,6 +21,11 @@ QPushButton *toolButton(const char *name, const QString &caption, QWidget *paren
 enum class Place { Middle, Beside };
 void bringUp(QWidget &window, QWidget &main, Place place = Place::Middle);
 
+// A tool window of the main window: kept above it by the window system (transient for it,
+// without being its child, so that disabling the main window leaves it usable), and
+// closed by Esc. Call before each showing: the main window's native window may be new.
+void makeToolWindowOf(QWidget &window, QWidget &main);
+
 // The windows that keep the main window disabled while they show.
 enum class Holder { Generator, Ripper, About };
 

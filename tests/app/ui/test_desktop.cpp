@@ -181,7 +181,7 @@ void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
         runFolder = started.workingDir;
         QCOMPARE(runFolder.parent_path(), m.runtime);
         QCOMPARE(started.program, (m.app / "preview").string());
-        QCOMPARE(started.args, std::vector<std::string>{"preview.tmp"});
+        QCOMPARE(started.args.back(), std::string("preview.tmp"));
         QCOMPARE(readAll(runFolder / "preview.tmp"), std::string("2\r\n\"@Music\"\r\n\"#PLAY cde\"\r\n"));
 
         // Nothing was written in the program folder.

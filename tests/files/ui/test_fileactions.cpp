@@ -340,7 +340,13 @@ private slots:
         QVERIFY(shell_.started.empty());
         const std::string root = app_->path().toStdString();
         QCOMPARE(shell_.detached[0].program, AppPaths(root).program("preview").string());
-        QCOMPARE(shell_.detached[0].args, std::vector<std::string>{"preview.tmp"});
+        // The file last; before it where the main window is, so that the previewer opens beside it.
+        const std::vector<std::string> &args = shell_.detached[0].args;
+        QCOMPARE(args.back(), std::string("preview.tmp"));
+        const QRect at = w_->frameGeometry();
+        QCOMPARE(args.at(0), std::string("--beside"));
+        QCOMPARE(QString::fromStdString(args.at(1)),
+                 QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()));
         QCOMPARE(shell_.detached[0].workingDir, root);
         QCOMPARE(ed().codeList.selected(), -1);
         QVERIFY(dialogs_.fileRequests.empty());

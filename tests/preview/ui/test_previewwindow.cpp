@@ -138,6 +138,28 @@ private slots:
         QTRY_VERIFY(list->visualItemRect(list->topLevelItem(4)).height() >= 2 * list->visualItemRect(list->topLevelItem(3)).height());
     }
 
+    // The previewer opens beside the composer, wholly on the screen, never below its edge.
+    void opensBesideTheComposerOnTheScreen() {
+        const QRect screen(0, 0, 1280, 1024);
+        const QSize size(500, 400);
+        struct Case { const char *what; QRect owner; QPoint at; };
+        const Case cases[] = {
+            {"room on the right", {100, 100, 600, 480}, {700, 100}},
+            {"no room on the right: on the left", {700, 100, 500, 480}, {200, 100}},
+            {"room on neither side: at the right edge", {300, 100, 700, 480}, {780, 100}},
+            {"low on the screen: raised above its lower edge", {100, 800, 600, 480}, {700, 624}},
+            {"above the screen: brought down", {100, -50, 600, 480}, {700, 0}},
+        };
+        for (const Case &c : cases) {
+            const QPoint at = cbx::preview::placeBeside(c.owner, size, screen);
+            QVERIFY2(at == c.at, c.what);
+            QVERIFY2(screen.contains(QRect(at, size)), c.what);
+        }
+        QCOMPARE(cbx::preview::rectFromText(QStringLiteral("1,-2,3,4")), std::optional<QRect>(QRect(1, -2, 3, 4)));
+        QCOMPARE(cbx::preview::rectFromText(QStringLiteral("1,2,3")), std::nullopt);
+        QCOMPARE(cbx::preview::rectFromText(QStringLiteral("1,2,x,4")), std::nullopt);
+    }
+
     void countsReadAsSentences() {
         QCOMPARE(preview::countPhrase(0, "statement is dropped", "statements are dropped", "no statement is dropped"),
                  QStringLiteral("no statement is dropped"));

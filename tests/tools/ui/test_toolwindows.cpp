@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <vector>
@@ -110,6 +111,58 @@ private slots:
         makeWindow(shell_);
     }
     void cleanup() { app.reset(); }
+
+    // ------------------------------------------------------------ all tool windows
+
+    // Each stays above the main window (transient for it) and closes with Esc.
+    void toolWindowsStayAboveTheMainWindowAndCloseWithEsc_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Preferences") << "mnusetup" << "setupform";
+        QTest::newRow("Manual code editor") << "mnudedit" << "modify";
+        QTest::newRow("Music line generator") << "mnugenerate" << "Frmgen";
+        QTest::newRow("Music ripper") << "mnurip" << "frmripper";
+    }
+    void toolWindowsStayAboveTheMainWindowAndCloseWithEsc() {
+        QFETCH(QString, entry);
+        QFETCH(QString, window);
+        trigger(entry.toLatin1().constData());
+        QWidget *t = topLevel(window.toLatin1().constData());
+        QVERIFY(t && t->isVisible());
+        QVERIFY(t->windowHandle());
+        QCOMPARE(t->windowHandle()->transientParent(), w_->windowHandle());
+        QApplication::setActiveWindow(t);
+        QTRY_COMPARE(QApplication::activeWindow(), t);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : t, Qt::Key_Escape);
+        QVERIFY(!t->isVisible());
+        QVERIFY(w_->isEnabled());
+    }
+
+    // Enter applies Preferences, and adds the code editor's line; Tab goes down Preferences.
+    void enterAppliesAndTabGoesDown() {
+        trigger("mnusetup");
+        QWidget *setup = topLevel("setupform");
+        auto *title = control<QLineEdit>(setup, "songtitle");
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClicks(title, "Entered");
+        QTest::keyClick(title, Qt::Key_Return);
+        QCOMPARE(w_->editor().state.songTitle, std::string("Entered"));
+        QVERIFY(!setup->isVisible());
+        const char *order[] = {"songtitle", "songauthor", "Objectname", "Check3", "Check1", "Check2",
+                               "listback",  "Command1",   "Command2"};
+        QWidget *at = title;
+        for (std::size_t i = 1; i < std::size(order); ++i) {
+            at = at->nextInFocusChain();
+            while (!(at->focusPolicy() & Qt::TabFocus)) at = at->nextInFocusChain();
+            QCOMPARE(at->objectName(), QString(order[i]));
+        }
+
+        trigger("mnudedit");
+        box()->setText(QStringLiteral("#PLAY cde"));
+        QTest::keyClick(box(), Qt::Key_Return);
+        QCOMPARE(list().lines().back(), std::string("#PLAY cde"));
+    }
 
     // ------------------------------------------------------------ manual code editor
 
