@@ -212,10 +212,14 @@ std::vector<std::string> playLinesOf(const Song &song, std::size_t lineRoom) {
 
 long long songTicks(const Song &song) {
     long long ticks = 0;
-    // In short pieces, so that a line of more notes than one statement holds counts whole.
     for (const std::string &arg : song.lines) {
-        std::vector<std::string> pieces = music::splitPlayBySounds("#PLAY " + arg, 100);
-        for (const std::string &p : pieces)
+        music::ParsedPlay parsed = music::parsePlay(arg);
+        if (!parsed.cut) {
+            for (const music::PlayPair &pair : parsed.pairs) ticks += music::ticksOf(pair.duration);
+            continue;
+        }
+        // More notes than one statement holds: counted in short pieces, whole.
+        for (const std::string &p : music::splitPlayBySounds("#PLAY " + arg, 100))
             if (auto a = music::playArgument(p))
                 for (const music::PlayPair &pair : music::parsePlay(*a).pairs) ticks += music::ticksOf(pair.duration);
     }
