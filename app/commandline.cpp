@@ -4,6 +4,7 @@
 
 #include "app/configfile.h"
 #include "common/fileio.h"
+#include "common/tablefield.h"
 #include "convert/zzm.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
@@ -102,7 +103,7 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     (void)loadConfigFile(paths.configFile(), editor.state);
     editor.codeList.assign({nameLine(editor.state.objectName)});
     const ConvertResult read = readInto(editor, in, options);
-    if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
     if (writer != writers.end()) {
         const Status done = writer->second(editor, outPath);
@@ -110,7 +111,7 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
         return 0;
     }
     const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName));
-    if (!written) return err << outPath.string() << ": " << written.message() << "\n", 1;
+    if (!written) return err << aboutFile(outPath, written.message()) << "\n", 1;
     for (const std::string &note : written->notes) err << outPath.string() << ": " << note << "\n";
     (void)out;
     return 0;
@@ -167,7 +168,7 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     (void)loadConfigFile(paths.configFile(), editor.state);
     editor.codeList.assign({nameLine(editor.state.objectName)});
     const ConvertResult read = readInto(editor, in, ConvertOptions{});
-    if (!read) return err << in.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
 
     PutSpot spot;
@@ -196,15 +197,13 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
 // The parts of a MIDI file, numbered as --track takes them.
 int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
     const Result<MidiSong> read = readMidiFile(path);
-    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     const MidiSong &song = *read;
     if (song.parts.empty()) return err << path.string() << ": holds no notes\n", 1;
     std::string text;
     for (std::size_t i = 0; i < song.parts.size(); ++i) {
         const MidiPart &p = song.parts[i];
-        std::string name = p.name;
-        for (char &c : name)
-            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        const std::string name = tableField(p.name);
         text += std::to_string(i + 1) + "\t" + std::to_string(p.track) + "\t" +
                 (p.channel < 0 ? std::string("all") : std::to_string(p.channel + 1)) + "\t" + name + "\t" +
                 std::to_string(p.notes) + "\t" +
@@ -220,13 +219,11 @@ int listZzm(const fs::path &path, std::ostream &out, std::ostream &err) {
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const Result<zzm::Collection> read =
         zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
-    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     for (const std::string &n : read->notes) err << path.string() << ": " << n << "\n";
     std::string text;
     for (const zzm::Song &s : read->songs) {
-        std::string title = s.title;
-        for (char &c : title)
-            if (c == '\t') c = ' ';
+        const std::string title = tableField(s.title);
         text += std::to_string(s.number) + "\t" + title + "\t" + std::to_string(s.lines.size()) + "\t" +
                 secondsText(zzm::songSeconds(s)) + "\n";
     }
@@ -247,13 +244,13 @@ int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const Result<ProgramListing> read =
         kindOfPath(path) == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
-    if (!read) return err << path.string() << ": " << read.message() << "\n", 1;
+    if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     const ProgramListing &listing = *read;
     for (const std::string &p : listing.problems) err << path.string() << ": " << p << "\n";
     std::string text;
     for (const MusicProgram &p : listing.programs)
-        text += std::to_string(p.number) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" + p.name +
-                "\t" + std::to_string(p.lines.size()) + "\t" + secondsText(p.seconds) + "\t" +
+        text += std::to_string(p.number) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" +
+                tableField(p.name) + "\t" + std::to_string(p.lines.size()) + "\t" + secondsText(p.seconds) + "\t" +
                 std::to_string(p.dropped) + "\n";
     out << text;
     return 0;
@@ -346,6 +343,8 @@ std::string commandLineHelp() {
            "      music program N (numbers and positions as --list writes them); ZZT's\n"
            "      limits are checked first, and the world as it was is kept as WORLD.ZZT.bak\n"
            "  cantobox --help           this text\n"
+           "In the tab-separated lists and in index.tsv, a tab, line feed, carriage return\n"
+           "or NUL inside a field is written \\t, \\n, \\r or \\0, and a backslash \\\\.\n"
            "Bad input ends with a message naming the file and exit status 1.\n";
 }
 

@@ -67,6 +67,12 @@ Status writeFileTruncated(const std::filesystem::path &path, std::string_view by
     return statusOf(writeFileSafely(path, bytes, WriteForm::Whole, files));
 }
 
+std::string aboutFile(const std::filesystem::path &path, const std::string &message) {
+    const std::string name = path.string();
+    if (!name.empty() && message.find(name) != std::string::npos) return message;
+    return name + ": " + message;
+}
+
 std::string describeError(const std::error_code &error) {
     if (!error) return "unknown error";
     std::string text = error.message();

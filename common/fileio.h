@@ -30,6 +30,10 @@ Status writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes,
 Status writeFileTruncated(const std::filesystem::path &path, std::string_view bytes,
                           FileLayer &files = systemFiles());
 
+// "PATH: message", unless the message names the path already (a writer's whole sentence):
+// a message names its file once.
+std::string aboutFile(const std::filesystem::path &path, const std::string &message);
+
 // A short human-readable reason for a failed file operation.
 std::string describeError(const std::error_code &error);
 

@@ -1,6 +1,7 @@
 #include "convert/batchrip.h"
 
 #include "common/fileio.h"
+#include "common/tablefield.h"
 #include "convert/zzm.h"
 #include "tools/ripscanner.h"
 #include "convert/zztimport.h"
@@ -41,12 +42,7 @@ std::string seconds(double s) {
     return text;
 }
 
-// Tabs and line ends would break the index's columns.
-std::string field(std::string text) {
-    for (char &c : text)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    return text;
-}
+std::string field(std::string_view text) { return tableField(text); }
 
 void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path &boardTemplate) {
     const std::string name = job.world.string();
@@ -67,18 +63,37 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
         return;
     }
     const fs::path folder = outDir / job.folder;
+    // The folder's name and its files' names (the name, a counter, the extension) must fit
+    // a name of the file system; checked before the folder is made, so no empty one stays.
+    constexpr std::size_t kMaxNameBytes = 255, kFileSuffixBytes = 12;
+    if (job.folder.size() + kFileSuffixBytes > kMaxNameBytes) {
+        job.errors.push_back(name + ": its name makes no valid folder name (it is too long); skipped");
+        return;
+    }
     // A link planted in the folder's place would take every file elsewhere.
     if (isSymbolicLink(folder)) {
         job.errors.push_back(folder.string() + " " + kLinkNotWritten + "; " + name + " skipped");
         return;
     }
     std::error_code ec;
-    fs::create_directory(folder, ec);
+    const bool made = fs::create_directory(folder, ec);
     if (isSymbolicLink(folder) || !fs::is_directory(fs::symlink_status(folder, ec))) {
         job.errors.push_back(name + ": the folder " + folder.string() + " could not be made; skipped");
         return;
     }
     job.ripped = true;
+    // A world of which no file could be written is not ripped, and leaves no empty folder.
+    struct NothingWritten {
+        WorldJob &job;
+        const fs::path &folder;
+        bool made;
+        ~NothingWritten() {
+            if (job.files > 0) return;
+            job.ripped = false;
+            std::error_code ignored;
+            if (made) fs::remove(folder, ignored);
+        }
+    } nothingWritten{job, folder, made};
     static UnsyncedFiles files;
     auto row = [&](const MusicProgram &p, const std::string &file) {
         job.rows.push_back(field(job.folder) + "\t" + std::to_string(p.board) + "\t" + positionText(p) + "\t" +
@@ -115,7 +130,7 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
             continue;
         }
         if (const Status saved = saveRippedProgram(kind, p.lines, folder / file, boardTemplate, files); !saved) {
-            job.errors.push_back((folder / file).string() + ": " + saved.message());
+            job.errors.push_back(aboutFile(folder / file, saved.message()));
             continue;
         }
         ++job.files;
@@ -190,7 +205,7 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     else if (!oldIndexOk)
         result.indexError = indexPath.string() + ": is not an index of ripped music, so it was left as it was";
     else if (const Status written = writeFileTruncated(indexPath, index, files); !written)
-        result.indexError = indexPath.string() + ": " + written.message();
+        result.indexError = aboutFile(indexPath, written.message());
     return result;
 }
 

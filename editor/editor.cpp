@@ -211,7 +211,12 @@ void Editor::applySong(const SongReadResult &read, const std::string &path) {
         state.spareOctave = song.spareOctave;
         state.musicLoop = song.musicLoop;
     }
-    for (std::size_t k = 1; k < song.lines.size(); ++k) codeList.append(song.lines[k]);
+    // One change for the whole song: a view redone line by line would take ages.
+    if (song.lines.size() > 1) {
+        std::vector<std::string> lines = codeList.lines();
+        lines.insert(lines.end(), song.lines.begin() + 1, song.lines.end());
+        codeList.assign(std::move(lines));
+    }
     // The line octave belongs to the current line: without the line it stays at the
     // fresh line's 3, so recording goes on with the right octave shifts.
     if (read.has(SongPart::CurrentLine)) {

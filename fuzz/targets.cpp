@@ -8,6 +8,8 @@
 #include "files/songfile.h"
 #include "tools/dumptext.h"
 #include "convert/midifile.h"
+#include "convert/songimport.h"
+#include "convert/zztimport.h"
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
 #include "zzt/board.h"
@@ -288,6 +290,42 @@ std::vector<Bytes> zzmSeeds(const fs::path &fixtures) {
     return out;
 }
 
+// The imports of File > Import and --convert: the first byte chooses a text file (0), a
+// board file (1) or a world (2); every music program found is made into a song.
+void runImport(const std::uint8_t *data, std::size_t size) {
+    if (size == 0) return;
+    const int form = data[0] % 3;
+    ++data, --size;
+    if (form == 0) {
+        (void)songFromText(textOf(data, size)).notes();
+        return;
+    }
+    const Bytes file(data, data + size);
+    const Result<ProgramListing> listing = form == 1 ? listBoardMusic(file, 1) : listWorldMusic(file, 1);
+    if (!listing) return;
+    for (const MusicProgram &p : listing->programs) (void)songFromProgram(p.lines).notes();
+}
+
+std::vector<Bytes> importSeeds(const fs::path &fixtures) {
+    std::vector<Bytes> out;
+    auto withForm = [&out](std::uint8_t form, const Bytes &b) {
+        Bytes seed{form};
+        seed.insert(seed.end(), b.begin(), b.end());
+        out.push_back(std::move(seed));
+    };
+    int taken = 0;
+    for (const auto &lines : fixturePrograms(fixtures)) {
+        if (taken++ % 4) continue;
+        std::string text;
+        for (const auto &l : lines) text += l + "\r\n";
+        withForm(0, bytesOf(text));
+    }
+    withForm(0, bytesOf("@Music\n'Title\n'By Someone\n#PLAY qcde\n/i/i\n#restart\n"));
+    for (const Bytes &b : boardSeeds(fixtures)) withForm(1, b);  // a board of a world is a board file
+    for (const Bytes &b : worldFiles(fixtures)) withForm(2, b);
+    return out;
+}
+
 } // namespace
 
 const std::vector<Target> &targets() {
@@ -297,6 +335,7 @@ const std::vector<Target> &targets() {
         {"preview", runPreview, previewSeeds}, {"dump", runDump, dumpSeeds},
         {"play", runPlay, playSeeds},        {"recovery", runRecovery, recoverySeeds},
         {"midi", runMidi, midiSeeds},        {"zzm", runZzm, zzmSeeds},
+        {"import", runImport, importSeeds},
     };
     return all;
 }

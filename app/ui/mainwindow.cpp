@@ -559,10 +559,15 @@ void MainWindow::syncList(CodeList::Change change, int index) {
     case CodeList::Change::Replaced:
         codetext_->item(index)->setText(toQt(list.line(index)));
         break;
-    case CodeList::Change::Reset:
+    case CodeList::Change::Reset: {
+        // One insertion for the whole song, not one per line.
+        QStringList texts;
+        texts.reserve(list.count());
+        for (const auto &l : list.lines()) texts.push_back(toQt(l));
         codetext_->clear();
-        for (const auto &l : list.lines()) codetext_->addItem(toQt(l));
+        codetext_->addItems(texts);
         break;
+    }
     case CodeList::Change::Selection:
         break;
     }

@@ -144,6 +144,7 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     // The song as notes under the lines, read only, with the playhead.
     roll_ = new roll::PianoRoll(this);
     roll_->setReadOnly(true);
+    roll_->setLineNumberBase(1);  // as the list numbers them
     roll_->setSong(roll::buildRoll(lines_, {}, options_.start));
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(QStringLiteral("previewSplitter"));

@@ -121,7 +121,7 @@ void PianoRoll::ensureVisible(double tick, std::optional<int> row, bool drum) {
 QImage PianoRoll::render(QSize size) const {
     QImage image(size, QImage::Format_ARGB32);
     QPainter p(&image);
-    RollLook look{&selection_, highlightLine_, playhead_, 0};
+    RollLook look{&selection_, highlightLine_, playhead_, 0, lineNumberBase_};
     paintRoll(p, song_, layout_, look, size);
     return image;
 }
@@ -158,7 +158,7 @@ void PianoRoll::scrollContentsBy(int, int) {
 
 void PianoRoll::paintEvent(QPaintEvent *) {
     QPainter p(viewport());
-    RollLook look{&selection_, highlightLine_, playhead_, gesture_ == Gesture::Drag ? dragRows_ : 0};
+    RollLook look{&selection_, highlightLine_, playhead_, gesture_ == Gesture::Drag ? dragRows_ : 0, lineNumberBase_};
     paintRoll(p, song_, layout_, look, viewport()->size());
     if (gesture_ == Gesture::Band) {
         p.setPen(QPen(QColor(0x30, 0x30, 0x90), 1, Qt::DashLine));

@@ -27,6 +27,8 @@ public:
 
     // Read only (the previewer): no selection, no edits.
     void setReadOnly(bool on) { readOnly_ = on; }
+    // The line marks' labels count from this (the previewer numbers its lines from 1).
+    void setLineNumberBase(int base) { lineNumberBase_ = base; }
     void setHighlightLine(int line);
     void setPlayhead(std::optional<double> tick);
     std::optional<double> playhead() const { return playhead_; }
@@ -80,6 +82,7 @@ private:
     RollLayout layout_;
     RollSelection selection_;
     bool readOnly_ = false;
+    int lineNumberBase_ = 0;
     int highlightLine_ = -2;
     std::optional<double> playhead_;
     // Mouse gestures.

@@ -54,7 +54,7 @@ void paintRoll(QPainter &p, const RollSong &song, const RollLayout &l, const Rol
         p.drawLine(QPointF(x, l.rulerHeight), QPointF(x, h));
         p.setPen(QColor(0x50, 0x50, 0x70));
         p.drawText(QPointF(x + 2, l.rulerHeight + 9),
-                   m.line == kCurrentLine ? QStringLiteral("current") : QString::number(m.line));
+                   m.line == kCurrentLine ? QStringLiteral("current") : QString::number(m.line + look.lineNumberBase));
     }
 
     // The bars.

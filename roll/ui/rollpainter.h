@@ -17,6 +17,7 @@ struct RollLook {
     int highlightLine = -2;                  // code-list row drawn highlighted; -2 for none
     std::optional<double> playhead;          // tick
     int dragRows = 0;                        // selected notes drawn this many rows up
+    int lineNumberBase = 0;                  // added to the rows in the line marks' labels
 };
 
 void paintRoll(QPainter &p, const RollSong &song, const RollLayout &layout, const RollLook &look, QSize size);

@@ -5,6 +5,7 @@
 #include "common/bytes.h"
 #include "convert/batchrip.h"
 #include "convert/midifile.h"
+#include "zzt/world.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -421,4 +422,81 @@ TEST(CommandLine, PutIntoAWorld) {
     for (int i = 0; i < 5; ++i) std::getline(rows, row);
     EXPECT_EQ(row.substr(0, row.find('\t', row.find('\t', 3) + 1)), "5\t24\t54,4") << list.out;
     EXPECT_NE(slurp(dir / "TOWN.ZZT").find("#PLAY qc+d-e\r/i/i\r#PLAY \r#end\r"), std::string::npos);
+}
+
+// Names may hold any byte: --list of a world and of a MIDI file, and the rip's index, stay
+// tables, with the bytes that would split a row or a column written as escapes.
+TEST(CommandLine, ListsStayTablesWhateverNamesHold) {
+    TempDir dir;
+    cbx::zzt::Board board;
+    board.name = "Tricky";
+    board.setTile(30, 12, {cbx::zzt::element::Player, 0x1F});
+    board.setTile(10, 5, {cbx::zzt::element::Object, 0x0F});
+    cbx::zzt::StatusElement player, object;
+    player.x = 30, player.y = 12;
+    object.x = 10, object.y = 5, object.cycle = 3;
+    object.program = std::string("@Tab\there\nnew\0nul\\back\r#play c\r", 34);
+    object.programLength = static_cast<std::int16_t>(object.program.size());
+    board.elements = {player, object};
+    const cbx::Bytes world = cbx::zzt::encodeWorld("TRICKY", {board});
+    std::ofstream(dir / "TRICKY.ZZT", std::ios::binary).write(reinterpret_cast<const char *>(world.data()),
+                                                              static_cast<std::streamsize>(world.size()));
+    const std::string escaped = "Tab\\there\\nnew\\0nul\\\\back";
+    const Outcome list = run(dir, {"--list", "TRICKY.ZZT"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "1\t0\t10,5\t" + escaped + "\t3\t0.1\t0\n");
+
+    const Outcome rip = run(dir, {"--rip", "out", "TRICKY.ZZT", "--as", "txt"});
+    EXPECT_EQ(rip.status, 0) << rip.err;
+    EXPECT_EQ(slurp(dir / "out/index.tsv"),
+              std::string(cbx::kRipIndexHeader) + "\nTRICKY\t0\t10,5\t" + escaped + "\tTRICKY/TRICKY1.txt\t3\t0.1\t0\n");
+
+    const std::vector<cbx::MidiOutNote> notes = {{0, 96, 0, 60, 100}};
+    ASSERT_TRUE(cbx::writeMidiFile(dir / "names.mid", 96, 500000, std::string("a\tb\rc\nd\0e\\f", 11), notes, 96));
+    const Outcome tracks = run(dir, {"--list", "names.mid"});
+    EXPECT_EQ(tracks.status, 0) << tracks.err;
+    EXPECT_EQ(tracks.out, "1\t1\t1\ta\\tb\\rc\\nd\\0e\\\\f\t1\tC3-C3\n");
+
+    const Outcome help = run(dir, {"--help"});
+    EXPECT_NE(help.out.find("\\t, \\n, \\r or \\0, and a backslash \\\\"), std::string::npos) << help.out;
+}
+
+// A world whose name is too long for a folder of ripped files: told, not counted as
+// ripped, and no empty folder left; the other worlds are ripped as usual.
+TEST(CommandLine, RipOfAWorldWhoseNameMakesNoFolder) {
+    TempDir dir;
+    const std::string longName(250, 'L');
+    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / (longName + ".ZZT"));
+    fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
+    const Outcome r = run(dir, {"--rip", "out", longName + ".ZZT", "DEMO.ZZT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(longName + ".ZZT: its name makes no valid folder name"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(" from 1 of 2 worlds"), std::string::npos) << r.out;
+    std::vector<std::string> made;
+    for (const auto &e : fs::directory_iterator(dir / "out")) made.push_back(e.path().filename().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"DEMO", "index.tsv"}));
+    // Alone, it rips nothing, and the folder made for the run goes too.
+    EXPECT_EQ(run(dir, {"--rip", "alone", longName + ".ZZT"}).status, 1);
+    EXPECT_FALSE(fs::exists(dir / "alone"));
+}
+
+// Every export refuses a read-only file, the sound as well, and its message names the file
+// once.
+TEST(CommandLine, ReadOnlyOutputIsRefusedByEveryExport) {
+    TempDir dir;
+    writeText(dir / "song.txt", "#PLAY cde\r\n");
+    for (const char *ext : {"cbx", "txt", "brd", "mid", "zzm", "wav"}) {
+        SCOPED_TRACE(ext);
+        const std::string name = std::string("locked.") + ext;
+        writeText(dir / name, "keep me");
+        fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        const Outcome r = run(dir, {"--convert", "song.txt", name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(slurp(dir / name), "keep me");
+        std::size_t count = 0;
+        for (std::size_t at = r.err.find(name); at != std::string::npos; at = r.err.find(name, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << r.err;
+        EXPECT_NE(r.err.find("unchanged"), std::string::npos) << r.err;
+    }
 }

@@ -313,6 +313,22 @@ TEST_F(EditorTest, ApplySongTakesThePartsReadWhole) {
     }
 }
 
+// A song comes into the list in one change, whatever its length: a view that followed it
+// line by line took seconds for a long song.
+TEST_F(EditorTest, ASongIsListedInOneChange) {
+    SongReadResult read;
+    read.restored = SongPart::CurrentLine;
+    read.song.lines = {"@Music"};
+    for (int i = 0; i < 5000; ++i) read.song.lines.push_back("#play c");
+    editor.codeList.clear();
+    editor.appendNameLine();
+    int changes = 0;
+    editor.codeList.setObserver([&changes](CodeList::Change c, int) { changes += c != CodeList::Change::Selection; });
+    editor.applySong(read, "/songs/long.cbx");
+    EXPECT_EQ(editor.codeList.count(), 5001);
+    EXPECT_EQ(changes, 1);
+}
+
 // Save writes the editor's own values, nothing of a former song.
 TEST_F(EditorTest, SongOfTheEditorIsWhatSaveWrites) {
     struct Case {

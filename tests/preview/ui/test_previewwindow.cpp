@@ -4,6 +4,7 @@
 #include "platform/apppaths.h"
 #include "preview/ui/previewwindow.h"
 #include "preview/ui/singleinstance.h"
+#include "roll/ui/pianoroll.h"
 #include "zzt/music/pitch.h"
 #include "fakes.h"
 
@@ -71,6 +72,12 @@ private slots:
         QCOMPARE(w.heardLine(), -1);
         hearUpTo(w, o, 24 * 6 + 4);
         QCOMPARE(w.heardLine(), 4);
+        // The piano roll beside the lines: the dropped statement as ghosts, the playhead with the sound.
+        roll::PianoRoll *roll = w.pianoRoll();
+        QVERIFY(roll && roll->isVisible());
+        QVERIFY(std::any_of(roll->song().bars.begin(), roll->song().bars.end(),
+                            [](const roll::Bar &b) { return b.ghost && b.ref.line == 2; }));
+        QVERIFY(roll->playhead() && std::abs(*roll->playhead() - (24 * 6 + 4)) < 1.5);
         auto *time = w.findChild<QLabel *>(QStringLiteral("time"));
         QVERIFY(time->text().startsWith(QStringLiteral("0:08.")));
         QVERIFY(time->text().endsWith(QStringLiteral(" / 0:08.4")));  // 153 ticks

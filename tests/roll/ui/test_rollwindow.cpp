@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QSpinBox>
 #include <QTest>
 
@@ -139,6 +140,74 @@ private slots:
         QCOMPARE(w->height(), tall);
         w->setPianoRollHeight(300);
         QCOMPARE(w->pianoRoll()->height(), 300);
+    }
+
+    // The picture the view paints shows the bars, the ghosts and the gaps where the layout
+    // puts them.
+    void paintedPixels() {
+        const std::string wide = "#PLAY " + std::string(50, 'C');
+        const roll::RollSong r = roll::buildRoll(
+            {"@Music", "#PLAY QC", "/i/i/i/i/i/i/i/i/i/i", wide, "#PLAY " + std::string(50, 'D'),
+             "#PLAY " + std::string(50, 'E'), "/i"},
+            "#PLAY ", 1);
+        QVERIFY(!r.gaps.empty());
+        roll::RollLayout l;
+        l.fit(r);
+        l.zoom = 2;
+        l.scrollY = (l.highRow - 52) * l.rowHeight;
+        roll::RollSelection selection;
+        selection.select({3, 0});
+        const QImage image = [&] {
+            QImage i(1600, 300, QImage::Format_ARGB32);
+            QPainter p(&i);
+            roll::paintRoll(p, r, l, {&selection, 1, 4.0, 0}, i.size());
+            return i;
+        }();
+        auto at = [&](const roll::Box &b, double fx = 0.5) {
+            return image.pixel(static_cast<int>(b.x + b.w * fx), static_cast<int>(b.y + b.h / 2)) | 0xff000000u;
+        };
+        int ghosts = 0;
+        for (const roll::Bar &b : r.bars) {
+            const roll::Box box = l.barBox(b);
+            if (box.x + box.w >= 1600) continue;
+            if (b.ghost) {
+                // Hatched: the ghost colour on its edge, the background shows between the lines.
+                QCOMPARE(image.pixel(static_cast<int>(box.x), static_cast<int>(box.y + 2)) | 0xff000000u,
+                         roll::colours::kGhost);
+                ++ghosts;
+            } else if (b.ref == roll::NoteRef{3, 0}) {
+                QCOMPARE(at(box), roll::colours::kSelected);
+            } else if (b.ref.line == 1) {
+                QCOMPARE(at(box, 0.75), roll::colours::kHighlighted);
+            } else {
+                QCOMPARE(at(box), roll::colours::kNote);
+            }
+        }
+        QVERIFY(ghosts > 0);
+        const roll::Gap &g = r.gaps.front();
+        const double gx = l.xOfTick(static_cast<double>(g.tick) + static_cast<double>(g.ticks) / 2);
+        QCOMPARE(image.pixel(static_cast<int>(gx), 290) | 0xff000000u, roll::colours::kGap);
+        QCOMPARE(image.pixel(static_cast<int>(l.xOfTick(4)), 200) | 0xff000000u, roll::colours::kPlayhead);
+    }
+
+    // During F5 the playhead runs on the listening clock; a click on the ruler plays from there.
+    void playheadAndRuler() {
+        song({"@Music", "#PLAY WCDEFGAB", "/i"});
+        app->pianoRoll().updatePlayhead();
+        QVERIFY(!view().playhead());
+        app->listening().playFromSelection();
+        QTest::qWait(150);
+        app->pianoRoll().updatePlayhead();
+        QVERIFY(view().playhead());
+        QVERIFY(*view().playhead() > 0);
+        app->listening().stop();
+        app->pianoRoll().updatePlayhead();
+        QVERIFY(!view().playhead());
+        const auto &l = view().layout();
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(static_cast<int>(l.xOfTick(100)), 4));
+        QVERIFY(app->listening().isPlaying());
+        QVERIFY(app->listening().position()->tick >= 99);
+        app->listening().stop();
     }
 };
 
