@@ -56,12 +56,19 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             const OutputWriters &writers) {
     std::vector<std::string> files;
     ConvertOptions options;
+    int endlessSeconds = kDefaultEndlessSeconds;
+    bool endlessGiven = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a == "--fit") {
             options.fit = true;
         } else if (a == "--keep-tempo") {
             options.keepTempo = true;
+        } else if (a == "--endless-seconds") {
+            if (i + 1 >= args.size() || !parseCount(args[i + 1], endlessSeconds) || endlessSeconds > kMaxEndlessSeconds)
+                return usage(err, a + " needs a whole number from 1 to " + std::to_string(kMaxEndlessSeconds));
+            ++i;
+            endlessGiven = true;
         } else if (a == "--object" || a == "--track" || a == "--ticks-per-quarter" || a == "--song") {
             int value = 0;
             if (i + 1 >= args.size() || !parseCount(args[i + 1], value))
@@ -84,6 +91,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     if (files.size() > 2) return usage(err, "--convert takes one input and one output file, not also " + files[2]);
     if (files.size() != 2) return usage(err, "--convert needs an input file and an output file");
     const fs::path in = files[0], outPath = files[1];
+    if (endlessGiven && kindOfPath(outPath) != FileKind::Wav)
+        return err << outPath.string() << ": --endless-seconds is for .wav output\n", 1;
     if (!canRead(kindOfPath(in)))
         return err << in.string() << ": cannot be read: use .cbx, .txt, .brd, .zzt, .mid or .zzm\n", 1;
     std::string extension = outPath.extension().string();
@@ -110,7 +119,7 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
         if (!done) return err << outPath.string() << ": " << done.message() << "\n", 1;
         return 0;
     }
-    const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName));
+    const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName), endlessSeconds);
     if (!written) return err << aboutFile(outPath, written.message()) << "\n", 1;
     for (const std::string &note : written->notes) err << outPath.string() << ": " << note << "\n";
     (void)out;
@@ -309,6 +318,7 @@ std::string commandLineHelp() {
            "  cantobox [SONG.cbx]       start the composer (with the song)\n"
            "  cantobox --version        the version\n"
            "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N | --keep-tempo] [--song N]\n"
+           "                     [--endless-seconds N]\n"
            "      convert a song; the formats come from the extensions:\n"
            "      in  .cbx .txt .brd .zzt .mid .zzm    out  .cbx .txt .brd .mid .zzm .wav .png\n"
            "      --fit                  run the timing fitter on the song\n"
@@ -322,6 +332,9 @@ std::string commandLineHelp() {
            "      --keep-tempo           the ticks per quarter nearest the file's first tempo instead,\n"
            "                             whatever that does to the durations\n"
            "      --song N               the song number N of a ZZM collection (default: the first)\n"
+           "      --endless-seconds N    how much of a song that never ends a .wav holds, 1 to 1800\n"
+           "                             (default: 180; a song that ends is written whole, one pass\n"
+           "                             of a song that loops); a song that plays nothing is an error\n"
            "  cantobox --list WORLD\n"
            "      the music programs of a world or board, one a line, tab-separated:\n"
            "      number, board, position, name, lines, seconds, dropped statements\n"

@@ -174,7 +174,7 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
     return r;
 }
 
-ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boardTemplate) {
+ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boardTemplate, int endlessSeconds) {
     const FileKind kind = kindOfPath(out);
     if (!canWrite(kind)) return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid, .zzm or .wav)");
     Converted r;
@@ -207,9 +207,14 @@ ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boa
         if (Status w = writeFileTruncated(out, zzm::writeCollection(collectionOf(editor), zzm::stampTime())); !w)
             return failure("cannot be written: " + w.message());
         break;
-    case FileKind::Wav:
-        if (Status w = exportWav(exportedProgram(editor), out); !w) return w;
+    case FileKind::Wav: {
+        const Result<WavWritten> w = exportWav(exportedProgram(editor), out, endlessSeconds);
+        if (!w) return failure(w.message());
+        // A silent file would pass for a song: none is written, and that is a failure.
+        if (w->plan.kind == WavPlan::Silent) return failure(describe(*w) + "; nothing was written");
+        r.notes.push_back(describe(*w));
         break;
+    }
     default: return failure("cannot be written");
     }
     return r;

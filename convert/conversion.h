@@ -4,6 +4,7 @@
 // .cbx .txt .brd .zzt .mid .zzm .wav (.zzt only in, .wav only out).
 
 #include "convert/midiimport.h"
+#include "convert/musicexport.h"
 #include "convert/songimport.h"
 #include "convert/zztimport.h"
 
@@ -44,8 +45,9 @@ std::vector<std::string> exportedProgram(const Editor &editor);
 // With `fit`, a song the fitter cannot fit fails, naming the lines it could not fit.
 ConvertResult readInto(Editor &editor, const std::filesystem::path &in, const ConvertOptions &options);
 
-// Writes the editor's song as `out`. Nothing is left behind when it fails.
+// Writes the editor's song as `out`. Nothing is left behind when it fails; a WAV of a song
+// that never ends holds its first `endlessSeconds`, and one that would be silent fails.
 ConvertResult writeFrom(Editor &editor, const std::filesystem::path &out,
-                        const std::filesystem::path &boardTemplate);
+                        const std::filesystem::path &boardTemplate, int endlessSeconds = kDefaultEndlessSeconds);
 
 } // namespace cbx

@@ -50,10 +50,10 @@ char computerKeyFor(const Key &key, int keyboardOctave) {
 
 const std::vector<std::string> &keyboardBindings() {
     static const std::vector<std::string> lines = {
-        "Z S X D C V G B H N J M   C C# D D# E F F# G G# A A# B of the keyboard's octave",
-        "Q 2 W 3 E R 5 T 6 Y 7 U   C to B of the octave above",
-        "I 9 O 0 P                 C C# D D# E of the octave after that",
-        "Page Up / Page Down       the keyboard's octave up / down (it starts at 2)",
+        "Z S X D C V G B H N J M   C C# D D# E F F# G G# A A# B: C2 to B2 at the start",
+        "Q 2 W 3 E R 5 T 6 Y 7 U   the same an octave higher: C3 to B3 at the start",
+        "I 9 O 0 P                 C C# D D# E higher still: C4 to E4 at the start",
+        "Page Up / Page Down       every row an octave up / down (the piano holds C1 to B5)",
         "Space                     X: add a rest",
         "Backspace                 DEL: delete the current line",
         "Enter                     add the current line to the code",

@@ -66,4 +66,21 @@ BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
     return {};
 }
 
+namespace {
+bool boardNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+} // namespace
+
+bool isZztBoardName(const std::string &stem) {
+    return !stem.empty() && stem.size() <= 8 && std::all_of(stem.begin(), stem.end(), boardNameChar);
+}
+
+std::string zztBoardName(const std::string &stem) {
+    std::string name;
+    for (char c : stem)
+        if (boardNameChar(c) && name.size() < 8) name += c;
+    return name.empty() ? std::string("SONG") : name;
+}
+
 } // namespace cbx

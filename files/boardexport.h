@@ -34,6 +34,12 @@ Bytes patchBoardTemplate(const Bytes &templ, std::string_view program);
 
 // Fails, saying why, when no ZZT board can hold an object program of `length` characters
 // (line ends counted as the board holds them, one CR each).
+// ZZT's board import (Transfer > Import) takes a name of at most 8 letters, digits or "-"
+// before ".BRD". The name a file `stem` shortens to: those characters kept, the first 8;
+// "SONG" when none is left.
+bool isZztBoardName(const std::string &stem);
+std::string zztBoardName(const std::string &stem);
+
 Status boardRoom(std::size_t length);
 // The same for a text export, whose lines end in CR LF.
 Status boardRoomForText(std::string_view text);

@@ -31,6 +31,8 @@ public:
     }
     // A message with one OK button.
     virtual void message(const std::string &title, const std::string &text) = 0;
+    // A message in a fixed-width font, for text laid out in columns.
+    virtual void fixedWidthMessage(const std::string &title, const std::string &text) { message(title, text); }
 };
 
 } // namespace cbx

@@ -293,7 +293,10 @@ void MainWindow::buildMenus() {
     bindCommand(*menu_.keyboardHelp, *this, [this] {
         std::string text;
         for (const std::string &line : keyboardBindings()) text += line + "\n";
-        dialogs_.message("Keyboard", text);
+        text += "\nQuick entry (Edit menu, on at first): each note is written as soon as its key is\n"
+                "pressed, while its sound plays on. Off, the window waits for the sound to end\n"
+                "before it writes the note and takes the next key.\n";
+        dialogs_.fixedWidthMessage("Keyboard", text);
     });
     bindCommand(*menu_.transposeUp, *this, [this] { transposeBy(1); });
     bindCommand(*menu_.transposeDown, *this, [this] { transposeBy(-1); });

@@ -16,6 +16,8 @@
 #include "zzt/board.h"
 #include "zzt/world.h"
 
+#include <QInputDialog>
+
 #include <cstdio>
 
 namespace cbx {
@@ -54,6 +56,13 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
         };
         if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return std::nullopt;
         return dialog.chosen();
+    };
+    chooseEndlessSeconds = [this]() -> std::optional<int> {
+        bool ok = false;
+        const int seconds = QInputDialog::getInt(&view_.mainWidget(), QStringLiteral("Export WAV"),
+                                                 QStringLiteral("The song never ends. Seconds of it to write:"),
+                                                 kDefaultEndlessSeconds, 1, kMaxEndlessSeconds, 1, &ok);
+        return ok ? std::optional<int>(seconds) : std::nullopt;
     };
     confirmFit = [this](const FitResult &r) {
         FitDialog dialog(r, &view_.mainWidget());
@@ -229,10 +238,25 @@ void ConvertCommands::exportTo(const char *dialog, const char *title, const char
                                  std::string(pattern).substr(1));
     if (!path) return;
     const std::vector<std::string> program = exportedProgram(editor_);
-    const Status written =
-        midi ? cbx::exportMidi(program, *path, editor_.state.songTitle) : cbx::exportWav(program, *path);
     editor_.codeList.clearSelection();
-    if (!written) services_.dialogs.message(title, "\"" + *path + "\": " + written.message() + ". Nothing was written.");
+    if (midi) {
+        if (const Status written = cbx::exportMidi(program, *path, editor_.state.songTitle); !written)
+            services_.dialogs.message(title, "\"" + *path + "\": " + written.message() + ". Nothing was written.");
+        return;
+    }
+    int seconds = kDefaultEndlessSeconds;
+    if (planWav(program).kind == WavPlan::Endless) {
+        const std::optional<int> chosen = chooseEndlessSeconds();
+        if (!chosen) return;
+        seconds = *chosen;
+    }
+    const Result<WavWritten> written = cbx::exportWav(program, *path, seconds);
+    if (!written)
+        services_.dialogs.message(title, "\"" + *path + "\": " + written.message() + ". Nothing was written.");
+    else if (written->plan.kind == WavPlan::Silent)
+        services_.dialogs.message(title, "Nothing was written: " + describe(*written) + ".");
+    else
+        services_.dialogs.message(title, "\"" + *path + "\": " + describe(*written) + " written.");
 }
 
 void ConvertCommands::fitTiming() {

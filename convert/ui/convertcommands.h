@@ -51,6 +51,8 @@ public:
     std::function<std::optional<int>(const std::string &file, const ProgramListing &)> chooseProgram;
     std::function<std::optional<MidiImportOptions>(const std::string &file, const MidiSong &)> chooseMidi;
     std::function<bool(const FitResult &)> confirmFit;
+    // How many seconds of a song that never ends Export WAV writes; nothing on Cancel.
+    std::function<std::optional<int>()> chooseEndlessSeconds;
     // The index of the collection's song to import, or nothing.
     std::function<std::optional<int>(const std::string &file, const zzm::Collection &)> chooseSong;
     // Hearing a song of a collection before it is chosen (the composer's listening).

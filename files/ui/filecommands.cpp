@@ -118,12 +118,35 @@ void FileCommands::Fsavebrd() {
                                   "*.brd", ""},
                                  ".brd");
     if (!path) return;
+    path = boardNameZztTakes(*path);
+    if (!path) return;
     const auto result = writeBoardFile(services_.paths.file(boardexport::kTemplateName), *path,
                                        program(ProgramForm::Board));
     editor_.codeList.clearSelection();
     if (!result)
         services_.dialogs.message("Save as zzt board file",
                                   result.message() + "\nThe board \"" + *path + "\" was not written.");
+}
+
+std::optional<std::string> FileCommands::boardNameZztTakes(const std::string &chosen) {
+    const std::filesystem::path file(chosen);
+    const std::string stem = file.stem().string();
+    if (isZztBoardName(stem) && file.extension() == ".brd") return chosen;
+    const std::string shorter = zztBoardName(stem) + ".brd";
+    Dialogs &dialogs = services_.dialogs;
+    const int answer = dialogs.choose(
+        "Save as zzt board file",
+        "ZZT's board import takes a name of at most 8 letters, digits or \"-\" (and .brd): \"" +
+            file.filename().string() + "\" cannot be typed there.\nSave the board as \"" + shorter + "\" instead?",
+        {"Save as " + shorter, "Keep " + file.filename().string(), "Cancel"});
+    if (answer == 1) return chosen;
+    if (answer != 0) return std::nullopt;
+    const std::string shortened = (file.parent_path() / shorter).string();
+    std::error_code ec;
+    if (std::filesystem::exists(shortened, ec) &&
+        dialogs.question("Save as zzt board file", replaceQuestionText(shortened)) != 1)
+        return std::nullopt;
+    return shortened;
 }
 
 void FileCommands::fpreview() {

@@ -53,6 +53,9 @@ signals:
 
 private:
     std::string program(ProgramForm form) const;
+    // The board's path, or the shortened one ZZT's import takes if the user prefers it;
+    // nothing on Cancel.
+    std::optional<std::string> boardNameZztTakes(const std::string &chosen);
     // The song file at `path` read whole, or nothing after a message saying why not.
     std::optional<SongReadResult> readWholeSong(const std::string &path);
     void writeSong(const std::string &path);

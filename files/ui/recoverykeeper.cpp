@@ -5,6 +5,7 @@
 #include "editor/ui/editorview.h"
 #include "editor/ui/songhistory.h"
 #include "files/recovery.h"
+#include "files/songfile.h"
 #include "platform/processes.h"
 
 namespace cbx {
@@ -60,6 +61,20 @@ void RecoveryKeeper::keepNow() {
         discard();
         return;
     }
+    // A song file cannot hold more lines, and so no copy can: told once, not dropped
+    // silently. The last copy that could be kept stays.
+    if (static_cast<std::size_t>(editor_.codeList.count()) > songfile::kCountLimit) {
+        if (!toldTooLong_)
+            services_.dialogs.message(kRecoveryTitle,
+                                      "The song has " + std::to_string(editor_.codeList.count()) +
+                                          " code lines; a song file holds at most " +
+                                          std::to_string(songfile::kCountLimit) +
+                                          ", so no recovery copy of it can be kept, and Save refuses it. "
+                                          "Remove lines to have it kept again.");
+        toldTooLong_ = true;
+        return;
+    }
+    toldTooLong_ = false;
     Bytes bytes = encodeRecovery(recoveryOf(editor_));
     if (bytes.empty() || bytes == written_) return;
     std::error_code ec;

@@ -84,6 +84,13 @@ int QtDialogs::choose(const std::string &title, const std::string &text, const s
     return static_cast<int>(added.size()) - 1;
 }
 
+void QtDialogs::fixedWidthMessage(const std::string &title, const std::string &text) {
+    QMessageBox box(QMessageBox::NoIcon, toQt(title), QString(), QMessageBox::Ok, owner());
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<pre>") + messageText(text).toHtmlEscaped() + QStringLiteral("</pre>"));
+    box.exec();
+}
+
 void QtDialogs::message(const std::string &title, const std::string &text) {
     QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text), QMessageBox::Ok, owner());
     box.exec();

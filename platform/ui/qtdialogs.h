@@ -19,6 +19,7 @@ public:
     int question(const std::string &title, const std::string &text) override;
     int choose(const std::string &title, const std::string &text, const std::vector<std::string> &buttons) override;
     void message(const std::string &title, const std::string &text) override;
+    void fixedWidthMessage(const std::string &title, const std::string &text) override;
 
 private:
     void saveFolder();

@@ -64,6 +64,7 @@ void writeText(const fs::path &p, const std::string &text) {
 TEST(CommandLine, EveryConversion) {
     TempDir dir;
     writeText(dir / "song.txt", "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
+    writeText(dir / "endless.txt", ":a\r\n#PLAY c\r\n/i\r\n#send a\r\n");
     const std::string town = (kFixtures / "worlds/TOWN.ZZT").string();
     struct Step {
         std::vector<std::string> args;
@@ -77,12 +78,19 @@ TEST(CommandLine, EveryConversion) {
         {{"--convert", "song.cbx", "song.mid"}, "song.mid"},
         {{"--convert", "song.mid", "frommidi.cbx", "--ticks-per-quarter", "8"}, "frommidi.cbx"},
         {{"--convert", "song.cbx", "song.wav"}, "song.wav"},
+        {{"--convert", "endless.txt", "endless.wav", "--endless-seconds", "2"}, "endless.wav"},
         {{"--convert", town, "town5.txt", "--object", "5", "--fit"}, "town5.txt"},
     };
     for (const Step &s : steps) {
         const Outcome r = run(dir, s.args);
         EXPECT_EQ(r.status, 0) << s.args[1] << " -> " << s.output << ": " << r.err;
         EXPECT_TRUE(fs::is_regular_file(dir / s.output)) << s.output;
+        if (std::string(s.output) == "endless.wav") {  // what the export wrote
+            EXPECT_NE(r.err.find("endless.wav: the song never ends: the first 2 seconds"), std::string::npos) << r.err;
+        }
+        if (std::string(s.output) == "song.wav") {
+            EXPECT_NE(r.err.find("song.wav: 1."), std::string::npos) << r.err;
+        }
         if (std::string(s.output) == "frommidi.cbx") {  // the import's summary
             EXPECT_NE(r.err.find("5 notes taken, 0 lost to overlap, 0 moved by octaves; timing error at most 0.0 ms"),
                       std::string::npos)
@@ -137,6 +145,7 @@ TEST(CommandLine, BadInputWritesNothing) {
     writeText(dir / "garbage.mid", "MThd no");
     writeText(dir / "song.txt", "#PLAY c\r\n");
     writeText(dir / "long.txt", "#PLAY c\r\n" + std::string(60, 'z') + "\r\n");
+    writeText(dir / "label.txt", "#end\r\n:touch\r\n#play cde\r\n");
     struct Case {
         std::vector<std::string> args;
         const char *output;
@@ -159,6 +168,8 @@ TEST(CommandLine, BadInputWritesNothing) {
         {{"--convert", "song.txt", "out.cbx", "--object", "2"}, "out.cbx", "--object is for worlds and boards"},
         {{"--convert", (kFixtures / "worlds/TOWN.ZZT").string(), "out.cbx", "--track", "1"}, "out.cbx", "--track"},
         {{"--list", "song.txt"}, "", "cannot be listed"},
+        {{"--convert", "label.txt", "out.wav"}, "out.wav", "out.wav: nothing plays: the program waits for a message at its first line"},
+        {{"--convert", "song.txt", "out.txt", "--endless-seconds", "5"}, "out.txt", "--endless-seconds is for .wav"},
         {{"--convert", "garbage.mid", "out.cbx", "--keep-tempo", "--ticks-per-quarter", "8"}, "out.cbx", "give one"},
         {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
         {{"--list", "garbage.mid"}, "", "garbage.mid"},

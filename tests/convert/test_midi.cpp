@@ -372,13 +372,57 @@ TEST(MidiExport, EngineEventsOnTheTickGrid) {
     EXPECT_EQ(song.parts.front().name, "Tune");
 }
 
+// Export WAV says what it wrote: one pass, the first part of a song that never ends, or
+// nothing at all, with why.
+TEST(WavExport, SaysWhatItWrote) {
+    test::TempDir dir;
+    const Lines head{"@Music", "'Tune", "'By Me"};
+    auto program = [&](Lines body) {
+        Lines p = head;
+        p.insert(p.end(), body.begin(), body.end());
+        return p;
+    };
+    struct Case {
+        const char *name;
+        Lines program;
+        int endlessSeconds;
+        WavPlan::Kind kind;
+        const char *said;  // the start of what describe() says
+        double seconds;
+    };
+    const Case cases[] = {
+        {"one pass", program({"#play qcdefgab", "#end"}), 180, WavPlan::Pass, "3.1 s", 3.1},
+        {"a loop, once", program({"#play qc", "/i", "#restart"}), 180, WavPlan::Pass, "0.", 0.5},
+        {"behind a label", program({"#end", ":touch", "#play cde"}), 180, WavPlan::Silent,
+         "nothing plays: the program waits for a message at its first line", 0},
+        {"behind a label, later", program({"#cycle 1", "#end", ":touch", "#play cde"}), 180, WavPlan::Silent,
+         "nothing plays: the program waits for a message at line 3", 0},
+        {"only rests", program({"#play xxx", "#end"}), 180, WavPlan::Silent,
+         "nothing plays: the song holds only rests and silent notes", 0},
+        {"never ends", program({":a", "#play c", "/i", "#send a"}), 180, WavPlan::Endless,
+         "the song never ends: the first 3 minutes", 180},
+        {"never ends, chosen", program({":a", "#play c", "/i", "#send a"}), 2, WavPlan::Endless,
+         "the song never ends: the first 2 seconds", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / (std::string(c.name) + ".wav");
+        const Result<WavWritten> w = exportWav(c.program, out, c.endlessSeconds);
+        ASSERT_TRUE(w.ok()) << w.message();
+        EXPECT_EQ(w->plan.kind, c.kind);
+        EXPECT_EQ(describe(*w).rfind(c.said, 0), 0u) << describe(*w);
+        EXPECT_NEAR(w->seconds, c.seconds, 0.2);
+        EXPECT_EQ(fs::exists(out), c.kind != WavPlan::Silent);
+    }
+}
+
 TEST(MidiExport, AFailedExportLeavesWhatWasThere) {
     test::TempDir dir;
     // An empty folder where the file should go: the write fails, and the folder stays.
     for (const char *name : {"taken.mid", "taken.wav"}) {
         fs::create_directory(dir / name);
         const Status written = std::string(name).ends_with(".mid") ? exportMidi({"@x", "#play c"}, dir / name, "")
-                                                                   : exportWav({"@x", "#play c"}, dir / name);
+                                                                   : exportWav({"@x", "#play c"}, dir / name).status();
         EXPECT_FALSE(written.ok()) << name;
         EXPECT_FALSE(written.message().empty()) << name;
         EXPECT_TRUE(fs::is_directory(dir / name)) << name;

@@ -341,7 +341,9 @@ void TestDesktop::saveAsAndExportsAddTheExtensionAndAskBeforeReplacing() {
     for (const char *ext : {".cbx", ".txt", ".brd", ".wav", ".mid"}) QVERIFY2(fs::exists(typed + ext), ext);
     QCOMPARE(p.app->editor().state.currentFileName, typed + ".cbx");
     QVERIFY(p.dialogs.questions.empty());
-    QVERIFY(p.dialogs.messages.empty());
+    // Only Export WAV says what it wrote.
+    QCOMPARE(p.dialogs.messages.size(), std::size_t(1));
+    QVERIFY2(p.dialogs.messages[0].text.ends_with(" s written."), p.dialogs.messages[0].text.c_str());
 
     // The same name again: asked first; Cancel leaves every file as it was.
     p.app->editor().codeList.append("#PLAY fga");

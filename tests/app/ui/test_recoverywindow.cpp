@@ -8,6 +8,7 @@
 #include "common/bytes.h"
 #include "fakes.h"
 #include "files/recovery.h"
+#include "files/songfile.h"
 #include "platform/processes.h"
 
 #include <QAbstractButton>
@@ -163,6 +164,23 @@ private slots:
         auto fourth = start();
         QVERIFY(!fourth->offerRecovery());
         QCOMPARE(dialogs_.questions.size(), std::size_t(2));
+    }
+
+    // A song longer than a song file holds gets no copy, and the user is told so once.
+    void songTooLongForACopyIsTold() {
+        auto a = start();
+        compose(*a);
+        waitForTheCopy(*a);
+        const Bytes kept = *readFile(a->recovery().file(), kMaxRecoveryBytes);
+        std::vector<std::string> lines = a->editor().codeList.lines();
+        lines.resize(songfile::kCountLimit + 1, "#play c");
+        a->history().record(QStringLiteral("Paste"), [&] { a->editor().codeList.assign(lines); });
+        QTRY_COMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs_.messages[0].title, std::string(kRecoveryTitle));
+        QVERIFY(dialogs_.messages[0].text.find("32767") != std::string::npos);
+        QTest::qWait(100);
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QVERIFY(*readFile(a->recovery().file(), kMaxRecoveryBytes) == kept);
     }
 
     void cleanSaveAndConfirmedQuitRemoveTheCopy() {

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -264,6 +265,25 @@ private slots:
         const Bytes wav = readBytes(file("out.wav"));
         QVERIFY(wav.size() > 44);
         QCOMPARE(std::string(wav.begin(), wav.begin() + 4), std::string("RIFF"));
+        QVERIFY2(dialogs_.messages.back().text.ends_with("s written."), dialogs_.messages.back().text.c_str());
+
+        // A song that never ends: its length is asked, and said.
+        list().assign({"@Music", ":a", "#PLAY c", "/i", "#send a"});
+        int asked = 0;
+        app_->convert().chooseEndlessSeconds = [&]() -> std::optional<int> { return ++asked, 2; };
+        dialogs_.files.push_back(file("endless.wav"));
+        trigger("mnuexportwav");
+        QCOMPARE(asked, 1);
+        QVERIFY2(dialogs_.messages.back().text.find("the song never ends: the first 2 seconds written") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+        // One that plays nothing writes nothing, and says why.
+        list().assign({"@Music", "#end", ":touch", "#PLAY c"});
+        dialogs_.files.push_back(file("silent.wav"));
+        trigger("mnuexportwav");
+        QVERIFY(!QFile::exists(QString::fromStdString(file("silent.wav"))));
+        QCOMPARE(dialogs_.messages.back().text,
+                 std::string("Nothing was written: nothing plays: the program waits for a message at its first line."));
+        list().assign({"@Music", "#PLAY c", "/i"});
         dialogs_.files.push_back(file("out.mid"));
         trigger("mnuexportmidi");
         const Result<MidiSong> read = readMidiFile(file("out.mid"));

@@ -330,6 +330,36 @@ private slots:
                  dialogs_.messages[0].text.c_str());
     }
 
+    // A board name ZZT's import cannot take is questioned, and the shortened one offered.
+    void boardNamesZztCannotImportAreQuestioned_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("choice");  // -1: no question
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a name ZZT takes") << "tune-2.brd" << -1 << "tune-2.brd";
+        QTest::newRow("too long: shortened") << "mylongsong.brd" << 0 << "mylongso.brd";
+        QTest::newRow("spaces and signs: shortened") << "my song!.brd" << 0 << "mysong.brd";
+        QTest::newRow("nothing left: SONG") << "\u00e9\u00e9 !.brd" << 0 << "SONG.brd";
+        QTest::newRow("kept as chosen") << "my song!.brd" << 1 << "my song!.brd";
+        QTest::newRow("cancelled") << "my song!.brd" << 2 << "";
+    }
+    void boardNamesZztCannotImportAreQuestioned() {
+        QFETCH(QString, chosen);
+        QFETCH(int, choice);
+        QFETCH(QString, written);
+        compose("Board");
+        dialogs_.files = {songPath(chosen.toUtf8().constData())};
+        if (choice >= 0) dialogs_.choices = {choice};
+        trigger("mnusavebrd");
+        QCOMPARE(dialogs_.choiceQuestions.size(), std::size_t(choice >= 0 ? 1 : 0));
+        if (choice >= 0) {
+            QVERIFY(dialogs_.choiceQuestions[0].text.find("at most 8 letters, digits or \"-\"") != std::string::npos);
+            QCOMPARE(QString::fromStdString(dialogs_.choiceButtons[0][0]), QStringLiteral("Save as ") +
+                     (written.isEmpty() || choice != 0 ? QStringLiteral("mysong.brd") : written));
+        }
+        const QStringList files = QDir(songs_->path()).entryList(QDir::Files);
+        QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
+    }
+
     void previewWritesTheFileAndStartsThePreviewer() {
         compose("Pre");
         ed().codeList.select(2);
