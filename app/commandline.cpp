@@ -2,7 +2,6 @@
 
 #include "common/ascii.h"
 
-#include "app/configfile.h"
 #include "common/fileio.h"
 #include "common/tablefield.h"
 #include "convert/zzm.h"
@@ -108,8 +107,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
 
     SilentSound sound;
     Editor editor(sound, paths);
-    // The preferences give the object's name; damaged ones leave the defaults.
-    (void)loadConfigFile(paths.configFile(), editor.state);
+    // The composer's preferences are not read: the source names the object, or the defaults do.
+    options.nameFromSource = true;
     editor.codeList.assign({nameLine(editor.state.objectName)});
     const ConvertResult read = readInto(editor, in, options);
     if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
@@ -174,9 +173,10 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
 
     SilentSound sound;
     Editor editor(sound, paths);
-    (void)loadConfigFile(paths.configFile(), editor.state);
     editor.codeList.assign({nameLine(editor.state.objectName)});
-    const ConvertResult read = readInto(editor, in, ConvertOptions{});
+    ConvertOptions fromSource;
+    fromSource.nameFromSource = true;
+    const ConvertResult read = readInto(editor, in, fromSource);
     if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
 

@@ -54,7 +54,13 @@ ConvertResult unfitted(const FitResult &fit) {
     return failure(error);
 }
 
-ConvertResult importProgram(Editor &editor, const Result<ProgramListing> &read, int number) {
+// The source's own name for the object, where the caller takes it.
+void takeName(Editor &editor, const ImportedSong &song, const ConvertOptions &options) {
+    if (options.nameFromSource && song.name) editor.state.objectName = *song.name;
+}
+
+ConvertResult importProgram(Editor &editor, const Result<ProgramListing> &read, const ConvertOptions &options) {
+    const int number = options.object;
     if (!read) return failure(read.message());
     const ProgramListing &listing = *read;
     if (listing.programs.empty()) return failure("holds no program with a #play line");
@@ -68,6 +74,7 @@ ConvertResult importProgram(Editor &editor, const Result<ProgramListing> &read, 
         r.notes.push_back("music program 1 of " + std::to_string(listing.programs.size()) +
                           " taken; --object N takes another (see --list)");
     const ImportedSong song = songFromProgram(listing.programs[static_cast<std::size_t>(n - 1)].lines);
+    takeName(editor, song, options);
     applyImport(editor, song);
     for (auto &note : song.notes()) r.notes.push_back(note);
     return r;
@@ -137,6 +144,7 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
     case FileKind::Txt: {
         const std::string text(bytes->begin(), bytes->end());
         const ImportedSong song = songFromText(text);
+        takeName(editor, song, options);
         applyImport(editor, song);
         r.notes = song.notes();
         break;
@@ -160,7 +168,7 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
     case FileKind::Brd:
     case FileKind::Zzt: {
         ConvertResult imported = importProgram(editor, kind == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes),
-                                               options.object);
+                                               options);
         if (!imported) return imported;
         r = std::move(*imported);
         break;

@@ -29,6 +29,9 @@ struct ConvertOptions {
     int track = 0;            // the part's number in the MIDI file (from 1); 0: the first
     int ticksPerQuarter = 0;  // 0: defaultTicksPerQuarter, or with keepTempo tempoTicksPerQuarter
     bool keepTempo = false;
+    // The command line's: the object's name, title and author come from the source where it
+    // has them (a program's @name, our exports' comments), else they stay the defaults.
+    bool nameFromSource = false;
     int song = 0;             // the song's number in a ZZM collection; 0: the first
 };
 

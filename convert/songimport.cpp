@@ -106,6 +106,7 @@ ImportedSong songFromProgram(std::vector<std::string> program) {
     std::size_t first = 0;
     if (!program.empty() && startsWith(program[0], "@")) {
         first = 1;
+        if (program[0].size() > 1) song.name = program[0].substr(1);
         // Our own exports put the title and the author right under the name line.
         if (program.size() >= 3 && startsWith(program[1], "'") && startsWith(program[2], "'By ")) {
             song.title = program[1].substr(1);

@@ -2,7 +2,8 @@
 // A ZZT-OOP program (from a world, a board or a text file) made into the song of the
 // editor: its lines become the code lines under the name line.
 //
-//   - the program's own @name line (its first line) sets nothing;
+//   - the program's own @name line (its first line) is kept in `name`; only the command line
+//     uses it (in the window the object's name is the one of the preferences);
 //   - right after it, a comment "'title" and a comment "'By author" (our own exports
 //     write them) give the song's title and author;
 //   - a final #end is dropped; a final #restart is dropped and makes the song loop;
@@ -25,6 +26,7 @@ struct ImportedSong {
     std::vector<std::string> lines;  // the code lines under the name line
     std::int16_t musicLoop = 0;      // -1 when the program ended with #restart
     std::optional<std::string> title, author;
+    std::optional<std::string> name;  // the program's own @name (its first line), when it has one
     std::vector<int> longLines;      // indices into `lines` that a song file cannot hold
     int splitLines = 0;              // long lines split into shorter ones
     // What the user should know about the import, one sentence each; lines are numbered as

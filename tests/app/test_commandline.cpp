@@ -65,6 +65,7 @@ TEST(CommandLine, EveryConversion) {
     TempDir dir;
     writeText(dir / "song.txt", "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     writeText(dir / "endless.txt", ":a\r\n#PLAY c\r\n/i\r\n#send a\r\n");
+    writeText(dir / "guardian.txt", "@guardian\r\n#PLAY c\r\n");
     const std::string town = (kFixtures / "worlds/TOWN.ZZT").string();
     struct Step {
         std::vector<std::string> args;
@@ -78,6 +79,8 @@ TEST(CommandLine, EveryConversion) {
         {{"--convert", "song.cbx", "song.mid"}, "song.mid"},
         {{"--convert", "song.mid", "frommidi.cbx", "--ticks-per-quarter", "8"}, "frommidi.cbx"},
         {{"--convert", "song.cbx", "song.wav"}, "song.wav"},
+        {{"--convert", "guardian.txt", "guardian.brd"}, "guardian.brd"},
+        {{"--convert", "guardian.brd", "guardian-back.txt"}, "guardian-back.txt"},
         {{"--convert", "endless.txt", "endless.wav", "--endless-seconds", "2"}, "endless.wav"},
         {{"--convert", town, "town5.txt", "--object", "5", "--fit"}, "town5.txt"},
     };
@@ -103,6 +106,8 @@ TEST(CommandLine, EveryConversion) {
     EXPECT_EQ(slurp(dir / "fromboard.txt"),
               "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     EXPECT_EQ(slurp(dir / "song.wav").substr(0, 4), "RIFF");
+    // The source names the object; the composer's preferences do not come into it.
+    EXPECT_EQ(slurp(dir / "guardian-back.txt"), "@guardian\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY c\r\n#end\r\n");
     EXPECT_EQ(slurp(dir / "town5.txt"), "@Music\r\n'(Untitled)\r\n'By Unknown\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n#end\r\n");
     const auto midi = cbx::readMidiFile(dir / "song.mid");
     ASSERT_TRUE(midi) << midi.message();
