@@ -47,6 +47,7 @@ int main(int argc, char **argv) {
     cbx::Application program(
         cbx::Services{sound, shell, dialogs, random, paths});
     program.endOnQuitSignals();
+    program.startMidi();
     program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });
     program.showAtStartup();
     // Once the event loop runs, so that the questions show over a drawn window. A song

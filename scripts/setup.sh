@@ -11,7 +11,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev
           libsdl2-dev libsmf-dev xdg-utils
           xvfb xauth xdotool imagemagick x11-utils
           librsvg2-bin desktop-file-utils appstream dpkg-dev file libxml2-utils man-db
-          clang libclang-rt-14-dev clang-format lintian binutils)
+          clang libclang-rt-14-dev clang-format lintian binutils
+          librtmidi-dev jackd2)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -103,6 +103,12 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
         this);
     licence->setObjectName(QStringLiteral("lblLicence"));
     licence->setWordWrap(true);
+    auto *libraries = new QLabel(
+        QStringLiteral("Made with the libraries Qt (windows), SDL2 (sound), libsmf (MIDI files) and "
+                       "RtMidi (MIDI keyboards), each under its own free licence."),
+        this);
+    libraries->setObjectName(QStringLiteral("lblLibraries"));
+    libraries->setWordWrap(true);
 
     auto *okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("cmdOK"));
@@ -130,6 +136,7 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     layout->addWidget(testers);
     layout->addWidget(thanks);
     layout->addWidget(licence);
+    layout->addWidget(libraries);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     okButton->setFocus();

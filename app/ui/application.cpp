@@ -52,7 +52,10 @@ Application::Application(Services services)
       tools_(editor_, services, window_, hold_, toolControls(window_)),
       convert_(editor_, services, window_, convertControls(window_)),
       game_(editor_, services, window_, gameControls(window_)),
-      frame_(editor_, services, window_, hold_, frameControls(window_)) {
+      frame_(editor_, services, window_, hold_, frameControls(window_)),
+      midi_({[this](const Key &key) { window_.pressPianoKey(key); }, [this] { window_.pressRest(); },
+             [this](const Key &key, bool held) { window_.showPianoKeyHeld(key, held); },
+             [this](const QString &text) { window_.showStatus(text); }}) {
     QObject::connect(&listening_, &Listening::currentLineSounding, &window_, &MainWindow::showCurrentLineSounding);
     QObject::connect(&files_, &FileCommands::songLoaded, &frame_, &AppFrame::refillPreferences);
     QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
@@ -98,6 +101,42 @@ void Application::buildPianoRoll() {
     QObject::connect(&window_, &MainWindow::pianoRollShown, roll_, [keep](bool on) { keep("roll/shown", on); });
     QObject::connect(&roll_->view(), &roll::PianoRoll::zoomChanged, roll_, [keep](double z) { keep("roll/zoom", z); });
     roll_->rebuild();
+}
+
+namespace {
+QStringList listOf(const std::set<std::string> &names) {
+    QStringList list;
+    for (const std::string &name : names) list << QString::fromStdString(name);
+    return list;
+}
+std::set<std::string> setOf(const QStringList &list) {
+    std::set<std::string> names;
+    for (const QString &name : list) names.insert(name.toStdString());
+    return names;
+}
+} // namespace
+
+void Application::startMidi(const midiin::MidiSystem *only) {
+    if (SetupForm *setup = frame_.setupForm()) {
+        setup->setMidiPorts({[this] { return midi_.running(); }, [this] { return midi_.ports(); },
+                             [this] { return midi_.choice(); },
+                             [this](const midiin::MidiPortChoice &c) { setMidiPortChoice(c); }});
+    }
+    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
+    midiin::MidiPortChoice choice;
+    choice.checked = setOf(settings.value(QStringLiteral("midi/checked")).toStringList());
+    choice.unchecked = setOf(settings.value(QStringLiteral("midi/unchecked")).toStringList());
+    midi_.setChoice(std::move(choice));
+    midi_.start(only);
+}
+
+void Application::setMidiPortChoice(const midiin::MidiPortChoice &choice) {
+    std::error_code ec;
+    AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);
+    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("midi/checked"), listOf(choice.checked));
+    settings.setValue(QStringLiteral("midi/unchecked"), listOf(choice.unchecked));
+    midi_.setChoice(choice);
 }
 
 void Application::setQuickEntry(bool on) {

@@ -12,6 +12,7 @@
 #include "files/ui/recoverykeeper.h"
 #include "game/ui/gamecommands.h"
 #include "platform/quitsignals.h"
+#include "midiin/ui/midikeyboard.h"
 #include "platform/services.h"
 #include "roll/ui/rollpanel.h"
 #include "convert/ui/convertcommands.h"
@@ -51,6 +52,13 @@ public:
     // questions: an unsaved song's recovery copy is written at once and kept, so the next
     // start offers it back.
     void endOnQuitSignals();
+    // Opens the MIDI input: the composer's port "Cantobox" and the ports chosen in
+    // Preferences (every keyboard by default); the status line says when there is none.
+    // `only` one system (the tests' JACK server).
+    void startMidi(const midiin::MidiSystem *only = nullptr);
+    midiin::MidiKeyboard &midiKeyboard() { return midi_; }
+    // Keeps the choice of MIDI ports in our settings file, and uses it.
+    void setMidiPortChoice(const midiin::MidiPortChoice &choice);
 
     Editor &editor() { return editor_; }
     MainWindow &mainWindow() { return window_; }
@@ -85,6 +93,7 @@ private:
     AppFrame frame_;
     roll::RollPanel *roll_ = nullptr;  // the main window's child
     std::unique_ptr<QuitSignals> quitSignals_;
+    midiin::MidiKeyboard midi_;
 };
 
 } // namespace cbx

@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QToolButton>
 
 namespace cbx {
@@ -181,6 +182,7 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     askTranspose = [this] { return transposeDialog(); };
 
     editor_.codeList.setObserver([this](CodeList::Change c, int i) { syncList(c, i); });
+    buildStatusLine();
 
     adjustSize();
     setFixedSize(sizeHint());
@@ -637,6 +639,31 @@ void MainWindow::transposeSong(TransposeScope scope, int semitones) {
            [&] { refusal = transpose(editor_, scope, semitones); });
     if (refusal) dialogs_.message("Transpose", *refusal);
 }
+
+void MainWindow::pressPianoKey(const Key &key) { keys_[static_cast<std::size_t>(&key - keyTable().data())]->click(); }
+
+void MainWindow::pressRest() { rest_->click(); }
+
+void MainWindow::showPianoKeyHeld(const Key &key, bool held) {
+    keys_[static_cast<std::size_t>(&key - keyTable().data())]->setDown(held);
+}
+
+void MainWindow::buildStatusLine() {
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("statusline"));
+    status_->setTextFormat(Qt::PlainText);
+    status_->setMinimumWidth(1);  // a long text is cut, never widens the window
+    statusBar()->addWidget(status_, 1);
+    statusBar()->setSizeGripEnabled(false);
+}
+
+void MainWindow::showStatus(const QString &text) {
+    status_->setText(status_->fontMetrics().elidedText(text, Qt::ElideRight, status_->width()));
+    status_->setToolTip(text);
+    status_->setAccessibleName(text);
+}
+
+QString MainWindow::statusText() const { return status_->toolTip(); }
 
 void MainWindow::showCurrentLineSounding(bool sounding) {
     nextcode_->setBackgroundRole(sounding ? QPalette::Highlight : QPalette::Base);

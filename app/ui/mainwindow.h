@@ -84,6 +84,14 @@ public:
     void transposeSong(TransposeScope scope, int semitones);
     // The current line is being heard (F6).
     void showCurrentLineSounding(bool sounding);
+    // A key of a MIDI keyboard: what a click on the piano key does, the "X" button, the
+    // key shown held while the note is, and a line for the user.
+    void pressPianoKey(const Key &key);
+    void pressRest();
+    void showPianoKeyHeld(const Key &key, bool held);
+    // One line for the user at the foot of the window (what just happened, or why not).
+    void showStatus(const QString &text);
+    QString statusText() const;
 
     // The piano roll below the code frame, `height` pixels high (a handle above it drags
     // that), shown or hidden by Edit > "Show piano roll".
@@ -120,6 +128,7 @@ private:
     void buildLowerPart(QWidget *area);
     void syncList(CodeList::Change change, int index);
     void showSongFile();
+    void buildStatusLine();
     int viewSelection() const;
     void buildKeyboardKeys(QWidget *area);
     void playKey(const Key &key);
@@ -139,6 +148,7 @@ private:
     QWidget *content_ = nullptr;
     ClickableLabel *nextcode_ = nullptr;
     QLabel *songFile_ = nullptr;
+    QLabel *status_ = nullptr;
     QListWidget *codetext_ = nullptr;
     QWidget *codeFrame_ = nullptr;
     QLabel *tempo_ = nullptr;

@@ -95,6 +95,16 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     optionsBox->addWidget(label);
     optionsBox->addWidget(listback_);
 
+    auto *midi = new QGroupBox(QStringLiteral("MIDI input"), this);
+    midi->setObjectName(QStringLiteral("FrameMidi"));
+    midiports_ = new QListWidget(midi);
+    midiports_->setObjectName(QStringLiteral("midiports"));
+    midiports_->setAccessibleName(QStringLiteral("MIDI input"));
+    midiports_->setToolTip(QStringLiteral("The MIDI keyboards and programs Cantobox listens to"));
+    midiports_->setFixedHeight(72);
+    auto *midiBox = new QVBoxLayout(midi);
+    midiBox->addWidget(midiports_);
+
     auto *applyButton = new QPushButton(QStringLiteral("Apply Changes"), this);
     applyButton->setObjectName(QStringLiteral("Command1"));
     applyButton->setDefault(true);
@@ -112,6 +122,7 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     generalBox->addWidget(song);
     generalBox->addWidget(file);
     generalBox->addWidget(options);
+    generalBox->addWidget(midi);
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("pages"));
     pages_->addTab(general, QStringLiteral("Song and editor"));
@@ -124,7 +135,7 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     songtitle_->setMinimumWidth(230);
     // Tab goes down the window as it reads.
     const QList<QWidget *> order = {songtitle_, songauthor_, objectname_, check3_, check1_,
-                                    check2_,    listback_,   applyButton, cancelButton};
+                                    check2_,    listback_,   midiports_,  applyButton, cancelButton};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     // Its creation reads the file: all fields but the background name.
@@ -195,6 +206,12 @@ void SetupForm::apply() {
         dialogs.message("Cantobox Setup", "The background picture \"" + state.backgroundImage +
                                               "\" could not be loaded.");
     }
+    if (midi_.apply && !listedPorts_.empty()) {
+        midiin::MidiPortChoice choice = midi_.choice();
+        for (std::size_t i = 0; i < listedPorts_.size(); ++i)
+            choice.set(listedPorts_[i], midiports_->item(static_cast<int>(i))->checkState() == Qt::Checked);
+        midi_.apply(choice);
+    }
     hide();
 
     const auto path = services_.paths.configFile();
@@ -212,6 +229,31 @@ void SetupForm::apply() {
 void SetupForm::cancel() {
     zzt_->fill();
     hide();
+}
+
+void SetupForm::setMidiPorts(MidiPorts ports) {
+    midi_ = std::move(ports);
+    listMidiPorts();
+}
+
+void SetupForm::showEvent(QShowEvent *event) {
+    listMidiPorts();
+    QWidget::showEvent(event);
+}
+
+void SetupForm::listMidiPorts() {
+    midiports_->clear();
+    listedPorts_ = midi_.present ? midi_.present() : std::vector<midiin::MidiPort>{};
+    const midiin::MidiPortChoice choice = midi_.choice ? midi_.choice() : midiin::MidiPortChoice{};
+    for (const midiin::MidiPort &port : listedPorts_) {
+        auto *item = new QListWidgetItem(QString::fromStdString(port.name), midiports_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(choice.wants(port) ? Qt::Checked : Qt::Unchecked);
+    }
+    if (listedPorts_.empty()) {
+        auto *none = new QListWidgetItem(midi_.on && midi_.on() ? QStringLiteral("(no MIDI ports)") : QStringLiteral("(MIDI input is off)"), midiports_);
+        none->setFlags(Qt::NoItemFlags);
+    }
 }
 
 void SetupForm::keyPressEvent(QKeyEvent *event) {

@@ -4,7 +4,12 @@
 
 #include "platform/services.h"
 
+#include "midiin/midiinput.h"
+
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 #include <string>
 
@@ -42,7 +47,20 @@ public:
     ZztPage *zztPage() const { return zzt_; }
     QTabWidget *pages() const { return pages_; }
 
+    // The "MIDI input" list: the ports present and the choice, read each time the window
+    // shows; Apply hands the new choice on.
+    struct MidiPorts {
+        std::function<bool()> on;  // is there MIDI input at all
+        std::function<std::vector<midiin::MidiPort>()> present;
+        std::function<midiin::MidiPortChoice()> choice;
+        std::function<void(const midiin::MidiPortChoice &)> apply;
+    };
+    void setMidiPorts(MidiPorts ports);
+    void listMidiPorts();
+    QListWidget *midiPortList() const { return midiports_; }
+
 protected:
+    void showEvent(QShowEvent *event) override;
     // Enter anywhere in the window is "Apply Changes" (Esc closes it, as Cancel does).
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -57,6 +75,9 @@ private:
     QCheckBox *check2_;
     QCheckBox *check3_;
     QListWidget *listback_;
+    QListWidget *midiports_;
+    MidiPorts midi_;
+    std::vector<midiin::MidiPort> listedPorts_;
     QTabWidget *pages_;
     ZztPage *zzt_;
 };

@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(w_->editor().state.songTitle, std::string("Entered"));
         QVERIFY(!setup->isVisible());
         const char *order[] = {"songtitle", "songauthor", "Objectname", "Check3", "Check1", "Check2",
-                               "listback",  "Command1",   "Command2"};
+                               "listback",  "midiports",  "Command1",   "Command2"};
         QWidget *at = title;
         for (std::size_t i = 1; i < std::size(order); ++i) {
             at = at->nextInFocusChain();
