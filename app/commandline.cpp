@@ -25,10 +25,17 @@ namespace cbx {
 namespace fs = std::filesystem;
 
 namespace {
-class SilentSound : public SoundPlayer {
-public:
-    void playSync(const std::string &) override {}
+// What a conversion starts from: the default preferences (the object's name, the title and
+// the author) and the song New would start with them.
+struct Start {
+    EditorState prefs;
+    Song song;
 };
+Start startOf() {
+    Start s;
+    s.song = newSong(s.prefs);
+    return s;
+}
 
 bool parseCount(const std::string &text, int &value) {
     if (text.empty() || text.size() > 6) return false;
@@ -105,20 +112,20 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     if (fs::equivalent(in, outPath, ec))
         return err << outPath.string() << ": is the input file; name another output\n", 1;
 
-    SilentSound sound;
-    Editor editor(sound, paths);
+    Start start = startOf();
     // The composer's preferences are not read: the source names the object, or the defaults do.
     options.nameFromSource = true;
-    editor.codeList.assign({nameLine(editor.state.objectName)});
-    const ConvertResult read = readInto(editor, in, options);
+    const ConvertResult read = readInto(start.song, in, options);
     if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
+    if (read->objectName) start.prefs.objectName = *read->objectName;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
     if (writer != writers.end()) {
-        const Status done = writer->second(editor, outPath);
+        const Status done = writer->second(start.song, outPath);
         if (!done) return err << outPath.string() << ": " << done.message() << "\n", 1;
         return 0;
     }
-    const ConvertResult written = writeFrom(editor, outPath, paths.file(boardexport::kTemplateName), endlessSeconds);
+    const ConvertResult written =
+        writeFrom(start.song, start.prefs.objectName, outPath, paths.file(boardexport::kTemplateName), endlessSeconds);
     if (!written) return err << aboutFile(outPath, written.message()) << "\n", 1;
     for (const std::string &note : written->notes) err << outPath.string() << ": " << note << "\n";
     (void)out;
@@ -171,13 +178,12 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const Result<ObjectLook> look = templBytes ? lookOfTemplate(*templBytes) : Result<ObjectLook>(templBytes.status());
     if (!look) return err << templ.string() << ": the board template is missing or damaged, so no object can be made\n", 1;
 
-    SilentSound sound;
-    Editor editor(sound, paths);
-    editor.codeList.assign({nameLine(editor.state.objectName)});
+    Start start = startOf();
     ConvertOptions fromSource;
     fromSource.nameFromSource = true;
-    const ConvertResult read = readInto(editor, in, fromSource);
+    const ConvertResult read = readInto(start.song, in, fromSource);
     if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
+    if (read->objectName) start.prefs.objectName = *read->objectName;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
 
     PutSpot spot;
@@ -192,8 +198,7 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
         spot.x = x;
         spot.y = y;
     }
-    const std::string program =
-        objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Board);
+    const std::string program = objectProgram(start.song, start.prefs.objectName, ProgramForm::Board);
     const Result<PutDone> done = putSongIntoFile(world, program, *look, spot);
     if (!done) return err << done.message() << "\n", 1;
     for (const std::string &note : done->notes) err << world.string() << ": " << note << "\n";
@@ -301,7 +306,7 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const BatchRipResult r = ripWorlds(worlds, outDir, kind, templ);
     for (const std::string &w : r.warnings) err << w << "\n";
     for (const std::string &e : r.errors) err << e << "\n";
-    if (!r.indexError.empty()) return err << r.indexError << "\n", 1;
+    if (!r.index) return err << r.index.message() << "\n", 1;
     if (r.worlds == 0) {
         // Nothing was ripped: leave nothing behind (a folder made for this run is empty).
         if (!existed) fs::remove(outDir, ec);

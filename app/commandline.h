@@ -7,6 +7,7 @@
 //   cantobox --help
 
 #include "common/result.h"
+#include "common/song.h"
 #include "platform/apppaths.h"
 
 #include <filesystem>
@@ -33,11 +34,9 @@ bool windowsCanShow(const std::vector<std::string> &args);
 // The first argument starting with "--" that is neither ours nor the toolkit's, if any.
 std::optional<std::string> unknownOption(const std::vector<std::string> &args);
 
-class Editor;
-
 // Output formats --convert writes through the caller, by extension (".png": the picture of
 // the song is painted by the toolkit, which the core does not hold).
-using OutputWriter = std::function<Status(const Editor &song, const std::filesystem::path &out)>;
+using OutputWriter = std::function<Status(const Song &song, const std::filesystem::path &out)>;
 using OutputWriters = std::map<std::string, OutputWriter>;
 
 // Runs the command and gives its exit status (0, or 1 with a message on `err`); nothing

@@ -150,7 +150,7 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     for (std::size_t i = 0; i < worlds.size(); ++i) {
         jobs[i].world = worlds[i];
         std::string stem = worlds[i].stem().string();
-        if (gameNameProblem(stem)) stem = "world";
+        if (!checkGameName(stem).ok()) stem = "world";
         std::string folder;
         for (;;) {
             const int n = ++seen[stem];
@@ -201,11 +201,11 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     if (result.worlds == 0) return result;
     static MadeUpNameFiles files;
     if (indexIsLink)
-        result.indexError = indexPath.string() + " " + kLinkNotWritten;
+        result.index = Status::failure(indexPath.string() + " " + kLinkNotWritten);
     else if (!oldIndexOk)
-        result.indexError = indexPath.string() + ": is not an index of ripped music, so it was left as it was";
+        result.index = Status::failure(indexPath.string() + ": is not an index of ripped music, so it was left as it was");
     else if (const Status written = writeFileTruncated(indexPath, index, files); !written)
-        result.indexError = aboutFile(indexPath, written.message());
+        result.index = Status::failure(aboutFile(indexPath, written.message()));
     return result;
 }
 

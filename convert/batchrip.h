@@ -16,7 +16,7 @@ struct BatchRipResult {
     int files = 0;                     // written
     std::vector<std::string> errors;   // worlds skipped and files not written, with why
     std::vector<std::string> warnings; // read, but damaged in places
-    std::string indexError;            // index.tsv could not be written
+    Status index;                      // writing index.tsv
 };
 
 inline constexpr const char *kRipIndexName = "index.tsv";

@@ -3,7 +3,6 @@
 #include "common/fileio.h"
 #include "convert/zzm.h"
 #include "convert/zzmimport.h"
-#include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
 #include "files/songfile.h"
@@ -37,9 +36,8 @@ FileKind kindOfPath(const fs::path &path) {
 bool canRead(FileKind k) { return k != FileKind::Wav && k != FileKind::Unknown; }
 bool canWrite(FileKind k) { return k != FileKind::Zzt && k != FileKind::Unknown; }
 
-std::vector<std::string> exportedProgram(const Editor &editor) {
-    return programLines(objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(),
-                                      ProgramForm::Board));
+std::vector<std::string> exportedProgram(const Song &song, const std::string &objectName) {
+    return programLines(objectProgram(song, objectName, ProgramForm::Board));
 }
 
 namespace {
@@ -55,11 +53,11 @@ ConvertResult unfitted(const FitResult &fit) {
 }
 
 // The source's own name for the object, where the caller takes it.
-void takeName(Editor &editor, const ImportedSong &song, const ConvertOptions &options) {
-    if (options.nameFromSource && song.name) editor.state.objectName = *song.name;
+void takeName(Converted &r, const ImportedSong &imported, const ConvertOptions &options) {
+    if (options.nameFromSource && imported.name) r.objectName = *imported.name;
 }
 
-ConvertResult importProgram(Editor &editor, const Result<ProgramListing> &read, const ConvertOptions &options) {
+ConvertResult importProgram(Song &song, const Result<ProgramListing> &read, const ConvertOptions &options) {
     const int number = options.object;
     if (!read) return failure(read.message());
     const ProgramListing &listing = *read;
@@ -73,16 +71,15 @@ ConvertResult importProgram(Editor &editor, const Result<ProgramListing> &read, 
     if (number <= 0 && listing.programs.size() > 1)
         r.notes.push_back("music program 1 of " + std::to_string(listing.programs.size()) +
                           " taken; --object N takes another (see --list)");
-    const ImportedSong song = songFromProgram(listing.programs[static_cast<std::size_t>(n - 1)].lines);
-    takeName(editor, song, options);
-    applyImport(editor, song);
-    for (auto &note : song.notes()) r.notes.push_back(note);
+    const ImportedSong imported = songFromProgram(listing.programs[static_cast<std::size_t>(n - 1)].lines);
+    takeName(r, imported, options);
+    applyImport(song, imported);
+    for (auto &note : imported.notes()) r.notes.push_back(note);
     return r;
 }
 
-} // namespace
-
-ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions &options) {
+// The reading itself, on a copy of the caller's song.
+ConvertResult readSong(Song &song, const fs::path &in, const ConvertOptions &options) {
     const FileKind kind = kindOfPath(in);
     if (!canRead(kind)) return failure("is of a kind that cannot be read (use .cbx, .txt, .brd, .zzt, .mid or .zzm)");
     // An option the input has nothing for is a mistake worth telling, not one to pass over.
@@ -109,7 +106,7 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
         mo.ticksPerQuarter = options.ticksPerQuarter > 0 ? options.ticksPerQuarter
                              : options.keepTempo         ? tempoTicksPerQuarter(midi)
                                                          : defaultTicksPerQuarter(midi);
-        const MidiImportSummary s = importMidi(editor, midi, mo);
+        const MidiImportSummary s = importMidi(song, midi, mo);
         if (options.track <= 0 && midi.parts.size() > 1)
             r.notes.push_back("track 1 of " + std::to_string(midi.parts.size()) + " taken; --track N takes another");
         char timing[96];
@@ -134,40 +131,39 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
     if (!bytes) return failure("cannot be read: " + bytes.message());
     switch (kind) {
     case FileKind::Cbx: {
-        const SongReadResult read = decodeSong(*bytes, nameLine(editor.state.objectName));
+        const SongReadResult read = decodeSong(*bytes, song.lines.empty() ? std::string("@") : song.lines[0]);
         if (!read.complete())
             return failure("is no whole song file: " + (read.problem.empty() ? std::string("it is cut short") : read.problem));
-        editor.clearProject();
-        editor.applySong(read, in.string());
+        song = read.song;
         break;
     }
     case FileKind::Txt: {
         const std::string text(bytes->begin(), bytes->end());
-        const ImportedSong song = songFromText(text);
-        takeName(editor, song, options);
-        applyImport(editor, song);
-        r.notes = song.notes();
+        const ImportedSong imported = songFromText(text);
+        takeName(r, imported, options);
+        applyImport(song, imported);
+        r.notes = imported.notes();
         break;
     }
     case FileKind::Zzm: {
         const Result<zzm::Collection> read = zzm::readCollection(std::string_view(
             reinterpret_cast<const char *>(bytes->data()), bytes->size()));
         if (!read) return failure(read.message());
-        const zzm::Song *song = options.song > 0 ? read->find(options.song) : &read->songs.front();
-        if (!song) return failure("has no song number " + std::to_string(options.song) + " (see --list)");
-        if (song->lines.empty()) return failure("song " + std::to_string(song->number) + " holds no music");
+        const zzm::Song *chosen = options.song > 0 ? read->find(options.song) : &read->songs.front();
+        if (!chosen) return failure("has no song number " + std::to_string(options.song) + " (see --list)");
+        if (chosen->lines.empty()) return failure("song " + std::to_string(chosen->number) + " holds no music");
         r.notes = read->notes;
         if (options.song <= 0 && read->songs.size() > 1)
-            r.notes.push_back("song " + std::to_string(song->number) + " of " + std::to_string(read->songs.size()) +
+            r.notes.push_back("song " + std::to_string(chosen->number) + " of " + std::to_string(read->songs.size()) +
                               " taken; --song N takes another (see --list)");
-        const ZzmImport imported = songFromZzm(*song);
-        applyImport(editor, imported.song);
+        const ZzmImport imported = songFromZzm(*chosen);
+        applyImport(song, imported.song);
         for (const std::string &note : imported.notes) r.notes.push_back(note);
         break;
     }
     case FileKind::Brd:
     case FileKind::Zzt: {
-        ConvertResult imported = importProgram(editor, kind == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes),
+        ConvertResult imported = importProgram(song, kind == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes),
                                                options);
         if (!imported) return imported;
         r = std::move(*imported);
@@ -176,47 +172,54 @@ ConvertResult readInto(Editor &editor, const fs::path &in, const ConvertOptions 
     default: return failure("cannot be read");
     }
     if (options.fit) {
-        const FitResult fit = fitEditorSong(editor);
+        const FitResult fit = fitSong(song);
         if (!fit.fitted()) return unfitted(fit);
     }
     return r;
 }
 
-ConvertResult writeFrom(Editor &editor, const fs::path &out, const fs::path &boardTemplate, int endlessSeconds) {
+} // namespace
+
+ConvertResult readInto(Song &into, const fs::path &in, const ConvertOptions &options) {
+    Song song = into;
+    ConvertResult r = readSong(song, in, options);
+    if (r) into = std::move(song);
+    return r;
+}
+
+ConvertResult writeFrom(const Song &song, const std::string &objectName, const fs::path &out,
+                        const fs::path &boardTemplate, int endlessSeconds) {
     const FileKind kind = kindOfPath(out);
     if (!canWrite(kind)) return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid, .zzm or .wav)");
     Converted r;
     switch (kind) {
     case FileKind::Cbx: {
-        const Song song = songOf(editor);
         if (auto problem = findRoomProblem(song)) return failure("cannot hold the song: " + describe(*problem, song));
-        const SongWriteResult w = writeSongFile(out, song);
+        const Status w = writeSongFile(out, song);
         if (!w) return failure(w.message());
         break;
     }
     case FileKind::Txt: {
-        const std::string text =
-            objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Text);
+        const std::string text = objectProgram(song, objectName, ProgramForm::Text);
         if (const Status w = writeTextFile(out, text); !w) return failure(w.message());
         if (const Status room = boardRoomForText(text); !room)
             r.notes.push_back("written, but no ZZT board can hold this program. " + room.message());
         break;
     }
     case FileKind::Brd: {
-        const BoardWriteResult w = writeBoardFile(
-            boardTemplate, out, objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Board));
+        const Status w = writeBoardFile(boardTemplate, out, objectProgram(song, objectName, ProgramForm::Board));
         if (!w) return failure(w.message());
         break;
     }
     case FileKind::Mid:
-        if (Status w = exportMidi(exportedProgram(editor), out, editor.state.songTitle); !w) return w;
+        if (Status w = exportMidi(exportedProgram(song, objectName), out, song.title); !w) return w;
         break;
     case FileKind::Zzm:
-        if (Status w = writeFileTruncated(out, zzm::writeCollection(collectionOf(editor), zzm::stampTime())); !w)
+        if (Status w = writeFileTruncated(out, zzm::writeCollection(collectionOf(song, objectName), zzm::stampTime())); !w)
             return failure("cannot be written: " + w.message());
         break;
     case FileKind::Wav: {
-        const Result<WavWritten> w = exportWav(exportedProgram(editor), out, endlessSeconds);
+        const Result<WavWritten> w = exportWav(exportedProgram(song, objectName), out, endlessSeconds);
         if (!w) return failure(w.message());
         // A silent file would pass for a song: none is written, and that is a failure.
         if (w->plan.kind == WavPlan::Silent) return failure(describe(*w) + "; nothing was written");

@@ -9,14 +9,14 @@
 #include "convert/zztimport.h"
 
 #include "common/result.h"
+#include "common/song.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace cbx {
-
-class Editor;
 
 enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Zzm, Wav, Unknown };
 FileKind kindOfPath(const std::filesystem::path &path);
@@ -36,21 +36,25 @@ struct ConvertOptions {
 };
 
 struct Converted {
-    std::vector<std::string> notes;  // worth telling the user
+    std::vector<std::string> notes;        // worth telling the user
+    std::optional<std::string> objectName;  // the source's own name for the object (nameFromSource)
 };
 // On failure the message says what is wrong, without the file's name.
 using ConvertResult = Result<Converted>;
 
-// The program the exports build (board form: the current line included), as lines.
-std::vector<std::string> exportedProgram(const Editor &editor);
+// The program the exports build of the song (board form: the current line included), as
+// lines, for the object named `objectName`.
+std::vector<std::string> exportedProgram(const Song &song, const std::string &objectName);
 
-// Reads `in` into the editor's song (the editor is only changed when reading succeeds).
+// Reads `in` as the song, over the song New started (newSong: its name line, title and
+// author stand where the file gives none); `song` is only changed when reading succeeds.
 // With `fit`, a song the fitter cannot fit fails, naming the lines it could not fit.
-ConvertResult readInto(Editor &editor, const std::filesystem::path &in, const ConvertOptions &options);
+ConvertResult readInto(Song &song, const std::filesystem::path &in, const ConvertOptions &options);
 
-// Writes the editor's song as `out`. Nothing is left behind when it fails; a WAV of a song
-// that never ends holds its first `endlessSeconds`, and one that would be silent fails.
-ConvertResult writeFrom(Editor &editor, const std::filesystem::path &out,
+// Writes the song, played by the object named `objectName`, as `out`. Nothing is left
+// behind when it fails; a WAV of a song that never ends holds its first `endlessSeconds`,
+// and one that would be silent fails.
+ConvertResult writeFrom(const Song &song, const std::string &objectName, const std::filesystem::path &out,
                         const std::filesystem::path &boardTemplate, int endlessSeconds = kDefaultEndlessSeconds);
 
 } // namespace cbx

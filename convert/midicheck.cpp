@@ -129,9 +129,8 @@ std::string trackProblem(Reader in, int number) {
     }
     return which + ": no end-of-track event";
 }
-} // namespace
 
-std::string midiStructureProblem(const std::vector<std::uint8_t> &bytes) {
+std::string structureProblem(const std::vector<std::uint8_t> &bytes) {
     Reader in(bytes.data(), bytes.size());
     if (!in.tag("MThd") || in.left() < 4 || in.be(4) != 6 || in.left() < 6) return "no MIDI file header";
     const std::uint32_t format = in.be(2), tracks = in.be(2), division = in.be(2);
@@ -151,6 +150,12 @@ std::string midiStructureProblem(const std::vector<std::uint8_t> &bytes) {
         in.skip(length);
     }
     if (seen != tracks) return "fewer tracks than the header says";
+    return {};
+}
+} // namespace
+
+Status checkMidiStructure(const std::vector<std::uint8_t> &bytes) {
+    if (std::string problem = structureProblem(bytes); !problem.empty()) return Status::failure(std::move(problem));
     return {};
 }
 

@@ -174,8 +174,8 @@ private:
     Status check() const {
         if (bytes_.size() > kMaxMidiBytes) return Status::failure("too big for a MIDI file");
         // libsmf ends the program on many a damaged file: it gets only files checked whole.
-        if (std::string problem = midiStructureProblem(bytes_); !problem.empty())
-            return Status::failure("not a readable MIDI file (" + problem + ")");
+        if (const Status structure = checkMidiStructure(bytes_); !structure)
+            return Status::failure("not a readable MIDI file (" + structure.message() + ")");
         return Status();
     }
 

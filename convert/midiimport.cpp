@@ -262,38 +262,49 @@ private:
 
 GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options) { return GridStep(song, options).run(); }
 
-MidiImportSummary importMidi(Editor &editor, const MidiSong &song, const MidiImportOptions &options) {
-    GridMusic grid = midiToGrid(song, options);
-    // The import writes its own durations: its lines start at ZZT's default.
-    editor.state.duration = kDefaultDuration;
-    editor.startSong({nameLine(editor.state.objectName)});
-    editor.state.musicLoop = kFalse;
+MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options) {
+    GridMusic grid = midiToGrid(midi, options);
+    // The lines are built as the editor's line builder builds them; they write their own
+    // durations, so every line starts at ZZT's default.
+    song.lines.resize(std::min<std::size_t>(song.lines.size(), 1));
+    song.currentLine = kFreshLine;
+    song.lineOctave = 3;
+    song.spareOctave = 3;
+    song.musicLoop = kFalse;
+    const std::optional<int> idles = idlesOf(options.idlesText);
+    auto commit = [&] {
+        song.lines.push_back(song.currentLine);
+        if (idles) song.lines.push_back(idleLine(*idles));
+        song.currentLine = kFreshLine;
+        song.lineOctave = 3;
+    };
 
     std::string duration = "T";  // a fresh statement starts at T
     for (const GridSound &s : grid.sounds) {
         for (const auto &[text, ticks] : durationsFor(s.ticks)) {
             (void)ticks;
             if (s.kind == GridSound::Note) {
-                editor.state.keyOctave = static_cast<std::int16_t>(s.octave);
-                editor.state.noteLetter = kNoteNames[s.semitone];
-                editor.checkoctave();
+                song.currentLine += octaveSigns(song.lineOctave, s.octave);
+                song.lineOctave = static_cast<std::int16_t>(s.octave);
             }
             if (text != duration) {
-                editor.writecode(text);
+                song.currentLine += text;
                 duration = text;
             }
             switch (s.kind) {
-            case GridSound::Note: editor.writecode(editor.state.noteLetter); break;
-            case GridSound::Drum: editor.writecode(std::string(1, static_cast<char>('0' + s.drum))); break;
-            case GridSound::Rest: editor.writecode("x"); break;
+            case GridSound::Note: song.currentLine += kNoteNames[s.semitone]; break;
+            case GridSound::Drum: song.currentLine += static_cast<char>('0' + s.drum); break;
+            case GridSound::Rest: song.currentLine += 'x'; break;
             }
-            editor.verify();
-            if (editor.currentLine() == kFreshLine) duration = "T";
+            if (song.currentLine.size() > kCommitAbove) {
+                commit();
+                duration = "T";
+            }
         }
     }
     // Every note ends up in the code list, and the current line is fresh.
-    if (editor.currentLine() != kFreshLine) editor.commitLine();
-    grid.summary.fit = fitEditorSong(editor);
+    if (song.currentLine != kFreshLine) commit();
+    grid.summary.fit = fitSong(song);
     return grid.summary;
 }
 

@@ -22,8 +22,6 @@
 
 namespace cbx {
 
-class Editor;
-
 inline constexpr double kZztTickMs = 1000.0 * 65536.0 / 1193181.8;  // 54.9254 ms
 
 struct MidiImportOptions {
@@ -31,6 +29,7 @@ struct MidiImportOptions {
     int ticksPerQuarter = 0;   // 0: defaultTicksPerQuarter
     bool lowestWins = false;
     bool drums = true;         // false: notes of channel 10 are left out
+    std::string idlesText = "4";  // the idles box: the idle line after each line built
 };
 
 struct MidiImportSummary {
@@ -101,8 +100,9 @@ GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options);
 // ("Q", "Q.", "H3"...) and its length.
 std::vector<std::pair<std::string, int>> durationsFor(long ticks);
 
-// Replaces the editor's song with the part: the name line, the lines the line builder
-// makes of it (the last partial line committed too), then the timing fitter.
-MidiImportSummary importMidi(Editor &editor, const MidiSong &song, const MidiImportOptions &options);
+// The part over a song New started (Editor::newSong, newSong): under its name line the
+// lines the line builder makes of it (the last partial line committed too), a fresh
+// current line, no loop; then the timing fitter.
+MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options);
 
 } // namespace cbx

@@ -1,10 +1,11 @@
 #include "convert/songimport.h"
 
-#include "editor/editor.h"
 #include "files/songfile.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/oopline.h"
 #include "zzt/music/playsplit.h"
+
+#include <algorithm>
 
 namespace cbx {
 
@@ -149,15 +150,12 @@ std::vector<std::string> textLines(std::string_view text) {
 
 ImportedSong songFromText(std::string_view text) { return songFromProgram(textLines(text)); }
 
-void applyImport(Editor &editor, const ImportedSong &song) {
-    std::vector<std::string> lines;
-    lines.reserve(song.lines.size() + 1);
-    lines.push_back(nameLine(editor.state.objectName));
-    lines.insert(lines.end(), song.lines.begin(), song.lines.end());
-    editor.startSong(std::move(lines));
-    editor.state.musicLoop = song.musicLoop;
-    if (song.title) editor.state.songTitle = *song.title;
-    if (song.author) editor.state.songAuthor = *song.author;
+void applyImport(Song &song, const ImportedSong &imported) {
+    song.lines.resize(std::min<std::size_t>(song.lines.size(), 1));
+    song.lines.insert(song.lines.end(), imported.lines.begin(), imported.lines.end());
+    song.musicLoop = imported.musicLoop;
+    if (imported.title) song.title = *imported.title;
+    if (imported.author) song.author = *imported.author;
 }
 
 } // namespace cbx

@@ -11,6 +11,7 @@
 //     engine plays the same after the split, and kept (and named) otherwise.
 
 #include "common/bytes.h"
+#include "common/song.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace cbx {
-
-class Editor;
 
 struct ImportedSong {
     std::vector<std::string> lines;  // the code lines under the name line
@@ -49,8 +48,8 @@ std::vector<std::string> playedLines(const std::vector<std::string> &codeLines, 
 // the same number of dropped statements, gaps and cut statements.
 bool sameMusic(const std::vector<std::string> &a, const std::vector<std::string> &b);
 
-// Makes the import the editor's song: the name line and the lines, a fresh current line,
-// the loop flag, and the title and author when the program gave them. Nothing else changes.
-void applyImport(Editor &editor, const ImportedSong &song);
+// The import over a song New started (Editor::newSong, newSong): its lines under the song's
+// name line, its loop flag, and the title and author when the program gave them.
+void applyImport(Song &song, const ImportedSong &imported);
 
 } // namespace cbx

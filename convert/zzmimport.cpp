@@ -26,14 +26,14 @@ ZzmImport songFromZzm(const zzm::Song &source) {
     return r;
 }
 
-zzm::Collection collectionOf(const Editor &editor) {
+zzm::Collection collectionOf(const Song &song, const std::string &objectName) {
     zzm::Collection c;
     c.version = "1.0";
-    c.title = editor.state.songTitle;
+    c.title = song.title;
     zzm::Song s;
     s.number = 1;
-    s.title = editor.state.songTitle;
-    s.lines = zzm::playArguments(exportedProgram(editor));
+    s.title = song.title;
+    s.lines = zzm::playArguments(exportedProgram(song, objectName));
     c.songs.push_back(std::move(s));
     return c;
 }

@@ -10,8 +10,6 @@
 
 namespace cbx {
 
-class Editor;
-
 struct ZzmImport {
     ImportedSong song;               // the #PLAY lines with the fitter's idles
     std::vector<std::string> notes;  // worth telling the user
@@ -21,8 +19,8 @@ struct ZzmImport {
 // notes), the idles chosen by the timing fitter, the song's title; played once.
 ZzmImport songFromZzm(const zzm::Song &song);
 
-// The editor's song as a collection of one: its title, and the notes of each #PLAY
-// statement of the program the exports build.
-zzm::Collection collectionOf(const Editor &editor);
+// The song as a collection of one: its title, and the notes of each #PLAY statement of the
+// program the exports build for the object named `objectName`.
+zzm::Collection collectionOf(const Song &song, const std::string &objectName);
 
 } // namespace cbx

@@ -1,7 +1,6 @@
 #include "editor/editor.h"
 
 #include "common/ascii.h"
-#include "files/songfile.h"
 #include "platform/dialogs.h"
 #include "zzt/music/playparser.h"
 #include "zzt/music/playsplit.h"
@@ -11,25 +10,42 @@
 
 namespace cbx {
 
-std::string idleLine(int count) {
-    std::string line;
-    for (int i = 1; i <= count; ++i) line += "/i";
+
+std::string freshLine(const EditorState &state) {
+    std::string line = kFreshLine;
+    if (state.duration != kDefaultDuration) line += state.duration;
     return line;
 }
 
-std::string nameLine(const std::string &objectName) { return "@" + objectName; }
+Song newSong(const EditorState &state) {
+    Song song;
+    song.title = state.songTitle;
+    song.author = state.songAuthor;
+    song.lines = {nameLine(state.objectName)};
+    song.currentLine = freshLine(state);
+    song.musicLoop = state.musicLoop;
+    return song;
+}
+
+std::optional<int> idlesOf(const std::string &text) {
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::string octaveSigns(int from, int to) {
+    return std::string(static_cast<std::size_t>(std::abs(to - from)), to < from ? '-' : '+');
+}
 
 Editor::Editor(SoundPlayer &sound, AppPaths paths) : sound_(&sound), paths_(std::move(paths)) {}
 
 void Editor::resetCurrentLine() {
     currentLine_ = freshLine();
     state.lineOctave = 3;
-}
-
-std::string Editor::freshLine() const {
-    std::string line = kFreshLine;
-    if (state.duration != kDefaultDuration) line += state.duration;
-    return line;
 }
 
 namespace {
@@ -88,23 +104,10 @@ void Editor::addrest() {
 }
 
 void Editor::checkoctave() {
-    const int d = state.keyOctave - state.lineOctave;
-    currentLine_.append(static_cast<std::size_t>(std::abs(d)), d < 0 ? '-' : '+');
+    currentLine_ += octaveSigns(state.lineOctave, state.keyOctave);
     state.lineOctave = state.keyOctave;
 }
 
-namespace {
-// The idles box as a number: only digits count; anything else (empty, a letter) fails.
-bool parseIdles(const std::string &text, int &value) {
-    if (text.empty()) return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    return true;
-}
-} // namespace
 
 void Editor::verify() {
     if (currentLine_.size() <= kCommitAbove) return;
@@ -113,12 +116,10 @@ void Editor::verify() {
 
 void Editor::commitLine() {
     codeList.append(currentLine_);
-    int idles = 0;
-    if (parseIdles(idlesText_, idles)) {
-        codeList.append(idleLine(idles));
-    } else {
+    if (const std::optional<int> idles = idlesOf(idlesText_))
+        codeList.append(idleLine(*idles));
+    else
         idlesText_ = "0";
-    }
     resetCurrentLine();
 }
 
@@ -202,48 +203,29 @@ void Editor::startSong(std::vector<std::string> lines) {
 
 void Editor::appendNameLine() { codeList.append(nameLine(state.objectName)); }
 
-void Editor::applySong(const SongReadResult &read, const std::string &path) {
-    // A damaged file gives what could be read before the damage.
-    const Song &song = read.song;
-    if (read.has(SongPart::Title)) state.songTitle = song.title;
-    if (read.has(SongPart::Author)) state.songAuthor = song.author;
-    if (read.has(SongPart::Fields)) {
-        state.spareOctave = song.spareOctave;
-        state.musicLoop = song.musicLoop;
-    }
-    // One change for the whole song: a view redone line by line would take ages.
-    if (song.lines.size() > 1) {
-        std::vector<std::string> lines = codeList.lines();
-        lines.insert(lines.end(), song.lines.begin() + 1, song.lines.end());
-        codeList.assign(std::move(lines));
-    }
-    // The line octave belongs to the current line: without the line it stays at the
-    // fresh line's 3, so recording goes on with the right octave shifts.
-    if (read.has(SongPart::CurrentLine)) {
-        setCurrentLine(song.currentLine);
-        state.lineOctave = song.lineOctave;
-    }
-    takeDurationFromCurrentLine();
-    // Save writes back to the song that was loaded. A song only partly read must not go
-    // over the damaged file (or the one before it) unasked: Save asks for a name.
-    state.currentFileName = read.complete() ? path : std::string(kUntitledFileName);
-    codeList.clearSelection();
-}
-
-Song songOf(const EditorState &state, std::vector<std::string> lines, std::string currentLine) {
+Song Editor::song() const {
     Song song;
     song.title = state.songTitle;
     song.author = state.songAuthor;
-    song.lines = std::move(lines);
-    song.currentLine = std::move(currentLine);
+    song.lines = codeList.lines();
+    song.currentLine = currentLine_;
     song.spareOctave = state.spareOctave;
     song.lineOctave = state.lineOctave;
     song.musicLoop = state.musicLoop;
     return song;
 }
 
-Song songOf(const Editor &editor) {
-    return songOf(editor.state, editor.codeList.lines(), editor.currentLine());
+void Editor::applySong(const Song &song) {
+    codeList.assign(song.lines);
+    codeList.clearSelection();
+    currentLine_ = song.currentLine;
+    state.lineOctave = song.lineOctave;
+    state.spareOctave = song.spareOctave;
+    state.songTitle = song.title;
+    state.songAuthor = song.author;
+    state.musicLoop = song.musicLoop;
+    takeDurationFromCurrentLine();
+    state.currentFileName = kUntitledFileName;
 }
 
 } // namespace cbx

@@ -8,22 +8,29 @@
 #include "platform/apppaths.h"
 #include "platform/soundplayer.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace cbx {
 
 class Dialogs;
-struct Song;
-struct SongReadResult;
 
 inline constexpr const char *kManualIdleLine = "/i/i/i/i";
 inline constexpr std::size_t kCommitAbove = 35;    // a longer line is committed
 inline constexpr std::size_t kDurationBelow = 40;  // a duration needs length + 1 < 40
 inline constexpr std::size_t kLineRoom = 48;       // what a song file keeps of a line
 
-std::string idleLine(int count);
-std::string nameLine(const std::string &objectName);
+// "#PLAY ", then the duration in force unless it is ZZT's own: ZZT starts every #PLAY at
+// 32nd notes, so a line that leaves it out would play too fast.
+std::string freshLine(const EditorState &state);
+// The song New starts: the name line alone, a fresh current line at octave 3, spare octave
+// 3, and the state's title, author and loop.
+Song newSong(const EditorState &state);
+// The idles box as a number: digits only; anything else (empty, a letter) is no number.
+std::optional<int> idlesOf(const std::string &text);
+// The signs that take a line from octave `from` to octave `to`: "+" up, "-" down.
+std::string octaveSigns(int from, int to);
 
 class Editor {
 public:
@@ -36,9 +43,7 @@ public:
     void setCurrentLine(std::string line) { currentLine_ = std::move(line); }
     // Back to a fresh line at octave 3.
     void resetCurrentLine();
-    // "#PLAY ", then the duration in force unless it is ZZT's own: ZZT starts every #PLAY
-    // at 32nd notes, so a line that leaves it out would play too fast.
-    std::string freshLine() const;
+    std::string freshLine() const { return cbx::freshLine(state); }
     // The duration in force becomes the current line's last duration letter (ZZT's default
     // when it has none): a song file keeps no duration of its own.
     void takeDurationFromCurrentLine();
@@ -92,10 +97,14 @@ public:
     // Start-up: editor defaults, then the name line is appended last by the load step.
     void appendNameLine();
 
-    // What a read song file gives to a project just cleared by Fnew: the parts read whole
-    // (title, author, the fields, the current line with its octave) and every code line
-    // read. Save goes back to `path` only when the file was read whole.
-    void applySong(const SongReadResult &read, const std::string &path);
+    // The open song: the code list, the current line and its octaves, title, author, loop.
+    Song song() const;
+    // The song New would start (newSong of the state).
+    Song newSong() const { return cbx::newSong(state); }
+    // A whole song in place of the open one (a load, each import): every part of it, no
+    // line selected, the duration in force taken from its current line (a song keeps none
+    // of its own), and untitled; Load names it after its file afterwards.
+    void applySong(const Song &song);
 
     const AppPaths &paths() const { return paths_; }
     SoundPlayer &sound() { return *sound_; }
@@ -106,10 +115,5 @@ private:
     std::string currentLine_ = kFreshLine;
     std::string idlesText_ = "4";
 };
-
-// The song of the editor as Save writes it.
-Song songOf(const Editor &editor);
-// A song of `lines` with the state's title, author, octaves and loop.
-Song songOf(const EditorState &state, std::vector<std::string> lines, std::string currentLine);
 
 } // namespace cbx

@@ -1,19 +1,14 @@
 #pragma once
 // The one record of editor values that every window reads and writes.
 
+#include "common/song.h"
+
 #include <cstdint>
 #include <string>
 
 namespace cbx {
 
-// Flags are 16-bit: true is -1 and false is 0. Readers test for exactly -1.
-constexpr std::int16_t kTrue = -1;
-constexpr std::int16_t kFalse = 0;
-inline bool isTrue(std::int16_t flag) { return flag == kTrue; }
-
 inline constexpr const char *kUntitledFileName = "untitled.cbx";
-// A line under construction starts as this, and so does a song's current line.
-inline constexpr const char *kFreshLine = "#PLAY ";
 // ZZT starts every #PLAY at 32nd notes.
 inline constexpr char kDefaultDuration = 'T';
 

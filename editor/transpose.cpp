@@ -173,13 +173,13 @@ void putCurrentLine(Editor &editor, const TransposedLine &t) {
 }
 } // namespace
 
-std::optional<std::string> transpose(Editor &editor, TransposeScope scope, int semitones) {
-    if (semitones == 0) return std::nullopt;
+Status transpose(Editor &editor, TransposeScope scope, int semitones) {
+    if (semitones == 0) return {};
     CodeList &list = editor.codeList;
     std::vector<std::string> lines;
     std::vector<int> indexes;  // code-list index of each line; -1 for the current line
     if (scope == TransposeScope::Selection) {
-        if (list.selected() < 0) return std::nullopt;
+        if (list.selected() < 0) return {};
         lines.push_back(list.line(list.selected()));
         indexes.push_back(list.selected());
     } else {
@@ -193,14 +193,14 @@ std::optional<std::string> transpose(Editor &editor, TransposeScope scope, int s
     const TransposeResult r = transposeLines(lines, semitones, kLineRoom);
     if (r.problem) {
         const int at = indexes[r.problem->line];
-        return refusal(*r.problem, at < 0 ? "The current line" : "Line " + std::to_string(at + 1));
+        return Status::failure(refusal(*r.problem, at < 0 ? "The current line" : "Line " + std::to_string(at + 1)));
     }
     // From the bottom up, so that split lines do not move the ones still to come.
     for (std::size_t k = lines.size(); k-- > 0;) {
         if (indexes[k] < 0) putCurrentLine(editor, r.lines[k]);
         else putLines(list, indexes[k], r.lines[k]);
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace cbx

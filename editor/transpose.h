@@ -3,6 +3,7 @@
 // and duration T, so octave signs are written afresh for each note; everything that is
 // not a note (durations, dots, triplets, rests, drums, other lines) stays as it was.
 
+#include "common/result.h"
 #include "zzt/music/oopline.h"
 
 #include <optional>
@@ -45,7 +46,7 @@ TransposeResult transposeLines(const std::vector<std::string> &lines, int semito
 enum class TransposeScope { Selection, CurrentLine, Song };
 
 // Transposes the editor's selected line, current line or whole song (code list and
-// current line). Returns the message when it refused; nothing has changed then.
-std::optional<std::string> transpose(Editor &editor, TransposeScope scope, int semitones);
+// current line). A refusal says why; nothing has changed then.
+Status transpose(Editor &editor, TransposeScope scope, int semitones);
 
 } // namespace cbx

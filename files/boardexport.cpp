@@ -42,11 +42,10 @@ Status boardRoomForText(std::string_view text) {
     return boardRoom(text.size() - static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
 }
 
-BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
-                                const std::filesystem::path &target, std::string_view program,
-                                FileLayer &files) {
+Status writeBoardFile(const std::filesystem::path &templatePath, const std::filesystem::path &target,
+                      std::string_view program, FileLayer &files) {
     if (const Status room = boardRoom(program.size()); !room)
-        return {Status::failure(room.message() + " Shorten the song and export again."), true};
+        return Status::failure(room.message() + " Shorten the song and export again.");
     std::error_code ec;
     if (std::filesystem::equivalent(templatePath, target, ec))
         return Status::failure("\"" + target.string() + "\" is the board template itself; choose another name.");

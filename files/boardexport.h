@@ -44,16 +44,10 @@ Status boardRoom(std::size_t length);
 // The same for a text export, whose lines end in CR LF.
 Status boardRoomForText(std::string_view text);
 
-struct BoardWriteResult : Status {
-    BoardWriteResult(Status status = {}, bool tooLong = false) : Status(std::move(status)), tooLong(tooLong) {}
-    bool tooLong = false;  // the program passes kMaxProgram; nothing was written
-};
-
 // Writes `target` as a copy of the template at `templatePath` patched with `program`,
 // replacing any file there. A program over the limit or an unusable template is refused
 // before the target is touched.
-BoardWriteResult writeBoardFile(const std::filesystem::path &templatePath,
-                                const std::filesystem::path &target, std::string_view program,
-                                FileLayer &files = systemFiles());
+Status writeBoardFile(const std::filesystem::path &templatePath, const std::filesystem::path &target,
+                      std::string_view program, FileLayer &files = systemFiles());
 
 } // namespace cbx

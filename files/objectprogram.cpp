@@ -4,12 +4,10 @@
 
 namespace cbx {
 
-std::string objectProgram(const EditorState &state, const std::vector<std::string> &codeLines,
-                          const std::string &currentLine, ProgramForm form) {
+std::string objectProgram(const Song &song, const std::string &objectName, ProgramForm form) {
     const std::string_view end = form == ProgramForm::Text ? "\r\n" : "\r";
-    std::size_t size = state.objectName.size() + state.songTitle.size() + state.songAuthor.size() +
-                       currentLine.size() + 32;
-    for (const auto &l : codeLines) size += l.size() + 2;
+    std::size_t size = objectName.size() + song.title.size() + song.author.size() + song.currentLine.size() + 32;
+    for (const auto &l : song.lines) size += l.size() + 2;
     std::string out;
     out.reserve(size);
     auto line = [&](std::string_view a, std::string_view b = {}) {
@@ -17,14 +15,14 @@ std::string objectProgram(const EditorState &state, const std::vector<std::strin
         out.append(b);
         out.append(end);
     };
-    line("@", state.objectName);
-    line("'", state.songTitle);
-    line("'By ", state.songAuthor);
-    for (std::size_t k = 1; k < codeLines.size(); ++k) line(codeLines[k]);
-    if (form == ProgramForm::Board) line(currentLine);
-    if (state.musicLoop == kTrue)
+    line("@", objectName);
+    line("'", song.title);
+    line("'By ", song.author);
+    for (std::size_t k = 1; k < song.lines.size(); ++k) line(song.lines[k]);
+    if (form == ProgramForm::Board) line(song.currentLine);
+    if (song.musicLoop == kTrue)
         line("#restart");
-    else if (state.musicLoop == kFalse)
+    else if (song.musicLoop == kFalse)
         line("#end");
     return out;
 }

@@ -7,7 +7,7 @@
 
 #include "common/result.h"
 #include "common/safewrite.h"
-#include "editor/editorstate.h"
+#include "common/song.h"
 
 #include <filesystem>
 #include <string>
@@ -20,8 +20,8 @@ enum class ProgramForm {
     Board,  // board export: the current line included, CR after every line
 };
 
-std::string objectProgram(const EditorState &state, const std::vector<std::string> &codeLines,
-                          const std::string &currentLine, ProgramForm form);
+// The program of the object named `objectName` that plays the song.
+std::string objectProgram(const Song &song, const std::string &objectName, ProgramForm form);
 
 // Writes a text file (emptied first). A failure says why, naming the file.
 Status writeTextFile(const std::filesystem::path &path, const std::string &text,

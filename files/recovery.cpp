@@ -49,7 +49,7 @@ std::optional<long> recoveryFileOwner(const std::string &name) {
 
 RecoveryCopy recoveryOf(const Editor &editor) {
     RecoveryCopy c;
-    c.song = songOf(editor);
+    c.song = editor.song();
     const EditorState &s = editor.state;
     c.tempo = s.tempo;
     c.recording = s.recording;
@@ -62,22 +62,14 @@ RecoveryCopy recoveryOf(const Editor &editor) {
 }
 
 void restoreRecovery(Editor &editor, const RecoveryCopy &c) {
+    editor.applySong(c.song);
     EditorState &s = editor.state;
-    const Song &song = c.song;
-    s.songTitle = song.title;
-    s.songAuthor = song.author;
-    s.spareOctave = song.spareOctave;
-    s.lineOctave = song.lineOctave;
-    s.musicLoop = song.musicLoop;
     s.tempo = c.tempo;
     s.recording = c.recording;
     s.keyOctave = c.keyOctave;
     s.noteLetter = c.noteLetter;
     s.currentFileName = c.currentFileName;
-    editor.codeList.assign(song.lines);
     editor.codeList.select(c.selected);
-    editor.setCurrentLine(song.currentLine);
-    editor.takeDurationFromCurrentLine();
     editor.setIdlesText(c.idlesText);
 }
 

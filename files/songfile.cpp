@@ -74,8 +74,8 @@ void encodeSong(const Song &song, Bytes &file) {
     w.countedText(song.currentLine);
 }
 
-SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song, FileLayer &files) {
-    if (auto problem = findRoomProblem(song)) return {Status::failure(describe(*problem, song)), problem};
+Status writeSongFile(const std::filesystem::path &path, const Song &song, FileLayer &files) {
+    if (auto problem = findRoomProblem(song)) return Status::failure(describe(*problem, song));
     // Read what is there so that the bytes the song does not cover keep their content; a
     // name the program made up gets a file of the song alone.
     std::error_code ec;
@@ -154,6 +154,28 @@ SongReadResult decodeSong(const Bytes &file, const std::string &nameLine) {
     r.song.currentLine = std::move(*current);
     r.restored = SongPart::CurrentLine;
     return r;
+}
+
+Song SongReadResult::over(Song before) const {
+    if (has(SongPart::Title)) before.title = song.title;
+    if (has(SongPart::Author)) before.author = song.author;
+    if (has(SongPart::Fields)) {
+        before.spareOctave = song.spareOctave;
+        before.musicLoop = song.musicLoop;
+    }
+    // Line 0 is the name line the reading was given.
+    before.lines = song.lines;
+    // The line octave belongs to the current line: without the line it stays at the fresh
+    // line's, so recording goes on with the right octave shifts.
+    if (has(SongPart::CurrentLine)) {
+        before.currentLine = song.currentLine;
+        before.lineOctave = song.lineOctave;
+    }
+    return before;
+}
+
+std::string SongReadResult::saveName(const std::string &path) const {
+    return complete() ? path : std::string(kUntitledFileName);
 }
 
 Result<SongReadResult> readSongFile(const std::filesystem::path &path, const std::string &nameLine) {

@@ -16,6 +16,7 @@
 #include "common/bytes.h"
 #include "common/result.h"
 #include "common/safewrite.h"
+#include "common/song.h"
 #include "editor/editorstate.h"
 
 #include <cstdint>
@@ -44,17 +45,6 @@ inline constexpr std::size_t unwrittenSlot(std::size_t lineCount) {
 inline constexpr std::size_t kMaxFileBytes = slotOffset(unwrittenSlot(kCountLimit) + 1) + 2 + kCountLimit;
 } // namespace songfile
 
-// What a song file keeps.
-struct Song {
-    std::string title;
-    std::string author;
-    std::vector<std::string> lines;  // the code list, line 0 included (line 0 is not stored)
-    std::string currentLine = kFreshLine;
-    std::int16_t spareOctave = 3;
-    std::int16_t lineOctave = 3;
-    std::int16_t musicLoop = 0;  // -1 loops, 0 ends; any other value is kept as it is
-    bool operator==(const Song &) const = default;
-};
 
 // A text that does not fit its room in the file.
 struct SongRoomProblem {
@@ -75,17 +65,11 @@ std::string describe(const SongRoomProblem &problem, const Song &song);
 // check findRoomProblem first.
 void encodeSong(const Song &song, Bytes &file);
 
-struct SongWriteResult : Status {
-    SongWriteResult(Status status = {}, std::optional<SongRoomProblem> room = std::nullopt)
-        : Status(std::move(status)), roomProblem(room) {}
-    std::optional<SongRoomProblem> roomProblem;  // set when the song was refused
-};
 // Saves the song into `path`: the file is created when missing and never emptied, so a
 // longer former file keeps its tail. The whole patched file is written safely (a failed
 // save leaves the former file as it was). A song that does not fit is refused before
-// anything is touched.
-SongWriteResult writeSongFile(const std::filesystem::path &path, const Song &song,
-                              FileLayer &files = systemFiles());
+// anything is touched; findRoomProblem tells beforehand which text does not fit.
+Status writeSongFile(const std::filesystem::path &path, const Song &song, FileLayer &files = systemFiles());
 
 // Reading. The parts come in file order; a damaged file stops at the first part that
 // cannot be read, and everything before it stays valid.
@@ -98,6 +82,12 @@ struct SongReadResult {
     std::string problem;                 // why reading stopped; empty when the file was whole
     bool complete() const { return restored == SongPart::CurrentLine; }
     bool has(SongPart part) const { return restored >= part; }
+    // The song a load gives in place of `before`: the parts read whole (title, author, the
+    // fields, the current line with its octave) and every code line read; the rest stays.
+    Song over(Song before) const;
+    // The name Save goes back to: `path` only for a file read whole, so that a damaged one
+    // (or the one before it) is never written over unasked.
+    std::string saveName(const std::string &path) const;
 };
 
 // Reads a song. Line 0 is not in the file; `nameLine` is put there. A count or length

@@ -6,10 +6,10 @@
 
 namespace cbx {
 
-bool ClockAudioOutput::start(std::string &) {
+Status ClockAudioOutput::start() {
     start_ = std::chrono::steady_clock::now();
     startWritten_ = written_;
-    return true;
+    return {};
 }
 
 std::int64_t ClockAudioOutput::played() const {

@@ -1,6 +1,8 @@
 #pragma once
 // Where a song's samples go: the sound device, or a clock when there is none.
 
+#include "common/result.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -10,8 +12,8 @@ namespace cbx {
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
-    // False when there is no sound; the reason is set.
-    virtual bool start(std::string &error) = 0;
+    // Fails, saying why, when there is no sound.
+    virtual Status start() = 0;
     virtual void write(const std::int16_t *samples, std::size_t count) = 0;
     // Samples heard so far (44,100 a second).
     virtual std::int64_t played() const = 0;
@@ -22,7 +24,7 @@ public:
 // No sound: the samples are "heard" as the wall clock runs.
 class ClockAudioOutput : public AudioOutput {
 public:
-    bool start(std::string &) override;
+    Status start() override;
     void write(const std::int16_t *, std::size_t count) override { written_ += static_cast<std::int64_t>(count); }
     std::int64_t played() const override;
     std::int64_t written() const override { return written_; }

@@ -10,13 +10,10 @@ namespace cbx {
 
 SdlAudioOutput::~SdlAudioOutput() { stop(); }
 
-bool SdlAudioOutput::start(std::string &error) {
+Status SdlAudioOutput::start() {
     // SDL would otherwise take SIGINT/SIGTERM from the application.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Status::failure(SDL_GetError());
     initialised_ = true;
     SDL_AudioSpec want{}, have{};
     want.freq = music::kSampleRate;
@@ -25,12 +22,12 @@ bool SdlAudioOutput::start(std::string &error) {
     want.samples = 1024;  // about 23 ms
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
-        error = SDL_GetError();
+        Status failed = Status::failure(SDL_GetError());
         stop();
-        return false;
+        return failed;
     }
     SDL_PauseAudioDevice(device_, 0);
-    return true;
+    return {};
 }
 
 void SdlAudioOutput::write(const std::int16_t *samples, std::size_t count) {

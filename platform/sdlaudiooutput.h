@@ -11,7 +11,7 @@ namespace cbx {
 class SdlAudioOutput : public AudioOutput {
 public:
     ~SdlAudioOutput() override;
-    bool start(std::string &error) override;
+    Status start() override;
     void write(const std::int16_t *samples, std::size_t count) override;
     std::int64_t played() const override;
     std::int64_t written() const override { return written_; }

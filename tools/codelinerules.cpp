@@ -29,11 +29,11 @@ ToolOutcome applyToolButton(const ToolButton &button, const std::string &box) {
     if (n + std::strlen(button.text) > kCodeLineLimit) {
         // The idle button has always worded its message a little differently.
         const bool idle = std::strcmp(button.name, "Command7") == 0;
-        return {box, std::string("A line of code can't exceed 40 characters. Your line ") +
-                         (idle ? "contains " : "already contains ") + std::to_string(n) +
-                         " characters. This action was ignored."};
+        return {box, Status::failure(std::string("A line of code can't exceed 40 characters. Your line ") +
+                                     (idle ? "contains " : "already contains ") + std::to_string(n) +
+                                     " characters. This action was ignored.")};
     }
-    return {button.before ? button.text + box : box + button.text, std::nullopt};
+    return {button.before ? button.text + box : box + button.text, {}};
 }
 
 } // namespace cbx

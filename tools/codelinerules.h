@@ -1,6 +1,8 @@
 #pragma once
 // The manual code editor's tool buttons and the 40-character rule they enforce.
 
+#include "common/result.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -22,8 +24,8 @@ struct ToolButton {
 extern const std::array<ToolButton, 15> kToolButtons;
 
 struct ToolOutcome {
-    std::string text;                    // the edit box afterwards
-    std::optional<std::string> refusal;  // the message when the rule refused the button
+    std::string text;  // the edit box afterwards
+    Status status;     // refused, saying why: the box stays as it was
 };
 
 // A tool button on the edit box's text.

@@ -1,7 +1,6 @@
 #include "tools/ripper.h"
 
 #include "common/fileio.h"
-#include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/songfile.h"
 #include "tools/dumptext.h"
@@ -43,14 +42,13 @@ Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, co
         return {};
     }
     case RipKind::Cbx: {
-        EditorState ripped;
-        ripped.songTitle = kRippedTitle;
-        ripped.songAuthor = kRippedAuthor;
-        ripped.spareOctave = 3;
-        ripped.lineOctave = 3;
-        ripped.musicLoop = kFalse;
+        Song ripped;
+        ripped.title = kRippedTitle;
+        ripped.author = kRippedAuthor;
         // The first line stands where the name line stands and, like it, is not stored.
-        return writeSongFile(target, songOf(ripped, lines, kFreshLine), files);
+        ripped.lines = lines;
+        ripped.musicLoop = kFalse;
+        return writeSongFile(target, ripped, files);
     }
     case RipKind::Brd: return writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
     case RipKind::Zzm: break;  // a collection per world, not a file per program
@@ -101,27 +99,25 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
     return report;
 }
 
-std::optional<std::string> prepareGameFolder(const fs::path &rippedFolder, const std::string &gameName,
-                                             fs::path &gameFolder) {
+Result<fs::path> prepareGameFolder(const fs::path &rippedFolder, const std::string &gameName) {
     // Runs from a window: a folder that cannot be looked at (a link loop, a name too long)
     // is told like any other failure, never thrown.
     for (const fs::path &folder : {rippedFolder, rippedFolder / gameName}) {
         std::error_code ec, again;
         // "ripped" may lead elsewhere on purpose; the game folder is a name of ours.
         if (folder != rippedFolder && isSymbolicLink(folder))
-            return "The folder " + folder.string() + " " + kLinkNotWritten + ".";
+            return Status::failure("The folder " + folder.string() + " " + kLinkNotWritten + ".");
         if (fs::is_directory(folder, ec)) continue;
         // The user's data folder of an installed copy may not exist yet: every missing
         // level up to "ripped", then the game folder alone.
         const bool made = folder == rippedFolder ? fs::create_directories(folder, ec)
                                                  : fs::create_directory(folder, ec);
         if (!made && !fs::is_directory(folder, again)) {
-            return "The folder " + folder.string() + " could not be created: " +
-                   (ec ? describeError(ec) : std::string("a file of that name is in the way"));
+            return Status::failure("The folder " + folder.string() + " could not be created: " +
+                                   (ec ? describeError(ec) : std::string("a file of that name is in the way")));
         }
     }
-    gameFolder = rippedFolder / gameName;
-    return std::nullopt;
+    return rippedFolder / gameName;
 }
 
 DumperCommand dumperCommand(const AppPaths &paths, bool windows) {
@@ -140,20 +136,19 @@ DumperCommand dumperCommand(const AppPaths &paths, bool windows) {
 
 namespace {
 
-// The steps of one run. Each gives the text to tell when it stops the run.
-using Stop = std::optional<std::string>;
+// The steps of one run; each fails, saying why, when it stops the run.
 
 // A board needs a whole template before anything is started.
-Stop checkBoardTemplate(const fs::path &boardTemplate) {
+Status checkBoardTemplate(const fs::path &boardTemplate) {
     auto bytes = readFile(boardTemplate, zzt::kMaxBoardFileBytes);
     if (!bytes)
-        return "The board template " + boardTemplate.string() + " cannot be read (" + bytes.message() +
-               "), so no board can be written.";
+        return Status::failure("The board template " + boardTemplate.string() + " cannot be read (" +
+                               bytes.message() + "), so no board can be written.");
     if (bytes->size() != boardexport::kTemplateSize)
-        return "The board template " + boardTemplate.string() + " is damaged (" +
-               std::to_string(bytes->size()) + " bytes instead of " +
-               std::to_string(boardexport::kTemplateSize) + "), so no board can be written.";
-    return std::nullopt;
+        return Status::failure("The board template " + boardTemplate.string() + " is damaged (" +
+                               std::to_string(bytes->size()) + " bytes instead of " +
+                               std::to_string(boardexport::kTemplateSize) + "), so no board can be written.");
+    return {};
 }
 
 // The ripper folder's temporary world and dump.
@@ -167,36 +162,36 @@ struct TempFiles {
 };
 
 // The temporary files are removed after every run, so the world must not be one of them.
-Stop refuseTemporaryWorld(const fs::path &world, const TempFiles &temp) {
+Status refuseTemporaryWorld(const fs::path &world, const TempFiles &temp) {
     auto isTemporary = [&world](const fs::path &file) {
         std::error_code ignored;
         return fs::exists(file, ignored) && fs::equivalent(world, file, ignored);
     };
     if (isTemporary(temp.world) || isTemporary(temp.dump))
-        return "Please choose a world outside the ripper folder: its temporary files are "
-               "removed after every run.";
-    return std::nullopt;
+        return Status::failure("Please choose a world outside the ripper folder: its temporary files are "
+                               "removed after every run.");
+    return {};
 }
 
-Stop copyWorld(const RipRequest &request, const TempFiles &temp) {
+Status copyWorld(const RipRequest &request, const TempFiles &temp) {
     std::error_code ec;
     if (!fs::copy_file(fs::path(request.worldPath), temp.world, fs::copy_options::overwrite_existing, ec))
-        return "The world " + request.worldPath + " could not be copied to " + temp.world.string() +
-               ": " + describeError(ec) + ".";
+        return Status::failure("The world " + request.worldPath + " could not be copied to " +
+                               temp.world.string() + ": " + describeError(ec) + ".");
     // A read-only world gives a read-only copy, which the next run could not replace.
     fs::permissions(temp.world, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
-    return std::nullopt;
+    return {};
 }
 
 // Starts the dumper and waits for it to end, keeping the window responsive; its exit code
 // goes to `exitCode`. The dump is read only once the dumper has ended, however early the
 // OK came.
-Stop runDumper(const DumperCommand &command, const TempFiles &temp, const RipRequest &request,
-               RipEnvironment &env, int &exitCode) {
+Status runDumper(const DumperCommand &command, const TempFiles &temp, const RipRequest &request,
+                 RipEnvironment &env, int &exitCode) {
     std::unique_ptr<Process> dumper = env.shell.start(command.program, command.args, temp.folder.string());
-    if (!dumper) return "zztff could not be started (" + command.script.string() + ").";
+    if (!dumper) return Status::failure("zztff could not be started (" + command.script.string() + ").");
 
-    env.dialogs.message("", "Wait for zztff to be closed...");
+    if (env.dumperStarted) env.dumperStarted();
     env.status("Waiting for zztff to finish...");
     const auto start = std::chrono::steady_clock::now();
     bool finished = dumper->waitForFinished(0);
@@ -210,35 +205,35 @@ Stop runDumper(const DumperCommand &command, const TempFiles &temp, const RipReq
     }
     if (!finished) {
         dumper.reset();  // stop watching (and, with a real shell, stop) the dumper first
-        return "zztff did not finish within " + std::to_string(env.dumperTimeoutMs / 1000) +
-               " seconds; nothing was ripped.";
+        return Status::failure("zztff did not finish within " + std::to_string(env.dumperTimeoutMs / 1000) +
+                               " seconds; nothing was ripped.");
     }
     exitCode = dumper->exitCode();
     dumper.reset();
     // 2 is a dump of what zztff could read; anything else but 0 is no dump.
     if (exitCode != 0 && exitCode != 2)
-        return "zztff could not dump the world " + request.worldPath + " (exit code " +
-               std::to_string(exitCode) + "); nothing was ripped." +
-               (exitCode == 1 ? " Either the file is no ZZT world, or zztff could not read it or "
-                                "write its dump."
-                              : "");
-    return std::nullopt;
+        return Status::failure("zztff could not dump the world " + request.worldPath + " (exit code " +
+                               std::to_string(exitCode) + "); nothing was ripped." +
+                               (exitCode == 1 ? " Either the file is no ZZT world, or zztff could not read it or "
+                                                "write its dump."
+                                              : ""));
+    return {};
 }
 
-Stop readDump(const TempFiles &temp, Bytes &dump) {
+Status readDump(const TempFiles &temp, Bytes &dump) {
     auto bytes = readFile(temp.dump, kMaxDumpBytes);
     if (!bytes || bytes->empty())
-        return "zztff wrote no dump (" + temp.dump.string() + (bytes ? " is empty" : " is missing") +
-               "); nothing was ripped.";
+        return Status::failure("zztff wrote no dump (" + temp.dump.string() + (bytes ? " is empty" : " is missing") +
+                               "); nothing was ripped.");
     dump = std::move(*bytes);
-    return std::nullopt;
+    return {};
 }
 
-// What went wrong in a run that completed: a partial dump, songs that could not be saved.
-std::string troubleOf(int exitCode, const RipReport &report) {
+} // namespace
+
+std::string RipOutcome::trouble() const {
     std::string trouble;
-    if (exitCode == 2)
-        trouble += "zztff could not read all of the world, so music in what it skipped is missing.\n";
+    if (partialDump) trouble += "zztff could not read all of the world, so music in what it skipped is missing.\n";
     if (!report.failures.empty()) {
         trouble += "Some music could not be saved:\n";
         for (const auto &f : report.failures) trouble += "  " + f + "\n";
@@ -247,13 +242,10 @@ std::string troubleOf(int exitCode, const RipReport &report) {
     return trouble;
 }
 
-} // namespace
-
-RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
-    auto fail = [&env](const std::string &text) {
-        env.dialogs.message(kRipperTitle, text);
+Result<RipOutcome> runRip(RipRequest &request, RipEnvironment &env) {
+    auto fail = [&env](const Status &why) {
         env.status("Ripping stopped.");
-        return RipOutcome{};
+        return why;
     };
     // Checks that touch nothing.
     const fs::path boardTemplate = env.paths.file(boardexport::kTemplateName);
@@ -261,37 +253,38 @@ RipOutcome runRip(RipRequest &request, RipEnvironment &env) {
     // The application folder's ripper folder, or this run's private folder.
     const fs::path ripperFolder = env.paths.ripperFolder();
     const TempFiles temp{ripperFolder, ripperFolder / "temp.zzt", ripperFolder / "temp.txt"};
-    Stop stop = gameNameProblem(request.gameName);
-    if (!stop && ripperFolder.empty()) stop = "There is no private folder for zztff's temporary files.";
-    if (!stop && request.kind == RipKind::Brd) stop = checkBoardTemplate(boardTemplate);
+    Status stop = checkGameName(request.gameName);
+    if (stop && ripperFolder.empty()) stop = Status::failure("There is no private folder for zztff's temporary files.");
+    if (stop && request.kind == RipKind::Brd) stop = checkBoardTemplate(boardTemplate);
     std::error_code ec;
-    if (!stop && !fs::is_regular_file(command.script, ec))
-        stop = "The start script of zztff, " + command.script.string() + ", is missing.";
-    if (!stop) stop = refuseTemporaryWorld(fs::path(request.worldPath), temp);
-    if (stop) return fail(*stop);
+    if (stop && !fs::is_regular_file(command.script, ec))
+        stop = Status::failure("The start script of zztff, " + command.script.string() + ", is missing.");
+    if (stop) stop = refuseTemporaryWorld(fs::path(request.worldPath), temp);
+    if (!stop) return fail(stop);
 
     // From here on the temporary files go whatever happens. Files left by an earlier run
     // must not pass for this world's.
     temp.remove();
     int exitCode = 0;
-    fs::path gameFolder;
+    Result<fs::path> gameFolder = Status::failure("not made");
     Bytes dump;
     stop = copyWorld(request, temp);
-    if (!stop) stop = runDumper(command, temp, request, env, exitCode);
-    if (!stop) stop = prepareGameFolder(env.paths.rippedFolder(), request.gameName, gameFolder);
-    if (!stop) stop = readDump(temp, dump);
+    if (stop) stop = runDumper(command, temp, request, env, exitCode);
     if (stop) {
+        gameFolder = prepareGameFolder(env.paths.rippedFolder(), request.gameName);
+        stop = gameFolder.status();
+    }
+    if (stop) stop = readDump(temp, dump);
+    if (!stop) {
         temp.remove();
-        return fail(*stop);
+        return fail(stop);
     }
 
     RipOutcome outcome;
-    outcome.report = ripDump(asChars(dump), request.kind, gameFolder, request.gameName, boardTemplate, env.status);
-    outcome.completed = true;
+    outcome.report = ripDump(asChars(dump), request.kind, *gameFolder, request.gameName, boardTemplate, env.status);
+    outcome.partialDump = exitCode == 2;
     temp.remove();
     env.status(ripDoneStatus(outcome.report.saved.size()));
-    if (const std::string trouble = troubleOf(exitCode, outcome.report); !trouble.empty())
-        env.dialogs.message(kRipperTitle, trouble);
     return outcome;
 }
 

@@ -7,7 +7,6 @@
 #include "common/result.h"
 #include "common/safewrite.h"
 #include "platform/apppaths.h"
-#include "platform/dialogs.h"
 #include "platform/shell.h"
 
 #include <filesystem>
@@ -56,10 +55,9 @@ RipReport ripDump(std::string_view dump, RipKind kind, const std::filesystem::pa
                   const std::function<void(const std::string &)> &status);
 
 // "ripped" is created when missing, then the game folder inside it (an existing one is
-// reused). The reason when that fails.
-std::optional<std::string> prepareGameFolder(const std::filesystem::path &rippedFolder,
-                                             const std::string &gameName,
-                                             std::filesystem::path &gameFolder);
+// reused). The game folder, or why it could not be made.
+Result<std::filesystem::path> prepareGameFolder(const std::filesystem::path &rippedFolder,
+                                                const std::string &gameName);
 
 #ifdef _WIN32
 inline constexpr bool kWindowsShell = true;
@@ -85,20 +83,25 @@ struct RipRequest {
 struct RipEnvironment {
     const AppPaths &paths;
     Shell &shell;
-    Dialogs &dialogs;
     std::function<void(const std::string &)> status;  // the status line
     std::function<void()> keepResponsive;             // called while the dumper runs
+    std::function<void()> dumperStarted;              // the dumper runs; the user may be asked to wait
     int dumperTimeoutMs = 60000;
     bool windows = kWindowsShell;
 };
 
+// A run that read the dump to its end.
 struct RipOutcome {
-    bool completed = false;  // the dump was read to its end
     RipReport report;
+    bool partialDump = false;  // zztff could not read all of the world
+    // What went wrong in it, for the user: the partial dump and the songs that could not be
+    // saved. Empty when nothing did.
+    std::string trouble() const;
 };
 
-// One run, start to end. Failures are told through `env.dialogs`; the temporary files are
-// removed whatever happens.
-RipOutcome runRip(RipRequest &request, RipEnvironment &env);
+// One run, start to end. Fails, saying why, when the run stopped before the dump was read;
+// the temporary files are removed whatever happens. The status line sees every step, the
+// last one included ("Ripping stopped.", or how many songs were added).
+Result<RipOutcome> runRip(RipRequest &request, RipEnvironment &env);
 
 } // namespace cbx

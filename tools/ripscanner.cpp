@@ -101,23 +101,23 @@ std::optional<std::size_t> lastRippedPosition(const std::vector<std::string> &fi
     return last;
 }
 
-std::optional<std::string> gameNameProblem(std::string_view name) {
+Status checkGameName(std::string_view name) {
     const std::string tail = " It becomes the name of a folder inside \"ripped\".";
-    if (name.empty()) return "Please give the game a name." + tail;
+    if (name.empty()) return Status::failure("Please give the game a name." + tail);
     if (name == "." || name == "..")
-        return "The name of the game cannot be \".\" or \"..\"." + tail;
+        return Status::failure("The name of the game cannot be \".\" or \"..\"." + tail);
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '/' || c == '\\')
-            return "The name of the game cannot hold a / or \\." + tail;
+            return Status::failure("The name of the game cannot hold a / or \\." + tail);
         if (u < 32 || u == 127)
-            return "The name of the game cannot hold control characters." + tail;
+            return Status::failure("The name of the game cannot hold control characters." + tail);
         static constexpr std::string_view refused = ":*?\"<>|";
         if (refused.find(c) != std::string_view::npos)
-            return std::string("The name of the game cannot hold the character ") + c + "." + tail;
+            return Status::failure(std::string("The name of the game cannot hold the character ") + c + "." + tail);
     }
     if (name.back() == ' ' || name.back() == '.')
-        return "The name of the game cannot end with a blank or a dot." + tail;
+        return Status::failure("The name of the game cannot end with a blank or a dot." + tail);
     // Device names that Windows and DOS refuse as folder names, with or without extension.
     std::string stem;
     for (char c : name) {
@@ -131,8 +131,8 @@ std::optional<std::string> gameNameProblem(std::string_view name) {
     if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
         stem[3] >= '1' && stem[3] <= '9')
         device = true;
-    if (device) return "The name of the game cannot be a device name such as " + stem + "." + tail;
-    return std::nullopt;
+    if (device) return Status::failure("The name of the game cannot be a device name such as " + stem + "." + tail);
+    return {};
 }
 
 } // namespace cbx

@@ -2,6 +2,8 @@
 // The ripper's reading of a dump: which items make up an object program, when a program
 // holds music, how the saved files are named, and which game names are allowed.
 
+#include "common/result.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +64,8 @@ std::optional<std::size_t> rippedNamePosition(std::string_view fileName, std::st
 std::optional<std::size_t> lastRippedPosition(const std::vector<std::string> &fileNames,
                                               std::string_view gameName);
 
-// Why a game name cannot name a folder inside "ripped", or nothing when it can. The name
-// must be a plain folder name on every system the files may travel to.
-std::optional<std::string> gameNameProblem(std::string_view name);
+// Fails, saying why, when a game name cannot name a folder inside "ripped". The name must
+// be a plain folder name on every system the files may travel to.
+Status checkGameName(std::string_view name);
 
 } // namespace cbx

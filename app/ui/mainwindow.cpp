@@ -634,10 +634,10 @@ void MainWindow::fsuprime() {
 }
 
 void MainWindow::transposeSong(TransposeScope scope, int semitones) {
-    std::optional<std::string> refusal;
+    Status refusal;
     change(QStringLiteral("Transpose ") + sign(semitones),
            [&] { refusal = transpose(editor_, scope, semitones); });
-    if (refusal) dialogs_.message("Transpose", *refusal);
+    if (!refusal) dialogs_.message("Transpose", refusal.message());
 }
 
 void MainWindow::pressPianoKey(const Key &key) { keys_[static_cast<std::size_t>(&key - keyTable().data())]->click(); }

@@ -116,9 +116,9 @@ int main(int argc, char **argv) {
             readMs = wallMs([&] {
                 if (auto read = readMidiFile(file)) song = std::move(*read);
             });
-            Editor editor(sound, AppPaths(work));
-            summary = importMidi(editor, song, {});
-            lines = editor.codeList.lines().size();
+            Song imported = newSong(EditorState{});
+            summary = importMidi(imported, song, {});
+            lines = imported.lines.size();
         });
         std::printf("MIDI import, 10,000 notes (%d taken, %d lost, %zu code lines): %.1f ms (reading %.1f ms)  [goal 50 ms]\n",
                     summary.notesTaken, summary.notesLost, lines, ms, readMs);

@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
         const double ms = bench::bestOf<std::milli>(10, [&] {
             e.codeList.assign(song);
             n = -n;
-            if (transpose(e, TransposeScope::Song, n)) std::printf("refused\n");
+            if (!transpose(e, TransposeScope::Song, n).ok()) std::printf("refused\n");
         });
         std::printf("transposing a 1000-line song: %.2f ms (best of 10; goal: <= 10 ms)\n", ms);
     }

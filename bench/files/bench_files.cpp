@@ -5,6 +5,7 @@
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
 #include "files/songfile.h"
+#include "editor/editorstate.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,8 +38,12 @@ void exportOf(std::size_t chars, const std::filesystem::path &templ, const std::
         lines.push_back("#PLAY +cxxx-dxxxexxxfxxxgxxxaxxxb");
         total += lines.back().size() + 1;
     }
+    Song song;
+    song.title = state.songTitle;
+    song.author = state.songAuthor;
+    song.lines = lines;
     std::string program;
-    buildUs = bench::bestOf<std::micro>(20, [&] { program = objectProgram(state, lines, "#PLAY ", ProgramForm::Board); });
+    buildUs = bench::bestOf<std::micro>(20, [&] { program = objectProgram(song, state.objectName, ProgramForm::Board); });
     writeUs = bench::bestOf<std::micro>(20, [&] {
         if (!writeBoardFile(templ, target, program).ok()) std::fprintf(stderr, "export failed\n");
     });

@@ -117,7 +117,7 @@ void ConvertCommands::importZzmFile(const std::string &path) {
         return;
     }
     const ZzmImport imported = songFromZzm(song);
-    view_.history().record(QStringLiteral("Import ZZM"), [&] { applyImport(editor_, imported.song); });
+    takeImport(QStringLiteral("Import ZZM"), imported.song);
     view_.refresh();
     emit songImported();
     std::vector<std::string> notes = read->notes;
@@ -129,11 +129,17 @@ void ConvertCommands::exportZzm() {
     auto path = chooseSaveTarget(services_.dialogs,
                                  {"ExportZzm", true, "Save as ZZM file", "ZZM song collections (*.zzm) ", "*.zzm", ""}, ".zzm");
     if (!path) return;
-    const Status written = writeFileTruncated(*path, zzm::writeCollection(collectionOf(editor_), zzm::stampTime()));
+    const Status written = writeFileTruncated(*path, zzm::writeCollection(collectionOf(editor_.song(), editor_.state.objectName), zzm::stampTime()));
     editor_.codeList.clearSelection();
     if (!written)
         services_.dialogs.message("Save as ZZM file", "\"" + *path + "\" cannot be written: " + written.message() +
                                                           ". Nothing was written.");
+}
+
+void ConvertCommands::takeImport(const QString &step, const ImportedSong &imported) {
+    Song song = editor_.newSong();
+    applyImport(song, imported);
+    view_.history().record(step, [&] { editor_.applySong(song); });
 }
 
 void ConvertCommands::importFile(const std::string &path) {
@@ -168,7 +174,7 @@ void ConvertCommands::importProgramFile(const std::string &path) {
     const std::optional<int> chosen = chooseProgram(path, listing);
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(listing.programs.size())) return;
     const ImportedSong song = songFromProgram(listing.programs[static_cast<std::size_t>(*chosen)].lines);
-    view_.history().record(QStringLiteral("Import song"), [&] { applyImport(editor_, song); });
+    takeImport(QStringLiteral("Import song"), song);
     view_.refresh();
     emit songImported();
     if (!song.notes().empty()) services_.dialogs.message(kImportZztTitle, joined(song.notes()));
@@ -182,7 +188,7 @@ void ConvertCommands::importText(const std::string &path) {
         return;
     }
     const ImportedSong song = songFromText(std::string(bytes->begin(), bytes->end()));
-    view_.history().record(QStringLiteral("Import song"), [&] { applyImport(editor_, song); });
+    takeImport(QStringLiteral("Import song"), song);
     view_.refresh();
     emit songImported();
     if (!song.notes().empty()) services_.dialogs.message(kImportZztTitle, joined(song.notes()));
@@ -207,8 +213,12 @@ void ConvertCommands::importMidiFile(const std::string &path) {
                                                         "\" holds only drums, and drums are left out. Nothing was imported.");
         return;
     }
-    MidiImportSummary s;
-    view_.history().record(QStringLiteral("Import MIDI"), [&] { s = cbx::importMidi(editor_, song, *options); });
+    // The lines are built with the idles box as the composer builds them.
+    MidiImportOptions built = *options;
+    built.idlesText = editor_.idlesText();
+    Song imported = editor_.newSong();
+    const MidiImportSummary s = cbx::importMidi(imported, song, built);
+    view_.history().record(QStringLiteral("Import MIDI"), [&] { editor_.applySong(imported); });
     view_.refresh();
     emit songImported();
     char timing[160];
@@ -237,7 +247,7 @@ void ConvertCommands::exportTo(const char *dialog, const char *title, const char
     auto path = chooseSaveTarget(services_.dialogs, {dialog, true, title, filter, pattern, ""},
                                  std::string(pattern).substr(1));
     if (!path) return;
-    const std::vector<std::string> program = exportedProgram(editor_);
+    const std::vector<std::string> program = exportedProgram(editor_.song(), editor_.state.objectName);
     editor_.codeList.clearSelection();
     if (midi) {
         if (const Status written = cbx::exportMidi(program, *path, editor_.state.songTitle); !written)

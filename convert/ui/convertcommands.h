@@ -21,6 +21,7 @@ class QAction;
 namespace cbx {
 
 class Editor;
+struct ImportedSong;
 
 struct ConvertControls {
     QAction &importZzt;
@@ -67,6 +68,8 @@ private:
     void importProgramFile(const std::string &path);
     void importText(const std::string &path);
     void importMidiFile(const std::string &path);
+    // The import in place of the open song, as one undo step.
+    void takeImport(const QString &step, const ImportedSong &imported);
     void importZzmFile(const std::string &path);
     void exportTo(const char *dialog, const char *title, const char *filter, const char *pattern, bool midi);
 

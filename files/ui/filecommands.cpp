@@ -64,7 +64,7 @@ void FileCommands::Fload() {
     const bool ask = !view_.history().isClean() && !editor_.holdsNothing();
     view_.history().record(QStringLiteral("Load song"), [&] {
         editor_.Fnew(dialogs, ask);
-        if (editor_.state.newProjectAnswer == 1) editor_.applySong(*read, *path);
+        if (editor_.state.newProjectAnswer == 1) load(*read, *path);
     });
     view_.refresh();
     if (editor_.state.newProjectAnswer != 1) return;
@@ -76,9 +76,14 @@ void FileCommands::Fload() {
 void FileCommands::openSong(const std::string &path) {
     auto read = readWholeSong(path);
     if (!read) return;
-    editor_.applySong(*read, path);
+    load(*read, path);
     view_.refresh();
     emit songLoaded();
+}
+
+void FileCommands::load(const SongReadResult &read, const std::string &path) {
+    editor_.applySong(read.over(editor_.song()));
+    editor_.state.currentFileName = read.saveName(path);
 }
 
 std::optional<SongReadResult> FileCommands::readWholeSong(const std::string &path) {
@@ -172,11 +177,12 @@ void FileCommands::fpreview() {
 }
 
 std::string FileCommands::program(ProgramForm form) const {
-    return objectProgram(editor_.state, editor_.codeList.lines(), editor_.currentLine(), form);
+    return objectProgram(editor_.song(), editor_.state.objectName, form);
 }
 
 void FileCommands::writeSong(const std::string &path) {
-    const auto result = writeSongFile(path, songOf(editor_));
+    const Song song = editor_.song();
+    const Status result = writeSongFile(path, song);
     editor_.codeList.clearSelection();
     if (result) {
         view_.history().setClean();
@@ -184,7 +190,7 @@ void FileCommands::writeSong(const std::string &path) {
         return;
     }
     Dialogs &dialogs = services_.dialogs;
-    if (result.roomProblem)
+    if (findRoomProblem(song))
         dialogs.message("Song not saved", result.message() + "\nNothing was written to \"" + path +
                                               "\"; shorten it and save again.");
     else

@@ -58,6 +58,8 @@ private:
     std::optional<std::string> boardNameZztTakes(const std::string &chosen);
     // The song file at `path` read whole, or nothing after a message saying why not.
     std::optional<SongReadResult> readWholeSong(const std::string &path);
+    // The song read becomes the editor's, named after its file.
+    void load(const SongReadResult &read, const std::string &path);
     void writeSong(const std::string &path);
 
     Editor &editor_;

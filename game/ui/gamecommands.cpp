@@ -68,7 +68,7 @@ void GameCommands::putIntoWorld() {
         return;
     }
     const std::string program =
-        objectProgram(editor_.state, editor_.codeList.lines(), editor_.currentLine(), ProgramForm::Board);
+        objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
     editor_.codeList.clearSelection();
     const Result<PutDone> done = putSongIntoFile(*path, program, *look, *spot);
     if (!done) {
@@ -92,7 +92,7 @@ void GameCommands::playInZzt() {
 
     auto templ = readFile(services_.paths.file(boardexport::kTemplateName), zzt::kMaxBoardFileBytes);
     const std::string program =
-        objectProgram(editor_.state, editor_.codeList.lines(), editor_.currentLine(), ProgramForm::Board);
+        objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
     editor_.codeList.clearSelection();
     Bytes world;
     int startBoard = 0;

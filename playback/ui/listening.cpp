@@ -115,10 +115,9 @@ void Listening::start(std::vector<std::string> lines, int firstLine, std::int64_
             stream_->read(drop, static_cast<std::size_t>(std::min<std::int64_t>(skip - skipped_, 1 << 16))));
     }
     output_ = factory_ ? factory_() : nullptr;
-    std::string error;
-    if (!output_ || !output_->start(error)) {
+    if (!output_ || !output_->start()) {
         output_ = std::make_unique<ClockAudioOutput>();
-        output_->start(error);
+        (void)output_->start();
     }
     noteCursor_ = 0;
     ending_ = false;

@@ -199,20 +199,20 @@ void PreviewWindow::startPlaying() {
     heardLine_ = -1;
     paintLine(before);
 
-    std::string error;
     if (!audioTried_) {
         audioTried_ = true;
-        hasSound_ = audio_ && audio_->start(error);
+        const Status sound = audio_ ? audio_->start() : Status::failure({});
+        hasSound_ = sound.ok();
         if (!hasSound_) {
             audio_ = std::make_unique<ClockAudioOutput>();
-            audio_->start(error);
+            (void)audio_->start();
             sound_->setText(QStringLiteral("No sound device: the song's progress is shown silently."));
-            sound_->setToolTip(toQt(error));
+            sound_->setToolTip(toQt(sound.message()));
         }
-    } else if (!audio_->start(error) && hasSound_) {
+    } else if (!audio_->start() && hasSound_) {
         hasSound_ = false;
         audio_ = std::make_unique<ClockAudioOutput>();
-        audio_->start(error);
+        (void)audio_->start();
         sound_->setText(QStringLiteral("No sound device: the song's progress is shown silently."));
     }
     base_ = audio_->written();

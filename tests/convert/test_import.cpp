@@ -117,9 +117,9 @@ TEST(ZztImport, TownRoundTripKeepsTheEvents) {
     for (const MusicProgram &p : listing.programs) {
         SCOPED_TRACE("program " + std::to_string(p.number) + " @" + p.name);
         Editor editor(sound, AppPaths("/nonexistent"));
-        applyImport(editor, songFromProgram(p.lines));
-        const std::string text =
-            objectProgram(editor.state, editor.codeList.lines(), editor.currentLine(), ProgramForm::Text);
+        Song song = editor.newSong();
+        applyImport(song, songFromProgram(p.lines));
+        const std::string text = objectProgram(song, editor.state.objectName, ProgramForm::Text);
         const Lines exported = textLines(text);
         EXPECT_EQ(sounds(exported), sounds(p.lines));
         EXPECT_EQ(music::analyzeSong(exported).drops.size(), static_cast<std::size_t>(p.dropped));
@@ -168,8 +168,8 @@ TEST(ZztImport, DamagedFilesGiveTheDumpersMessages) {
             EXPECT_NE(std::find(l.problems.begin(), l.problems.end(), s), l.problems.end()) << s;
         test::FakeSound sound;
         for (const MusicProgram &p : l.programs) {
-            Editor editor(sound, AppPaths("/nonexistent"));
-            applyImport(editor, songFromProgram(p.lines));
+            Song song = newSong(EditorState{});
+            applyImport(song, songFromProgram(p.lines));
         }
     }
     EXPECT_FALSE(listWorldMusic(Bytes{1, 2, 3}).ok());

@@ -102,12 +102,11 @@ Imported import(const fs::path &file, MidiImportOptions options = {}) {
     MidiSong song;
     std::string error;
     EXPECT_TRUE(readMidi(file, song, error)) << error;
-    test::FakeSound sound;
-    Editor editor(sound, AppPaths("/nonexistent"));
+    Song imported = newSong(EditorState{});
     Imported r;
-    r.summary = importMidi(editor, song, options);
-    EXPECT_EQ(editor.currentLine(), kFreshLine);
-    r.lines = editor.codeList.lines();
+    r.summary = importMidi(imported, song, options);
+    EXPECT_EQ(imported.currentLine, kFreshLine);
+    r.lines = imported.lines;
     return r;
 }
 
@@ -258,10 +257,9 @@ TEST(MidiImport, DefaultGridWritesWholeDurationsAndExportsNoteForNote) {
     const Imported r = import(file);
     EXPECT_EQ(r.summary.ticksPerQuarter, 8);
     EXPECT_EQ(plays(r.lines), Lines{"#PLAY IGB+QDIED-Q.BSAGIAQB"});
-    test::FakeSound sound;
-    Editor editor(sound, AppPaths("/nonexistent"));
-    editor.codeList.assign(r.lines);
-    ASSERT_TRUE(writeFrom(editor, dir / "back.mid", "").ok());
+    Song song = newSong(EditorState{});
+    song.lines = r.lines;
+    ASSERT_TRUE(writeFrom(song, "Music", dir / "back.mid", "").ok());
     MidiSong back;
     std::string error;
     ASSERT_TRUE(readMidi(dir / "back.mid", back, error)) << error;
@@ -439,11 +437,13 @@ TEST(MidiExport, SongToMidiToSongKeepsTheEvents) {
     for (const auto &lines : songs) {
         Editor editor(sound, AppPaths("/nonexistent"));
         editor.codeList.assign({"@Music", lines[0], lines[1], lines[2], lines[3]});
-        const Lines before = exportedProgram(editor);
-        ASSERT_TRUE(writeFrom(editor, dir / "a.mid", "").ok());
+        Song song = editor.song();
+        const std::string &name = editor.state.objectName;
+        const Lines before = exportedProgram(song, name);
+        ASSERT_TRUE(writeFrom(song, name, dir / "a.mid", "").ok());
         ConvertOptions options;
-        const ConvertResult r = readInto(editor, dir / "a.mid", options);
+        const ConvertResult r = readInto(song, dir / "a.mid", options);
         ASSERT_TRUE(r.ok()) << r.message();
-        EXPECT_EQ(soundsFromFirst(exportedProgram(editor)), soundsFromFirst(before)) << lines[0];
+        EXPECT_EQ(soundsFromFirst(exportedProgram(song, name)), soundsFromFirst(before)) << lines[0];
     }
 }

@@ -26,7 +26,7 @@ Bytes ourExport(const fs::path &dir) {
 TEST(MidiCheck, OurOwnFilesPassAndDamageIsNamed) {
     test::TempDir dir;
     const Bytes ours = ourExport(dir.path());
-    EXPECT_EQ(midiStructureProblem(ours), "");
+    EXPECT_TRUE(checkMidiStructure(ours).ok()) << checkMidiStructure(ours).message();
     struct Case { const char *name; std::size_t at; std::vector<std::uint8_t> put; const char *problem; };
     const Case cases[] = {
         {"header", 0, {'X'}, "no MIDI file header"},
@@ -38,11 +38,11 @@ TEST(MidiCheck, OurOwnFilesPassAndDamageIsNamed) {
     for (const Case &c : cases) {
         Bytes b = ours;
         std::copy(c.put.begin(), c.put.end(), b.begin() + static_cast<long>(c.at));
-        EXPECT_EQ(midiStructureProblem(b), c.problem) << c.name;
+        EXPECT_EQ(checkMidiStructure(b).message(), c.problem) << c.name;
     }
     // Cut anywhere: refused, never read past the end.
     for (std::size_t cut = 0; cut < ours.size(); ++cut)
-        EXPECT_NE(midiStructureProblem(Bytes(ours.begin(), ours.begin() + static_cast<long>(cut))), "") << cut;
+        EXPECT_FALSE(checkMidiStructure(Bytes(ours.begin(), ours.begin() + static_cast<long>(cut))).ok()) << cut;
 }
 
 // Every input that ever stopped the program through libsmf is refused with a message.

@@ -166,7 +166,7 @@ TEST(Zzm, SongRoundTripThroughTheEditor) {
     Editor editor(sound, paths);
     editor.codeList.assign({"@Music", "#PLAY icdef", "/i/i", "#PLAY q+c-x", "/i"});
     editor.state.songTitle = "Round trip";
-    const zzm::Collection c = collectionOf(editor);
+    const zzm::Collection c = collectionOf(editor.song(), editor.state.objectName);
     ASSERT_EQ(c.songs.size(), 1u);
     EXPECT_EQ(c.songs[0].lines, (Lines{"icdef", "q+c-x"}));
     const auto back = zzm::readCollection(zzm::writeCollection(c, {0, true}));

@@ -300,7 +300,8 @@ TEST_F(EditorTest, ApplySongTakesThePartsReadWhole) {
         // Every line read comes along, also from a list cut off by the damage.
         read.song.lines = c.lines;
         editor.codeList.select(0);
-        editor.applySong(read, "/songs/rondo.cbx");
+        editor.applySong(read.over(editor.song()));
+        editor.state.currentFileName = read.saveName("/songs/rondo.cbx");
         EXPECT_EQ(editor.state.songTitle, c.title);
         EXPECT_EQ(editor.state.songAuthor, c.author);
         EXPECT_EQ(editor.state.spareOctave, c.spareOctave);
@@ -324,7 +325,7 @@ TEST_F(EditorTest, ASongIsListedInOneChange) {
     editor.appendNameLine();
     int changes = 0;
     editor.codeList.setObserver([&changes](CodeList::Change c, int) { changes += c != CodeList::Change::Selection; });
-    editor.applySong(read, "/songs/long.cbx");
+    editor.applySong(read.over(editor.song()));
     EXPECT_EQ(editor.codeList.count(), 5001);
     EXPECT_EQ(changes, 1);
 }
@@ -352,7 +353,7 @@ TEST_F(EditorTest, SongOfTheEditorIsWhatSaveWrites) {
         editor.state.lineOctave = c.lineOctave;
         editor.state.musicLoop = c.loop;
         editor.setCurrentLine(c.current);
-        const Song song = songOf(editor);
+        const Song song = editor.song();
         EXPECT_EQ(song.title, c.title);
         EXPECT_EQ(song.author, c.author);
         EXPECT_EQ(song.spareOctave, c.spare);
@@ -450,7 +451,7 @@ TEST_F(EditorTest, LoadTakesTheDurationFromTheCurrentLine) {
         read.restored = SongPart::CurrentLine;
         read.song.lines = {"@Music"};
         read.song.currentLine = c.currentLine;
-        editor.applySong(read, "/songs/a.cbx");
+        editor.applySong(read.over(editor.song()));
         EXPECT_EQ(editor.state.duration, c.duration);
         editor.manualCommit();
         EXPECT_EQ(editor.currentLine(), c.fresh);

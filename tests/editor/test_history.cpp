@@ -62,7 +62,7 @@ TEST(History, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
              editor.codeList.remove(1);
          }},
         {"generator", [&] { editor.codeList.append("#PLAY qcdefgab"); }},
-        {"transpose", [&] { ASSERT_FALSE(transpose(editor, TransposeScope::Song, 5)); }},
+        {"transpose", [&] { ASSERT_TRUE(transpose(editor, TransposeScope::Song, 5).ok()); }},
         {"new", [&] { editor.state.objectName = "Tune"; editor.Fnew(dialogs); }},
         {"load", [&] {
              editor.Fnew(dialogs);

@@ -101,9 +101,9 @@ TEST(Transpose, ARefusalNamesTheLineAndTheNoteAndChangesNothing) {
     };
     for (const Case &c : cases) {
         editor.codeList.select(c.selected);
-        const auto refusal = transpose(editor, c.scope, c.n);
-        ASSERT_TRUE(refusal);
-        EXPECT_EQ(*refusal, c.message);
+        const Status refusal = transpose(editor, c.scope, c.n);
+        ASSERT_FALSE(refusal.ok());
+        EXPECT_EQ(refusal.message(), c.message);
         EXPECT_EQ(editor.codeList.lines(), lines);
         EXPECT_EQ(editor.currentLine(), "#PLAY --Cxxx");
         EXPECT_EQ(editor.state.lineOctave, 1);
@@ -118,24 +118,24 @@ TEST(Transpose, SelectionCurrentLineOrSongAndTheLineOctaveFollows) {
     editor.state.lineOctave = 4;
 
     editor.codeList.select(3);
-    EXPECT_FALSE(transpose(editor, TransposeScope::Selection, 2));
+    EXPECT_TRUE(transpose(editor, TransposeScope::Selection, 2).ok());
     EXPECT_EQ(editor.codeList.lines(), (Lines{"@Music", "#PLAY C", "/i", "#PLAY E"}));
     EXPECT_EQ(editor.codeList.selected(), 3);
     EXPECT_EQ(editor.currentLine(), "#PLAY +Cxxx");
 
-    EXPECT_FALSE(transpose(editor, TransposeScope::CurrentLine, -12));
+    EXPECT_TRUE(transpose(editor, TransposeScope::CurrentLine, -12).ok());
     EXPECT_EQ(editor.currentLine(), "#PLAY Cxxx");
     EXPECT_EQ(editor.state.lineOctave, 3);
     EXPECT_EQ(editor.codeList.line(3), "#PLAY E");
 
-    EXPECT_FALSE(transpose(editor, TransposeScope::Song, 24));
+    EXPECT_TRUE(transpose(editor, TransposeScope::Song, 24).ok());
     EXPECT_EQ(editor.codeList.lines(), (Lines{"@Music", "#PLAY ++C", "/i", "#PLAY ++E"}));
     EXPECT_EQ(editor.currentLine(), "#PLAY ++Cxxx");
     EXPECT_EQ(editor.state.lineOctave, 5);
 
     // A current line that must split leaves its first part in the code list.
     editor.setCurrentLine(kZigzag);
-    EXPECT_FALSE(transpose(editor, TransposeScope::CurrentLine, 1));
+    EXPECT_TRUE(transpose(editor, TransposeScope::CurrentLine, 1).ok());
     EXPECT_GT(editor.codeList.count(), 4);
     EXPECT_EQ(editor.codeList.line(4).substr(0, 8), "#PLAY +C");
     EXPECT_LE(editor.currentLine().size(), kLineRoom);

@@ -1,5 +1,6 @@
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
+#include "editor/editorstate.h"
 #include "testutil.h"
 #include "zzt/board.h"
 #include "zzt/music/simulator.h"
@@ -18,6 +19,17 @@ EditorState stateOf(std::int16_t loop) {
     s.songAuthor = "Unknown";
     s.musicLoop = loop;
     return s;
+}
+
+// The program of a song of `lines` and `current` with the state's names and loop.
+std::string programOf(const EditorState &s, std::vector<std::string> lines, std::string current, ProgramForm form) {
+    Song song;
+    song.title = s.songTitle;
+    song.author = s.songAuthor;
+    song.lines = std::move(lines);
+    song.currentLine = std::move(current);
+    song.musicLoop = s.musicLoop;
+    return objectProgram(song, s.objectName, form);
 }
 
 std::filesystem::path templatePath() { return std::filesystem::path(CBX_APP_DIR) / "cbx.dat"; }
@@ -51,22 +63,22 @@ TEST(ObjectProgram, Forms) {
         {1, ProgramForm::Board, "@Music\r'(Untitled)\r'By Unknown\r#PLAY cde\r/i/i/i/i\r#PLAY fg\r"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(objectProgram(stateOf(c.loop), list, "#PLAY fg", c.form), c.expected);
+        EXPECT_EQ(programOf(stateOf(c.loop), list, "#PLAY fg", c.form), c.expected);
 }
 
 TEST(ObjectProgram, LineZeroIsNeverUsedAndEmptyFieldsStay) {
     EditorState s = stateOf(0);
     s.objectName = s.songTitle = s.songAuthor = "";
-    EXPECT_EQ(objectProgram(s, {"#PLAY a", "#PLAY b"}, "#PLAY ", ProgramForm::Text),
+    EXPECT_EQ(programOf(s, {"#PLAY a", "#PLAY b"}, "#PLAY ", ProgramForm::Text),
               "@\r\n'\r\n'By \r\n#PLAY b\r\n#end\r\n");
-    EXPECT_EQ(objectProgram(s, {}, "#PLAY ", ProgramForm::Board), "@\r'\r'By \r#PLAY \r#end\r");
+    EXPECT_EQ(programOf(s, {}, "#PLAY ", ProgramForm::Board), "@\r'\r'By \r#PLAY \r#end\r");
 }
 
 TEST(TextExport, SixLinesReplaceALongerFile) {
     TempDir dir;
     const auto path = dir / "song.txt";
     save(path, Bytes(500, 'z'));
-    ASSERT_TRUE(writeTextFile(path, objectProgram(stateOf(-1), {"@Music", "#PLAY c", "/i/i/i/i"}, "#PLAY de",
+    ASSERT_TRUE(writeTextFile(path, programOf(stateOf(-1), {"@Music", "#PLAY c", "/i/i/i/i"}, "#PLAY de",
                                                   ProgramForm::Text)));
     EXPECT_EQ(load(path), bytesOf("@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY c\r\n/i/i/i/i\r\n#restart\r\n"));
     const Status refused = writeTextFile(dir / "nowhere" / "x.txt", "a");
@@ -117,7 +129,7 @@ TEST(BoardExport, SmallestSongIs410Bytes) {
     TempDir dir;
     const auto path = dir / "song.brd";
     save(path, Bytes(2000, 0x77));  // replaced completely
-    const std::string t = objectProgram(stateOf(-1), {"@Music"}, "#PLAY ", ProgramForm::Board);
+    const std::string t = programOf(stateOf(-1), {"@Music"}, "#PLAY ", ProgramForm::Board);
     ASSERT_EQ(t.size(), 47u);
     const auto r = writeBoardFile(templatePath(), path, t);
     ASSERT_TRUE(r.ok()) << r.message();
@@ -162,7 +174,6 @@ TEST(BoardExport, OverTheLimitNothingIsWritten) {
     const auto fresh = dir / "new.brd";
     auto r = writeBoardFile(templatePath(), fresh, t);
     EXPECT_FALSE(r.ok());
-    EXPECT_TRUE(r.tooLong);
     EXPECT_NE(r.message().find("19,640"), std::string::npos) << r.message();
     EXPECT_NE(r.message().find("19,639"), std::string::npos) << r.message();
     EXPECT_FALSE(std::filesystem::exists(fresh));
@@ -181,7 +192,7 @@ TEST(BoardExport, BadTemplatesAreRefused) {
         const auto target = dir / "song.brd";
         auto r = writeBoardFile(dir / c.templ, target, "@Music\r");
         EXPECT_FALSE(r.ok());
-        EXPECT_FALSE(r.tooLong);
+        EXPECT_EQ(r.message().find("19,639"), std::string::npos) << r.message();  // not refused for its length
         EXPECT_NE(r.message().find(c.mentions), std::string::npos) << r.message();
         EXPECT_FALSE(std::filesystem::exists(target));
     }

@@ -183,7 +183,6 @@ TEST(SongFile, TextsThatDoNotFitAreRefusedAndTheFileStays) {
         save(existing, before);
         auto r = writeSongFile(existing, c.song);
         EXPECT_FALSE(r.ok());
-        EXPECT_TRUE(r.roomProblem);
         EXPECT_NE(r.message().find(c.mentions), std::string::npos) << r.message();
         EXPECT_EQ(load(existing), before);
 
@@ -257,8 +256,9 @@ TEST(SongFile, UnreadableAndUnwritablePathsSayWhy) {
     EXPECT_FALSE(missing);
     EXPECT_NE(missing.message().find("missing.cbx"), std::string::npos) << missing.message();
 
-    const auto r = writeSongFile(dir / "no-such-folder" / "song.cbx", songOf({"@Music"}));
+    const Song fits = songOf({"@Music"});
+    const auto r = writeSongFile(dir / "no-such-folder" / "song.cbx", fits);
     EXPECT_FALSE(r.ok());
-    EXPECT_FALSE(r.roomProblem);
+    EXPECT_FALSE(findRoomProblem(fits));
     EXPECT_NE(r.message().find("song.cbx"), std::string::npos) << r.message();
 }

@@ -63,10 +63,7 @@ public:
     bool stopped = false;
     std::function<void()> onFirstSamples;  // runs when the first samples arrive
 
-    bool start(std::string &error) override {
-        if (!works_) error = "no device here";
-        return works_;
-    }
+    Status start() override { return works_ ? Status() : Status::failure("no device here"); }
     void write(const std::int16_t *, std::size_t count) override {
         if (handed == 0 && count > 0 && onFirstSamples) onFirstSamples();
         handed += static_cast<std::int64_t>(count);

@@ -44,7 +44,7 @@ TEST(ToolButtons, TableInRowsOfFive) {
         EXPECT_EQ(kToolButtons[i].before, rows[i].before);
         // Before or after: "abc" shows where the text goes.
         const ToolOutcome o = applyToolButton(kToolButtons[i], "abc");
-        EXPECT_FALSE(o.refusal);
+        EXPECT_TRUE(o.status.ok());
         EXPECT_EQ(o.text, rows[i].before ? std::string(rows[i].text) + "abc" : "abc" + std::string(rows[i].text));
     }
 }
@@ -68,18 +68,18 @@ TEST(ToolButtons, FortyCharacterRule) {
         SCOPED_TRACE(std::string(c.caption) + " on " + std::to_string(c.length));
         const std::string box(c.length, 'x');
         const ToolOutcome o = applyToolButton(tool(c.caption), box);
-        EXPECT_EQ(o.refusal.has_value(), !c.accepted);
+        EXPECT_EQ(o.status.ok(), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(o.text.size(), c.length + std::strlen(tool(c.caption).text));
             EXPECT_LE(o.text.size(), 40u);
         } else {
             EXPECT_EQ(o.text, box);
-            EXPECT_EQ(*o.refusal, c.message);
+            EXPECT_EQ(o.status.message(), c.message);
         }
     }
     EXPECT_EQ(applyToolButton(tool("#Play"), "").text, "#PLAY ");
     // Every button refuses a line of 41 or more.
-    for (const auto &b : kToolButtons) EXPECT_TRUE(applyToolButton(b, std::string(41, 'a')).refusal) << b.name;
+    for (const auto &b : kToolButtons) EXPECT_FALSE(applyToolButton(b, std::string(41, 'a')).status.ok()) << b.name;
 }
 
 TEST(LineGenerator, SentencesWithoutJumps) {

@@ -163,11 +163,11 @@ TEST(RipScanning, NumberingGoesOnAfterEarlierRips) {
 
 TEST(RipScanning, GameNames) {
     for (const char *good : {"game", "Town of ZZT", "x.y", "a-b_c", "caf\xe9", "2"})
-        EXPECT_FALSE(gameNameProblem(good)) << good;
+        EXPECT_TRUE(checkGameName(good).ok()) << good;
     for (const char *bad : {"", ".", "..", "../../x", "a/b", "a\\b", "/abs", "C:x", "a*", "a?", "a\"b",
                             "a<b", "a|b", "tab\there", "end.", "end ", "CON", "nul", "Com1", "LPT9.txt"})
-        EXPECT_TRUE(gameNameProblem(bad)) << bad;
-    EXPECT_EQ(*gameNameProblem(""),
+        EXPECT_FALSE(checkGameName(bad).ok()) << bad;
+    EXPECT_EQ(checkGameName("").message(),
               "Please give the game a name. It becomes the name of a folder inside \"ripped\".");
 }
 

@@ -55,13 +55,19 @@ struct RipFixture {
     test::TempDir dir;
     AppPaths paths{dir.path()};
     test::FakeShell shell;
-    test::FakeDialogs dialogs;
     std::vector<std::string> statuses;
     int pumps = 0;
-    RipEnvironment env{paths, shell, dialogs, [this](const std::string &s) {
+    int dumperStarts = 0;
+    std::function<void()> onDumperStarted;
+    RipEnvironment env{paths, shell, [this](const std::string &s) {
                            if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
                        },
-                       [this] { ++pumps; }, 2000, false};
+                       [this] { ++pumps; },
+                       [this] {
+                           ++dumperStarts;
+                           if (onDumperStarted) onDumperStarted();
+                       },
+                       2000, false};
     fs::path world = dir.path() / "world.zzt";
 
     RipFixture() {
@@ -78,7 +84,7 @@ struct RipFixture {
             writeText(ripper("temp.txt"), dump);
         };
     }
-    RipOutcome rip(const std::string &game, RipKind kind = RipKind::Txt) {
+    Result<RipOutcome> rip(const std::string &game, RipKind kind = RipKind::Txt) {
         RipRequest request{world.string(), game, kind};
         auto outcome = runRip(request, env);
         lastName = request.gameName;
@@ -92,9 +98,9 @@ struct RipFixture {
 TEST(RipRun, TextFilesFromAPreparedDump) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
-    const RipOutcome o = f.rip("game");
-    ASSERT_TRUE(o.completed);
-    EXPECT_EQ(o.report.saved, (std::vector<std::string>{"game1", "game2"}));
+    const auto o = f.rip("game");
+    ASSERT_TRUE(o.ok());
+    EXPECT_EQ(o->report.saved, (std::vector<std::string>{"game1", "game2"}));
     EXPECT_EQ(listing(f.ripped("game")), (std::vector<std::string>{"game1.txt", "game2.txt"}));
     EXPECT_EQ(readText(f.ripped("game/game1.txt")), "@one\r\n#play c, d\r\nsay \"hi\"\r\n");
     EXPECT_EQ(readText(f.ripped("game/game2.txt")), "#PLAY e\r\n");
@@ -105,9 +111,8 @@ TEST(RipRun, TextFilesFromAPreparedDump) {
     EXPECT_EQ(f.shell.started[0].program, "/bin/sh");
     EXPECT_EQ(f.shell.started[0].args, std::vector<std::string>{f.ripper("zztff.sh").string()});
     EXPECT_EQ(fs::path(f.shell.started[0].workingDir), f.dir.path() / "ripper");
-    ASSERT_EQ(f.dialogs.messages.size(), 1u);
-    EXPECT_EQ(f.dialogs.messages[0].title, "");
-    EXPECT_EQ(f.dialogs.messages[0].text, "Wait for zztff to be closed...");
+    EXPECT_EQ(f.dumperStarts, 1);
+    EXPECT_EQ(o->trouble(), "");
     EXPECT_EQ(f.statuses, (std::vector<std::string>{"Waiting for zztff to finish...", "Reading file...",
                                                     "Found music, saving it as game1", "Reading file...",
                                                     "Found music, saving it as game2", "Reading file...",
@@ -119,12 +124,10 @@ TEST(RipRun, WaitsForTheDumperAfterTheOk) {
     f.dumperWrites(kTwoSongs);
     f.shell.pollsUntilDone = 5;  // still running when the OK comes
     bool dumpThereAtOk = true;
-    f.dialogs.onMessage = [&](const std::string &, const std::string &) {
-        dumpThereAtOk = fs::exists(f.ripper("temp.txt"));
-    };
-    const RipOutcome o = f.rip("game");
+    f.onDumperStarted = [&] { dumpThereAtOk = fs::exists(f.ripper("temp.txt")); };
+    const auto o = f.rip("game");
     EXPECT_FALSE(dumpThereAtOk);
-    EXPECT_EQ(o.report.saved.size(), 2u);
+    EXPECT_EQ(o->report.saved.size(), 2u);
     EXPECT_GE(f.pumps, 4);
 }
 
@@ -134,8 +137,8 @@ TEST(RipRun, ReusesTheGameFolderAndKeepsItsFiles) {
     writeText(f.ripped("game/game1.txt"), std::string(500, 'z'));
     writeText(f.ripped("game/other.txt"), "kept");
     f.dumperWrites(kTwoSongs);
-    const RipOutcome o = f.rip("game");
-    EXPECT_EQ(o.report.saved, (std::vector<std::string>{"game2", "game3"}));
+    const auto o = f.rip("game");
+    EXPECT_EQ(o->report.saved, (std::vector<std::string>{"game2", "game3"}));
     EXPECT_EQ(readText(f.ripped("game/game1.txt")), std::string(500, 'z'));
     EXPECT_EQ(readText(f.ripped("game/game2.txt")), "@one\r\n#play c, d\r\nsay \"hi\"\r\n");
     EXPECT_EQ(readText(f.ripped("game/other.txt")), "kept");
@@ -150,15 +153,15 @@ TEST(RipRun, RippingTwiceKeepsTheFirstRip) {
         std::string dump;
         for (int i = 0; i < 36; ++i) dump += "program\r\n#play c\r\nend object\r\n";
         f.dumperWrites(dump);
-        f.rip("game", kind);
+        (void)f.rip("game", kind);
         EXPECT_EQ(f.lastName, "game2");
         std::map<std::string, std::string> first;
         for (const auto &name : listing(f.ripped("game"))) first[name] = readText(f.ripped("game/" + name));
         ASSERT_EQ(first.size(), 36u);
 
         f.dumperWrites("program\r\n#play d\r\nend object\r\nprogram\r\n#play e\r\nend object\r\n");
-        const RipOutcome again = f.rip("game", kind);
-        EXPECT_EQ(again.report.saved, (std::vector<std::string>{"game22", "game23"}));
+        const auto again = f.rip("game", kind);
+        EXPECT_EQ(again->report.saved, (std::vector<std::string>{"game22", "game23"}));
         EXPECT_EQ(f.lastName, "game2");
         for (const auto &[name, bytes] : first) EXPECT_EQ(readText(f.ripped("game/" + name)), bytes) << name;
         EXPECT_EQ(listing(f.ripped("game")).size(), 38u);
@@ -172,10 +175,10 @@ TEST(RipRun, StemGrowsPastZ) {
     for (int i = 0; i < 37; ++i) dump += "program\r\n#play c\r\nend object\r\n";
     dump += "program\r\n#play d\r\n";  // still open at the end: not saved
     f.dumperWrites(dump);
-    const RipOutcome o = f.rip("game");
-    ASSERT_EQ(o.report.saved.size(), 37u);
-    EXPECT_TRUE(o.report.programLeftOpen);
-    EXPECT_EQ(o.report.saved[35], "game21");
+    const auto o = f.rip("game");
+    ASSERT_EQ(o->report.saved.size(), 37u);
+    EXPECT_TRUE(o->report.programLeftOpen);
+    EXPECT_EQ(o->report.saved[35], "game21");
     EXPECT_EQ(f.lastName, "game2");
     // Every file lands in the folder named at the start of the run.
     EXPECT_TRUE(fs::exists(f.ripped("game/game21.txt")));
@@ -183,8 +186,8 @@ TEST(RipRun, StemGrowsPastZ) {
     EXPECT_EQ(listing(f.ripped("game")).size(), 37u);
     // A second run starts counting again, and the open program is gone.
     f.dumperWrites("program\r\n#play e\r\nend object\r\n");
-    const RipOutcome again = f.rip(f.lastName);
-    EXPECT_EQ(again.report.saved, std::vector<std::string>{"game21"});
+    const auto again = f.rip(f.lastName);
+    EXPECT_EQ(again->report.saved, std::vector<std::string>{"game21"});
     EXPECT_EQ(readText(f.ripped("game2/game21.txt")), "#play e\r\n");
 }
 
@@ -193,16 +196,15 @@ TEST(RipRun, BadGameNamesStopBeforeAnything) {
         SCOPED_TRACE(name);
         RipFixture f;
         f.dumperWrites(kTwoSongs);
-        const RipOutcome o = f.rip(name);
-        EXPECT_FALSE(o.completed);
+        const auto o = f.rip(name);
+        EXPECT_FALSE(o.ok());
         EXPECT_TRUE(f.shell.started.empty());
         EXPECT_FALSE(fs::exists(f.ripper("temp.zzt")));
         EXPECT_FALSE(fs::exists(f.dir.path() / "ripped"));
         EXPECT_FALSE(fs::exists(f.dir.path() / "x"));
         EXPECT_FALSE(fs::exists(f.dir.path().parent_path() / "x"));
-        ASSERT_EQ(f.dialogs.messages.size(), 1u);
-        EXPECT_EQ(f.dialogs.messages[0].title, kRipperTitle);
-        EXPECT_NE(f.dialogs.messages[0].text.find("\"ripped\""), std::string::npos);
+        EXPECT_EQ(f.dumperStarts, 0);
+        EXPECT_NE(o.message().find("\"ripped\""), std::string::npos);
         EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
     }
 }
@@ -237,20 +239,18 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         RipFixture f;
         f.dumperWrites(kTwoSongs);
         c.arrange(f);
-        const RipOutcome o = f.rip("game");
-        EXPECT_FALSE(o.completed);
+        const auto o = f.rip("game");
+        EXPECT_FALSE(o.ok());
         EXPECT_EQ(f.shell.started.size(), c.started ? 1u : 0u);
-        ASSERT_FALSE(f.dialogs.messages.empty());
-        const auto &last = f.dialogs.messages.back();
-        EXPECT_EQ(last.title, kRipperTitle);
-        EXPECT_EQ(last.text.rfind(c.messageStart, 0), 0u) << last.text;
+        const std::string &told = o.message();
+        EXPECT_EQ(told.rfind(c.messageStart, 0), 0u) << told;
         EXPECT_TRUE(f.tempFilesGone());
         EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
         std::error_code unreadable;
         EXPECT_FALSE(fs::exists(f.ripped("game/game1.txt"), unreadable));
         // Exit code 2 is zztff's "nothing dumped": say what that may mean.
         if (f.shell.exitCode == 2) {
-            EXPECT_NE(last.text.find("Either the file is no ZZT world"), std::string::npos) << last.text;
+            EXPECT_NE(told.find("Either the file is no ZZT world"), std::string::npos) << told;
         }
     }
 }
@@ -261,11 +261,10 @@ TEST(RipRun, GameNameTooLongForAFolderIsTold) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
     const std::string name(300, 'g');
-    const RipOutcome o = f.rip(name);
-    EXPECT_FALSE(o.completed);
-    ASSERT_FALSE(f.dialogs.messages.empty());
-    EXPECT_EQ(f.dialogs.messages.back().text.rfind("The folder ", 0), 0u) << f.dialogs.messages.back().text;
-    EXPECT_NE(f.dialogs.messages.back().text.find("could not be created"), std::string::npos);
+    const auto o = f.rip(name);
+    EXPECT_FALSE(o.ok());
+    EXPECT_EQ(o.message().rfind("The folder ", 0), 0u) << o.message();
+    EXPECT_NE(o.message().find("could not be created"), std::string::npos);
     EXPECT_TRUE(f.tempFilesGone());
     EXPECT_EQ(f.statuses.back(), "Ripping stopped.");
 }
@@ -273,12 +272,11 @@ TEST(RipRun, GameNameTooLongForAFolderIsTold) {
 TEST(RipRun, FilesThatCannotBeSavedAreListed) {
     RipFixture f;
     f.dumperWrites("program\r\n@x\r\n#play " + std::string(60, 'c') + "\r\nend object\r\n" + kTwoSongs);
-    const RipOutcome o = f.rip("game", RipKind::Cbx);
-    EXPECT_TRUE(o.completed);
-    EXPECT_EQ(o.report.saved, (std::vector<std::string>{"game2", "game3"}));
-    ASSERT_EQ(f.dialogs.messages.size(), 2u);
-    EXPECT_EQ(f.dialogs.messages[1].text.rfind("Some music could not be saved:\n  game1.cbx: Code line 2", 0), 0u)
-        << f.dialogs.messages[1].text;
+    const auto o = f.rip("game", RipKind::Cbx);
+    EXPECT_TRUE(o.ok());
+    EXPECT_EQ(o->report.saved, (std::vector<std::string>{"game2", "game3"}));
+    EXPECT_EQ(o->trouble().rfind("Some music could not be saved:\n  game1.cbx: Code line 2", 0), 0u)
+        << o->trouble();
     EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
     EXPECT_TRUE(f.tempFilesGone());
 }
@@ -287,12 +285,10 @@ TEST(RipRun, PartialDumpIsRippedWithANote) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
     f.shell.exitCode = 2;
-    const RipOutcome o = f.rip("game");
-    EXPECT_TRUE(o.completed);
-    EXPECT_EQ(o.report.saved.size(), 2u);
-    ASSERT_EQ(f.dialogs.messages.size(), 2u);
-    EXPECT_EQ(f.dialogs.messages[1].text,
-              "zztff could not read all of the world, so music in what it skipped is missing.");
+    const auto o = f.rip("game");
+    EXPECT_TRUE(o.ok());
+    EXPECT_EQ(o->report.saved.size(), 2u);
+    EXPECT_EQ(o->trouble(), "zztff could not read all of the world, so music in what it skipped is missing.");
     EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
 }
 
@@ -303,7 +299,7 @@ TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
         writeText(f.ripper(temp), "the user's own world");
         f.world = f.ripper(temp);
         f.dumperWrites(kTwoSongs);
-        f.rip("game");
+        (void)f.rip("game");
         EXPECT_TRUE(f.shell.started.empty());
         EXPECT_EQ(readText(f.ripper(temp)), "the user's own world");
     }
@@ -312,7 +308,7 @@ TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
 TEST(RipRun, SongFilesAndBoards) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
-    f.rip("songs", RipKind::Cbx);
+    (void)f.rip("songs", RipKind::Cbx);
     EXPECT_EQ(listing(f.ripped("songs")), (std::vector<std::string>{"songs1.cbx", "songs2.cbx"}));
     const std::string song = readText(f.ripped("songs/songs1.cbx"));
     EXPECT_EQ(song.substr(2, 12), "Ripped music");
@@ -322,7 +318,7 @@ TEST(RipRun, SongFilesAndBoards) {
     std::string templ(363, '\x11');
     writeText(f.dir.path() / "cbx.dat", templ);
     f.dumperWrites(kTwoSongs);
-    f.rip("boards", RipKind::Brd);
+    (void)f.rip("boards", RipKind::Brd);
     EXPECT_EQ(readText(f.ripped("boards/boards1.brd")),
               std::string("\x7D\x01") + templ.substr(2, 351) + std::string("\x14\x00", 2) + templ.substr(355) +
                   "#play c, d\rsay \"hi\"\r");
@@ -333,13 +329,14 @@ TEST(RipRun, SongFilesAndBoards) {
 TEST(RipRun, BoardsNeedTheTemplate) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
-    f.rip("game", RipKind::Brd);
+    const auto missing = f.rip("game", RipKind::Brd);
     writeText(f.dir.path() / "cbx.dat", "short");
-    f.rip("game", RipKind::Brd);
+    const auto damaged = f.rip("game", RipKind::Brd);
     EXPECT_TRUE(f.shell.started.empty());
-    ASSERT_EQ(f.dialogs.messages.size(), 2u);
-    EXPECT_EQ(f.dialogs.messages[0].text.rfind("The board template ", 0), 0u);
-    EXPECT_NE(f.dialogs.messages[1].text.find("damaged (5 bytes instead of 363)"), std::string::npos);
+    ASSERT_FALSE(missing.ok());
+    ASSERT_FALSE(damaged.ok());
+    EXPECT_EQ(missing.message().rfind("The board template ", 0), 0u);
+    EXPECT_NE(damaged.message().find("damaged (5 bytes instead of 363)"), std::string::npos);
 }
 
 // TOWN.ZZT ripped as text through the real dumper: one file per program with a line that
@@ -354,8 +351,8 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
         ASSERT_FALSE(world.empty());
         writeText(f.ripper("temp.txt"), dumpWorld(world).text);
     };
-    const RipOutcome o = f.rip("town");
-    ASSERT_TRUE(o.completed);
+    const auto o = f.rip("town");
+    ASSERT_TRUE(o.ok());
 
     std::error_code ec;
     const test::PlainWorld plain = test::plainReading(town);
@@ -367,7 +364,7 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
                 break;
             }
     ASSERT_EQ(music.size(), 21u);  // 20 objects and one scroll
-    ASSERT_EQ(o.report.saved.size(), music.size());
+    ASSERT_EQ(o->report.saved.size(), music.size());
     EXPECT_EQ(listing(f.ripped("town")).size(), music.size());
     int commas = 0, quotes = 0;
     for (std::size_t i = 0; i < music.size(); ++i) {
@@ -377,12 +374,12 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
             commas += l.find(',') != std::string::npos;
             quotes += l.find('"') != std::string::npos;
         }
-        EXPECT_EQ(readText(f.ripped("town/" + o.report.saved[i] + ".txt")), expected) << o.report.saved[i];
+        EXPECT_EQ(readText(f.ripped("town/" + o->report.saved[i] + ".txt")), expected) << o->report.saved[i];
     }
     EXPECT_GT(commas, 0);
     EXPECT_GT(quotes, 0);
-    EXPECT_EQ(o.report.saved.front(), "town1");
-    EXPECT_EQ(o.report.saved.back(), "townL");
+    EXPECT_EQ(o->report.saved.front(), "town1");
+    EXPECT_EQ(o->report.saved.back(), "townL");
 }
 
 TEST(RipRun, DumperCommandPerSystem) {
@@ -413,15 +410,14 @@ TEST(RipRun, InstalledCopyRipsIntoTheUsersFolders) {
     ASSERT_EQ(paths.mode(), PathMode::Installed);
 
     test::FakeShell shell;
-    test::FakeDialogs dialogs;
     const fs::path work = paths.workFolder();
     shell.run = [&] {
         EXPECT_TRUE(fs::exists(work / "temp.zzt"));
         writeText(work / "temp.txt", kTwoSongs);
     };
-    RipEnvironment env{paths, shell, dialogs, [](const std::string &) {}, [] {}, 2000, false};
+    RipEnvironment env{paths, shell, [](const std::string &) {}, [] {}, [] {}, 2000, false};
     RipRequest request{world.string(), "game", RipKind::Txt};
-    ASSERT_TRUE(runRip(request, env).completed);
+    ASSERT_TRUE(runRip(request, env).ok());
 
     ASSERT_EQ(shell.started.size(), 1u);
     EXPECT_EQ(shell.started[0].args,
@@ -444,18 +440,17 @@ TEST(RipRun, PlantedLinksAreNeverWrittenThrough) {
     fs::create_directories(f.ripped(""));
     fs::create_directory_symlink(outside, f.ripped("linked"));
     f.dumperWrites(kTwoSongs);
-    EXPECT_FALSE(f.rip("linked").completed);
-    ASSERT_FALSE(f.dialogs.messages.empty());
-    EXPECT_NE(f.dialogs.messages.back().text.find("is a symbolic link: not written"), std::string::npos)
-        << f.dialogs.messages.back().text;
+    const auto linked = f.rip("linked");
+    EXPECT_FALSE(linked.ok());
+    EXPECT_NE(linked.message().find("is a symbolic link: not written"), std::string::npos) << linked.message();
     EXPECT_EQ(listing(outside), std::vector<std::string>{"precious.txt"});
 
     fs::create_directories(f.ripped("game"));
     fs::create_symlink(outside / "precious.txt", f.ripped("game/game1.txt"));
     fs::create_symlink(outside / "made.txt", f.ripped("game/game2.txt"));  // dangling
     f.dumperWrites(kTwoSongs);
-    const RipOutcome o = f.rip("game");
-    EXPECT_EQ(o.report.saved, (std::vector<std::string>{"game3", "game4"}));
+    const auto o = f.rip("game");
+    EXPECT_EQ(o->report.saved, (std::vector<std::string>{"game3", "game4"}));
     EXPECT_EQ(readText(outside / "precious.txt"), "precious");
     EXPECT_EQ(listing(outside), std::vector<std::string>{"precious.txt"});
 }

@@ -105,8 +105,8 @@ void ModifyWindow::takeSelectedLine() {
 
 void ModifyWindow::tool(int index) {
     const ToolOutcome o = applyToolButton(kToolButtons[static_cast<std::size_t>(index)], fromQt(Texttomod_->text()));
-    if (o.refusal) {
-        dialogs_.message(kImpossibleTitle, *o.refusal);
+    if (!o.status) {
+        dialogs_.message(kImpossibleTitle, o.status.message());
         return;
     }
     setBoxText(toQt(o.text));

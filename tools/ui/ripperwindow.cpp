@@ -131,17 +131,23 @@ void RipperWindow::grab() {
     request.kind = Option1_->isChecked() ? RipKind::Cbx : Option2_->isChecked() ? RipKind::Brd : RipKind::Txt;
     RipEnvironment env{services_.paths,
                        services_.shell,
-                       services_.dialogs,
                        [this](const std::string &s) { setStatus(s); },
                        [] { QApplication::processEvents(QEventLoop::AllEvents, 20); },
+                       // The user's OK is the only hold on the dumper; the run waits for it to end anyway.
+                       [this] { services_.dialogs.message("", "Wait for zztff to be closed..."); },
                        dumperTimeoutMs_};
     const std::string game = request.gameName;  // names the game folder; the text may grow
-    const RipOutcome outcome = runRip(request, env);
+    const Result<RipOutcome> outcome = runRip(request, env);
     Text2_->setText(toQtPath(request.gameName));
-    // Where the songs went (in an installed copy, far from the program): the status line's
-    // tool tip says it. The file dialogs stay where the user last chose a file.
-    if (outcome.completed && !outcome.report.saved.empty())
-        lblstat_->setToolTip(toQtPath(services_.paths.rippedFolder() / game));
+    if (!outcome) {
+        services_.dialogs.message(kRipperTitle, outcome.message());
+    } else {
+        if (const std::string trouble = outcome->trouble(); !trouble.empty())
+            services_.dialogs.message(kRipperTitle, trouble);
+        // Where the songs went (in an installed copy, far from the program): the status
+        // line's tool tip says it. The file dialogs stay where the user last chose a file.
+        if (!outcome->report.saved.empty()) lblstat_->setToolTip(toQtPath(services_.paths.rippedFolder() / game));
+    }
 
     for (QWidget *w : controls) w->setEnabled(true);
     running_ = false;

@@ -1,7 +1,6 @@
 #include "zzt/music/timingfitter.h"
 
 #include "common/ascii.h"
-#include "editor/editor.h"
 #include "files/songfile.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
@@ -714,12 +713,9 @@ FitResult fitTiming(const std::vector<std::string> &input, const std::string &cu
     return TimingFitter(input, currentLine, musicLoop).run();
 }
 
-FitResult fitEditorSong(Editor &editor) {
-    FitResult r = fitTiming(editor.codeList.lines(), editor.currentLine(), editor.state.musicLoop);
-    if (r.changed) {
-        editor.codeList.assign(r.lines);
-        editor.codeList.clearSelection();
-    }
+FitResult fitSong(Song &song) {
+    FitResult r = fitTiming(song.lines, song.currentLine, song.musicLoop);
+    if (r.changed) song.lines = r.lines;
     return r;
 }
 

@@ -12,13 +12,13 @@
 // waits the fewest turns, and no choice made earlier narrows a later window. That walk is
 // checked with the engine over all starts; where the two disagree, the engine decides.
 
+#include "common/song.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace cbx {
-
-class Editor;
 
 struct TimingFigures {
     int dropped = 0;      // statements ZZT throws away
@@ -51,7 +51,7 @@ FitResult fitTiming(const std::vector<std::string> &codeLines, const std::string
 TimingFigures timingOf(const std::vector<std::string> &codeLines, const std::string &currentLine,
                        std::int16_t musicLoop);
 
-// Fits the editor's song and puts the fitted lines into its code list.
-FitResult fitEditorSong(Editor &editor);
+// Fits the song and puts the fitted lines into it.
+FitResult fitSong(Song &song);
 
 } // namespace cbx

@@ -370,7 +370,7 @@ void AppFrameTest::textBoxesHoldOnlyTheirFieldsRoom() {
     }
     QTest::mouseClick(f.in<QPushButton>(f.setup(), "Command1"), Qt::LeftButton);
     // What Apply took, a song file can hold.
-    QVERIFY(!findRoomProblem(songOf(f.window->editor())));
+    QVERIFY(!findRoomProblem(f.window->editor().song()));
     Fixture again;
     again.start(folder);
     const EditorState &s = again.window->editor().state;
