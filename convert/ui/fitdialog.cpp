@@ -57,6 +57,8 @@ FitDialog::FitDialog(const FitResult &r, QWidget *parent) : QDialog(parent) {
         layout->addWidget(new QLabel(QStringLiteral("What cannot be fitted:"), this));
         auto *list = new QListWidget(this);
         list->setObjectName(QStringLiteral("problems"));
+        list->setWordWrap(true);  // a problem names its lines: all of it must show
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         for (const std::string &p : r.problems) list->addItem(toQt(p));
         layout->addWidget(list, 1);
     }

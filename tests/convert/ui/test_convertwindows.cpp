@@ -383,6 +383,7 @@ private slots:
             QTest::keyClick(&dialog, Qt::Key_Return);
             QCOMPARE(dialog.result(), c.better ? int(QDialog::Accepted) : int(QDialog::Rejected));
             if (!c.better) {
+                shoot(dialog, "fittimingpart");
                 QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("verdict"))->text().contains(QStringLiteral("Only part")));
                 QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("problems")));
             }
