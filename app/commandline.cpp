@@ -54,7 +54,8 @@ std::string secondsText(double s) {
 }
 
 int usage(std::ostream &err, const std::string &problem) {
-    err << "cantobox: " << problem << "\n" << "Try 'cantobox --help'.\n";
+    err << "cantobox: " << problem << "\n"
+        << "Try 'cantobox --help'.\n";
     return 1;
 }
 
@@ -82,7 +83,7 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             ++i;
             if (a == "--ticks-per-quarter" && value > kMaxTicksPerQuarter)
                 return usage(err, a + " needs a whole number from 1 to " + std::to_string(kMaxTicksPerQuarter));
-            (a == "--object" ? options.object
+            (a == "--object"  ? options.object
              : a == "--track" ? options.track
              : a == "--song"  ? options.song
                               : options.ticksPerQuarter) = value;
@@ -176,7 +177,8 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const fs::path templ = paths.file(boardexport::kTemplateName);
     auto templBytes = readFile(templ, zzt::kMaxBoardFileBytes);
     const Result<ObjectLook> look = templBytes ? lookOfTemplate(*templBytes) : Result<ObjectLook>(templBytes.status());
-    if (!look) return err << templ.string() << ": the board template is missing or damaged, so no object can be made\n", 1;
+    if (!look)
+        return err << templ.string() << ": the board template is missing or damaged, so no object can be made\n", 1;
 
     Start start = startOf();
     ConvertOptions fromSource;
@@ -253,7 +255,9 @@ int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &
     if (kind == FileKind::Zzm) return listZzm(path, out, err);
     // A song, a text or a sound is one song: reading it as a world lists nonsense.
     if (kind == FileKind::Cbx || kind == FileKind::Txt || kind == FileKind::Wav)
-        return err << path.string() << ": cannot be listed: --list takes a world (.zzt), a board (.brd), a MIDI file (.mid) or a ZZM collection (.zzm)\n", 1;
+        return err << path.string()
+                   << ": cannot be listed: --list takes a world (.zzt), a board (.brd), a MIDI file (.mid) or a ZZM collection (.zzm)\n",
+               1;
     auto bytes = readFile(path, zzt::kMaxWorldBytes);
     if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
     const Result<ProgramListing> read =
@@ -277,11 +281,16 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
         if (args[i] == "--as") {
             if (i + 1 >= args.size()) return usage(err, "--as needs cbx, txt, brd or zzm");
             const std::string &k = args[++i];
-            if (k == "cbx") kind = RipKind::Cbx;
-            else if (k == "txt") kind = RipKind::Txt;
-            else if (k == "brd") kind = RipKind::Brd;
-            else if (k == "zzm") kind = RipKind::Zzm;
-            else return usage(err, "--as needs cbx, txt, brd or zzm, not " + k);
+            if (k == "cbx")
+                kind = RipKind::Cbx;
+            else if (k == "txt")
+                kind = RipKind::Txt;
+            else if (k == "brd")
+                kind = RipKind::Brd;
+            else if (k == "zzm")
+                kind = RipKind::Zzm;
+            else
+                return usage(err, "--as needs cbx, txt, brd or zzm, not " + k);
         } else if (args[i].rfind("--", 0) == 0) {
             return usage(err, "unknown option " + args[i] + " for --rip");
         } else {
@@ -295,7 +304,8 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     if (kind == RipKind::Brd) {
         auto bytes = readFile(templ, zzt::kMaxBoardFileBytes);
         if (!bytes || bytes->size() != boardexport::kTemplateSize)
-            return err << templ.string() << ": the board template is missing or damaged, so no board can be written\n", 1;
+            return err << templ.string() << ": the board template is missing or damaged, so no board can be written\n",
+                   1;
     }
     const bool existed = fs::exists(outDir, ec);
     if (existed && !fs::is_directory(outDir, ec)) return err << outDir.string() << ": is not a folder\n", 1;
@@ -312,8 +322,7 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
         if (!existed) fs::remove(outDir, ec);
         return 1;
     }
-    out << r.files << " files from " << r.worlds << " of " << worlds.size() << " worlds in " << outDir.string()
-        << "\n";
+    out << r.files << " files from " << r.worlds << " of " << worlds.size() << " worlds in " << outDir.string() << "\n";
     return r.errors.empty() ? 0 : 1;
 }
 } // namespace
@@ -375,9 +384,30 @@ bool isCommandLine(const std::vector<std::string> &args) {
 bool isToolkitOption(const std::string &arg) {
     // The toolkit reads its own options with one dash or two, some also as -name=value.
     static const char *const kNames[] = {
-        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-        "qwindowtitle", "reverse", "session", "display", "geometry", "style", "stylesheet", "widgetcount",
-        "qmljsdebugger", "nograb", "dograb", "sync", "name", "title", "visual", "ncols", "cmap", "testability",
+        "platform",
+        "platformpluginpath",
+        "platformtheme",
+        "plugin",
+        "qwindowgeometry",
+        "qwindowicon",
+        "qwindowtitle",
+        "reverse",
+        "session",
+        "display",
+        "geometry",
+        "style",
+        "stylesheet",
+        "widgetcount",
+        "qmljsdebugger",
+        "nograb",
+        "dograb",
+        "sync",
+        "name",
+        "title",
+        "visual",
+        "ncols",
+        "cmap",
+        "testability",
     };
     std::string name = arg.substr(arg.rfind("--", 0) == 0 ? 2 : 1);
     name = name.substr(0, name.find('='));

@@ -41,8 +41,8 @@ using OutputWriters = std::map<std::string, OutputWriter>;
 
 // Runs the command and gives its exit status (0, or 1 with a message on `err`); nothing
 // when the arguments are not the command line's. `args[0]` is the program.
-std::optional<int> runCommandLine(const std::vector<std::string> &args, const AppPaths &paths,
-                                  std::ostream &out, std::ostream &err, const OutputWriters &writers = {});
+std::optional<int> runCommandLine(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out,
+                                  std::ostream &err, const OutputWriters &writers = {});
 
 std::string commandLineHelp();
 

@@ -60,7 +60,7 @@ Bytes patchConfig(Bytes old, const EditorState &state) {
 
 Status loadConfigFile(const std::filesystem::path &path, EditorState &state, ConfigFields fields) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec) return {};  // first run: the defaults, silently
+    if (!std::filesystem::exists(path, ec) && !ec) return {}; // first run: the defaults, silently
     auto bytes = readFile(path, cfg::kMaxFileBytes);
     if (!bytes) return bytes.status();
     return readConfig(*bytes, state, fields);
@@ -98,8 +98,7 @@ std::vector<std::string> listBackgrounds(const std::vector<std::filesystem::path
     std::vector<std::string> names;
     for (const auto &folder : folders) {
         std::error_code ec;
-        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-             it.increment(ec)) {
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code fileError;
             if (!it->is_regular_file(fileError)) continue;
             const std::string name = it->path().filename().string();

@@ -52,12 +52,10 @@ Bytes patchConfig(Bytes old, const EditorState &state);
 
 // No file (the first run) is no failure: the state keeps its defaults. A file that cannot
 // be read, or whose fields are damaged, fails.
-Status loadConfigFile(const std::filesystem::path &path, EditorState &state,
-                      ConfigFields fields = ConfigFields::All);
+Status loadConfigFile(const std::filesystem::path &path, EditorState &state, ConfigFields fields = ConfigFields::All);
 // Reads what is there, patches it and writes it back in place (never emptied). A failure
 // gives the reason only ("permission denied"); the caller names the file.
-Status saveConfigFile(const std::filesystem::path &path, const EditorState &state,
-                      FileLayer &files = systemFiles());
+Status saveConfigFile(const std::filesystem::path &path, const EditorState &state, FileLayer &files = systemFiles());
 
 // Check boxes hold 0 or 1 (their stored state); flags -1 or 0. Any other value on either
 // side leaves the target as it was.

@@ -7,7 +7,7 @@ namespace cbx::links {
 
 struct Link {
     const char *shown;
-    const char *document;  // relative to the data folder, as AppPaths::file takes it
+    const char *document; // relative to the data folder, as AppPaths::file takes it
 };
 
 // Tools > "Search the KRBS": what the archive is, and where the user's own ripped music is.

@@ -21,10 +21,11 @@ int main(int argc, char **argv) {
         return 0;
     }
     // The conversions need no window and no display either.
-    const cbx::OutputWriters writers = {{".png", [](const cbx::Song &song, const std::filesystem::path &out) {
-        return cbx::roll::writeSongPicture(cbx::roll::buildRoll(song.lines, song.currentLine, cbx::music::kDefaultStart),
-                                           out);
-    }}};
+    const cbx::OutputWriters writers = {
+        {".png", [](const cbx::Song &song, const std::filesystem::path &out) {
+             return cbx::roll::writeSongPicture(
+                 cbx::roll::buildRoll(song.lines, song.currentLine, cbx::music::kDefaultStart), out);
+         }}};
     if (auto status = cbx::runCommandLine(std::vector<std::string>(argv, argv + argc),
                                           cbx::AppPaths::ofExecutable(argv[0]), std::cout, std::cerr, writers))
         return *status;
@@ -40,12 +41,10 @@ int main(int argc, char **argv) {
     cbx::SdlSoundPlayer sound;
     cbx::QtDialogs dialogs(paths.configFile().parent_path() / cbx::kSettingsFileName);
     // No dead end: a document that nothing could show is named, so it can be found by hand.
-    cbx::QtShell shell([&dialogs](const std::string &document) {
-        dialogs.message(cbx::kAppName, cbx::cannotOpenText(document));
-    });
+    cbx::QtShell shell(
+        [&dialogs](const std::string &document) { dialogs.message(cbx::kAppName, cbx::cannotOpenText(document)); });
     cbx::TimeSeededRandom random;
-    cbx::Application program(
-        cbx::Services{sound, shell, dialogs, random, paths});
+    cbx::Application program(cbx::Services{sound, shell, dialogs, random, paths});
     program.endOnQuitSignals();
     program.startMidi();
     program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });

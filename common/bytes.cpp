@@ -5,8 +5,7 @@
 
 namespace cbx {
 
-ByteReader::ByteReader(const std::uint8_t *data, std::size_t size, std::size_t at)
-    : data_(data), size_(size) {
+ByteReader::ByteReader(const std::uint8_t *data, std::size_t size, std::size_t at) : data_(data), size_(size) {
     seek(at);
 }
 

@@ -12,9 +12,7 @@ namespace cbx {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline std::string_view asChars(const Bytes &b) {
-    return {reinterpret_cast<const char *>(b.data()), b.size()};
-}
+inline std::string_view asChars(const Bytes &b) { return {reinterpret_cast<const char *>(b.data()), b.size()}; }
 
 // Reads from a position onwards. Nothing is ever read outside the block: a value that runs
 // past the end reads as zero (a text as what is there), the position moves to the end and
@@ -22,8 +20,7 @@ inline std::string_view asChars(const Bytes &b) {
 class ByteReader {
 public:
     ByteReader(const std::uint8_t *data, std::size_t size, std::size_t at = 0);
-    explicit ByteReader(const Bytes &bytes, std::size_t at = 0)
-        : ByteReader(bytes.data(), bytes.size(), at) {}
+    explicit ByteReader(const Bytes &bytes, std::size_t at = 0) : ByteReader(bytes.data(), bytes.size(), at) {}
 
     std::size_t pos() const { return pos_; }
     std::size_t size() const { return size_; }

@@ -11,9 +11,7 @@
 namespace cbx {
 
 namespace {
-std::error_code lastError() {
-    return std::error_code(errno ? errno : EIO, std::generic_category());
-}
+std::error_code lastError() { return std::error_code(errno ? errno : EIO, std::generic_category()); }
 
 Status lastFailure() { return Status::failure(describeError(lastError())); }
 
@@ -48,7 +46,7 @@ Result<Bytes> readFile(const std::filesystem::path &path, std::size_t maxBytes) 
             bytes.resize(at + got);
             if (got < want) {
                 if (std::ferror(f.get())) return lastFailure();
-                break;  // the end of the file
+                break; // the end of the file
             }
             if (bytes.size() > maxBytes) return tooLarge;
             block = std::max(block, bytes.size());

@@ -23,12 +23,10 @@ Result<Bytes> readFile(const std::filesystem::path &path, std::size_t maxBytes);
 // Writes `bytes` over the start of the file without emptying it: a longer former
 // content keeps its tail. The file is created when missing. A safe save (safewrite.h):
 // on failure the former file is as it was.
-Status writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes,
-                        FileLayer &files = systemFiles());
+Status writeFileInPlace(const std::filesystem::path &path, const Bytes &bytes, FileLayer &files = systemFiles());
 
 // Writes a fresh file (the former content goes), used for the text files. A safe save.
-Status writeFileTruncated(const std::filesystem::path &path, std::string_view bytes,
-                          FileLayer &files = systemFiles());
+Status writeFileTruncated(const std::filesystem::path &path, std::string_view bytes, FileLayer &files = systemFiles());
 
 // "PATH: message", unless the message names the path already (a writer's whole sentence):
 // a message names its file once.

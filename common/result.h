@@ -13,7 +13,7 @@ namespace cbx {
 
 class [[nodiscard]] Status {
 public:
-    Status() = default;  // success
+    Status() = default; // success
     static Status failure(std::string message) {
         Status s;
         s.ok_ = false;

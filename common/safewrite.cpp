@@ -177,8 +177,8 @@ bool isSymbolicLink(const fs::path &path) {
 }
 
 fs::path temporaryNameFor(const fs::path &target, unsigned n) {
-    return target.parent_path() /
-           ("." + target.filename().string() + "." + std::to_string(processNumber()) + "-" + std::to_string(n) + ".tmp");
+    return target.parent_path() / ("." + target.filename().string() + "." + std::to_string(processNumber()) + "-" +
+                                   std::to_string(n) + ".tmp");
 }
 
 namespace {
@@ -200,7 +200,7 @@ long temporaryOwner(const std::string &name, const std::string &targetName) {
 bool processRuns(long pid) {
 #ifdef _WIN32
     (void)pid;
-    return true;  // not known here: keep the file
+    return true; // not known here: keep the file
 #else
     return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 #endif
@@ -281,8 +281,7 @@ Status writeInPlace(const fs::path &target, std::string_view bytes, bool whole, 
     return {};
 }
 
-Result<SaveWay> writeFileSafely(const fs::path &requested, std::string_view bytes, WriteForm form,
-                                FileLayer &files) {
+Result<SaveWay> writeFileSafely(const fs::path &requested, std::string_view bytes, WriteForm form, FileLayer &files) {
     // A link where the program made up the name is never followed: it may lead anywhere.
     if (!files.followsLinks() && isSymbolicLink(requested)) return Status::failure(kLinkNotWritten);
     const fs::path target = files.followsLinks() ? realTarget(requested) : requested;
@@ -294,7 +293,8 @@ Result<SaveWay> writeFileSafely(const fs::path &requested, std::string_view byte
 
     // A file that may not be written today stays so: the rename would get round it.
     if (exists) {
-        if (fs::is_directory(target, ec)) return Status::failure(describeError(std::make_error_code(std::errc::is_a_directory)));
+        if (fs::is_directory(target, ec))
+            return Status::failure(describeError(std::make_error_code(std::errc::is_a_directory)));
         if (const auto refused = files.checkWritable(target)) return failed(refused);
     }
 

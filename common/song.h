@@ -20,11 +20,11 @@ inline constexpr const char *kFreshLine = "#PLAY ";
 struct Song {
     std::string title;
     std::string author;
-    std::vector<std::string> lines;  // the code list, line 0 (the name line) included
+    std::vector<std::string> lines; // the code list, line 0 (the name line) included
     std::string currentLine = kFreshLine;
     std::int16_t spareOctave = 3;
-    std::int16_t lineOctave = 3;     // the octave the current line has reached
-    std::int16_t musicLoop = 0;      // -1 loops, 0 ends; any other value is kept as it is
+    std::int16_t lineOctave = 3; // the octave the current line has reached
+    std::int16_t musicLoop = 0;  // -1 loops, 0 ends; any other value is kept as it is
     bool operator==(const Song &) const = default;
 };
 

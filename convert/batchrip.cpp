@@ -30,7 +30,7 @@ public:
 
 struct WorldJob {
     fs::path world;
-    std::string folder;  // the world's folder name inside OUT_DIR
+    std::string folder; // the world's folder name inside OUT_DIR
     std::vector<std::string> rows, errors, warnings;
     int files = 0;
     bool ripped = false;
@@ -51,14 +51,14 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
         job.errors.push_back(name + ": cannot be read: " + bytes.message());
         return;
     }
-    const Result<ProgramListing> read = listWorldMusic(*bytes, 1);  // the worlds share the cores
+    const Result<ProgramListing> read = listWorldMusic(*bytes, 1); // the worlds share the cores
     if (!read) {
         job.errors.push_back(name + ": " + read.message() + "; skipped");
         return;
     }
     const ProgramListing &listing = *read;
     for (const std::string &p : listing.problems) job.warnings.push_back(name + ": " + p);
-    if (listing.programs.empty()) {  // read, but no music: no empty folder for it
+    if (listing.programs.empty()) { // read, but no music: no empty folder for it
         job.ripped = true;
         return;
     }
@@ -183,8 +183,8 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     const bool indexIsLink = isSymbolicLink(indexPath);
     if (!indexIsLink && fs::exists(indexPath, ec)) {
         auto old = readFile(indexPath, kMaxRipIndexBytes);
-        oldIndexOk = old && std::string_view(reinterpret_cast<const char *>(old->data()), old->size())
-                                    .starts_with(index);
+        oldIndexOk =
+            old && std::string_view(reinterpret_cast<const char *>(old->data()), old->size()).starts_with(index);
         if (oldIndexOk) {
             index.assign(old->begin(), old->end());
             if (!index.empty() && index.back() != '\n') index += '\n';
@@ -203,7 +203,8 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     if (indexIsLink)
         result.index = Status::failure(indexPath.string() + " " + kLinkNotWritten);
     else if (!oldIndexOk)
-        result.index = Status::failure(indexPath.string() + ": is not an index of ripped music, so it was left as it was");
+        result.index =
+            Status::failure(indexPath.string() + ": is not an index of ripped music, so it was left as it was");
     else if (const Status written = writeFileTruncated(indexPath, index, files); !written)
         result.index = Status::failure(aboutFile(indexPath, written.message()));
     return result;

@@ -41,9 +41,7 @@ std::vector<std::string> exportedProgram(const Song &song, const std::string &ob
 }
 
 namespace {
-Status failure(std::string error) {
-    return Status::failure(std::move(error));
-}
+Status failure(std::string error) { return Status::failure(std::move(error)); }
 
 // Asked to fit, a song that still drops a statement or runs dry in some start is no conversion.
 ConvertResult unfitted(const FitResult &fit) {
@@ -89,7 +87,8 @@ ConvertResult readSong(Song &song, const fs::path &in, const ConvertOptions &opt
                        (options.keepTempo ? "--keep-tempo" : "--ticks-per-quarter") + " is for MIDI files");
     if (options.object > 0 && kind != FileKind::Zzt && kind != FileKind::Brd)
         return failure("has no music programs to choose from: --object is for worlds and boards");
-    if (options.song > 0 && kind != FileKind::Zzm) return failure("has no songs to choose from: --song is for ZZM files");
+    if (options.song > 0 && kind != FileKind::Zzm)
+        return failure("has no songs to choose from: --song is for ZZM files");
     Converted r;
     if (kind == FileKind::Mid) {
         const Result<MidiSong> read = readMidiFile(in);
@@ -112,12 +111,11 @@ ConvertResult readSong(Song &song, const fs::path &in, const ConvertOptions &opt
         char timing[96];
         std::snprintf(timing, sizeof timing, "; timing error at most %.1f ms, %.1f ms on average; ", s.maxErrorMs,
                       s.meanErrorMs);
-        r.notes.push_back(std::to_string(s.notesTaken) + (s.notesTaken == 1 ? " note" : " notes") + " taken, " +
-                          std::to_string(s.notesLost) + " lost to overlap, " + std::to_string(s.octavesMoved) +
-                          " moved by octaves" +
-                          (s.drumsLeftOut > 0 ? ", " + std::to_string(s.drumsLeftOut) + " drums left out" : "") +
-                          timing + "at " + std::to_string(mo.ticksPerQuarter) + " ticks a quarter it " +
-                          tempoText(midi, mo.ticksPerQuarter) + ".");
+        r.notes.push_back(
+            std::to_string(s.notesTaken) + (s.notesTaken == 1 ? " note" : " notes") + " taken, " +
+            std::to_string(s.notesLost) + " lost to overlap, " + std::to_string(s.octavesMoved) + " moved by octaves" +
+            (s.drumsLeftOut > 0 ? ", " + std::to_string(s.drumsLeftOut) + " drums left out" : "") + timing + "at " +
+            std::to_string(mo.ticksPerQuarter) + " ticks a quarter it " + tempoText(midi, mo.ticksPerQuarter) + ".");
         if (options.fit && !s.fit.fitted()) return unfitted(s.fit);
         for (const std::string &p : s.fit.problems) r.notes.push_back(p);
         return r;
@@ -133,7 +131,8 @@ ConvertResult readSong(Song &song, const fs::path &in, const ConvertOptions &opt
     case FileKind::Cbx: {
         const SongReadResult read = decodeSong(*bytes, song.lines.empty() ? std::string("@") : song.lines[0]);
         if (!read.complete())
-            return failure("is no whole song file: " + (read.problem.empty() ? std::string("it is cut short") : read.problem));
+            return failure("is no whole song file: " +
+                           (read.problem.empty() ? std::string("it is cut short") : read.problem));
         song = read.song;
         break;
     }
@@ -146,8 +145,8 @@ ConvertResult readSong(Song &song, const fs::path &in, const ConvertOptions &opt
         break;
     }
     case FileKind::Zzm: {
-        const Result<zzm::Collection> read = zzm::readCollection(std::string_view(
-            reinterpret_cast<const char *>(bytes->data()), bytes->size()));
+        const Result<zzm::Collection> read =
+            zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
         if (!read) return failure(read.message());
         const zzm::Song *chosen = options.song > 0 ? read->find(options.song) : &read->songs.front();
         if (!chosen) return failure("has no song number " + std::to_string(options.song) + " (see --list)");
@@ -163,8 +162,8 @@ ConvertResult readSong(Song &song, const fs::path &in, const ConvertOptions &opt
     }
     case FileKind::Brd:
     case FileKind::Zzt: {
-        ConvertResult imported = importProgram(song, kind == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes),
-                                               options);
+        ConvertResult imported =
+            importProgram(song, kind == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes), options);
         if (!imported) return imported;
         r = std::move(*imported);
         break;
@@ -190,7 +189,8 @@ ConvertResult readInto(Song &into, const fs::path &in, const ConvertOptions &opt
 ConvertResult writeFrom(const Song &song, const std::string &objectName, const fs::path &out,
                         const fs::path &boardTemplate, int endlessSeconds) {
     const FileKind kind = kindOfPath(out);
-    if (!canWrite(kind)) return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid, .zzm or .wav)");
+    if (!canWrite(kind))
+        return failure("is of a kind that cannot be written (use .cbx, .txt, .brd, .mid, .zzm or .wav)");
     Converted r;
     switch (kind) {
     case FileKind::Cbx: {
@@ -215,7 +215,8 @@ ConvertResult writeFrom(const Song &song, const std::string &objectName, const f
         if (Status w = exportMidi(exportedProgram(song, objectName), out, song.title); !w) return w;
         break;
     case FileKind::Zzm:
-        if (Status w = writeFileTruncated(out, zzm::writeCollection(collectionOf(song, objectName), zzm::stampTime())); !w)
+        if (Status w = writeFileTruncated(out, zzm::writeCollection(collectionOf(song, objectName), zzm::stampTime()));
+            !w)
             return failure("cannot be written: " + w.message());
         break;
     case FileKind::Wav: {

@@ -24,20 +24,20 @@ bool canRead(FileKind kind);
 bool canWrite(FileKind kind);
 
 struct ConvertOptions {
-    bool fit = false;         // run the timing fitter after reading
-    int object = 0;           // the program's number in the listing (from 1); 0: the first
-    int track = 0;            // the part's number in the MIDI file (from 1); 0: the first
-    int ticksPerQuarter = 0;  // 0: defaultTicksPerQuarter, or with keepTempo tempoTicksPerQuarter
+    bool fit = false;        // run the timing fitter after reading
+    int object = 0;          // the program's number in the listing (from 1); 0: the first
+    int track = 0;           // the part's number in the MIDI file (from 1); 0: the first
+    int ticksPerQuarter = 0; // 0: defaultTicksPerQuarter, or with keepTempo tempoTicksPerQuarter
     bool keepTempo = false;
     // The command line's: the object's name, title and author come from the source where it
     // has them (a program's @name, our exports' comments), else they stay the defaults.
     bool nameFromSource = false;
-    int song = 0;             // the song's number in a ZZM collection; 0: the first
+    int song = 0; // the song's number in a ZZM collection; 0: the first
 };
 
 struct Converted {
     std::vector<std::string> notes;        // worth telling the user
-    std::optional<std::string> objectName;  // the source's own name for the object (nameFromSource)
+    std::optional<std::string> objectName; // the source's own name for the object (nameFromSource)
 };
 // On failure the message says what is wrong, without the file's name.
 using ConvertResult = Result<Converted>;

@@ -58,7 +58,7 @@ int dataBytes(std::uint8_t status) {
 // Meta events whose length is fixed by the standard.
 int metaLength(std::uint8_t type) {
     switch (type) {
-    case 0x00: return 2;  // sequence number (or 0, handled by the caller)
+    case 0x00: return 2; // sequence number (or 0, handled by the caller)
     case 0x20: return 1;
     case 0x2F: return 0;
     case 0x51: return 3;
@@ -98,7 +98,7 @@ std::string trackProblem(Reader in, int number) {
             }
             continue;
         }
-        running = 0;  // system and meta events end running status
+        running = 0; // system and meta events end running status
         // A system exclusive message whole in one event, ended by F7; the escapes and
         // the messages in pieces (F7 events) are refused, as libsmf mistakes them.
         if (status == 0xF0) {
@@ -116,8 +116,7 @@ std::string trackProblem(Reader in, int number) {
         if (status != 0xFF) return which + ": an event of an unknown kind";
         std::uint8_t type = 0;
         std::uint32_t length = 0;
-        if (!in.u8(type) || type >= 0x80 || !in.vlq(length))
-            return which + ": a damaged meta event";
+        if (!in.u8(type) || type >= 0x80 || !in.vlq(length)) return which + ": a damaged meta event";
         const int fixed = metaLength(type);
         if (fixed >= 0 && static_cast<int>(length) != fixed && !(type == 0x00 && length == 0))
             return which + ": a meta event of the wrong length";

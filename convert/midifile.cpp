@@ -30,14 +30,12 @@ namespace cbx {
 namespace {
 // libsmf reports through GLib's log; its words go into the error instead of onto stderr.
 thread_local std::string smfMessage;
-void smfLog(const gchar *, GLogLevelFlags, const gchar *message, gpointer) {
-    smfMessage = message ? message : "";
-}
+void smfLog(const gchar *, GLogLevelFlags, const gchar *message, gpointer) { smfMessage = message ? message : ""; }
 void quietLibsmf() {
     static std::once_flag once;
     std::call_once(once, [] {
-        g_log_set_handler("libsmf", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                               G_LOG_FLAG_RECURSION),
+        g_log_set_handler("libsmf",
+                          static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
                           smfLog, nullptr);
     });
 }
@@ -88,7 +86,7 @@ bool loadsWithoutStopping(const std::vector<std::uint8_t> &bytes) {
     return true;
 #else
     const pid_t child = fork();
-    if (child < 0) return true;  // no way to tell: go on
+    if (child < 0) return true; // no way to tell: go on
     if (child == 0) {
         // The child ends as the library makes it end, whoever watches for crashes here.
         for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, SIG_DFL);
@@ -150,7 +148,8 @@ public:
             const std::vector<std::vector<std::uint8_t>> patterns = patternsOf(bytes_);
             for (std::size_t i = 0; i < patterns.size(); ++i) {
                 if (Status loaded = load(patterns[i]); !loaded)
-                    return Status::failure(loaded.message() + " in track " + std::to_string(i + 1) + " of a type 2 file");
+                    return Status::failure(loaded.message() + " in track " + std::to_string(i + 1) +
+                                           " of a type 2 file");
                 readTempo(i == 0);
                 collectEvents(at, 1);
                 const double length = smf_get_length_seconds(smf_.get());
@@ -169,7 +168,7 @@ private:
         double start;
         bool on;
     };
-    using NoteId = std::array<int, 3>;  // track, channel, key
+    using NoteId = std::array<int, 3>; // track, channel, key
 
     Status check() const {
         if (bytes_.size() > kMaxMidiBytes) return Status::failure("too big for a MIDI file");
@@ -277,7 +276,7 @@ private:
                 if (used[i - first]) continue;
                 const Pending &p = events_[i];
                 const NoteId id{p.track, p.channel, p.key};
-                close(id, p.start);  // a key struck again ends its earlier note
+                close(id, p.start); // a key struck again ends its earlier note
                 if (!p.on) continue;
                 open_[id] = song_.notes.size();
                 song_.notes.push_back({p.start, p.start, p.track, p.channel, p.key});
@@ -318,15 +317,15 @@ private:
     MidiSong song_;
     std::map<int, std::string> names_;
     std::vector<Pending> events_;
-    std::map<NoteId, std::size_t> open_;  // sounding notes: where they are in song_.notes
+    std::map<NoteId, std::size_t> open_; // sounding notes: where they are in song_.notes
 };
 } // namespace
 
 Result<MidiSong> readMidiBytes(const std::vector<std::uint8_t> &bytes) { return MidiFileReader(bytes).read(); }
 
 Status writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
-                   const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,
-                   FileLayer &files) {
+                     const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,
+                     FileLayer &files) {
     quietLibsmf();
     smfMessage.clear();
     SmfPtr smf(smf_new());
@@ -400,7 +399,8 @@ Status writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecon
     auto bytes = saved ? readFile(scratch, kMaxMidiBytes) : Result<Bytes>(Status::failure("not saved"));
     std::filesystem::remove(scratch, ec);
     if (!bytes) {
-        return Status::failure(!saved && !smfMessage.empty() ? "could not be written (" + smfMessage + ")" : "could not be written");
+        return Status::failure(!saved && !smfMessage.empty() ? "could not be written (" + smfMessage + ")"
+                                                             : "could not be written");
     }
     if (const Status written = writeFileTruncated(path, asChars(*bytes), files); !written) {
         return Status::failure("could not be written: " + written.message());

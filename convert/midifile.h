@@ -1,6 +1,6 @@
 #pragma once
-// Standard MIDI Files (type 0 and 1; type 2 as its tracks one after another) through libsmf: the notes of every track and
-// channel for the import, and a type-0 file of notes for the export.
+// Standard MIDI Files (type 0 and 1; type 2 as its tracks one after another) through libsmf: the notes of every track
+// and channel for the import, and a type-0 file of notes for the export.
 
 #include "common/result.h"
 #include "common/safewrite.h"
@@ -12,20 +12,20 @@
 
 namespace cbx {
 
-inline constexpr int kDrumChannel = 9;  // channel 10, counted from 0
+inline constexpr int kDrumChannel = 9; // channel 10, counted from 0
 
 struct MidiNote {
-    double start = 0, end = 0;  // seconds, through the file's tempo map
-    int track = 0;              // from 1
-    int channel = 0;            // 0..15
-    int key = 0;                // 0..127
+    double start = 0, end = 0; // seconds, through the file's tempo map
+    int track = 0;             // from 1
+    int channel = 0;           // 0..15
+    int key = 0;               // 0..127
 };
 
 // A track, or one channel of it, as the import offers it.
 struct MidiPart {
-    int track = 0;     // from 1
-    int channel = -1;  // 0..15, or -1 for every channel of the track
-    std::string name;  // the track's name, when it has one
+    int track = 0;    // from 1
+    int channel = -1; // 0..15, or -1 for every channel of the track
+    std::string name; // the track's name, when it has one
     int notes = 0;
     int lowest = 127, highest = 0;
     bool drums() const { return channel == kDrumChannel; }
@@ -34,11 +34,11 @@ struct MidiPart {
 struct MidiSong {
     int format = 0;
     int ppqn = 0;
-    int firstTempo = 500000;  // microseconds per quarter note at the start
-    int tempoChanges = 0;     // tempo events after the first
-    std::vector<MidiNote> notes;  // by start time
-    std::vector<MidiPart> parts;  // tracks with notes; a track of several channels is
-                                  // offered whole and then channel by channel
+    int firstTempo = 500000;     // microseconds per quarter note at the start
+    int tempoChanges = 0;        // tempo events after the first
+    std::vector<MidiNote> notes; // by start time
+    std::vector<MidiPart> parts; // tracks with notes; a track of several channels is
+                                 // offered whole and then channel by channel
 };
 
 // Far more than any song's notes take.
@@ -59,7 +59,7 @@ struct MidiOutNote {
 
 // Writes a type-0 file: one track holding the name, the tempo and the notes.
 Status writeMidiFile(const std::filesystem::path &path, int ppqn, int microsecondsPerQuarter,
-                   const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,
-                   FileLayer &files = systemFiles());
+                     const std::string &trackName, const std::vector<MidiOutNote> &notes, long endPulse,
+                     FileLayer &files = systemFiles());
 
 } // namespace cbx

@@ -11,23 +11,20 @@
 namespace cbx {
 
 namespace {
-constexpr int kLowestKey = 36, kHighestKey = 107;  // ZZT's octaves 1-6
+constexpr int kLowestKey = 36, kHighestKey = 107; // ZZT's octaves 1-6
 
 constexpr std::array<DrumKey, 31> kDrumTable{{
-    {35, "acoustic bass drum", 9}, {36, "bass drum", 9},
-    {37, "side stick", 0}, {42, "closed hi-hat", 0}, {44, "pedal hi-hat", 0}, {46, "open hi-hat", 0},
-    {38, "acoustic snare", 6}, {40, "electric snare", 4}, {39, "hand clap", 4},
-    {41, "low floor tom", 7}, {43, "high floor tom", 7}, {45, "low tom", 7}, {47, "low-mid tom", 7},
-    {48, "high-mid tom", 7}, {50, "high tom", 7},
-    {49, "crash cymbal 1", 4}, {52, "Chinese cymbal", 4}, {55, "splash cymbal", 4}, {57, "crash cymbal 2", 4},
-    {54, "tambourine", 4},
-    {51, "ride cymbal 1", 2}, {53, "ride bell", 2}, {59, "ride cymbal 2", 2}, {56, "cowbell", 2},
-    {71, "short whistle", 1}, {72, "long whistle", 1},
-    {75, "claves", 5}, {76, "high wood block", 5}, {77, "low wood block", 8},
-    {60, "high bongo", 5}, {61, "low bongo", 8},
+    {35, "acoustic bass drum", 9}, {36, "bass drum", 9},     {37, "side stick", 0},     {42, "closed hi-hat", 0},
+    {44, "pedal hi-hat", 0},       {46, "open hi-hat", 0},   {38, "acoustic snare", 6}, {40, "electric snare", 4},
+    {39, "hand clap", 4},          {41, "low floor tom", 7}, {43, "high floor tom", 7}, {45, "low tom", 7},
+    {47, "low-mid tom", 7},        {48, "high-mid tom", 7},  {50, "high tom", 7},       {49, "crash cymbal 1", 4},
+    {52, "Chinese cymbal", 4},     {55, "splash cymbal", 4}, {57, "crash cymbal 2", 4}, {54, "tambourine", 4},
+    {51, "ride cymbal 1", 2},      {53, "ride bell", 2},     {59, "ride cymbal 2", 2},  {56, "cowbell", 2},
+    {71, "short whistle", 1},      {72, "long whistle", 1},  {75, "claves", 5},         {76, "high wood block", 5},
+    {77, "low wood block", 8},     {60, "high bongo", 5},    {61, "low bongo", 8},
 }};
-constexpr const char *kZztDrumNames[10] = {"Tick",     "Tweet",     "Cowbell", "",        "Hi snare",
-                                           "High woodblock", "Low snare", "Low tom", "Low woodblock", "Bass drum"};
+constexpr const char *kZztDrumNames[10] = {
+    "Tick", "Tweet", "Cowbell", "", "Hi snare", "High woodblock", "Low snare", "Low tom", "Low woodblock", "Bass drum"};
 // What the export writes for each drum.
 constexpr std::array<int, 10> kDrumKeys{42, 71, 56, 42, 40, 76, 38, 45, 77, 36};
 
@@ -38,9 +35,19 @@ struct Duration {
     const char *text;
 };
 // Largest first: T S I Q H W, dotted, and the triplets that last a whole tick or more.
-constexpr std::array<Duration, 13> kDurations{{{48, "W."}, {32, "W"}, {24, "H."}, {16, "H"},
-                                                {12, "Q."}, {10, "W3"}, {8, "Q"}, {6, "I."},
-                                                {5, "H3"}, {4, "I"}, {3, "S."}, {2, "S"}, {1, "T"}}};
+constexpr std::array<Duration, 13> kDurations{{{48, "W."},
+                                               {32, "W"},
+                                               {24, "H."},
+                                               {16, "H"},
+                                               {12, "Q."},
+                                               {10, "W3"},
+                                               {8, "Q"},
+                                               {6, "I."},
+                                               {5, "H3"},
+                                               {4, "I"},
+                                               {3, "S."},
+                                               {2, "S"},
+                                               {1, "T"}}};
 } // namespace
 
 std::span<const DrumKey> drumTable() { return kDrumTable; }
@@ -135,9 +142,9 @@ private:
     struct Placed {
         long start, end;
         double exactStart, exactEnd;
-        int rank;  // the higher wins
+        int rank; // the higher wins
         bool drum;
-        int key;   // moved into range for notes
+        int key; // moved into range for notes
         bool moved;
     };
 
@@ -145,7 +152,7 @@ private:
     // rounded to whole ticks and moved by octaves into ZZT's range.
     void place(const MidiPart &part) {
         MidiImportSummary &sum = grid_.summary;
-        const double scale = sum.ticksPerQuarter / (song_.firstTempo / 1e6);  // ZZT ticks per second
+        const double scale = sum.ticksPerQuarter / (song_.firstTempo / 1e6); // ZZT ticks per second
         for (const MidiNote &n : song_.notes) {
             if (n.track != part.track || (part.channel >= 0 && n.channel != part.channel)) continue;
             const bool drum = n.channel == kDrumChannel;
@@ -189,15 +196,17 @@ private:
             if (a.at != b.at) return a.at < b.at;
             return !a.start && b.start;
         });
-        std::set<std::tuple<int, long, std::size_t>> sounding;  // rank, start (later wins), note
+        std::set<std::tuple<int, long, std::size_t>> sounding; // rank, start (later wins), note
         taken_.assign(notes_.size(), false);
         for (std::size_t e = 0; e < edges.size();) {
             const long at = edges[e].at;
             for (; e < edges.size() && edges[e].at == at; ++e) {
                 const Placed &p = notes_[edges[e].note];
                 const auto key = std::make_tuple(p.rank, p.start, edges[e].note);
-                if (edges[e].start) sounding.insert(key);
-                else sounding.erase(key);
+                if (edges[e].start)
+                    sounding.insert(key);
+                else
+                    sounding.erase(key);
             }
             const long winner = sounding.empty() ? -1 : static_cast<long>(std::get<2>(*sounding.rbegin()));
             if (winner != current_) {
@@ -240,7 +249,8 @@ private:
             }
             ++sum.notesTaken;
             if (notes_[i].moved) ++sum.octavesMoved;
-            for (double err : {std::abs(notes_[i].start - notes_[i].exactStart), std::abs(notes_[i].end - notes_[i].exactEnd)}) {
+            for (double err :
+                 {std::abs(notes_[i].start - notes_[i].exactStart), std::abs(notes_[i].end - notes_[i].exactEnd)}) {
                 const double ms = err * kZztTickMs;
                 sum.maxErrorMs = std::max(sum.maxErrorMs, ms);
                 errorSum += ms;
@@ -256,7 +266,7 @@ private:
     std::vector<bool> taken_;
     GridMusic grid_;
     long since_ = 0;
-    long current_ = -1;  // the note sounding, -1 for a rest
+    long current_ = -1; // the note sounding, -1 for a rest
 };
 } // namespace
 
@@ -279,7 +289,7 @@ MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportO
         song.lineOctave = 3;
     };
 
-    std::string duration = "T";  // a fresh statement starts at T
+    std::string duration = "T"; // a fresh statement starts at T
     for (const GridSound &s : grid.sounds) {
         for (const auto &[text, ticks] : durationsFor(s.ticks)) {
             (void)ticks;

@@ -22,21 +22,21 @@
 
 namespace cbx {
 
-inline constexpr double kZztTickMs = 1000.0 * 65536.0 / 1193181.8;  // 54.9254 ms
+inline constexpr double kZztTickMs = 1000.0 * 65536.0 / 1193181.8; // 54.9254 ms
 
 struct MidiImportOptions {
-    int part = 0;              // index into MidiSong::parts
-    int ticksPerQuarter = 0;   // 0: defaultTicksPerQuarter
+    int part = 0;            // index into MidiSong::parts
+    int ticksPerQuarter = 0; // 0: defaultTicksPerQuarter
     bool lowestWins = false;
-    bool drums = true;         // false: notes of channel 10 are left out
-    std::string idlesText = "4";  // the idles box: the idle line after each line built
+    bool drums = true;           // false: notes of channel 10 are left out
+    std::string idlesText = "4"; // the idles box: the idle line after each line built
 };
 
 struct MidiImportSummary {
     int notesTaken = 0;
-    int notesLost = 0;     // never heard: another note won the whole of their time
+    int notesLost = 0; // never heard: another note won the whole of their time
     int drumsLeftOut = 0;
-    int octavesMoved = 0;  // notes moved into ZZT's octaves
+    int octavesMoved = 0; // notes moved into ZZT's octaves
     double maxErrorMs = 0, meanErrorMs = 0;
     int ticksPerQuarter = 0;
     FitResult fit;
@@ -89,7 +89,7 @@ struct GridSound {
 };
 
 struct GridMusic {
-    std::vector<GridSound> sounds;  // back to back, from tick 0
+    std::vector<GridSound> sounds; // back to back, from tick 0
     MidiImportSummary summary;
 };
 

@@ -22,9 +22,9 @@ std::vector<MidiOutNote> midiNotesOf(const std::vector<std::string> &program, lo
             m.channel = kDrumChannel;
             m.key = midiKeyOfDrum(n.note - music::kDrumByte);
         } else if (n.note == music::kRestByte || music::tableFrequency(n.note) == 0) {
-            continue;  // rests and silent notes
+            continue; // rests and silent notes
         } else {
-            m.key = (n.note >> 4) * 12 + (n.note & 0x0F) + 24;  // octave 3 C is 60
+            m.key = (n.note >> 4) * 12 + (n.note & 0x0F) + 24; // octave 3 C is 60
         }
         out.push_back(m);
     }

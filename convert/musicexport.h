@@ -13,7 +13,7 @@
 namespace cbx {
 
 inline constexpr int kExportTicksPerQuarter = 8;
-inline constexpr int kExportMicrosecondsPerQuarter = 439403;  // 8 ZZT ticks
+inline constexpr int kExportMicrosecondsPerQuarter = 439403; // 8 ZZT ticks
 
 // The engine's events of one pass of the program as MIDI notes on the ZZT tick grid,
 // starting at 0 with the first event; `endTick` is where the last sound ends.
@@ -28,13 +28,13 @@ inline constexpr int kMaxEndlessSeconds = 30 * 60;
 // ends, or nothing at all, with what keeps it silent.
 struct WavPlan {
     enum Kind { Pass, Endless, Silent } kind = Pass;
-    std::string why;  // Silent: "the program waits for a message at its first line"...
+    std::string why; // Silent: "the program waits for a message at its first line"...
 };
 WavPlan planWav(const std::vector<std::string> &program);
 
 struct WavWritten {
     WavPlan plan;
-    double seconds = 0;  // of sound written
+    double seconds = 0; // of sound written
     int endlessSeconds = kDefaultEndlessSeconds;
 };
 // "12.4 s", "nothing plays: ...", "the song never ends: the first 3 minutes"

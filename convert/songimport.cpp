@@ -34,15 +34,17 @@ std::vector<std::string> playedLines(const std::vector<std::string> &codeLines, 
     program.reserve(codeLines.size() + 2);
     program.emplace_back("@");
     program.insert(program.end(), codeLines.begin(), codeLines.end());
-    if (musicLoop == kTrue) program.emplace_back("#restart");
-    else if (musicLoop == kFalse) program.emplace_back("#end");
+    if (musicLoop == kTrue)
+        program.emplace_back("#restart");
+    else if (musicLoop == kFalse)
+        program.emplace_back("#end");
     return program;
 }
 
 bool sameMusic(const std::vector<std::string> &a, const std::vector<std::string> &b) {
     const music::SongAnalysis x = music::analyzeSong(a), y = music::analyzeSong(b);
-    if (x.notes.size() != y.notes.size() || x.drops.size() != y.drops.size() ||
-        x.gaps.size() != y.gaps.size() || x.cuts.size() != y.cuts.size() || x.endTick != y.endTick)
+    if (x.notes.size() != y.notes.size() || x.drops.size() != y.drops.size() || x.gaps.size() != y.gaps.size() ||
+        x.cuts.size() != y.cuts.size() || x.endTick != y.endTick)
         return false;
     for (std::size_t i = 0; i < x.notes.size(); ++i) {
         const auto &p = x.notes[i], &q = y.notes[i];
@@ -72,8 +74,10 @@ void splitLongLines(ImportedSong &song) {
         std::size_t k = 0;
         for (std::size_t i = 0; i < song.lines.size(); ++i) {
             if (k < longs.size() && longs[k].index == i) {
-                if (use[k]) out.insert(out.end(), longs[k].pieces.begin(), longs[k].pieces.end());
-                else out.push_back(song.lines[i]);
+                if (use[k])
+                    out.insert(out.end(), longs[k].pieces.begin(), longs[k].pieces.end());
+                else
+                    out.push_back(song.lines[i]);
                 ++k;
             } else {
                 out.push_back(song.lines[i]);

@@ -22,10 +22,10 @@
 namespace cbx {
 
 struct ImportedSong {
-    std::vector<std::string> lines;  // the code lines under the name line
-    std::int16_t musicLoop = 0;      // -1 when the program ended with #restart
+    std::vector<std::string> lines; // the code lines under the name line
+    std::int16_t musicLoop = 0;     // -1 when the program ended with #restart
     std::optional<std::string> title, author;
-    std::optional<std::string> name;  // the program's own @name (its first line), when it has one
+    std::optional<std::string> name; // the program's own @name (its first line), when it has one
     std::vector<int> longLines;      // indices into `lines` that a song file cannot hold
     int splitLines = 0;              // long lines split into shorter ones
     // What the user should know about the import, one sentence each; lines are numbered as

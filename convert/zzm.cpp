@@ -48,9 +48,7 @@ std::string titleText(std::string_view s) {
     return t;
 }
 
-std::string plural(int n, const char *one, const char *many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string plural(int n, const char *one, const char *many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 // A 64th note of v1.1 becomes "t"; a triplet mark right after it would make "t" last 256
 // ticks (its length divides to 0), so it goes too.
@@ -82,15 +80,14 @@ const Song *Collection::find(int number) const {
 }
 
 Result<Collection> readCollection(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos)
-        return Status::failure("is no ZZM file: it holds binary bytes");
+    if (text.find('\0') != std::string_view::npos) return Status::failure("is no ZZM file: it holds binary bytes");
     // DOS text may end at a Ctrl+Z.
     if (const std::size_t eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
 
     Collection c;
     std::map<int, std::string> titles;
     std::vector<int> titleOrder;
-    int current = -1;  // index of the song being read
+    int current = -1; // index of the song being read
     bool ended = false;
     int highest = 0, stray = 0, unknown = 0, renumbered = 0;
     std::size_t start = 0;
@@ -139,8 +136,10 @@ Result<Collection> readCollection(std::string_view text) {
             } else if (ended) {
                 continue;
             } else if (takeWord(cmd, "SONGS")) {
-                if (takeWord(cmd, "END")) current = -1;
-                else if (!takeWord(cmd, "BEGIN")) ++unknown;
+                if (takeWord(cmd, "END"))
+                    current = -1;
+                else if (!takeWord(cmd, "BEGIN"))
+                    ++unknown;
             } else if (takeWord(cmd, "TITLE")) {
                 c.title = titleText(cmd);
             } else if (takeWord(cmd, "GENDATE")) {
@@ -161,8 +160,8 @@ Result<Collection> readCollection(std::string_view text) {
             ++stray;
             continue;
         }
-        std::string play = c.version == "1.1" ? shortenSixtyFourths(line, c.shortened, c.tripletsDropped)
-                                              : std::string(line);
+        std::string play =
+            c.version == "1.1" ? shortenSixtyFourths(line, c.shortened, c.tripletsDropped) : std::string(line);
         c.songs[static_cast<std::size_t>(current)].lines.push_back(std::move(play));
     }
     if (c.songs.empty()) return Status::failure("is no ZZM file: it holds no song");
@@ -190,7 +189,8 @@ Result<Collection> readCollection(std::string_view text) {
     if (stray > 0) c.notes.push_back(plural(stray, "line", "lines") + " outside any song left out.");
     if (unknown > 0) c.notes.push_back(plural(unknown, "command", "commands") + " not understood and left out.");
     if (orphanTitles > 0)
-        c.notes.push_back(plural(orphanTitles, "song title names", "song titles name") + " a song the file does not hold.");
+        c.notes.push_back(plural(orphanTitles, "song title names", "song titles name") +
+                          " a song the file does not hold.");
     return c;
 }
 

@@ -19,19 +19,19 @@ namespace cbx::zzm {
 inline constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
 struct Song {
-    int number = 0;                  // as the file numbers it (see readCollection)
-    std::string title;               // "~" already turned into spaces
-    std::vector<std::string> lines;  // each one #PLAY statement's argument
+    int number = 0;                 // as the file numbers it (see readCollection)
+    std::string title;              // "~" already turned into spaces
+    std::vector<std::string> lines; // each one #PLAY statement's argument
 };
 
 struct Collection {
-    std::string version;  // "1.0", "1.1" or empty (no header line)
+    std::string version; // "1.0", "1.1" or empty (no header line)
     std::string title;
     std::string gendate, gentime;
     std::vector<Song> songs;
-    int shortened = 0;                // 64th notes ("y") read as "t"
-    int tripletsDropped = 0;          // "3" after such a note, which would make "t" last 256 ticks
-    std::vector<std::string> notes;   // odd things read past, one sentence each
+    int shortened = 0;              // 64th notes ("y") read as "t"
+    int tripletsDropped = 0;        // "3" after such a note, which would make "t" last 256 ticks
+    std::vector<std::string> notes; // odd things read past, one sentence each
     const Song *find(int number) const;
 };
 
@@ -45,7 +45,7 @@ double songSeconds(const Song &song);
 
 struct Stamp {
     std::time_t when = 0;
-    bool utc = true;  // SOURCE_DATE_EPOCH is UTC; the time of writing is the user's own
+    bool utc = true; // SOURCE_DATE_EPOCH is UTC; the time of writing is the user's own
 };
 // The time to stamp a file with: SOURCE_DATE_EPOCH when it is set to a number, or now.
 Stamp stampTime();

@@ -11,8 +11,8 @@
 namespace cbx {
 
 struct ZzmImport {
-    ImportedSong song;               // the #PLAY lines with the fitter's idles
-    std::vector<std::string> notes;  // worth telling the user
+    ImportedSong song;              // the #PLAY lines with the fitter's idles
+    std::vector<std::string> notes; // worth telling the user
 };
 
 // Each line of the song as #PLAY lines that fit a code line (cut without changing the

@@ -14,22 +14,22 @@
 namespace cbx {
 
 struct MusicProgram {
-    int number = 0;  // from 1, in board and element order
+    int number = 0; // from 1, in board and element order
     int board = 0;
     std::string boardTitle;
     int x = 0, y = 0;
     std::size_t element = 0;
-    std::string kind;                // "object" or "scroll"
-    std::string name;                // the program's @name, without the "@"; may be empty
-    std::vector<std::string> lines;  // the program as it stands in the board
-    double seconds = 0;              // one pass, as the engine plays it
-    int dropped = 0;                 // statements ZZT throws away on that pass
-    bool endless = false;            // still running at the engine's length limit
+    std::string kind;               // "object" or "scroll"
+    std::string name;               // the program's @name, without the "@"; may be empty
+    std::vector<std::string> lines; // the program as it stands in the board
+    double seconds = 0;             // one pass, as the engine plays it
+    int dropped = 0;                // statements ZZT throws away on that pass
+    bool endless = false;           // still running at the engine's length limit
 };
 
 struct ProgramListing {
     std::vector<MusicProgram> programs;
-    std::vector<std::string> problems;  // what could not be read (as the dumper says it)
+    std::vector<std::string> problems; // what could not be read (as the dumper says it)
 };
 
 // Lists the music of a world (.zzt) or of a board file (.brd, listed as board 0). The
@@ -38,7 +38,9 @@ struct ProgramListing {
 Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads = 0);
 Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads = 0);
 
-namespace zzt { struct World; }
+namespace zzt {
+struct World;
+}
 // The music programs of a world already read, numbered as --list numbers them, without the
 // engine's predictions.
 ProgramListing musicOfWorld(const zzt::World &world);

@@ -23,8 +23,7 @@ void CodeList::insert(int index, std::string text) {
 
 void CodeList::remove(int index) {
     if (index < 0 || index >= count()) throw std::out_of_range("CodeList::remove");
-    if (journal_)
-        journal_->push_back({ListEdit::Kind::Remove, index, {}, line(index), {}, {}});
+    if (journal_) journal_->push_back({ListEdit::Kind::Remove, index, {}, line(index), {}, {}});
     lines_.erase(lines_.begin() + index);
     notify(Change::Removed, index);
     if (selected_ == index) {
@@ -38,8 +37,7 @@ void CodeList::remove(int index) {
 
 void CodeList::replace(int index, std::string text) {
     if (index < 0 || index >= count()) throw std::out_of_range("CodeList::replace");
-    if (journal_)
-        journal_->push_back({ListEdit::Kind::Replace, index, text, line(index), {}, {}});
+    if (journal_) journal_->push_back({ListEdit::Kind::Replace, index, text, line(index), {}, {}});
     lines_[static_cast<std::size_t>(index)] = std::move(text);
     notify(Change::Replaced, index);
 }

@@ -12,9 +12,9 @@ struct ListEdit {
     enum class Kind { Insert, Remove, Replace, Assign };
     Kind kind = Kind::Insert;
     int index = -1;
-    std::string text;  // Insert, Replace: the new line
-    std::string old;   // Remove, Replace: the line that was there
-    std::vector<std::string> oldLines, newLines;  // Assign
+    std::string text;                            // Insert, Replace: the new line
+    std::string old;                             // Remove, Replace: the line that was there
+    std::vector<std::string> oldLines, newLines; // Assign
 };
 
 class CodeList {
@@ -37,8 +37,8 @@ public:
     void clear();
     void assign(std::vector<std::string> lines);
 
-    int selected() const { return selected_; }  // -1 when no line is selected
-    void select(int index);                     // out of range selects nothing
+    int selected() const { return selected_; } // -1 when no line is selected
+    void select(int index);                    // out of range selects nothing
     void clearSelection() { select(-1); }
 
     void setObserver(Observer observer) { observer_ = std::move(observer); }

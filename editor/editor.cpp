@@ -10,7 +10,6 @@
 
 namespace cbx {
 
-
 std::string freshLine(const EditorState &state) {
     std::string line = kFreshLine;
     if (state.duration != kDefaultDuration) line += state.duration;
@@ -51,7 +50,12 @@ void Editor::resetCurrentLine() {
 namespace {
 bool isDurationLetter(char c) {
     switch (asciiUpper(c)) {
-    case 'T': case 'S': case 'I': case 'Q': case 'H': case 'W': return true;
+    case 'T':
+    case 'S':
+    case 'I':
+    case 'Q':
+    case 'H':
+    case 'W': return true;
     default: return false;
     }
 }
@@ -107,7 +111,6 @@ void Editor::checkoctave() {
     currentLine_ += octaveSigns(state.lineOctave, state.keyOctave);
     state.lineOctave = state.keyOctave;
 }
-
 
 void Editor::verify() {
     if (currentLine_.size() <= kCommitAbove) return;
@@ -188,7 +191,8 @@ void Editor::Fnew(Dialogs &dialogs, bool ask) {
 bool Editor::holdsNothing() const {
     if (codeList.count() > 1 || (codeList.count() == 1 && codeList.line(0) != nameLine(state.objectName))) return false;
     // Durations and octave signs alone are no notes.
-    return currentLine_.find_first_of("abcdefgABCDEFG0123456789xX", std::string(kFreshLine).size()) == std::string::npos;
+    return currentLine_.find_first_of("abcdefgABCDEFG0123456789xX", std::string(kFreshLine).size()) ==
+           std::string::npos;
 }
 
 void Editor::clearProject() { startSong({nameLine(state.objectName)}); }

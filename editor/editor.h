@@ -17,9 +17,9 @@ namespace cbx {
 class Dialogs;
 
 inline constexpr const char *kManualIdleLine = "/i/i/i/i";
-inline constexpr std::size_t kCommitAbove = 35;    // a longer line is committed
-inline constexpr std::size_t kDurationBelow = 40;  // a duration needs length + 1 < 40
-inline constexpr std::size_t kLineRoom = 48;       // what a song file keeps of a line
+inline constexpr std::size_t kCommitAbove = 35;   // a longer line is committed
+inline constexpr std::size_t kDurationBelow = 40; // a duration needs length + 1 < 40
+inline constexpr std::size_t kLineRoom = 48;      // what a song file keeps of a line
 
 // "#PLAY ", then the duration in force unless it is ZZT's own: ZZT starts every #PLAY at
 // 32nd notes, so a line that leaves it out would play too fast.
@@ -72,11 +72,11 @@ public:
     void toggleRecord();
     void tempoDown();
     void tempoUp();
-    void duration(char letter);   // "32nd" .. "Whole": T S I Q H W
-    void rest();                  // "X"
-    void discard();               // "DEL"
-    void manualCommit();          // click on the current line
-    void enterCommit();           // Enter: the manual commit, unless the current line is empty
+    void duration(char letter); // "32nd" .. "Whole": T S I Q H W
+    void rest();                // "X"
+    void discard();             // "DEL"
+    void manualCommit();        // click on the current line
+    void enterCommit();         // Enter: the manual commit, unless the current line is empty
 
     // Code list editing.
     void finsert();

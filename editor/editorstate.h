@@ -13,12 +13,12 @@ inline constexpr const char *kUntitledFileName = "untitled.cbx";
 inline constexpr char kDefaultDuration = 'T';
 
 struct EditorState {
-    std::int16_t tempo = 3;          // 0..6 rests after each note
-    std::int16_t lineOctave = 3;     // octave the current line has reached
-    char duration = kDefaultDuration;  // the duration in force: the last one chosen (T S I Q H W)
-    std::int16_t keyOctave = 3;      // octave of the last key, 1..5
+    std::int16_t tempo = 3;           // 0..6 rests after each note
+    std::int16_t lineOctave = 3;      // octave the current line has reached
+    char duration = kDefaultDuration; // the duration in force: the last one chosen (T S I Q H W)
+    std::int16_t keyOctave = 3;       // octave of the last key, 1..5
     std::int16_t recording = kTrue;
-    std::string noteLetter;          // note text of the last key
+    std::string noteLetter; // note text of the last key
     std::int16_t autoRests = kTrue;
     std::string currentFileName = kUntitledFileName;
     std::string songTitle = "(Untitled)";
@@ -28,7 +28,7 @@ struct EditorState {
     std::string backgroundImage = "None";
     std::int16_t musicLoop = kFalse;
     std::int16_t spareOctave = 0;
-    std::int16_t newProjectAnswer = 0;  // 1 = OK, 2 = Cancel at the last New
+    std::int16_t newProjectAnswer = 0; // 1 = OK, 2 = Cancel at the last New
 };
 
 } // namespace cbx

@@ -23,8 +23,8 @@ unsigned differences(const EditorMarks &a, const EditorMarks &b) {
     if (a.duration != b.duration) m |= kDuration;
     if (a.spareOctave != b.spareOctave) m |= kSpareOctave;
     if (a.idlesText != b.idlesText) m |= kIdles;
-    if (a.songTitle != b.songTitle || a.songAuthor != b.songAuthor ||
-        a.currentFileName != b.currentFileName || a.musicLoop != b.musicLoop)
+    if (a.songTitle != b.songTitle || a.songAuthor != b.songAuthor || a.currentFileName != b.currentFileName ||
+        a.musicLoop != b.musicLoop)
         m |= kSongInfo;
     return m;
 }
@@ -53,16 +53,17 @@ std::size_t heap(const std::vector<std::string> &v) {
     return n;
 }
 std::size_t heap(const EditorMarks &m) {
-    return heap(m.currentLine) + heap(m.idlesText) + heap(m.songTitle) + heap(m.songAuthor) +
-           heap(m.currentFileName);
+    return heap(m.currentLine) + heap(m.idlesText) + heap(m.songTitle) + heap(m.songAuthor) + heap(m.currentFileName);
 }
 } // namespace
 
 EditorMarks EditorMarks::of(const Editor &editor) {
     const EditorState &s = editor.state;
-    return {editor.currentLine(), editor.codeList.selected(), s.lineOctave, s.duration, s.spareOctave,
-            editor.idlesText(),   s.songTitle,                s.songAuthor, s.currentFileName,
-            s.musicLoop};
+    return {editor.currentLine(), editor.codeList.selected(),
+            s.lineOctave,         s.duration,
+            s.spareOctave,        editor.idlesText(),
+            s.songTitle,          s.songAuthor,
+            s.currentFileName,    s.musicLoop};
 }
 
 void EditStep::undo(Editor &editor) const {
@@ -97,8 +98,7 @@ std::size_t EditStep::memoryBytes() const {
     return n + heap(before_) + heap(after_);
 }
 
-StepRecorder::StepRecorder(Editor &editor)
-    : editor_(editor), active_(editor.codeList.journal() == nullptr) {
+StepRecorder::StepRecorder(Editor &editor) : editor_(editor), active_(editor.codeList.journal() == nullptr) {
     if (!active_) return;
     step_.before_ = EditorMarks::of(editor);
     editor.codeList.setJournal(&step_.edits_);
@@ -117,14 +117,18 @@ EditStep StepRecorder::finish() {
     // An unchanged value is never restored; keep only the changed ones' text.
     if (!(step_.changed_ & kSongInfo)) {
         for (EditorMarks *m : {&step_.before_, &step_.after_}) {
-            m->songTitle.clear(); m->songTitle.shrink_to_fit();
-            m->songAuthor.clear(); m->songAuthor.shrink_to_fit();
-            m->currentFileName.clear(); m->currentFileName.shrink_to_fit();
+            m->songTitle.clear();
+            m->songTitle.shrink_to_fit();
+            m->songAuthor.clear();
+            m->songAuthor.shrink_to_fit();
+            m->currentFileName.clear();
+            m->currentFileName.shrink_to_fit();
         }
     }
     if (!(step_.changed_ & kLine)) {
         for (EditorMarks *m : {&step_.before_, &step_.after_}) {
-            m->currentLine.clear(); m->currentLine.shrink_to_fit();
+            m->currentLine.clear();
+            m->currentLine.shrink_to_fit();
         }
     }
     step_.edits_.shrink_to_fit();

@@ -42,7 +42,7 @@ public:
 private:
     friend class StepRecorder;
     std::vector<ListEdit> edits_;
-    unsigned changed_ = 0;  // which marks the step changed
+    unsigned changed_ = 0; // which marks the step changed
     EditorMarks before_, after_;
 };
 

@@ -9,12 +9,12 @@
 namespace cbx {
 
 struct Key {
-    const char *control;  // objectName of the key's button
-    bool black;           // sharp (black face) or natural (white face)
-    int left;             // layout units
-    const char *note;     // "C", "C#", ... "B"
-    int octave;           // 1..5
-    const char *sound;    // "do1" ... "si5"
+    const char *control; // objectName of the key's button
+    bool black;          // sharp (black face) or natural (white face)
+    int left;            // layout units
+    const char *note;    // "C", "C#", ... "B"
+    int octave;          // 1..5
+    const char *sound;   // "do1" ... "si5"
 };
 
 inline constexpr int kKeyCount = 60;

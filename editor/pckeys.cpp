@@ -10,8 +10,8 @@ namespace cbx {
 
 namespace {
 // Semitones from C of the keyboard's octave.
-constexpr std::string_view kLowerRow = "ZSXDCVGBHNJM";        // 0 .. 11
-constexpr std::string_view kUpperRow = "Q2W3ER5T6Y7UI9O0P";   // 12 .. 28
+constexpr std::string_view kLowerRow = "ZSXDCVGBHNJM";      // 0 .. 11
+constexpr std::string_view kUpperRow = "Q2W3ER5T6Y7UI9O0P"; // 12 .. 28
 
 int offsetOf(char c) {
     c = asciiUpper(c);
@@ -22,9 +22,7 @@ int offsetOf(char c) {
 }
 } // namespace
 
-int clampKeyboardOctave(int octave) {
-    return std::clamp(octave, kLowestKeyboardOctave, kHighestKeyboardOctave);
-}
+int clampKeyboardOctave(int octave) { return std::clamp(octave, kLowestKeyboardOctave, kHighestKeyboardOctave); }
 
 const Key *pianoKeyFor(char computerKey, int keyboardOctave) {
     const int offset = offsetOf(computerKey);
@@ -36,8 +34,7 @@ const Key *pianoKeyFor(char computerKey, int keyboardOctave) {
 }
 
 char computerKeyFor(const Key &key, int keyboardOctave) {
-    static constexpr std::string_view kNames[12] = {"C", "C#", "D", "D#", "E", "F",
-                                                    "F#", "G", "G#", "A", "A#", "B"};
+    static constexpr std::string_view kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     const auto name = std::find(std::begin(kNames), std::end(kNames), std::string_view(key.note));
     if (name == std::end(kNames)) return 0;
     const int pitch = (key.octave - 1) * 12 + static_cast<int>(name - std::begin(kNames));

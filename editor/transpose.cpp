@@ -10,9 +10,7 @@ namespace cbx {
 namespace {
 constexpr const char *kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
-std::string noteName(int pitch) {
-    return std::string(kNames[pitch % 12]) + std::to_string(pitch / 12);
-}
+std::string noteName(int pitch) { return std::string(kNames[pitch % 12]) + std::to_string(pitch / 12); }
 
 // A statement's argument cut into what transposition keeps and the notes it rewrites.
 struct Token {
@@ -38,20 +36,37 @@ Tokens tokenize(std::string_view arg, int semitones) {
     for (std::size_t i = 0; i < arg.size(); ++i) {
         const char raw = arg[i], c = asciiUpper(raw);
         switch (c) {
-        case 'T': case 'S': case 'I': case 'Q': case 'H': case 'W':
+        case 'T':
+        case 'S':
+        case 'I':
+        case 'Q':
+        case 'H':
+        case 'W':
             duration = std::string(1, raw);
             keep(raw);
             break;
-        case '.': case '3':
+        case '.':
+        case '3':
             duration += raw;
             keep(raw);
             break;
-        case '+': if (octave < kHighestZztOctave) ++octave; break;
-        case '-': if (octave > kLowestZztOctave) --octave; break;
+        case '+':
+            if (octave < kHighestZztOctave) ++octave;
+            break;
+        case '-':
+            if (octave > kLowestZztOctave) --octave;
+            break;
         // A sharp or flat sign away from a note does nothing; kept, it could bend the note
         // written before it.
-        case '#': case '!': break;
-        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+        case '#':
+        case '!': break;
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'E':
+        case 'F':
+        case 'G': {
             static const int tones[7] = {9, 11, 0, 2, 4, 5, 7};
             int tone = tones[c - 'A'];
             std::string written(1, raw);
@@ -73,9 +88,7 @@ Tokens tokenize(std::string_view arg, int semitones) {
             out.tokens.push_back({true, std::string(1, raw), moved, duration});
             break;
         }
-        default:
-            keep(raw);
-            break;
+        default: keep(raw); break;
         }
     }
     return out;
@@ -88,8 +101,7 @@ std::string spelled(const Token &note) {
 }
 } // namespace
 
-TransposeResult transposeLines(const std::vector<std::string> &lines, int semitones,
-                               std::size_t room) {
+TransposeResult transposeLines(const std::vector<std::string> &lines, int semitones, std::size_t room) {
     TransposeResult result;
     result.lines.reserve(lines.size());
     for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -115,14 +127,17 @@ TransposeResult transposeLines(const std::vector<std::string> &lines, int semito
             std::string text = head;
             int octave = 3;
             std::optional<int> last;
-            std::size_t splitAt = 0, splitLength = 0;  // best note to start a new line with
+            std::size_t splitAt = 0, splitLength = 0; // best note to start a new line with
             for (std::size_t k = from; k < t.tokens.size(); ++k) {
                 const Token &tok = t.tokens[k];
                 if (!tok.note) {
                     text += tok.text;
                     continue;
                 }
-                if (k > from && text.size() <= room) { splitAt = k; splitLength = text.size(); }
+                if (k > from && text.size() <= room) {
+                    splitAt = k;
+                    splitLength = text.size();
+                }
                 const int to = tok.pitch / 12;
                 text.append(static_cast<std::size_t>(std::abs(to - octave)), to < octave ? '-' : '+');
                 text += spelled(tok);
@@ -162,8 +177,7 @@ std::string refusal(const TransposeProblem &p, const std::string &where) {
 // Puts a line's transposed form in place; extra lines go below it.
 void putLines(CodeList &list, int index, const TransposedLine &t) {
     if (t.lines.front() != list.line(index)) list.replace(index, t.lines.front());
-    for (std::size_t k = 1; k < t.lines.size(); ++k)
-        list.insert(index + static_cast<int>(k), t.lines[k]);
+    for (std::size_t k = 1; k < t.lines.size(); ++k) list.insert(index + static_cast<int>(k), t.lines[k]);
 }
 
 void putCurrentLine(Editor &editor, const TransposedLine &t) {
@@ -177,7 +191,7 @@ Status transpose(Editor &editor, TransposeScope scope, int semitones) {
     if (semitones == 0) return {};
     CodeList &list = editor.codeList;
     std::vector<std::string> lines;
-    std::vector<int> indexes;  // code-list index of each line; -1 for the current line
+    std::vector<int> indexes; // code-list index of each line; -1 for the current line
     if (scope == TransposeScope::Selection) {
         if (list.selected() < 0) return {};
         lines.push_back(list.line(list.selected()));
@@ -197,8 +211,10 @@ Status transpose(Editor &editor, TransposeScope scope, int semitones) {
     }
     // From the bottom up, so that split lines do not move the ones still to come.
     for (std::size_t k = lines.size(); k-- > 0;) {
-        if (indexes[k] < 0) putCurrentLine(editor, r.lines[k]);
-        else putLines(list, indexes[k], r.lines[k]);
+        if (indexes[k] < 0)
+            putCurrentLine(editor, r.lines[k]);
+        else
+            putLines(list, indexes[k], r.lines[k]);
     }
     return {};
 }

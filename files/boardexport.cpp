@@ -52,12 +52,12 @@ Status writeBoardFile(const std::filesystem::path &templatePath, const std::file
     // Any board file, so that one of the wrong size is named as such.
     auto templ = readFile(templatePath, zzt::kMaxBoardFileBytes);
     if (!templ)
-        return Status::failure("Could not read the board template \"" + templatePath.string() + "\": " +
-                               templ.message() + ".");
+        return Status::failure("Could not read the board template \"" + templatePath.string() +
+                               "\": " + templ.message() + ".");
     if (templ->size() != kTemplateSize)
         return Status::failure("The board template \"" + templatePath.string() + "\" is damaged: it holds " +
-                               std::to_string(templ->size()) + " bytes instead of " +
-                               std::to_string(kTemplateSize) + ".");
+                               std::to_string(templ->size()) + " bytes instead of " + std::to_string(kTemplateSize) +
+                               ".");
     // The copy and its patches in one write that replaces the target whole.
     const Bytes board = patchBoardTemplate(*templ, program);
     if (Status written = writeFileTruncated(target, asChars(board), files); !written)

@@ -21,11 +21,11 @@ namespace cbx {
 namespace boardexport {
 inline constexpr std::size_t kTemplateSize = 363;
 inline constexpr std::size_t kSizeWordAt = 0, kProgramLengthAt = 353, kProgramAt = 363;
-inline constexpr std::size_t kSizeWordBase = 361;  // size word = L + 361
+inline constexpr std::size_t kSizeWordBase = 361; // size word = L + 361
 // ZZT re-encodes a board into a 20,000-byte buffer without checking, so a longer board
 // loads but crashes ZZT when it leaves or saves it: 361 + L must stay within 20,000.
-inline constexpr std::size_t kMaxProgram = 20000 - kSizeWordBase;  // 19,639
-inline constexpr const char *kTemplateName = "\\cbx.dat";  // in the application folder
+inline constexpr std::size_t kMaxProgram = 20000 - kSizeWordBase; // 19,639
+inline constexpr const char *kTemplateName = "\\cbx.dat";         // in the application folder
 } // namespace boardexport
 
 // The template with the three patches; `templ` must be kTemplateSize bytes and `program`

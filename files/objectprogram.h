@@ -16,15 +16,14 @@
 namespace cbx {
 
 enum class ProgramForm {
-    Text,   // text export: no current line, CR LF after every line
-    Board,  // board export: the current line included, CR after every line
+    Text,  // text export: no current line, CR LF after every line
+    Board, // board export: the current line included, CR after every line
 };
 
 // The program of the object named `objectName` that plays the song.
 std::string objectProgram(const Song &song, const std::string &objectName, ProgramForm form);
 
 // Writes a text file (emptied first). A failure says why, naming the file.
-Status writeTextFile(const std::filesystem::path &path, const std::string &text,
-                     FileLayer &files = systemFiles());
+Status writeTextFile(const std::filesystem::path &path, const std::string &text, FileLayer &files = systemFiles());
 
 } // namespace cbx

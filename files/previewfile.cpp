@@ -59,8 +59,8 @@ Result<std::vector<std::string>> parsePreviewFile(std::string_view bytes, const 
         return fail("its first line should be the number of code lines.");
     const std::size_t n = std::stoul(std::string(count));
     if (raw.size() - 1 < n)
-        return fail("it announces " + std::to_string(n) + " code lines but holds " +
-                    std::to_string(raw.size() - 1) + ".");
+        return fail("it announces " + std::to_string(n) + " code lines but holds " + std::to_string(raw.size() - 1) +
+                    ".");
     std::vector<std::string> lines;
     lines.reserve(n);
     for (std::size_t i = 1; i <= n; ++i) {

@@ -15,7 +15,7 @@
 
 namespace cbx {
 
-inline constexpr const char *kPreviewFileName = "/preview.tmp";  // see AppPaths::previewFile
+inline constexpr const char *kPreviewFileName = "/preview.tmp"; // see AppPaths::previewFile
 inline constexpr const char *kPreviewerName = "preview";
 
 // Far more than any song: ZZT's whole world holds less.

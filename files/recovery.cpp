@@ -132,8 +132,10 @@ Result<RecoveryCopy> decodeRecovery(const Bytes &bytes) {
     c.song.author = in.text();
     c.song.currentLine = in.text();
     // A song file of line count 0 reads back as the name line alone.
-    if (n == 0) c.song.lines.clear();
-    else c.song.lines[0] = std::move(line0);
+    if (n == 0)
+        c.song.lines.clear();
+    else
+        c.song.lines[0] = std::move(line0);
     const std::uint32_t longLines = in.u32();
     for (std::uint32_t i = 0; in.ok() && i < longLines; ++i) {
         const std::uint32_t k = in.u32();

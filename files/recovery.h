@@ -31,7 +31,7 @@ std::string recoveryFileName(long pid);
 std::optional<long> recoveryFileOwner(const std::string &fileName);
 
 struct RecoveryCopy {
-    Song song;  // the whole code list, line 0 included, every text at its whole length
+    Song song; // the whole code list, line 0 included, every text at its whole length
     std::int16_t tempo = 3;
     std::int16_t recording = -1;
     std::int16_t keyOctave = 3;

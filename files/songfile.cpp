@@ -17,10 +17,8 @@ std::string quoteStart(const std::string &text) {
 std::optional<SongRoomProblem> findRoomProblem(const Song &song) {
     using Field = SongRoomProblem::Field;
     if (song.title.size() > kTitleRoom) return SongRoomProblem{Field::Title, -1, song.title.size(), kTitleRoom};
-    if (song.author.size() > kAuthorRoom)
-        return SongRoomProblem{Field::Author, -1, song.author.size(), kAuthorRoom};
-    if (song.lines.size() > kCountLimit)
-        return SongRoomProblem{Field::LineCount, -1, song.lines.size(), kCountLimit};
+    if (song.author.size() > kAuthorRoom) return SongRoomProblem{Field::Author, -1, song.author.size(), kAuthorRoom};
+    if (song.lines.size() > kCountLimit) return SongRoomProblem{Field::LineCount, -1, song.lines.size(), kCountLimit};
     for (std::size_t k = 1; k < song.lines.size(); ++k)
         if (song.lines[k].size() > kLineRoom)
             return SongRoomProblem{Field::Line, static_cast<int>(k), song.lines[k].size(), kLineRoom};
@@ -34,20 +32,17 @@ std::string describe(const SongRoomProblem &p, const Song &song) {
     using Field = SongRoomProblem::Field;
     const std::string len = std::to_string(p.length), room = std::to_string(p.room);
     switch (p.field) {
-    case Field::Title:
-        return "The song title is " + len + " characters long; a song file has room for " + room + ".";
+    case Field::Title: return "The song title is " + len + " characters long; a song file has room for " + room + ".";
     case Field::Author:
         return "The author's name is " + len + " characters long; a song file has room for " + room + ".";
     case Field::Line: {
         const auto &text = song.lines[static_cast<std::size_t>(p.lineIndex)];
-        return "Code line " + std::to_string(p.lineIndex + 1) + " of the list (" + quoteStart(text) +
-               ") is " + len + " characters long; a song file has room for " + room +
-               " characters per line.";
+        return "Code line " + std::to_string(p.lineIndex + 1) + " of the list (" + quoteStart(text) + ") is " + len +
+               " characters long; a song file has room for " + room + " characters per line.";
     }
     case Field::CurrentLine:
         return "The current line is " + len + " characters long; a song file can hold " + room + ".";
-    case Field::LineCount:
-        return "The code list has " + len + " lines; a song file can hold " + room + ".";
+    case Field::LineCount: return "The code list has " + len + " lines; a song file can hold " + room + ".";
     }
     return {};
 }

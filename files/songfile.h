@@ -28,8 +28,8 @@
 namespace cbx {
 
 namespace songfile {
-inline constexpr std::size_t kTitleAt = 0, kAuthorAt = 32, kLineCountAt = 69, kSpareOctaveAt = 74,
-                             kLineOctaveAt = 79, kLoopAt = 84;
+inline constexpr std::size_t kTitleAt = 0, kAuthorAt = 32, kLineCountAt = 69, kSpareOctaveAt = 74, kLineOctaveAt = 79,
+                             kLoopAt = 84;
 inline constexpr std::size_t kSlotBase = 139, kSlotSize = 50;
 inline constexpr std::size_t kTitleRoom = 30, kAuthorRoom = 35, kLineRoom = 48;
 // The count is read back as signed 16-bit, so nothing longer survives a save.
@@ -37,21 +37,18 @@ inline constexpr std::size_t kCountLimit = 32767;
 
 inline constexpr std::size_t slotOffset(std::size_t k) { return kSlotBase + kSlotSize * k; }
 // The slot that is never written: n, or 1 for an empty list.
-inline constexpr std::size_t unwrittenSlot(std::size_t lineCount) {
-    return lineCount >= 1 ? lineCount : 1;
-}
+inline constexpr std::size_t unwrittenSlot(std::size_t lineCount) { return lineCount >= 1 ? lineCount : 1; }
 // The farthest a song file reaches: the current line after the last slot a 16-bit count
 // can name, at its longest. A larger file is no song file (about 1.6 MB).
 inline constexpr std::size_t kMaxFileBytes = slotOffset(unwrittenSlot(kCountLimit) + 1) + 2 + kCountLimit;
 } // namespace songfile
 
-
 // A text that does not fit its room in the file.
 struct SongRoomProblem {
     enum class Field { Title, Author, Line, CurrentLine, LineCount };
     Field field = Field::Title;
-    int lineIndex = -1;      // for Line: index in the code list
-    std::size_t length = 0;  // characters (or lines, for LineCount)
+    int lineIndex = -1;     // for Line: index in the code list
+    std::size_t length = 0; // characters (or lines, for LineCount)
     std::size_t room = 0;
 };
 
@@ -76,10 +73,10 @@ Status writeSongFile(const std::filesystem::path &path, const Song &song, FileLa
 enum class SongPart { Nothing, Title, Author, Fields, Lines, CurrentLine };
 
 struct SongReadResult {
-    Song song;                           // valid up to `restored`; lines[0] is the given name line
-    SongPart restored = SongPart::Nothing;  // the last part read whole
-    int linesRead = 0;                   // code lines 1.. appended (also for a cut-off list)
-    std::string problem;                 // why reading stopped; empty when the file was whole
+    Song song;                             // valid up to `restored`; lines[0] is the given name line
+    SongPart restored = SongPart::Nothing; // the last part read whole
+    int linesRead = 0;                     // code lines 1.. appended (also for a cut-off list)
+    std::string problem;                   // why reading stopped; empty when the file was whole
     bool complete() const { return restored == SongPart::CurrentLine; }
     bool has(SongPart part) const { return restored >= part; }
     // The song a load gives in place of `before`: the parts read whole (title, author, the

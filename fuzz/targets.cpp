@@ -124,7 +124,7 @@ std::vector<Bytes> songSeeds(const fs::path &fixtures) {
     out.push_back(b);
     int taken = 0;
     for (const auto &lines : fixturePrograms(fixtures)) {
-        if (taken++ % 4) continue;  // a sample is enough
+        if (taken++ % 4) continue; // a sample is enough
         Song song;
         song.title = "Fixture";
         song.author = "Fuzz";
@@ -234,7 +234,7 @@ std::vector<Bytes> recoverySeeds(const fs::path &fixtures) {
         if (taken++ % 8) continue;
         RecoveryCopy copy;
         copy.song.title = "Recovered";
-        copy.song.lines = lines;  // whole lines, long ones too
+        copy.song.lines = lines; // whole lines, long ones too
         copy.selected = static_cast<int>(lines.size()) / 2;
         copy.noteLetter = "c#";
         copy.idlesText = "4";
@@ -245,9 +245,7 @@ std::vector<Bytes> recoverySeeds(const fs::path &fixtures) {
     return out;
 }
 
-void runMidi(const std::uint8_t *data, std::size_t size) {
-    (void)readMidiBytes(Bytes(data, data + size));
-}
+void runMidi(const std::uint8_t *data, std::size_t size) { (void)readMidiBytes(Bytes(data, data + size)); }
 
 // Files of our own export: notes on a few channels, drums, a long one.
 std::vector<Bytes> midiSeeds(const fs::path &) {
@@ -257,7 +255,8 @@ std::vector<Bytes> midiSeeds(const fs::path &) {
         {{0, 48, 0, 60, 90}, {0, 48, 1, 67, 80}, {48, 24, kDrumChannel, 38, 127}, {72, 200, 2, 40, 60}},
     };
     std::error_code ec;
-    const fs::path scratch = fs::temp_directory_path(ec) / ("cantobox-fuzz-seed-" + std::to_string(reinterpret_cast<std::uintptr_t>(&out)) + ".mid");
+    const fs::path scratch = fs::temp_directory_path(ec) /
+                             ("cantobox-fuzz-seed-" + std::to_string(reinterpret_cast<std::uintptr_t>(&out)) + ".mid");
     for (const auto &notes : songs) {
         if (!writeMidiFile(scratch, 96, 500000, "Seed", notes, 400)) continue;
         if (auto b = readFile(scratch, kMaxMidiBytes)) out.push_back(std::move(*b));
@@ -321,7 +320,7 @@ std::vector<Bytes> importSeeds(const fs::path &fixtures) {
         withForm(0, bytesOf(text));
     }
     withForm(0, bytesOf("@Music\n'Title\n'By Someone\n#PLAY qcde\n/i/i\n#restart\n"));
-    for (const Bytes &b : boardSeeds(fixtures)) withForm(1, b);  // a board of a world is a board file
+    for (const Bytes &b : boardSeeds(fixtures)) withForm(1, b); // a board of a world is a board file
     for (const Bytes &b : worldFiles(fixtures)) withForm(2, b);
     return out;
 }
@@ -330,12 +329,10 @@ std::vector<Bytes> importSeeds(const fs::path &fixtures) {
 
 const std::vector<Target> &targets() {
     static const std::vector<Target> all = {
-        {"world", runWorld, worldSeeds},     {"board", runBoard, boardSeeds},
-        {"song", runSong, songSeeds},        {"config", runConfig, configSeeds},
-        {"preview", runPreview, previewSeeds}, {"dump", runDump, dumpSeeds},
-        {"play", runPlay, playSeeds},        {"recovery", runRecovery, recoverySeeds},
-        {"midi", runMidi, midiSeeds},        {"zzm", runZzm, zzmSeeds},
-        {"import", runImport, importSeeds},
+        {"world", runWorld, worldSeeds},    {"board", runBoard, boardSeeds},          {"song", runSong, songSeeds},
+        {"config", runConfig, configSeeds}, {"preview", runPreview, previewSeeds},    {"dump", runDump, dumpSeeds},
+        {"play", runPlay, playSeeds},       {"recovery", runRecovery, recoverySeeds}, {"midi", runMidi, midiSeeds},
+        {"zzm", runZzm, zzmSeeds},          {"import", runImport, importSeeds},
     };
     return all;
 }

@@ -73,8 +73,10 @@ Result<std::vector<std::string>> splitCommandLine(const std::string &command) {
     char quote = 0;
     for (char c : command) {
         if (quote) {
-            if (c == quote) quote = 0;
-            else word += c;
+            if (c == quote)
+                quote = 0;
+            else
+                word += c;
         } else if (c == '"' || c == '\'') {
             quote = c;
             inWord = true;
@@ -94,24 +96,28 @@ Result<std::vector<std::string>> splitCommandLine(const std::string &command) {
 }
 
 Status checkZztExe(const std::string &zztExe) {
-    if (zztExe.empty()) return Status::failure(std::string(kZztNeeded) + " Set the path of ZZT.EXE in Preferences, on the ZZT page.");
-    if (!isFile(zztExe)) return Status::failure("\"" + zztExe + "\" is no file. Set the path of ZZT.EXE in Preferences, on the ZZT page.");
-    if (upperName(zztExe) != "ZZT.EXE")
-        return Status::failure("\"" + zztExe + "\" is not ZZT.EXE. " + kZztNeeded);
+    if (zztExe.empty())
+        return Status::failure(std::string(kZztNeeded) + " Set the path of ZZT.EXE in Preferences, on the ZZT page.");
+    if (!isFile(zztExe))
+        return Status::failure("\"" + zztExe +
+                               "\" is no file. Set the path of ZZT.EXE in Preferences, on the ZZT page.");
+    if (upperName(zztExe) != "ZZT.EXE") return Status::failure("\"" + zztExe + "\" is not ZZT.EXE. " + kZztNeeded);
     return {};
 }
 
 Status checkEmulator(const std::string &command, const std::string &path) {
     const std::string used = command.empty() ? defaultEmulatorCommand(path) : command;
     if (used.empty())
-        return Status::failure(std::string("No DOS emulator is set, and DOSBox is not on the PATH. ") +
-                               "Set the emulator's command line in Preferences, on the ZZT page, with %1 for the world folder.");
+        return Status::failure(
+            std::string("No DOS emulator is set, and DOSBox is not on the PATH. ") +
+            "Set the emulator's command line in Preferences, on the ZZT page, with %1 for the world folder.");
     auto words = splitCommandLine(used);
     if (!words) return Status::failure("The emulator's command line cannot be read: " + words.message() + ".");
     if (used.find("%1") == std::string::npos)
         return Status::failure("The emulator's command line has no %1 for the world folder.");
     if (findOnPath(words->front(), path).empty())
-        return Status::failure("The emulator \"" + words->front() + "\" is not found (neither as a file nor on the PATH).");
+        return Status::failure("The emulator \"" + words->front() +
+                               "\" is not found (neither as a file nor on the PATH).");
     return {};
 }
 
@@ -127,8 +133,8 @@ Result<Bytes> songWorld(const Bytes &boardTemplate, const std::string &program) 
     return zzt::encodeWorld("CANTOBOX", {board});
 }
 
-Result<PreparedRun> prepareRun(const ZztSettings &settings, const std::string &path, const Bytes &world,
-                               int startBoard, const fs::path &tempRoot) {
+Result<PreparedRun> prepareRun(const ZztSettings &settings, const std::string &path, const Bytes &world, int startBoard,
+                               const fs::path &tempRoot) {
     if (Status s = checkZztExe(settings.zztExe); !s) return s;
     if (Status s = checkEmulator(settings.emulator, path); !s) return s;
     auto words = splitCommandLine(settings.emulator.empty() ? defaultEmulatorCommand(path) : settings.emulator);
@@ -148,7 +154,7 @@ Result<PreparedRun> prepareRun(const ZztSettings &settings, const std::string &p
     if (!fs::copy_file(settings.zztExe, run.folder / "ZZT.EXE", ec))
         return fail("ZZT.EXE could not be copied: " + describeError(ec) + ".");
     if (const fs::path dat = besideExe(settings.zztExe, "ZZT.DAT"); !dat.empty())
-        fs::copy_file(dat, run.folder / "ZZT.DAT", ec);  // help only: the game runs without
+        fs::copy_file(dat, run.folder / "ZZT.DAT", ec); // help only: the game runs without
     Bytes copy = world;
     // The header's starting board: where play begins.
     if (copy.size() >= 19) {

@@ -13,8 +13,8 @@
 namespace cbx {
 
 struct ZztSettings {
-    std::string zztExe;    // the path of ZZT.EXE (ZZT 3.2)
-    std::string emulator;  // a command line with %1 for the world folder; empty: DOSBox on the PATH
+    std::string zztExe;   // the path of ZZT.EXE (ZZT 3.2)
+    std::string emulator; // a command line with %1 for the world folder; empty: DOSBox on the PATH
 };
 
 // ZZT loads TOWN.ZZT when started without a world: the copy gets that name, so any
@@ -40,15 +40,15 @@ Status checkEmulator(const std::string &command, const std::string &path);
 Result<Bytes> songWorld(const Bytes &boardTemplate, const std::string &program);
 
 struct PreparedRun {
-    std::filesystem::path folder;   // the temporary copy, removed by finishRun
+    std::filesystem::path folder; // the temporary copy, removed by finishRun
     std::string program;
     std::vector<std::string> args;
 };
 
 // Makes the folder: ZZT.EXE (and ZZT.DAT beside it, ZZT's help), the world as TOWN.ZZT
 // with play starting on `startBoard`. `tempRoot` is where the folder goes.
-Result<PreparedRun> prepareRun(const ZztSettings &settings, const std::string &path, const Bytes &world,
-                               int startBoard, const std::filesystem::path &tempRoot);
+Result<PreparedRun> prepareRun(const ZztSettings &settings, const std::string &path, const Bytes &world, int startBoard,
+                               const std::filesystem::path &tempRoot);
 void finishRun(const PreparedRun &run);
 
 } // namespace cbx

@@ -78,13 +78,15 @@ Result<PutSpot> musicProgramSpot(const Bytes &world, int number) {
     return spot;
 }
 
-Result<PutDone> putSong(const Bytes &worldBytes, std::string_view program, const ObjectLook &look, const PutSpot &spot) {
+Result<PutDone> putSong(const Bytes &worldBytes, std::string_view program, const ObjectLook &look,
+                        const PutSpot &spot) {
     const auto read = readWhole(worldBytes);
     if (!read) return read.status();
     const zzt::World &world = *read;
     const zzt::WorldBoard *wb = findBoard(world, spot.board);
     if (!wb)
-        return failure("has no " + boardText(spot.board) + " (its boards are 0 to " + std::to_string(world.lastBoard) + ")");
+        return failure("has no " + boardText(spot.board) + " (its boards are 0 to " + std::to_string(world.lastBoard) +
+                       ")");
     const std::uint8_t *data = worldBytes.data() + wb->offset + 2;
     const std::size_t size = wb->sizeWord;
     const auto layout = zzt::layoutOf(data, size);
@@ -119,7 +121,7 @@ Result<PutDone> putSong(const Bytes &worldBytes, std::string_view program, const
         newProgram.append(songBody.data(), songBody.size());
         const std::size_t at = layout->elementAt[index];
         next.assign(data, data + at + zzt::kInstructionAt);
-        appendI16(next, 0);  // a position inside the former program means nothing in the new one
+        appendI16(next, 0); // a position inside the former program means nothing in the new one
         appendI16(next, static_cast<int>(std::min<std::size_t>(newProgram.size(), 0x7FFF)));
         next.insert(next.end(), data + at + zzt::kProgramLengthAt + 2, data + at + zzt::kStatusBytes);
         next.insert(next.end(), newProgram.begin(), newProgram.end());
@@ -140,7 +142,8 @@ Result<PutDone> putSong(const Bytes &worldBytes, std::string_view program, const
         if (tile.element != zzt::element::Empty || standing)
             return failure("the tile " + std::to_string(spot.x) + "," + std::to_string(spot.y) + " of " +
                            boardText(spot.board) + " is taken (" +
-                           (tile.element != zzt::element::Empty ? zzt::elementName(tile.element) : std::string("a status element")) +
+                           (tile.element != zzt::element::Empty ? zzt::elementName(tile.element)
+                                                                : std::string("a status element")) +
                            "); choose an empty tile");
         const int count = static_cast<int>(layout->elementAt.size());
         if (count + 1 > zzt::kMaxStatusElements)
@@ -153,7 +156,7 @@ Result<PutDone> putSong(const Bytes &worldBytes, std::string_view program, const
         const Bytes tiles = zzt::encodeTiles(changed);
         next.insert(next.end(), tiles.begin(), tiles.end());
         next.insert(next.end(), data + layout->infoAt, data + layout->countAt);
-        appendI16(next, count);  // the index of the last element, now the new one
+        appendI16(next, count); // the index of the last element, now the new one
         next.insert(next.end(), data + layout->countAt + 2, data + layout->elementsEnd);
         Bytes record;
         ByteWriter w(record);
@@ -188,7 +191,8 @@ Result<PutDone> putSong(const Bytes &worldBytes, std::string_view program, const
     Bytes out(worldBytes.begin(), worldBytes.begin() + static_cast<std::ptrdiff_t>(wb->offset));
     appendI16(out, static_cast<int>(next.size()));
     out.insert(out.end(), next.begin(), next.end());
-    out.insert(out.end(), worldBytes.begin() + static_cast<std::ptrdiff_t>(std::min(worldBytes.size(), wb->offset + 2 + size)),
+    out.insert(out.end(),
+               worldBytes.begin() + static_cast<std::ptrdiff_t>(std::min(worldBytes.size(), wb->offset + 2 + size)),
                worldBytes.end());
 
     // Written only when it reads back whole, with the song where it was put.

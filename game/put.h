@@ -15,9 +15,9 @@
 namespace cbx {
 
 struct PutSpot {
-    int board = 0;         // the board's number in the world (0: the title screen)
-    int x = 0, y = 0;      // a new object's tile, 1-60 and 1-25
-    int replace = -1;      // or: the status element whose program the song replaces
+    int board = 0;    // the board's number in the world (0: the title screen)
+    int x = 0, y = 0; // a new object's tile, 1-60 and 1-25
+    int replace = -1; // or: the status element whose program the song replaces
 };
 
 // The board template's look for a new object.
@@ -29,11 +29,11 @@ struct ObjectLook {
 Result<ObjectLook> lookOfTemplate(const Bytes &boardTemplate);
 
 struct PutDone {
-    Bytes world;                     // the new world
-    int x = 0, y = 0;                // where the song's object stands
-    std::size_t boardBytes = 0;      // the changed board's size word
-    int elements = 0;                // its status elements
-    std::vector<std::string> notes;  // worth telling the user
+    Bytes world;                    // the new world
+    int x = 0, y = 0;               // where the song's object stands
+    std::size_t boardBytes = 0;     // the changed board's size word
+    int elements = 0;               // its status elements
+    std::vector<std::string> notes; // worth telling the user
 };
 
 // The world with the song put in; `program` is the object program as the board export
@@ -49,7 +49,7 @@ std::filesystem::path backupPathOf(const std::filesystem::path &world);
 
 // Reads the world, puts the song in, keeps the former world as <file>.bak and writes the
 // new one safely. The message names the file; on failure the world is as it was.
-Result<PutDone> putSongIntoFile(const std::filesystem::path &world, std::string_view program,
-                                const ObjectLook &look, const PutSpot &spot);
+Result<PutDone> putSongIntoFile(const std::filesystem::path &world, std::string_view program, const ObjectLook &look,
+                                const PutSpot &spot);
 
 } // namespace cbx

@@ -68,7 +68,7 @@ std::unique_ptr<RtMidiIn> MidiInput::makeClient() const {
     auto in = std::make_unique<RtMidiIn>(apiOf(system_), kPortName);
     // From here on RtMidi neither prints nor throws: what goes wrong is noted for the caller.
     in->setErrorCallback(noteTrouble, trouble_.get());
-    in->ignoreTypes(true, true, true);  // system exclusive, timing and active sensing
+    in->ignoreTypes(true, true, true); // system exclusive, timing and active sensing
     in->setCallback(
         [](double, std::vector<unsigned char> *message, void *data) {
             if (message) (*static_cast<Receive *>(data))(std::vector<std::uint8_t>(message->begin(), message->end()));
@@ -90,7 +90,7 @@ Result<std::unique_ptr<MidiInput>> MidiInput::open(Receive receive, const MidiSy
         if (!built) continue;
         std::unique_ptr<MidiInput> input(new MidiInput(system, receive));
         try {
-            input->own_ = input->makeClient();  // throws where there is no ALSA sequencer
+            input->own_ = input->makeClient(); // throws where there is no ALSA sequencer
             input->own_->openVirtualPort(kPortName);
         } catch (const RtMidiError &) {
             continue;
@@ -106,7 +106,7 @@ std::vector<MidiPort> MidiInput::ports() const {
     const unsigned count = own_->getPortCount();
     for (unsigned i = 0; i < count; ++i) {
         const std::string name = own_->getPortName(i);
-        if (name.empty()) continue;  // gone while we looked
+        if (name.empty()) continue; // gone while we looked
         found.push_back(describePort(name, system_ == MidiSystem::Jack));
     }
     return found;
@@ -114,7 +114,7 @@ std::vector<MidiPort> MidiInput::ports() const {
 
 void MidiInput::connectTo(const std::set<std::string> &wanted) {
     const unsigned count = own_->getPortCount();
-    std::map<std::string, std::pair<unsigned, std::string>> present;  // name: index, raw name
+    std::map<std::string, std::pair<unsigned, std::string>> present; // name: index, raw name
     for (unsigned i = 0; i < count; ++i) {
         const std::string raw = own_->getPortName(i);
         if (!raw.empty()) present.emplace(describePort(raw, system_ == MidiSystem::Jack).name, std::make_pair(i, raw));

@@ -22,9 +22,9 @@ inline constexpr const char *kPortName = "Cantobox";
 
 // A MIDI output of the system, as the Preferences list shows it.
 struct MidiPort {
-    std::string name;       // stable across replugging: without ALSA's client:port numbers
-    bool hardware = false;  // a device's own port (not a program's, not "Midi Through")
-    std::string raw;        // as the system names it now (a device plugged in again differs)
+    std::string name;      // stable across replugging: without ALSA's client:port numbers
+    bool hardware = false; // a device's own port (not a program's, not "Midi Through")
+    std::string raw;       // as the system names it now (a device plugged in again differs)
 };
 
 // The name of a port as RtMidi gives it, made stable ("USB Keyboard:USB Keyboard MIDI 1
@@ -72,13 +72,13 @@ private:
     struct Trouble;
     MidiSystem system_;
     std::shared_ptr<Receive> receive_;
-    std::unique_ptr<Trouble> trouble_;  // outlives every client that reports to it
-    std::unique_ptr<RtMidiIn> own_;  // the port others connect to
+    std::unique_ptr<Trouble> trouble_; // outlives every client that reports to it
+    std::unique_ptr<RtMidiIn> own_;    // the port others connect to
     struct Link {
         std::string raw;
         std::unique_ptr<RtMidiIn> in;
     };
-    std::map<std::string, Link> links_;  // our connections, by port name
+    std::map<std::string, Link> links_; // our connections, by port name
 };
 
 } // namespace cbx::midiin

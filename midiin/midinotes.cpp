@@ -11,7 +11,7 @@ MidiAction MidiMessages::take(const std::vector<std::uint8_t> &message) {
     if (message.size() < 3 || message[0] < 0x80 || message[0] >= 0xF0) return {};
     const int kind = message[0] & 0xF0, channel = message[0] & 0x0F;
     const int data1 = message[1] & 0x7F, data2 = message[2] & 0x7F;
-    if (kind == 0x90 && data2 > 0) {  // a note-on of velocity 0 is a note-off
+    if (kind == 0x90 && data2 > 0) { // a note-on of velocity 0 is a note-off
         if (const Key *key = pianoKeyOf(data1)) return {MidiAction::Kind::Key, key, data1};
         return {MidiAction::Kind::OutsideThePiano, nullptr, data1};
     }
@@ -19,7 +19,7 @@ MidiAction MidiMessages::take(const std::vector<std::uint8_t> &message) {
         if (const Key *key = pianoKeyOf(data1)) return {MidiAction::Kind::Release, key, data1};
         return {};
     }
-    if (kind == 0xB0 && data1 == 64) {  // the sustain pedal: down from 64 on
+    if (kind == 0xB0 && data1 == 64) { // the sustain pedal: down from 64 on
         const bool down = data2 >= 64;
         const bool pressed = down && !pedalDown_[static_cast<std::size_t>(channel)];
         pedalDown_[static_cast<std::size_t>(channel)] = down;

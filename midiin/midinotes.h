@@ -22,8 +22,8 @@ const Key *pianoKeyOf(int midiNote);
 struct MidiAction {
     // Release: the key let go (only shown; it writes nothing).
     enum class Kind { Nothing, Key, Release, OutsideThePiano, Rest } kind = Kind::Nothing;
-    const Key *key = nullptr;  // Kind::Key and Kind::Release
-    int note = -1;             // the MIDI note of Key and OutsideThePiano
+    const Key *key = nullptr; // Kind::Key and Kind::Release
+    int note = -1;            // the MIDI note of Key and OutsideThePiano
 };
 
 // Reads the messages of one input in order; it remembers each channel's pedal, so that only

@@ -101,8 +101,7 @@ private:
 };
 
 PathEnvironment PathEnvironment::ofProcess() {
-    return {envOf("HOME"), envOf("XDG_CONFIG_HOME"), envOf("XDG_DATA_HOME"), envOf("XDG_RUNTIME_DIR"),
-            envOf("TMPDIR")};
+    return {envOf("HOME"), envOf("XDG_CONFIG_HOME"), envOf("XDG_DATA_HOME"), envOf("XDG_RUNTIME_DIR"), envOf("TMPDIR")};
 }
 
 AppPaths::AppPaths(fs::path root) : root_(std::move(root)) {
@@ -156,8 +155,7 @@ AppPaths AppPaths::forProgramFolder(const fs::path &programFolder, const PathEnv
                                     const WritableCheck &writable) {
     std::error_code ec;
     const fs::path installedData = (programFolder / CBX_INSTALL_DATA_FROM_BIN).lexically_normal();
-    const bool applicationFolder =
-        fs::exists(programFolder / "cbx.dat", ec) || !fs::is_directory(installedData, ec);
+    const bool applicationFolder = fs::exists(programFolder / "cbx.dat", ec) || !fs::is_directory(installedData, ec);
     if (!applicationFolder) return installed(installedData, programFolder, true, env);
     if (writable(programFolder)) return AppPaths(programFolder);
     return installed(programFolder, programFolder, false, env);
@@ -249,8 +247,7 @@ fs::path AppPaths::rippedFolder() const {
 
 std::vector<fs::path> AppPaths::backgroundFolders() const {
     std::vector<fs::path> folders{file("\\skins\\back")};
-    if (const fs::path own = dataFolder(); !portable() && !own.empty())
-        folders.push_back(own / "skins" / "back");
+    if (const fs::path own = dataFolder(); !portable() && !own.empty()) folders.push_back(own / "skins" / "back");
     return folders;
 }
 

@@ -19,11 +19,11 @@ enum class PathMode { Portable, Installed };
 
 // The environment variables the user's folders come from. Tests pass their own.
 struct PathEnvironment {
-    std::string home;           // HOME
-    std::string xdgConfigHome;  // XDG_CONFIG_HOME
-    std::string xdgDataHome;    // XDG_DATA_HOME
-    std::string xdgRuntimeDir;  // XDG_RUNTIME_DIR
-    std::string tmpDir;         // TMPDIR
+    std::string home;          // HOME
+    std::string xdgConfigHome; // XDG_CONFIG_HOME
+    std::string xdgDataHome;   // XDG_DATA_HOME
+    std::string xdgRuntimeDir; // XDG_RUNTIME_DIR
+    std::string tmpDir;        // TMPDIR
     static PathEnvironment ofProcess();
 };
 
@@ -33,8 +33,8 @@ public:
     explicit AppPaths(std::filesystem::path root);
     // Installed: data read from `dataRoot`, the companions in `programFolder` (under their
     // installed names when `installedNames`), the user's files after `env`.
-    static AppPaths installed(std::filesystem::path dataRoot, std::filesystem::path programFolder,
-                              bool installedNames, const PathEnvironment &env);
+    static AppPaths installed(std::filesystem::path dataRoot, std::filesystem::path programFolder, bool installedNames,
+                              const PathEnvironment &env);
 
     // May the running user create files in this folder? Root passes the permission check
     // on any folder, so tests inject their own answer instead of relying on this one.
@@ -44,8 +44,7 @@ public:
     // The paths of a program whose executable lies in `programFolder`: an application
     // folder (it holds cbx.dat, or no installed data folder is beside it) is portable
     // when `writable` says so; otherwise, or for an installed copy, installed mode.
-    static AppPaths forProgramFolder(const std::filesystem::path &programFolder,
-                                     const PathEnvironment &env,
+    static AppPaths forProgramFolder(const std::filesystem::path &programFolder, const PathEnvironment &env,
                                      const WritableCheck &writable = isWritableFolder);
     // The running executable, with the process environment.
     static AppPaths ofExecutable(const char *argv0);
@@ -67,8 +66,8 @@ public:
     // The user's files. Portable: in the application folder. Installed: cantobox.cfg in
     // $XDG_CONFIG_HOME/cantobox/, the rest in $XDG_DATA_HOME/cantobox/.
     std::filesystem::path configFile() const;
-    std::filesystem::path dataFolder() const;    // the user's data folder (recovery and the like)
-    std::filesystem::path rippedFolder() const;  // "ripped": one game folder per rip
+    std::filesystem::path dataFolder() const;   // the user's data folder (recovery and the like)
+    std::filesystem::path rippedFolder() const; // "ripped": one game folder per rip
     // The background folders in listing order: the shipped skins/back, then (installed)
     // the user's own $XDG_DATA_HOME/cantobox/skins/back.
     std::vector<std::filesystem::path> backgroundFolders() const;
@@ -81,8 +80,8 @@ public:
     // first use and removed with everything in it when the last copy of these paths goes.
     // Empty when that folder cannot be made.
     std::filesystem::path workFolder() const;
-    std::filesystem::path previewFile() const;   // workFolder()/preview.tmp
-    std::filesystem::path ripperFolder() const;  // where temp.zzt and temp.txt go
+    std::filesystem::path previewFile() const;  // workFolder()/preview.tmp
+    std::filesystem::path ripperFolder() const; // where temp.zzt and temp.txt go
     // The dumper's start script, zztff.bat on Windows and zztff.sh elsewhere (always in
     // the data's ripper folder).
     std::filesystem::path dumperScript(bool windows) const;

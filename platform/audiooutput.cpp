@@ -14,8 +14,8 @@ Status ClockAudioOutput::start() {
 
 std::int64_t ClockAudioOutput::played() const {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
-    const auto samples = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
-                         music::kSampleRate / 1000000;
+    const auto samples =
+        std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * music::kSampleRate / 1000000;
     return std::min<std::int64_t>(startWritten_ + samples, written_);
 }
 

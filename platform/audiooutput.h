@@ -33,7 +33,7 @@ public:
 private:
     std::chrono::steady_clock::time_point start_;
     std::int64_t written_ = 0;
-    std::int64_t startWritten_ = 0;  // what was written before the last start
+    std::int64_t startWritten_ = 0; // what was written before the last start
 };
 
 } // namespace cbx

@@ -10,8 +10,8 @@ namespace cbx {
 class DialogFolders {
 public:
     struct Start {
-        std::filesystem::path folder;     // empty: leave the dialog in its own default folder
-        std::filesystem::path selection;  // the name preset in the dialog; empty: none
+        std::filesystem::path folder;    // empty: leave the dialog in its own default folder
+        std::filesystem::path selection; // the name preset in the dialog; empty: none
     };
 
     explicit DialogFolders(std::filesystem::path lastFolder = {}) : lastFolder_(std::move(lastFolder)) {}

@@ -6,12 +6,12 @@
 namespace cbx {
 
 struct FileDialogRequest {
-    std::string dialogName;         // which dialog ("CommonDialog1"); each keeps its last name
-    bool save = false;              // save dialog, else open dialog
-    std::string title;              // e.g. "Save as Cantobox file"
-    std::string filterDescription;  // e.g. "Cantobox files (*.cbx) "
-    std::string filterPattern;      // e.g. "*.cbx"
-    std::string initialName;        // preset file name; empty: whatever the dialog last held
+    std::string dialogName;        // which dialog ("CommonDialog1"); each keeps its last name
+    bool save = false;             // save dialog, else open dialog
+    std::string title;             // e.g. "Save as Cantobox file"
+    std::string filterDescription; // e.g. "Cantobox files (*.cbx) "
+    std::string filterPattern;     // e.g. "*.cbx"
+    std::string initialName;       // preset file name; empty: whatever the dialog last held
 };
 
 // Message boxes and file dialogs. Texts are the program's single-byte strings.

@@ -16,7 +16,7 @@ volatile sig_atomic_t writeEnd = -1;
 struct sigaction former[sizeof kSignals / sizeof kSignals[0]];
 
 void onSignal(int number) {
-    const int saved = errno;  // write() may change it under the interrupted code
+    const int saved = errno; // write() may change it under the interrupted code
     const unsigned char byte = static_cast<unsigned char>(number);
     if (writeEnd >= 0 && ::write(writeEnd, &byte, 1) < 0) {
         // a full pipe already holds a quit
@@ -29,7 +29,7 @@ QuitSignals::QuitSignals() {
     int ends[2];
     if (::pipe(ends) != 0) return;
     for (int end : ends) {
-        ::fcntl(end, F_SETFD, FD_CLOEXEC);  // not handed to the programs we start
+        ::fcntl(end, F_SETFD, FD_CLOEXEC); // not handed to the programs we start
         ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
     }
     read_ = ends[0];
@@ -39,12 +39,14 @@ QuitSignals::QuitSignals() {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) ::sigaction(kSignals[i], &action, &former[i]);
+    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+        ::sigaction(kSignals[i], &action, &former[i]);
 }
 
 QuitSignals::~QuitSignals() {
     if (read_ < 0) return;
-    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) ::sigaction(kSignals[i], &former[i], nullptr);
+    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
+        ::sigaction(kSignals[i], &former[i], nullptr);
     writeEnd = -1;
     ::close(read_);
     ::close(write_);

@@ -19,7 +19,7 @@ Status SdlAudioOutput::start() {
     want.freq = music::kSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = 1024;  // about 23 ms
+    want.samples = 1024; // about 23 ms
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
         Status failed = Status::failure(SDL_GetError());

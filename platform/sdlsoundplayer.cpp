@@ -19,8 +19,7 @@ SdlSoundPlayer::~SdlSoundPlayer() {
 bool SdlSoundPlayer::openFor(const SDL_AudioSpec &format) {
     // The device stays open between sounds of the same format: opening one costs tens of
     // milliseconds on some sound servers, which every key press would add.
-    if (device_ && deviceFreq_ == format.freq && deviceFormat_ == format.format &&
-        deviceChannels_ == format.channels)
+    if (device_ && deviceFreq_ == format.freq && deviceFormat_ == format.format && deviceChannels_ == format.channels)
         return true;
     if (device_) SDL_CloseAudioDevice(device_);
     device_ = 0;
@@ -39,8 +38,7 @@ bool SdlSoundPlayer::openFor(const SDL_AudioSpec &format) {
     deviceFormat_ = format.format;
     deviceChannels_ = format.channels;
     bufferMs_ = 1000u * have.samples / static_cast<Uint32>(have.freq);
-    bytesPerSecond_ =
-        static_cast<Uint32>(have.freq) * have.channels * (SDL_AUDIO_BITSIZE(have.format) / 8);
+    bytesPerSecond_ = static_cast<Uint32>(have.freq) * have.channels * (SDL_AUDIO_BITSIZE(have.format) / 8);
     return true;
 }
 
@@ -57,8 +55,10 @@ bool SdlSoundPlayer::queueSound(const std::string &wavPath, Uint32 &length) {
     if (openFor(format)) {
         SDL_ClearQueuedAudio(device_);
         queued = SDL_QueueAudio(device_, buffer, length) == 0;
-        if (queued) SDL_PauseAudioDevice(device_, 0);
-        else lastError_ = SDL_GetError();
+        if (queued)
+            SDL_PauseAudioDevice(device_, 0);
+        else
+            lastError_ = SDL_GetError();
     }
     SDL_FreeWAV(buffer);
     return queued;

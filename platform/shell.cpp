@@ -7,8 +7,6 @@ std::string cannotOpenText(const std::string &document) {
            "\nOpen it yourself with a text viewer or a web browser.";
 }
 
-std::string documentMissingText(const std::string &document) {
-    return "The document " + document + " is missing.";
-}
+std::string documentMissingText(const std::string &document) { return "The document " + document + " is missing."; }
 
 } // namespace cbx

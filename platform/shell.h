@@ -30,8 +30,7 @@ public:
     virtual bool startDetached(const std::string &program, const std::vector<std::string> &args,
                                const std::string &workingDir) = 0;
     // Starts a program in `workingDir`; nullptr when it could not start.
-    virtual std::unique_ptr<Process> start(const std::string &program,
-                                           const std::vector<std::string> &args,
+    virtual std::unique_ptr<Process> start(const std::string &program, const std::vector<std::string> &args,
                                            const std::string &workingDir) = 0;
 };
 

@@ -27,8 +27,10 @@ public:
     explicit KeySound(SoundPlayer &device) : device_(&device) {}
     bool quickEntry = false;
     void playSync(const std::string &wavPath) override {
-        if (quickEntry) device_->playAsync(wavPath);
-        else device_->playSync(wavPath);
+        if (quickEntry)
+            device_->playAsync(wavPath);
+        else
+            device_->playSync(wavPath);
     }
     void playAsync(const std::string &wavPath) override { device_->playAsync(wavPath); }
 

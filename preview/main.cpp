@@ -41,10 +41,17 @@ std::string programName(const char *argv0) {
 
 std::string usage(const char *argv0) {
     const std::string name = programName(argv0);
-    return "usage: " + name + " [--start N] [--beside X,Y,W,H] [--owner ID] FILE\n"
-           "       " + name + " --wav OUT.wav [--start N] FILE\n"
-           "       " + name + " --report [--start N] FILE\n"
-           "       " + name + " --help | --version\n"
+    return "usage: " + name +
+           " [--start N] [--beside X,Y,W,H] [--owner ID] FILE\n"
+           "       " +
+           name +
+           " --wav OUT.wav [--start N] FILE\n"
+           "       " +
+           name +
+           " --report [--start N] FILE\n"
+           "       " +
+           name +
+           " --help | --version\n"
            "--start N: ZZT's game clock starts at N (0-99); without it at 1. ZZT picks it at random.\n"
            "--beside X,Y,W,H: the window opens beside that screen rectangle (the composer's window).\n"
            "--owner ID: the window stays above that window of the window system.\n";
@@ -198,9 +205,8 @@ int window(int argc, char **argv, const Arguments &a) {
     std::unique_ptr<cbx::preview::PreviewWindow> w;
     const QString name = QFileInfo(cbx::toQtPath(a.file)).fileName();
     QObject::connect(&instance, &cbx::preview::SingleInstance::claimed, [&] {
-        w = std::make_unique<cbx::preview::PreviewWindow>(*song, name,
-                                                           std::make_unique<cbx::SdlAudioOutput>(),
-                                                           optionsFor(a));
+        w = std::make_unique<cbx::preview::PreviewWindow>(*song, name, std::make_unique<cbx::SdlAudioOutput>(),
+                                                          optionsFor(a));
         place(*w, a);
         w->show();
     });

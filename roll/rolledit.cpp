@@ -16,8 +16,8 @@ const char *kNothing = " Nothing changed.";
 
 struct Item {
     Sound sound;
-    int from = -1;      // its index in the statement before the edit; -1 for a new sound
-    bool pick = false;  // selected afterwards
+    int from = -1;     // its index in the statement before the edit; -1 for a new sound
+    bool pick = false; // selected afterwards
 };
 
 // One line being rewritten.
@@ -119,10 +119,10 @@ EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext cont
         const std::string &text = lineText(editor, line);
         auto st = readStatement(text);
         if (!st) return {whereOf(line) + " holds no #PLAY statement." + kNothing, {}};
-        if (!st->plain)
-            return {whereOf(line) + " plays its notes behind #if: edit it in the list." + kNothing, {}};
+        if (!st->plain) return {whereOf(line) + " plays its notes behind #if: edit it in the list." + kNothing, {}};
         Touched t{text, *st, {}};
-        for (std::size_t i = 0; i < st->sounds.size(); ++i) t.items.push_back({st->sounds[i], static_cast<int>(i), false});
+        for (std::size_t i = 0; i < st->sounds.size(); ++i)
+            t.items.push_back({st->sounds[i], static_cast<int>(i), false});
         touched.emplace(line, std::move(t));
     }
     if (auto refusal = change(touched)) return {*refusal + kNothing, {}};
@@ -147,7 +147,8 @@ EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext cont
         for (const std::string &p : w.pieces)
             if (p.size() > kLineRoom && p.size() > t.line.size())
                 return {whereOf(line) + " would grow past " + std::to_string(kLineRoom) +
-                            " characters and cannot be split." + kNothing, {}};
+                            " characters and cannot be split." + kNothing,
+                        {}};
         written.emplace(line, std::move(w));
     }
 
@@ -163,8 +164,7 @@ EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext cont
                 for (const auto &p : it->second.pieces) program.push_back(p);
             } else {
                 std::vector<std::pair<std::size_t, std::size_t>> ignore;
-                program.push_back(writePieces(headOf(t), t.items, kLineRoom, ignore,
-                                              false).front());
+                program.push_back(writePieces(headOf(t), t.items, kLineRoom, ignore, false).front());
             }
         };
         for (int i = 0; i < editor.codeList.count(); ++i) put(i, editor.codeList.line(i));
@@ -175,11 +175,12 @@ EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext cont
         for (const auto &[line, w] : written)
             if (w.split)
                 return {whereOf(line) + " would have to be split to stay within " + std::to_string(kLineRoom) +
-                            " characters, and ZZT would play the split lines differently." + kNothing, {}};
+                            " characters, and ZZT would play the split lines differently." + kNothing,
+                        {}};
     }
 
     // Where every line goes: lines are added below a split one, a line left empty goes.
-    std::map<int, int> newFirst;  // old code-list row -> new row
+    std::map<int, int> newFirst; // old code-list row -> new row
     int shift = 0;
     for (int i = 0; i < editor.codeList.count(); ++i) {
         newFirst[i] = i + shift;
@@ -188,7 +189,7 @@ EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext cont
             shift += pieces - 1;
         }
     }
-    const int appendedAt = editor.codeList.count() + shift;  // the current line's extra pieces go here
+    const int appendedAt = editor.codeList.count() + shift; // the current line's extra pieces go here
     auto placeOfRef = [&](int line, std::size_t piece, std::size_t index) -> NoteRef {
         if (line == kCurrentLine) {
             const std::size_t last = written.at(kCurrentLine).pieces.size() - 1;
@@ -315,15 +316,19 @@ EditOutcome setDuration(Editor &editor, const std::vector<NoteRef> &notes, char 
 
 EditOutcome toggleDot(Editor &editor, const std::vector<NoteRef> &notes, EditContext context) {
     return changeDurations(editor, notes, context, [](Duration &d) {
-        if (d.dotted()) std::erase(d.marks, '.');
-        else d.marks += '.';
+        if (d.dotted())
+            std::erase(d.marks, '.');
+        else
+            d.marks += '.';
     });
 }
 
 EditOutcome toggleTriplet(Editor &editor, const std::vector<NoteRef> &notes, EditContext context) {
     return changeDurations(editor, notes, context, [](Duration &d) {
-        if (d.triplet()) std::erase(d.marks, '3');
-        else d.marks += '3';
+        if (d.triplet())
+            std::erase(d.marks, '3');
+        else
+            d.marks += '3';
     });
 }
 
@@ -349,19 +354,21 @@ EditOutcome deleteNotes(Editor &editor, const std::vector<NoteRef> &notes, std::
 }
 
 EditOutcome insertSounds(Editor &editor, InsertPlace where, const std::vector<Sound> &sounds, EditContext context) {
-    return rewrite(editor, {where.ref.line}, context, [&](std::map<int, Touched> &touched) -> std::optional<std::string> {
-        auto &items = touched.begin()->second.items;
-        std::size_t at = items.size();
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i].from == where.ref.sound) {
-                at = where.after ? i + 1 + (items[i].sound.kind == Sound::Kind::Rest ? 0 : restsAfter(items, i)) : i;
-                break;
-            }
-        std::vector<Item> added;
-        for (const Sound &s : sounds) added.push_back({s, -1, s.kind != Sound::Kind::Rest});
-        items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
-        return std::nullopt;
-    });
+    return rewrite(
+        editor, {where.ref.line}, context, [&](std::map<int, Touched> &touched) -> std::optional<std::string> {
+            auto &items = touched.begin()->second.items;
+            std::size_t at = items.size();
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (items[i].from == where.ref.sound) {
+                    at =
+                        where.after ? i + 1 + (items[i].sound.kind == Sound::Kind::Rest ? 0 : restsAfter(items, i)) : i;
+                    break;
+                }
+            std::vector<Item> added;
+            for (const Sound &s : sounds) added.push_back({s, -1, s.kind != Sound::Kind::Rest});
+            items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+            return std::nullopt;
+        });
 }
 
 std::vector<Sound> copySounds(const Editor &editor, const std::vector<NoteRef> &notes) {
@@ -391,8 +398,10 @@ Duration currentDuration(const Editor &editor) {
     const auto st = findPlayStatement(line);
     for (std::size_t i = st ? st->argumentAt : line.size(); i < line.size(); ++i) {
         const char c = static_cast<char>(line[i] >= 'a' && line[i] <= 'z' ? line[i] - 32 : line[i]);
-        if (c == 'T' || c == 'S' || c == 'I' || c == 'Q' || c == 'H' || c == 'W') d = {c, {}};
-        else if (c == '.' || c == '3') d.marks += c;
+        if (c == 'T' || c == 'S' || c == 'I' || c == 'Q' || c == 'H' || c == 'W')
+            d = {c, {}};
+        else if (c == '.' || c == '3')
+            d.marks += c;
     }
     return d;
 }
@@ -421,7 +430,7 @@ std::vector<Sound> keyNote(const Editor &editor, int pitch) {
 std::vector<Sound> drumNote(const Editor &editor, int drum) {
     Sound s;
     s.kind = Sound::Kind::Drum;
-    s.drum = drum == 3 ? 2 : std::clamp(drum, 0, 9);  // '3' is the triplet, no drum
+    s.drum = drum == 3 ? 2 : std::clamp(drum, 0, 9); // '3' is the triplet, no drum
     return withRests(editor, s);
 }
 

@@ -16,8 +16,8 @@ class Editor;
 namespace cbx::roll {
 
 struct EditOutcome {
-    std::optional<std::string> refusal;  // nothing changed
-    std::vector<NoteRef> selection;      // the notes to select afterwards
+    std::optional<std::string> refusal; // nothing changed
+    std::vector<NoteRef> selection;     // the notes to select afterwards
 };
 
 // Where new notes go: before or after a note (after its tempo rests); a ref whose line is

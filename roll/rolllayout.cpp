@@ -27,8 +27,8 @@ std::optional<int> RollLayout::drumAt(double y) const {
 
 std::optional<std::size_t> RollLayout::barAt(const RollSong &song, double x, double y) const {
     const double t = tickAt(x);
-    const auto [from, to] = song.barsBetween(static_cast<std::int64_t>(std::floor(t)),
-                                             static_cast<std::int64_t>(std::floor(t)) + 2);
+    const auto [from, to] =
+        song.barsBetween(static_cast<std::int64_t>(std::floor(t)), static_cast<std::int64_t>(std::floor(t)) + 2);
     std::optional<std::size_t> hit;
     for (std::size_t i = from; i < to; ++i)
         if (!song.bars[i].ghost && barBox(song.bars[i]).contains(x, y)) hit = i;

@@ -15,7 +15,7 @@ struct Box {
     bool contains(double px, double py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
-inline constexpr double kMinZoom = 0.25, kMaxZoom = 32, kDefaultZoom = 4;  // pixels a tick
+inline constexpr double kMinZoom = 0.25, kMaxZoom = 32, kDefaultZoom = 4; // pixels a tick
 
 struct RollLayout {
     double zoom = kDefaultZoom;
@@ -24,11 +24,14 @@ struct RollLayout {
     int keysWidth = 38;
     int rulerHeight = 18;
     int lowRow = 12, highRow = 71;
-    double scrollX = 0, scrollY = 0;  // content pixels scrolled out at the left and the top
+    double scrollX = 0, scrollY = 0; // content pixels scrolled out at the left and the top
 
-    void fit(const RollSong &song) { lowRow = song.lowRow; highRow = song.highRow; }
+    void fit(const RollSong &song) {
+        lowRow = song.lowRow;
+        highRow = song.highRow;
+    }
     int pitchRows() const { return highRow - lowRow + 1; }
-    double laneTop() const { return pitchRows() * rowHeight; }  // content y of the drum lane
+    double laneTop() const { return pitchRows() * rowHeight; } // content y of the drum lane
     double contentHeight() const { return laneTop() + kDrums * drumRowHeight; }
     double contentWidth(std::int64_t endTick) const { return static_cast<double>(endTick + 8) * zoom; }
 

@@ -56,13 +56,17 @@ void RollSelection::all(const RollSong &song) {
 }
 
 void RollSelection::first(const RollSong &song) {
-    if (song.order.empty()) clear();
-    else select(song.order.front());
+    if (song.order.empty())
+        clear();
+    else
+        select(song.order.front());
 }
 
 void RollSelection::last(const RollSong &song) {
-    if (song.order.empty()) clear();
-    else select(song.order.back());
+    if (song.order.empty())
+        clear();
+    else
+        select(song.order.back());
 }
 
 void RollSelection::next(const RollSong &song) {
@@ -79,8 +83,7 @@ void RollSelection::previous(const RollSong &song) {
 
 void RollSelection::keepTo(const RollSong &song) {
     std::erase_if(notes_, [&](const NoteRef &r) { return placeOf(song, r) < 0; });
-    if (focus_ && !contains(*focus_))
-        focus_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.back());
+    if (focus_ && !contains(*focus_)) focus_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.back());
 }
 
 void RollSelection::sortBy(const RollSong &song) {

@@ -11,21 +11,21 @@ namespace cbx::roll {
 
 class RollSelection {
 public:
-    const std::vector<NoteRef> &notes() const { return notes_; }  // in the song's order
+    const std::vector<NoteRef> &notes() const { return notes_; } // in the song's order
     bool empty() const { return notes_.empty(); }
     bool contains(const NoteRef &ref) const;
     std::optional<NoteRef> focus() const { return focus_; }
 
     void clear();
-    void select(const NoteRef &ref);  // that note alone
-    void toggle(const NoteRef &ref);  // Shift+click
+    void select(const NoteRef &ref); // that note alone
+    void toggle(const NoteRef &ref); // Shift+click
     void set(const RollSong &song, std::vector<NoteRef> refs);
     void add(const RollSong &song, const std::vector<NoteRef> &refs);
     void all(const RollSong &song);
     void first(const RollSong &song);
     void last(const RollSong &song);
-    void next(const RollSong &song);      // the note after the focus, or the first
-    void previous(const RollSong &song);  // the note before the focus, or the last
+    void next(const RollSong &song);     // the note after the focus, or the first
+    void previous(const RollSong &song); // the note before the focus, or the last
     // After the song changed under it: notes no longer in it are let go.
     void keepTo(const RollSong &song);
 

@@ -45,15 +45,27 @@ std::optional<Statement> readStatement(std::string_view line) {
         Sound sound;
         sound.begin = found->argumentAt + at;
         switch (c) {
-        case 'T': case 'S': case 'I': case 'Q': case 'H': case 'W':
-            duration = {c, {}};
+        case 'T':
+        case 'S':
+        case 'I':
+        case 'Q':
+        case 'H':
+        case 'W': duration = {c, {}}; continue;
+        case '.':
+        case '3': duration.marks += c; continue;
+        case '+':
+            if (octave < kHighestOctave) ++octave;
             continue;
-        case '.': case '3':
-            duration.marks += c;
+        case '-':
+            if (octave > kLowestOctave) --octave;
             continue;
-        case '+': if (octave < kHighestOctave) ++octave; continue;
-        case '-': if (octave > kLowestOctave) --octave; continue;
-        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'E':
+        case 'F':
+        case 'G': {
             static const int tones[7] = {9, 11, 0, 2, 4, 5, 7};
             sound.tone = tones[c - 'A'];
             sound.spelling = std::string(1, arg[at]);
@@ -65,7 +77,15 @@ std::optional<Statement> readStatement(std::string_view line) {
             break;
         }
         case 'X': sound.kind = Sound::Kind::Rest; break;
-        case '0': case '1': case '2': case '4': case '5': case '6': case '7': case '8': case '9':
+        case '0':
+        case '1':
+        case '2':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
             sound.kind = Sound::Kind::Drum;
             sound.drum = c - '0';
             break;
@@ -136,8 +156,8 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string 
         firstOfLine.try_emplace(e.line, e.tick);
         const Sound &s = st->sounds[k];
         if (s.kind == Sound::Kind::Rest) continue;
-        roll.bars.push_back({e.tick, e.ticks, {refLine(e.line), static_cast<int>(k)}, s.kind == Sound::Kind::Drum,
-                             false, row(s)});
+        roll.bars.push_back(
+            {e.tick, e.ticks, {refLine(e.line), static_cast<int>(k)}, s.kind == Sound::Kind::Drum, false, row(s)});
     }
     for (const music::DropEvent &d : a.drops) {
         if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
@@ -149,8 +169,8 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string 
             const Sound &s = st->sounds[k];
             const int ticks = music::ticksOf(static_cast<std::uint8_t>(s.duration.ticks()));
             if (s.kind != Sound::Kind::Rest)
-                roll.bars.push_back({t, ticks, {refLine(d.line), static_cast<int>(k)},
-                                     s.kind == Sound::Kind::Drum, true, row(s)});
+                roll.bars.push_back(
+                    {t, ticks, {refLine(d.line), static_cast<int>(k)}, s.kind == Sound::Kind::Drum, true, row(s)});
             t += ticks;
         }
     }
@@ -176,7 +196,8 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string 
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     std::vector<char> taken(sorted.size(), 0);
     for (const NoteRef &r : seen) {
-        const std::size_t at = static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), r) - sorted.begin());
+        const std::size_t at =
+            static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), r) - sorted.begin());
         if (!taken[at]) {
             taken[at] = 1;
             roll.order.push_back(r);

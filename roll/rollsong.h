@@ -20,9 +20,9 @@ inline constexpr int kDrums = 10;
 
 // A duration as written: its letter and the dots and triplets after it, in order.
 struct Duration {
-    char letter = 'T';  // T S I Q H W
-    std::string marks;  // '.' and '3'
-    int ticks() const;  // as ZZT works it out; 0 lasts 256
+    char letter = 'T'; // T S I Q H W
+    std::string marks; // '.' and '3'
+    int ticks() const; // as ZZT works it out; 0 lasts 256
     bool dotted() const { return marks.find('.') != std::string::npos; }
     bool triplet() const { return marks.find('3') != std::string::npos; }
     std::string text() const { return letter + marks; }
@@ -33,12 +33,12 @@ struct Duration {
 struct Sound {
     enum class Kind { Note, Rest, Drum };
     Kind kind = Kind::Note;
-    int octave = 3;        // notes: ZZT's octave, 1-6
-    int tone = 0;          // notes: semitone; -1 and 12 for C! and B#, which ZZT leaves silent
-    int drum = 0;          // drums: 0-9
-    std::string spelling;  // notes: the letter and its sign as written
+    int octave = 3;       // notes: ZZT's octave, 1-6
+    int tone = 0;         // notes: semitone; -1 and 12 for C! and B#, which ZZT leaves silent
+    int drum = 0;         // drums: 0-9
+    std::string spelling; // notes: the letter and its sign as written
     Duration duration;
-    std::size_t begin = 0, end = 0;  // where it is written in the line
+    std::size_t begin = 0, end = 0; // where it is written in the line
     int pitch() const { return octave * 12 + tone; }
     bool operator==(const Sound &o) const {
         return kind == o.kind && octave == o.octave && tone == o.tone && drum == o.drum && duration == o.duration;
@@ -47,15 +47,15 @@ struct Sound {
 
 // The #PLAY statement of a line.
 struct Statement {
-    std::size_t argumentAt = 0;  // after the word PLAY
-    bool plain = false;          // nothing but moves before it (no #if)
+    std::size_t argumentAt = 0; // after the word PLAY
+    bool plain = false;         // nothing but moves before it (no #if)
     std::vector<Sound> sounds;
 };
 std::optional<Statement> readStatement(std::string_view line);
 
 // A note of the song: a line's statement and the sound's place in it.
 struct NoteRef {
-    int line = kCurrentLine;  // code-list row, or kCurrentLine
+    int line = kCurrentLine; // code-list row, or kCurrentLine
     int sound = 0;
     auto operator<=>(const NoteRef &) const = default;
 };
@@ -65,8 +65,8 @@ struct Bar {
     int ticks = 0;
     NoteRef ref;
     bool drum = false;
-    bool ghost = false;  // a statement ZZT drops: where it would have sounded
-    int row = 0;         // notes: octave * 12 + semitone; drums: the drum
+    bool ghost = false; // a statement ZZT drops: where it would have sounded
+    int row = 0;        // notes: octave * 12 + semitone; drums: the drum
 };
 
 struct Gap {
@@ -79,21 +79,21 @@ struct LineMark {
 };
 
 struct RollSong {
-    std::vector<Bar> bars;           // by tick
+    std::vector<Bar> bars; // by tick
     std::vector<Gap> gaps;
-    std::vector<LineMark> marks;     // by tick, one per line that sounds or is dropped
-    std::vector<NoteRef> order;      // the notes that can be selected, by their first tick
-    std::vector<std::optional<Statement>> statements;  // per code-list row, then the current line
+    std::vector<LineMark> marks;                      // by tick, one per line that sounds or is dropped
+    std::vector<NoteRef> order;                       // the notes that can be selected, by their first tick
+    std::vector<std::optional<Statement>> statements; // per code-list row, then the current line
     int maxBarTicks = 0;
     std::int64_t endTick = 0;
-    int lowRow = 12, highRow = 71;   // the piano's five octaves, more when the song goes beyond
+    int lowRow = 12, highRow = 71; // the piano's five octaves, more when the song goes beyond
     int start = music::kDefaultStart;
 
     const Statement *statement(int line) const;
     const Sound *sound(const NoteRef &ref) const;
     // Bars that overlap [from, to), by their position in `bars`.
     std::pair<std::size_t, std::size_t> barsBetween(std::int64_t from, std::int64_t to) const;
-    std::int64_t firstTick(const NoteRef &ref) const;  // -1 when it does not sound
+    std::int64_t firstTick(const NoteRef &ref) const; // -1 when it does not sound
 };
 
 // The song of the code list and the current line (after it, where it will be committed),

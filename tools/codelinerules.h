@@ -9,23 +9,23 @@
 
 namespace cbx {
 
-inline constexpr std::size_t kCodeLineLimit = 40;  // only the tool buttons enforce it
-inline constexpr int kEditBoxLength = 42;          // what the edit box lets the user type
+inline constexpr std::size_t kCodeLineLimit = 40; // only the tool buttons enforce it
+inline constexpr int kEditBoxLength = 42;         // what the edit box lets the user type
 inline constexpr const char *kImpossibleTitle = "Impossible action";
 
 struct ToolButton {
-    const char *name;     // Command5 .. Command19
+    const char *name; // Command5 .. Command19
     const char *caption;
-    const char *text;     // what the button inserts, trailing blanks included
-    bool before;          // inserted before the box's text, else after it
+    const char *text; // what the button inserts, trailing blanks included
+    bool before;      // inserted before the box's text, else after it
 };
 
 // Three rows of five, left to right.
 extern const std::array<ToolButton, 15> kToolButtons;
 
 struct ToolOutcome {
-    std::string text;  // the edit box afterwards
-    Status status;     // refused, saying why: the box stays as it was
+    std::string text; // the edit box afterwards
+    Status status;    // refused, saying why: the box stays as it was
 };
 
 // A tool button on the edit box's text.

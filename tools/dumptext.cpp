@@ -7,9 +7,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEndChar(char c) { return c == '\r' || c == '\n'; }
 } // namespace
 
-bool DelimitedReader::atLineEnd() const {
-    return pos_ < text_.size() && isLineEndChar(text_[pos_]);
-}
+bool DelimitedReader::atLineEnd() const { return pos_ < text_.size() && isLineEndChar(text_[pos_]); }
 
 void DelimitedReader::skipLineEnd() {
     if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
@@ -36,7 +34,7 @@ bool DelimitedReader::next(std::string &item) {
         if (pos_ >= text_.size()) {
             if (!afterComma_) return false;
             afterComma_ = false;
-            return true;  // "a," at the very end: an empty last item
+            return true; // "a," at the very end: an empty last item
         }
         if (atLineEnd()) {
             skipLineEnd();
@@ -44,7 +42,7 @@ bool DelimitedReader::next(std::string &item) {
                 afterComma_ = false;
                 return true;
             }
-            continue;  // an empty line gives no item
+            continue; // an empty line gives no item
         }
         break;
     }
@@ -53,7 +51,7 @@ bool DelimitedReader::next(std::string &item) {
         lastQuoted_ = true;
         ++pos_;
         for (;;) {
-            if (pos_ >= text_.size()) return true;  // never closed
+            if (pos_ >= text_.size()) return true; // never closed
             const char c = text_[pos_++];
             if (c != '"') {
                 item += c;

@@ -12,8 +12,7 @@ namespace {
 // holds Latin-1 text.
 char lower(char c) {
     const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
-        return static_cast<char>(u + 32);
+    if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7)) return static_cast<char>(u + 32);
     return c;
 }
 } // namespace
@@ -29,11 +28,22 @@ int drawOctaveJump(RandomSource &random) {
 std::string generatorPiece(char c, RandomSource &random) {
     const char ch = lower(c);
     switch (ch) {
-    case 't': case 's': case 'i': case 'q': case 'w':
-        return std::string{ch, 'd'};
-    case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g':
-    case '#': case '-': case '+': case '.':
-        return std::string(1, ch);
+    case 't':
+    case 's':
+    case 'i':
+    case 'q':
+    case 'w': return std::string{ch, 'd'};
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+    case 'e':
+    case 'f':
+    case 'g':
+    case '#':
+    case '-':
+    case '+':
+    case '.': return std::string(1, ch);
     case 'h': return "x";
     case 'y': return "a";
     case 'k': return "b";
@@ -41,10 +51,11 @@ std::string generatorPiece(char c, RandomSource &random) {
     case 'v': return "d";
     case 'n': return "e";
     case 'p': return "g";
-    case 'o': case 'u': case 'm': case 'j':
-        return "xxx";
-    default:
-        break;
+    case 'o':
+    case 'u':
+    case 'm':
+    case 'j': return "xxx";
+    default: break;
     }
     const int jump = drawOctaveJump(random);
     if (jump > 0) return std::string(static_cast<std::size_t>(jump), '+');

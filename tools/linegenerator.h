@@ -8,7 +8,7 @@
 
 namespace cbx {
 
-inline constexpr std::size_t kGeneratorStopAt = 37;  // pieces are appended below this length
+inline constexpr std::size_t kGeneratorStopAt = 37; // pieces are appended below this length
 
 // An octave jump from -2 to 2: the source is reseeded from the clock, then one draw.
 int drawOctaveJump(RandomSource &random);

@@ -51,7 +51,7 @@ Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, co
         return writeSongFile(target, ripped, files);
     }
     case RipKind::Brd: return writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
-    case RipKind::Zzm: break;  // a collection per world, not a file per program
+    case RipKind::Zzm: break; // a collection per world, not a file per program
     }
     return Status::failure("could not be written: unknown kind of file.");
 }
@@ -61,9 +61,8 @@ std::string ripDoneStatus(std::size_t added) {
     return "Done. " + std::to_string(added) + (added == 1 ? " song added." : " songs added.");
 }
 
-RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolder,
-                  std::string &stemText, const fs::path &boardTemplate,
-                  const std::function<void(const std::string &)> &status) {
+RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolder, std::string &stemText,
+                  const fs::path &boardTemplate, const std::function<void(const std::string &)> &status) {
     RipReport report;
     DelimitedReader reader(dump);
     RipScanner scanner;
@@ -110,8 +109,8 @@ Result<fs::path> prepareGameFolder(const fs::path &rippedFolder, const std::stri
         if (fs::is_directory(folder, ec)) continue;
         // The user's data folder of an installed copy may not exist yet: every missing
         // level up to "ripped", then the game folder alone.
-        const bool made = folder == rippedFolder ? fs::create_directories(folder, ec)
-                                                 : fs::create_directory(folder, ec);
+        const bool made =
+            folder == rippedFolder ? fs::create_directories(folder, ec) : fs::create_directory(folder, ec);
         if (!made && !fs::is_directory(folder, again)) {
             return Status::failure("The folder " + folder.string() + " could not be created: " +
                                    (ec ? describeError(ec) : std::string("a file of that name is in the way")));
@@ -142,8 +141,8 @@ namespace {
 Status checkBoardTemplate(const fs::path &boardTemplate) {
     auto bytes = readFile(boardTemplate, zzt::kMaxBoardFileBytes);
     if (!bytes)
-        return Status::failure("The board template " + boardTemplate.string() + " cannot be read (" +
-                               bytes.message() + "), so no board can be written.");
+        return Status::failure("The board template " + boardTemplate.string() + " cannot be read (" + bytes.message() +
+                               "), so no board can be written.");
     if (bytes->size() != boardexport::kTemplateSize)
         return Status::failure("The board template " + boardTemplate.string() + " is damaged (" +
                                std::to_string(bytes->size()) + " bytes instead of " +
@@ -176,8 +175,8 @@ Status refuseTemporaryWorld(const fs::path &world, const TempFiles &temp) {
 Status copyWorld(const RipRequest &request, const TempFiles &temp) {
     std::error_code ec;
     if (!fs::copy_file(fs::path(request.worldPath), temp.world, fs::copy_options::overwrite_existing, ec))
-        return Status::failure("The world " + request.worldPath + " could not be copied to " +
-                               temp.world.string() + ": " + describeError(ec) + ".");
+        return Status::failure("The world " + request.worldPath + " could not be copied to " + temp.world.string() +
+                               ": " + describeError(ec) + ".");
     // A read-only world gives a read-only copy, which the next run could not replace.
     fs::permissions(temp.world, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
     return {};
@@ -186,8 +185,8 @@ Status copyWorld(const RipRequest &request, const TempFiles &temp) {
 // Starts the dumper and waits for it to end, keeping the window responsive; its exit code
 // goes to `exitCode`. The dump is read only once the dumper has ended, however early the
 // OK came.
-Status runDumper(const DumperCommand &command, const TempFiles &temp, const RipRequest &request,
-                 RipEnvironment &env, int &exitCode) {
+Status runDumper(const DumperCommand &command, const TempFiles &temp, const RipRequest &request, RipEnvironment &env,
+                 int &exitCode) {
     std::unique_ptr<Process> dumper = env.shell.start(command.program, command.args, temp.folder.string());
     if (!dumper) return Status::failure("zztff could not be started (" + command.script.string() + ").");
 
@@ -196,15 +195,14 @@ Status runDumper(const DumperCommand &command, const TempFiles &temp, const RipR
     const auto start = std::chrono::steady_clock::now();
     bool finished = dumper->waitForFinished(0);
     while (!finished) {
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         if (waited >= env.dumperTimeoutMs) break;
         if (env.keepResponsive) env.keepResponsive();
         finished = dumper->waitForFinished(50);
     }
     if (!finished) {
-        dumper.reset();  // stop watching (and, with a real shell, stop) the dumper first
+        dumper.reset(); // stop watching (and, with a real shell, stop) the dumper first
         return Status::failure("zztff did not finish within " + std::to_string(env.dumperTimeoutMs / 1000) +
                                " seconds; nothing was ripped.");
     }

@@ -33,31 +33,28 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines);
 // author "Ripped by CBX", the lines as its code list, octaves 3 and 3, no loop, current
 // line "#PLAY "), a copy of the board template at `boardTemplate` with the program's three
 // fields, or a text file of every line with CR LF.
-Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines,
-                         const std::filesystem::path &target,
+Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const std::filesystem::path &target,
                          const std::filesystem::path &boardTemplate, FileLayer &files = systemFiles());
 
 // The status line at the end of a run: "Done." and how many songs were added.
 std::string ripDoneStatus(std::size_t added);
 
 struct RipReport {
-    std::vector<std::string> saved;     // stems, in dump order
-    std::vector<std::string> failures;  // one text per program that could not be saved
-    bool programLeftOpen = false;       // the dump ended inside a program (not saved)
+    std::vector<std::string> saved;    // stems, in dump order
+    std::vector<std::string> failures; // one text per program that could not be saved
+    bool programLeftOpen = false;      // the dump ended inside a program (not saved)
 };
 
 // Reads a dump and saves its music into `gameFolder`. `stemText` is the game name's text:
 // it names the files and grows by a "2" each time the counter passes Z. Files that an
 // earlier rip under the same name left in the folder are never written over: the numbering
 // goes on after the last of them. `status` sees the status line's texts.
-RipReport ripDump(std::string_view dump, RipKind kind, const std::filesystem::path &gameFolder,
-                  std::string &stemText, const std::filesystem::path &boardTemplate,
-                  const std::function<void(const std::string &)> &status);
+RipReport ripDump(std::string_view dump, RipKind kind, const std::filesystem::path &gameFolder, std::string &stemText,
+                  const std::filesystem::path &boardTemplate, const std::function<void(const std::string &)> &status);
 
 // "ripped" is created when missing, then the game folder inside it (an existing one is
 // reused). The game folder, or why it could not be made.
-Result<std::filesystem::path> prepareGameFolder(const std::filesystem::path &rippedFolder,
-                                                const std::string &gameName);
+Result<std::filesystem::path> prepareGameFolder(const std::filesystem::path &rippedFolder, const std::string &gameName);
 
 #ifdef _WIN32
 inline constexpr bool kWindowsShell = true;
@@ -75,17 +72,17 @@ struct DumperCommand {
 DumperCommand dumperCommand(const AppPaths &paths, bool windows = kWindowsShell);
 
 struct RipRequest {
-    std::string worldPath;  // the text of Text1
-    std::string gameName;   // the text of Text2; grows with the run
+    std::string worldPath; // the text of Text1
+    std::string gameName;  // the text of Text2; grows with the run
     RipKind kind = RipKind::Cbx;
 };
 
 struct RipEnvironment {
     const AppPaths &paths;
     Shell &shell;
-    std::function<void(const std::string &)> status;  // the status line
-    std::function<void()> keepResponsive;             // called while the dumper runs
-    std::function<void()> dumperStarted;              // the dumper runs; the user may be asked to wait
+    std::function<void(const std::string &)> status; // the status line
+    std::function<void()> keepResponsive;            // called while the dumper runs
+    std::function<void()> dumperStarted;             // the dumper runs; the user may be asked to wait
     int dumperTimeoutMs = 60000;
     bool windows = kWindowsShell;
 };
@@ -93,7 +90,7 @@ struct RipEnvironment {
 // A run that read the dump to its end.
 struct RipOutcome {
     RipReport report;
-    bool partialDump = false;  // zztff could not read all of the world
+    bool partialDump = false; // zztff could not read all of the world
     // What went wrong in it, for the user: the partial dump and the songs that could not be
     // saved. Empty when nothing did.
     std::string trouble() const;

@@ -59,7 +59,7 @@ std::string NameCounter::next(std::string &stemText) {
 }
 
 namespace {
-constexpr std::size_t kNamesPerStem = 35;  // 1 to 9, A to Z
+constexpr std::size_t kNamesPerStem = 35; // 1 to 9, A to Z
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && beginsWith(a, b, true);
@@ -87,14 +87,16 @@ std::optional<std::size_t> rippedNamePosition(std::string_view fileName, std::st
     if (grown.find_first_not_of('2') != std::string_view::npos) return std::nullopt;
     const char c = asciiLower(rest.back());
     std::size_t at = 0;
-    if (c >= '1' && c <= '9') at = static_cast<std::size_t>(c - '1');
-    else if (c >= 'a' && c <= 'z') at = static_cast<std::size_t>(c - 'a') + 9;
-    else return std::nullopt;
+    if (c >= '1' && c <= '9')
+        at = static_cast<std::size_t>(c - '1');
+    else if (c >= 'a' && c <= 'z')
+        at = static_cast<std::size_t>(c - 'a') + 9;
+    else
+        return std::nullopt;
     return grown.size() * kNamesPerStem + at;
 }
 
-std::optional<std::size_t> lastRippedPosition(const std::vector<std::string> &fileNames,
-                                              std::string_view gameName) {
+std::optional<std::size_t> lastRippedPosition(const std::vector<std::string> &fileNames, std::string_view gameName) {
     std::optional<std::size_t> last;
     for (const std::string &name : fileNames)
         if (auto at = rippedNamePosition(name, gameName); at && (!last || *at > *last)) last = at;
@@ -104,14 +106,11 @@ std::optional<std::size_t> lastRippedPosition(const std::vector<std::string> &fi
 Status checkGameName(std::string_view name) {
     const std::string tail = " It becomes the name of a folder inside \"ripped\".";
     if (name.empty()) return Status::failure("Please give the game a name." + tail);
-    if (name == "." || name == "..")
-        return Status::failure("The name of the game cannot be \".\" or \"..\"." + tail);
+    if (name == "." || name == "..") return Status::failure("The name of the game cannot be \".\" or \"..\"." + tail);
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\')
-            return Status::failure("The name of the game cannot hold a / or \\." + tail);
-        if (u < 32 || u == 127)
-            return Status::failure("The name of the game cannot hold control characters." + tail);
+        if (c == '/' || c == '\\') return Status::failure("The name of the game cannot hold a / or \\." + tail);
+        if (u < 32 || u == 127) return Status::failure("The name of the game cannot hold control characters." + tail);
         static constexpr std::string_view refused = ":*?\"<>|";
         if (refused.find(c) != std::string_view::npos)
             return Status::failure(std::string("The name of the game cannot hold the character ") + c + "." + tail);
@@ -128,8 +127,8 @@ Status checkGameName(std::string_view name) {
     static const std::array<std::string_view, 4> devices = {"CON", "PRN", "AUX", "NUL"};
     bool device = false;
     for (auto d : devices) device = device || stem == d;
-    if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) &&
-        stem[3] >= '1' && stem[3] <= '9')
+    if (stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' &&
+        stem[3] <= '9')
         device = true;
     if (device) return Status::failure("The name of the game cannot be a device name such as " + stem + "." + tail);
     return {};

@@ -61,8 +61,7 @@ private:
 std::optional<std::size_t> rippedNamePosition(std::string_view fileName, std::string_view gameName);
 
 // The position of the last name a rip under `gameName` has used among `fileNames`.
-std::optional<std::size_t> lastRippedPosition(const std::vector<std::string> &fileNames,
-                                              std::string_view gameName);
+std::optional<std::size_t> lastRippedPosition(const std::vector<std::string> &fileNames, std::string_view gameName);
 
 // Fails, saying why, when a game name cannot name a folder inside "ripped". The name must
 // be a plain folder name on every system the files may travel to.

@@ -16,8 +16,8 @@ const char *kindOf(std::uint8_t element) {
 }
 
 std::string where(int board, std::size_t index, const StatusElement &e, const char *kind) {
-    return std::to_string(index) + ": " + kind + " on board " + std::to_string(board) + " at x " +
-           std::to_string(e.x) + " y " + std::to_string(e.y);
+    return std::to_string(index) + ": " + kind + " on board " + std::to_string(board) + " at x " + std::to_string(e.x) +
+           " y " + std::to_string(e.y);
 }
 
 // The index of the element whose own program `program` is.
@@ -124,8 +124,8 @@ WorldDump dumpWorld(const Bytes &file) {
         visitPrograms(wb.board, wb.index, dump.skipped, dump.notes, [&](const ProgramSite &site) {
             const StatusElement &e = *site.status;
             if (site.repeated) {
-                item("bound " + where(site.board, site.element, e, site.kind) +
-                     " uses the program of element " + std::to_string(site.owner));
+                item("bound " + where(site.board, site.element, e, site.kind) + " uses the program of element " +
+                     std::to_string(site.owner));
                 return;
             }
             const std::vector<std::string_view> lines = lineViews(*site.program);

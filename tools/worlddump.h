@@ -29,10 +29,10 @@ inline constexpr const char *kDumpLineEnd = "\r\n";
 inline constexpr std::size_t kMaxDumpBytes = std::size_t{32} << 20;
 
 struct WorldDump {
-    bool readable = false;               // false: not a ZZT world; nothing was dumped
-    std::string text;                    // the dump
-    std::vector<std::string> skipped;    // what could not be read or dumped: left out of the dump
-    std::vector<std::string> notes;      // read and dumped whole, but worth knowing
+    bool readable = false;            // false: not a ZZT world; nothing was dumped
+    std::string text;                 // the dump
+    std::vector<std::string> skipped; // what could not be read or dumped: left out of the dump
+    std::vector<std::string> notes;   // read and dumped whole, but worth knowing
     int boards = 0, programs = 0, lines = 0;
 };
 
@@ -43,10 +43,10 @@ struct ProgramSite {
     int board = 0;
     std::size_t element = 0;
     const zzt::StatusElement *status = nullptr;
-    const char *kind = "";                // "object" or "scroll"
+    const char *kind = ""; // "object" or "scroll"
     const std::string *program = nullptr;
-    std::size_t owner = 0;                // the element whose own program it is
-    bool repeated = false;                // bound to a program this board has already given
+    std::size_t owner = 0; // the element whose own program it is
+    bool repeated = false; // bound to a program this board has already given
 };
 
 // Visits every object and scroll with a program, in element order, as the dumper lists

@@ -18,8 +18,8 @@ void Board::setTile(int x, int y, Tile t) {
     tiles[static_cast<std::size_t>((y - 1) * kBoardWidth + (x - 1))] = t;
 }
 
-std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
-                                 std::vector<std::string> &problems, std::vector<std::string> &notes) {
+std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size, std::vector<std::string> &problems,
+                                 std::vector<std::string> &notes) {
     ByteReader r(data, size);
     Board board;
     if (!r.has(kNameRoom + 1)) {
@@ -36,7 +36,7 @@ std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
         }
         int count = r.u8();
         const Tile t{r.u8(), r.u8()};
-        if (count == 0) count = 256;  // the byte counter wraps after the first tile
+        if (count == 0) count = 256; // the byte counter wraps after the first tile
         const int run = std::min(count, kTileCount - filled);
         std::fill_n(board.tiles.begin() + filled, run, t);
         filled += run;
@@ -70,8 +70,7 @@ std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
         notes.push_back("status element count " + std::to_string(last + 1) + " above ZZT's 151");
     for (int i = 0; i <= last; ++i) {
         if (!r.has(kElementSize)) {
-            problems.push_back("status elements end after " + std::to_string(i) + " of " +
-                               std::to_string(last + 1));
+            problems.push_back("status elements end after " + std::to_string(i) + " of " + std::to_string(last + 1));
             break;
         }
         StatusElement e;
@@ -87,7 +86,7 @@ std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
         e.leader = r.i16();
         e.underElement = r.u8();
         e.underColour = r.u8();
-        r.skip(4);  // a leftover memory pointer
+        r.skip(4); // a leftover memory pointer
         e.instructionPosition = r.i16();
         e.programLength = r.i16();
         r.skip(8);
@@ -183,15 +182,13 @@ Result<BoardFile> readBoardFile(const Bytes &file) {
     result.sizeWord = ByteReader(file).u16();
     result.bytesAfterSizeWord = file.size() - 2;
     if (result.sizeWord > result.bytesAfterSizeWord)
-        return Status::failure("board size " + std::to_string(result.sizeWord) +
-                               " runs past the end of the file (" +
+        return Status::failure("board size " + std::to_string(result.sizeWord) + " runs past the end of the file (" +
                                std::to_string(result.bytesAfterSizeWord) + " bytes follow)");
     std::vector<std::string> problems, notes;
     auto board = decodeBoard(file.data() + 2, result.sizeWord, problems, notes);
     // A board file is read to check it, so whatever is odd counts against it.
     problems.insert(problems.end(), notes.begin(), notes.end());
-    if (!board || !problems.empty())
-        return Status::failure(problems.empty() ? "unreadable board" : problems.front());
+    if (!board || !problems.empty()) return Status::failure(problems.empty() ? "unreadable board" : problems.front());
     result.board = std::move(*board);
     return result;
 }

@@ -14,11 +14,10 @@ namespace cbx::zzt {
 
 inline constexpr int kBoardWidth = 60, kBoardHeight = 25, kTileCount = 1500;
 inline constexpr int kMaxStatusElements = 151;
-inline constexpr int kBoardDataLimit = 20000;  // ZZT's board work buffer
+inline constexpr int kBoardDataLimit = 20000; // ZZT's board work buffer
 
 namespace element {
-inline constexpr std::uint8_t Empty = 0, Player = 4, Scroll = 10, SolidWall = 21, NormalWall = 22,
-                              Object = 36;
+inline constexpr std::uint8_t Empty = 0, Player = 4, Scroll = 10, SolidWall = 21, NormalWall = 22, Object = 36;
 }
 
 struct Tile {
@@ -30,7 +29,7 @@ struct Tile {
 struct BoardInfo {
     std::uint8_t maxShots = 255;
     std::uint8_t dark = 0;
-    std::array<std::uint8_t, 4> neighbours{};  // north, south, west, east
+    std::array<std::uint8_t, 4> neighbours{}; // north, south, west, east
     std::uint8_t reenterWhenZapped = 0;
     std::string message;
     std::uint8_t reentryX = 0, reentryY = 0;
@@ -48,14 +47,14 @@ struct StatusElement {
     // Above 0: the bytes of `program`; 0: no program; below 0: bound to the program of
     // element -programLength, with no bytes of its own.
     std::int16_t programLength = 0;
-    std::string program;  // own program text, CR-separated
+    std::string program; // own program text, CR-separated
 };
 
 struct Board {
     std::string name;
     std::array<Tile, kTileCount> tiles{};
     BoardInfo info;
-    std::vector<StatusElement> elements;  // element 0 is the player
+    std::vector<StatusElement> elements; // element 0 is the player
 
     // 1-based coordinates; tiles outside the field read as empty.
     Tile tileAt(int x, int y) const;
@@ -65,8 +64,8 @@ struct Board {
 // Reads the board data that follows a size word (`size` bytes). Reads what it can and
 // lists in `problems` what it had to skip, in `notes` what is odd but was read whole;
 // nullopt only when not even the tiles could be read.
-std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size,
-                                 std::vector<std::string> &problems, std::vector<std::string> &notes);
+std::optional<Board> decodeBoard(const std::uint8_t *data, std::size_t size, std::vector<std::string> &problems,
+                                 std::vector<std::string> &notes);
 
 // Number of 3-byte tile runs that ZZT's writer (and ours) makes of the tiles.
 int countRuns(const Board &board);
@@ -79,7 +78,7 @@ Bytes encodeBoardFile(const Board &board);
 struct BoardFile {
     std::uint16_t sizeWord = 0;
     Board board;
-    std::size_t bytesAfterSizeWord = 0;  // what the file actually holds after the word
+    std::size_t bytesAfterSizeWord = 0; // what the file actually holds after the word
 };
 // A .brd file holds a 16-bit size word and that many bytes.
 inline constexpr std::size_t kMaxBoardFileBytes = 2 + 0xFFFF;

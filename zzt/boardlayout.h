@@ -13,14 +13,14 @@
 namespace cbx::zzt {
 
 inline constexpr std::size_t kBoardNameBytes = 51, kBoardInfoBytes = 86, kStatusBytes = 33;
-inline constexpr std::size_t kInstructionAt = 21, kProgramLengthAt = 23;  // in a status record
+inline constexpr std::size_t kInstructionAt = 21, kProgramLengthAt = 23; // in a status record
 
 // Offsets in the board data (the bytes after the size word).
 struct BoardLayout {
-    std::size_t infoAt = 0;              // the 86-byte info block, right after the tiles
-    std::size_t countAt = 0;             // the status element count word
-    std::vector<std::size_t> elementAt;  // each status record
-    std::size_t elementsEnd = 0;         // after the last record and its program
+    std::size_t infoAt = 0;             // the 86-byte info block, right after the tiles
+    std::size_t countAt = 0;            // the status element count word
+    std::vector<std::size_t> elementAt; // each status record
+    std::size_t elementsEnd = 0;        // after the last record and its program
 };
 
 // Nothing when the data ends before its last status element does.

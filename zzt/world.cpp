@@ -23,7 +23,7 @@ Result<World> readWorld(const Bytes &file) {
         world.lastBoard = header.i16();
     }
     if (world.lastBoard < 0) return Status::failure("negative board count");
-    const std::size_t nameAt = 27 + fields;  // 29 in the usual format
+    const std::size_t nameAt = 27 + fields; // 29 in the usual format
     world.name = ByteReader(file, nameAt).pascalText(20);
     if (file.size() < kWorldHeaderSize) return Status::failure("file ends inside the world header");
     std::size_t at = kWorldHeaderSize;
@@ -64,7 +64,7 @@ Bytes encodeWorld(const std::string &name, const std::vector<Board> &boards) {
     w.i16(-1);
     w.i16(static_cast<std::int16_t>(boards.size() ? boards.size() - 1 : 0));
     w.seek(15);
-    w.i16(100);  // health of a new world
+    w.i16(100); // health of a new world
     w.seek(29);
     w.pascalText(name, 20);
     w.seek(kWorldHeaderSize);

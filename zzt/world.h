@@ -9,22 +9,22 @@
 namespace cbx::zzt {
 
 inline constexpr std::size_t kWorldHeaderSize = 512;
-inline constexpr int kMaxBoardIndex = 100;  // 101 boards at most
+inline constexpr int kMaxBoardIndex = 100; // 101 boards at most
 
 struct WorldBoard {
-    int index = 0;               // the board's number in the world (boards that cannot be read leave gaps)
-    std::size_t offset = 0;      // file offset of the board's size word
+    int index = 0;          // the board's number in the world (boards that cannot be read leave gaps)
+    std::size_t offset = 0; // file offset of the board's size word
     std::uint16_t sizeWord = 0;
     Board board;
 };
 
 struct World {
     std::int16_t version = -1;
-    std::int16_t lastBoard = 0;  // the header's board count: index of the last board
+    std::int16_t lastBoard = 0; // the header's board count: index of the last board
     std::string name;
     std::vector<WorldBoard> boards;
-    std::vector<std::string> problems;  // what could not be read
-    std::vector<std::string> notes;     // odd, but read whole
+    std::vector<std::string> problems; // what could not be read
+    std::vector<std::string> notes;    // odd, but read whole
 };
 
 // 101 boards of at most 65,535 bytes each and the header come to 6.6 MB: nothing larger

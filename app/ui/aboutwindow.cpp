@@ -23,8 +23,8 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(kAppTitle));
     // A tool window stays out of the task bar; it has no parent, so that disabling the
     // main window while it shows does not disable it too.
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setModal(false);
 
     auto *icon = new QLabel(this);
@@ -39,18 +39,17 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     auto *version = new QLabel(QStringLiteral("Version ") + versionText(), this);
     version->setObjectName(QStringLiteral("lblVersion"));
 
-    auto *description = new QLabel(
-        QStringLiteral("Cantobox lets you compose music for ZZT with a piano on the screen and "
-                       "turns it into #PLAY code, a ZZT board or a text file. Tell me what you "
-                       "think of it, what is missing and what goes wrong: the credits say how."),
-        this);
+    auto *description =
+        new QLabel(QStringLiteral("Cantobox lets you compose music for ZZT with a piano on the screen and "
+                                  "turns it into #PLAY code, a ZZT board or a text file. Tell me what you "
+                                  "think of it, what is missing and what goes wrong: the credits say how."),
+                   this);
     description->setObjectName(QStringLiteral("lblDescription"));
     description->setWordWrap(true);
 
     auto *links = new QGridLayout;
     int row = 0;
-    auto addLink = [&](const char *caption, const char *name, const links::Link &link,
-                       const char *hint) {
+    auto addLink = [&](const char *caption, const char *name, const links::Link &link, const char *hint) {
         if (caption) links->addWidget(new QLabel(QLatin1String(caption), this), row, 0);
         auto *label = new ClickableLabel(QLatin1String(link.shown), this);
         label->setObjectName(QLatin1String(name));
@@ -76,37 +75,35 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    auto *credits = new QLabel(
-        QStringLiteral("Written by Varnok, one note at a time; the icon, the key sounds and the "
-                       "pictures were made for Cantobox too. The previewer is the work of "
-                       "Mr. Tone, and the world dumper zztff lets the ripper look inside ZZT "
-                       "worlds."),
-        this);
+    auto *credits = new QLabel(QStringLiteral("Written by Varnok, one note at a time; the icon, the key sounds and the "
+                                              "pictures were made for Cantobox too. The previewer is the work of "
+                                              "Mr. Tone, and the world dumper zztff lets the ripper look inside ZZT "
+                                              "worlds."),
+                               this);
     credits->setObjectName(QStringLiteral("Label9"));
     credits->setWordWrap(true);
-    auto *testers = new ClickableLabel(
-        QStringLiteral("Beta testers of 1.0 and 1.1: Quaver, Semibreve, Treble and Bass, who "
-                       "clicked every button twice."),
-        this);
+    auto *testers =
+        new ClickableLabel(QStringLiteral("Beta testers of 1.0 and 1.1: Quaver, Semibreve, Treble and Bass, who "
+                                          "clicked every button twice."),
+                           this);
     testers->setObjectName(QStringLiteral("Label11"));
     testers->setWordWrap(true);
     connect(testers, &ClickableLabel::clicked, this, [showEgg] { showEgg(); });
-    auto *thanks = new QLabel(
-        QStringLiteral("Thanks to everyone who still makes ZZT worlds, and to those who sent "
-                       "songs, ideas and kind words."),
-        this);
+    auto *thanks = new QLabel(QStringLiteral("Thanks to everyone who still makes ZZT worlds, and to those who sent "
+                                             "songs, ideas and kind words."),
+                              this);
     thanks->setObjectName(QStringLiteral("Label12"));
     thanks->setWordWrap(true);
-    auto *licence = new QLabel(
-        QStringLiteral("Cantobox is free software: the Cantobox developers release it, with every "
-                       "file it ships, under the MIT licence (its text is in the credits)."),
-        this);
+    auto *licence =
+        new QLabel(QStringLiteral("Cantobox is free software: the Cantobox developers release it, with every "
+                                  "file it ships, under the MIT licence (its text is in the credits)."),
+                   this);
     licence->setObjectName(QStringLiteral("lblLicence"));
     licence->setWordWrap(true);
-    auto *libraries = new QLabel(
-        QStringLiteral("Made with the libraries Qt (windows), SDL2 (sound), libsmf (MIDI files) and "
-                       "RtMidi (MIDI keyboards), each under its own free licence."),
-        this);
+    auto *libraries =
+        new QLabel(QStringLiteral("Made with the libraries Qt (windows), SDL2 (sound), libsmf (MIDI files) and "
+                                  "RtMidi (MIDI keyboards), each under its own free licence."),
+                   this);
     libraries->setObjectName(QStringLiteral("lblLibraries"));
     libraries->setWordWrap(true);
 

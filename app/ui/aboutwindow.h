@@ -14,10 +14,9 @@ class AboutWindow : public QDialog {
 public:
     // `open` hands an address to the shell; `done` enables the main window again;
     // `showEgg` shows the Easter-egg window.
-    AboutWindow(std::function<void(const char *)> open, std::function<void()> done,
-                std::function<void()> showEgg);
+    AboutWindow(std::function<void(const char *)> open, std::function<void()> done, std::function<void()> showEgg);
 
-    void reject() override;  // Esc, like OK
+    void reject() override; // Esc, like OK
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -15,10 +15,8 @@
 
 namespace cbx {
 
-AppFrame::AppFrame(Editor &editor, Services services, MainWindow &window, MainWindowHold &hold,
-                   const FrameControls &c)
-    : editor_(editor), services_(services), window_(window), hold_(hold),
-      quit_([] { QCoreApplication::exit(0); }) {
+AppFrame::AppFrame(Editor &editor, Services services, MainWindow &window, MainWindowHold &hold, const FrameControls &c)
+    : editor_(editor), services_(services), window_(window), hold_(hold), quit_([] { QCoreApplication::exit(0); }) {
     bindCommand(c.preferences, *this, [this] { showPreferences(); });
     bindCommand(c.quit, *this, [this] { Fquit(); });
     bindCommand(c.krbs, *this, [this] { openDocument(links::kMusicArchive.document); });
@@ -62,8 +60,10 @@ void AppFrame::load() {
 }
 
 void AppFrame::createSetupForm() {
-    if (!setup_) setup_ = std::make_unique<SetupForm>(editor_, services_, window_);
-    else setup_->fillFromState();
+    if (!setup_)
+        setup_ = std::make_unique<SetupForm>(editor_, services_, window_);
+    else
+        setup_->fillFromState();
 }
 
 void AppFrame::refillPreferences() {
@@ -137,8 +137,7 @@ void AppFrame::openDocument(const char *relativeName) {
 void AppFrame::showAbout() {
     if (!about_) {
         about_ = new AboutWindow([this](const char *document) { openDocument(document); },
-                                 [this] { hold_.release(Holder::About); },
-                                 [this] { showEgg(); });
+                                 [this] { hold_.release(Holder::About); }, [this] { showEgg(); });
     }
     hold_.take(Holder::About);
     about_->show();

@@ -60,12 +60,12 @@ public:
     void load();
 
     // Its parts, in the order load calls them.
-    void createSetupForm();     // hidden; reads the file into the state and its controls
+    void createSetupForm(); // hidden; reads the file into the state and its controls
     void listBackgrounds();
-    void readConfiguration();   // all six fields; a damaged file is reported once
-    void applyBackground();     // silent when the picture cannot be loaded
+    void readConfiguration(); // all six fields; a damaged file is reported once
+    void applyBackground();   // silent when the picture cannot be loaded
     void selectBackground();
-    void showSplashIfWanted();  // shows intro and hides the main window when showSplash is -1
+    void showSplashIfWanted(); // shows intro and hides the main window when showSplash is -1
 
     // Shows the main window unless the splash is up (it shows it on "START !").
     void showAtStartup();
@@ -78,6 +78,7 @@ public:
 signals:
     // OK in the quit confirmation, just before the program ends.
     void quitConfirmed();
+
 public:
     // What OK does; the default ends the event loop at once (no close events follow).
     void setQuitFunction(std::function<void()> quit) { quit_ = std::move(quit); }

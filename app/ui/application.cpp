@@ -13,7 +13,7 @@ namespace {
 FileControls fileControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
     const MainWindow::Buttons &b = w.buttons();
-    return {*m.saveAs, *b.saveSong, *m.save, *m.load, *b.load,
+    return {*m.saveAs,   *b.saveSong, *m.save,      *m.load,      *b.load,
             *m.saveText, *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview};
 }
 
@@ -33,20 +33,13 @@ FrameControls frameControls(const MainWindow &w) {
     return {*m.preferences, *m.quit, *m.krbs, *m.help, *m.readme, *m.previewHelp, *m.playHelp, *m.about};
 }
 
-QString settingsFile(const AppPaths &paths) {
-    return toQtPath(paths.configFile().parent_path() / kSettingsFileName);
-}
+QString settingsFile(const AppPaths &paths) { return toQtPath(paths.configFile().parent_path() / kSettingsFileName); }
 } // namespace
 
 Application::Application(Services services)
-    : services_(services),
-      keySound_(services.sound),
-      editor_(keySound_, services.paths),
-      history_(editor_),
-      window_(editor_, services.dialogs, history_),
-      hold_(window_),
-      files_(editor_, services, window_, fileControls(window_)),
-      recovery_(editor_, window_, services),
+    : services_(services), keySound_(services.sound), editor_(keySound_, services.paths), history_(editor_),
+      window_(editor_, services.dialogs, history_), hold_(window_),
+      files_(editor_, services, window_, fileControls(window_)), recovery_(editor_, window_, services),
       listening_(editor_, window_, *window_.codeList(),
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, hold_, toolControls(window_)),

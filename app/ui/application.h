@@ -91,7 +91,7 @@ private:
     ConvertCommands convert_;
     GameCommands game_;
     AppFrame frame_;
-    roll::RollPanel *roll_ = nullptr;  // the main window's child
+    roll::RollPanel *roll_ = nullptr; // the main window's child
     std::unique_ptr<QuitSignals> quitSignals_;
     midiin::MidiKeyboard midi_;
 };

@@ -14,8 +14,8 @@ namespace cbx {
 EggWindow::EggWindow() : QWidget(nullptr) {
     setObjectName(QStringLiteral("Egg"));
     setWindowTitle(QStringLiteral("Easter Egg."));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 
     // The product shot: a kazoo with a keyboard, drawn here.
     QPixmap shot(200, 120);
@@ -47,14 +47,13 @@ EggWindow::EggWindow() : QWidget(nullptr) {
     heading->setFont(big);
     heading->setStyleSheet(QStringLiteral("color: #b00000;"));
 
-    auto *advert = new QLabel(
-        QStringLiteral("The KAZOOBOX 2000 !\n\n"
-                       "A real kazoo with a five-octave keyboard glued on top. Hum your song,\n"
-                       "press the keys, and it prints the #PLAY line on a paper strip that\n"
-                       "comes out of the other end.\n\n"
-                       "Batteries not included. Kazoo not included. Keyboard sold separately.\n"
-                       "Ask your local music shop, they will be delighted."),
-        this);
+    auto *advert = new QLabel(QStringLiteral("The KAZOOBOX 2000 !\n\n"
+                                             "A real kazoo with a five-octave keyboard glued on top. Hum your song,\n"
+                                             "press the keys, and it prints the #PLAY line on a paper strip that\n"
+                                             "comes out of the other end.\n\n"
+                                             "Batteries not included. Kazoo not included. Keyboard sold separately.\n"
+                                             "Ask your local music shop, they will be delighted."),
+                              this);
     advert->setObjectName(QStringLiteral("Label2"));
     advert->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     advert->setMargin(8);

@@ -15,8 +15,6 @@ void centreOnScreen(QWidget &w) {
     }
 }
 
-QString versionText() {
-    return QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
-}
+QString versionText() { return QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision); }
 
 } // namespace cbx

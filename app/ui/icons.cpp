@@ -129,7 +129,7 @@ QPixmap draw(const QString &name) {
         p.setPen(QPen(QColor(0, 140, 200), 2));
         p.drawArc(QRectF(14, 9, 10, 14), -60 * 16, 120 * 16);
         p.drawArc(QRectF(14, 5, 16, 22), -60 * 16, 120 * 16);
-    } else {  // program icon
+    } else { // program icon
         p.setPen(Qt::NoPen);
         p.setBrush(zzt);
         p.drawRoundedRect(QRectF(2, 2, 28, 28), 5, 5);

@@ -83,8 +83,7 @@ void IntroWindow::keyPressEvent(QKeyEvent *event) {
         if (!event->isAutoRepeat()) start_();
         event->accept();
         return;
-    default:
-        QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
     }
 }
 

@@ -41,7 +41,7 @@ namespace cbx {
 
 namespace {
 constexpr int kContentWidth = 8865, kContentHeight = 6690;
-constexpr int kRollLeast = 90, kRollMost = 900;  // pixels
+constexpr int kRollLeast = 90, kRollMost = 900; // pixels
 
 // Paints the background picture behind the controls.
 class ContentArea : public QWidget {
@@ -113,20 +113,15 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            swallowRelease_ = false;
-            break;
-        case QEvent::MouseButtonDblClick:
-            swallowRelease_ = true;
-            return true;
+        case QEvent::MouseButtonPress: swallowRelease_ = false; break;
+        case QEvent::MouseButtonDblClick: swallowRelease_ = true; return true;
         case QEvent::MouseButtonRelease:
             if (swallowRelease_) {
                 swallowRelease_ = false;
                 return true;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -155,7 +150,7 @@ public:
     }
 
 private:
-    static constexpr int kMarkRoom = 18;  // a mark's icon
+    static constexpr int kMarkRoom = 18; // a mark's icon
     int columns_ = 0;
 };
 
@@ -164,8 +159,8 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral(" Cantobox - by Varnok 1999"));
     setWindowIcon(toolIcon(QStringLiteral("cantobox")));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 
     auto *area = new ContentArea(this);
     area->setObjectName(QStringLiteral("contentArea"));
@@ -195,12 +190,11 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
 MainWindow::~MainWindow() { editor_.codeList.setObserver(nullptr); }
 
 void MainWindow::buildMenus() {
-    auto add = [this](QMenu *menu, const char *name, const char *caption,
-                      QKeySequence keys = {}) {
+    auto add = [this](QMenu *menu, const char *name, const char *caption, QKeySequence keys = {}) {
         QAction *a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QLatin1String(name));
         if (!keys.isEmpty()) a->setShortcut(keys);
-        a->setEnabled(false);  // enabled by the command that carries it out
+        a->setEnabled(false); // enabled by the command that carries it out
         return a;
     };
     auto menu = [this](const char *name, const char *caption) {
@@ -228,8 +222,8 @@ void MainWindow::buildMenus() {
         a->setText(QString::fromLatin1(caption) + QChar(0x2026));
         return a;
     };
-    menu_.importZzt = ellipsis(add(file, "mnuimportzzt", "Import from ZZT", QKeySequence(Qt::CTRL | Qt::Key_I)),
-                               "Import from ZZT");
+    menu_.importZzt =
+        ellipsis(add(file, "mnuimportzzt", "Import from ZZT", QKeySequence(Qt::CTRL | Qt::Key_I)), "Import from ZZT");
     menu_.importMidi = ellipsis(add(file, "mnuimportmidi", "Import MIDI"), "Import MIDI");
     menu_.importZzm = ellipsis(add(file, "mnuimportzzm", "Import ZZM"), "Import ZZM");
     menu_.exportWav = ellipsis(add(file, "mnuexportwav", "Export WAV"), "Export WAV");
@@ -254,10 +248,10 @@ void MainWindow::buildMenus() {
     edit->addSeparator();
     menu_.transpose = add(edit, "mnutranspose", "Transpose\u2026");
     menu_.transpose->setText(QStringLiteral("Transpose\u2026"));
-    menu_.transposeUp = add(edit, "mnutransposeup", "Transpose up a semitone",
-                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
-    menu_.transposeDown = add(edit, "mnutransposedown", "Transpose down a semitone",
-                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
+    menu_.transposeUp =
+        add(edit, "mnutransposeup", "Transpose up a semitone", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
+    menu_.transposeDown =
+        add(edit, "mnutransposedown", "Transpose down a semitone", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
     edit->addSeparator();
     menu_.quickEntry = add(edit, "mnuquickentry", "Quick entry");
     menu_.quickEntry->setCheckable(true);
@@ -271,9 +265,11 @@ void MainWindow::buildMenus() {
     menu_.codeEditor = add(tools, "mnudedit", "Manual code editor", QKeySequence(Qt::CTRL | Qt::Key_E));
     menu_.krbs = add(tools, "mnukrbs", "Search the KRBS");
     // This copy ships no address for the archive: the entry opens the credits, which say so.
-    menu_.krbs->setToolTip(QStringLiteral("The KRBS is the maker's archive of ZZT music; this copy knows no address for it, "
-                                          "so the credits open, saying where your own archive grows (the music ripper)"));
-    menu_.krbs->setStatusTip(QStringLiteral("Opens the credits: this copy knows no address for the KRBS, the maker's ZZT music archive"));
+    menu_.krbs->setToolTip(
+        QStringLiteral("The KRBS is the maker's archive of ZZT music; this copy knows no address for it, "
+                       "so the credits open, saying where your own archive grows (the music ripper)"));
+    menu_.krbs->setStatusTip(
+        QStringLiteral("Opens the credits: this copy knows no address for the KRBS, the maker's ZZT music archive"));
     tools->setToolTipsVisible(true);
     menu_.generator = add(tools, "mnugenerate", "Music line generator");
     menu_.fitTiming = add(tools, "mnufit", "Fit timing");
@@ -309,8 +305,7 @@ void MainWindow::buildMenus() {
     bindCommand(*menu_.transposeDown, *this, [this] { transposeBy(-1); });
 }
 
-QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const QString &tip,
-                                       int left) {
+QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const QString &tip, int left) {
     auto *b = new QToolButton(area);
     b->setObjectName(name);
     b->setToolTip(tip);
@@ -319,16 +314,19 @@ QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const
     b->setIconSize(QSize(32, 32));
     b->setGeometry(px(left), px(120), px(655), px(650));
     b->setFocusPolicy(Qt::NoFocus);
-    b->setEnabled(false);  // enabled by the command that carries it out
+    b->setEnabled(false); // enabled by the command that carries it out
     return b;
 }
 
 void MainWindow::buildToolRow(QWidget *area) {
     buttons_.newSong = pictureButton(area, QStringLiteral("newsong"), QStringLiteral("New project"), 120);
     buttons_.load = pictureButton(area, QStringLiteral("Loadsong"), QStringLiteral("Open a Cantobox file"), 840);
-    buttons_.saveSong = pictureButton(area, QStringLiteral("saveascbx"), QStringLiteral("Save as a Cantobox file"), 1560);
-    buttons_.saveText = pictureButton(area, QStringLiteral("saveastextfile"), QStringLiteral("Export as text file"), 2280);
-    buttons_.saveBoard = pictureButton(area, QStringLiteral("saveasbrd"), QStringLiteral("Export as zzt board file"), 3000);
+    buttons_.saveSong =
+        pictureButton(area, QStringLiteral("saveascbx"), QStringLiteral("Save as a Cantobox file"), 1560);
+    buttons_.saveText =
+        pictureButton(area, QStringLiteral("saveastextfile"), QStringLiteral("Export as text file"), 2280);
+    buttons_.saveBoard =
+        pictureButton(area, QStringLiteral("saveasbrd"), QStringLiteral("Export as zzt board file"), 3000);
     record_ = pictureButton(area, QStringLiteral("record"), QStringLiteral("Record ON/OFF"), 3720);
     buttons_.record = record_;
     buttons_.tempoDown = pictureButton(area, QStringLiteral("tempodown"), QStringLiteral("Dec tempo by 1"), 4440);
@@ -338,12 +336,13 @@ void MainWindow::buildToolRow(QWidget *area) {
     tempo_->setAccessibleDescription(tempo_->toolTip());
     tempo_->setGeometry(px(5160), px(120), px(660), px(645));
     tempo_->setAlignment(Qt::AlignCenter);
-    tempo_->setStyleSheet(QStringLiteral(
-        "QLabel { font-size: 28px; font-weight: bold; color: #202060; background: #e8e8f4;"
-        " border: 1px solid #9090b0; }"));
+    tempo_->setStyleSheet(
+        QStringLiteral("QLabel { font-size: 28px; font-weight: bold; color: #202060; background: #e8e8f4;"
+                       " border: 1px solid #9090b0; }"));
     buttons_.tempoUp = pictureButton(area, QStringLiteral("tempoup"), QStringLiteral("Inc tempo by 1"), 5880);
     buttons_.insert = pictureButton(area, QStringLiteral("Insert"), QStringLiteral("Insert line of code"), 6600);
-    buttons_.deleteLine = pictureButton(area, QStringLiteral("delline"), QStringLiteral("Delete selected line of code"), 7320);
+    buttons_.deleteLine =
+        pictureButton(area, QStringLiteral("delline"), QStringLiteral("Delete selected line of code"), 7320);
     buttons_.preview = pictureButton(area, QStringLiteral("preview"), QStringLiteral("Preview song"), 8040);
 
     auto *rule = new QFrame(area);
@@ -353,22 +352,34 @@ void MainWindow::buildToolRow(QWidget *area) {
     rule->setGeometry(0, px(840) - 1, px(kContentWidth), 3);
 
     bindCommand(*buttons_.newSong, *this, [this] { Fnew(); });
-    bindCommand(*buttons_.record, *this, [this] { editor_.toggleRecord(); refresh(); });
+    bindCommand(*buttons_.record, *this, [this] {
+        editor_.toggleRecord();
+        refresh();
+    });
     buttons_.record->setToolTip(QStringLiteral("Record ON/OFF (Ctrl+R)"));
     buttons_.tempoDown->setToolTip(QStringLiteral("Dec tempo by 1 (Ctrl+Down)"));
     buttons_.tempoUp->setToolTip(QStringLiteral("Inc tempo by 1 (Ctrl+Up)"));
-    bindCommand(*buttons_.tempoDown, *this, [this] { editor_.tempoDown(); refresh(); });
-    bindCommand(*buttons_.tempoUp, *this, [this] { editor_.tempoUp(); refresh(); });
+    bindCommand(*buttons_.tempoDown, *this, [this] {
+        editor_.tempoDown();
+        refresh();
+    });
+    bindCommand(*buttons_.tempoUp, *this, [this] {
+        editor_.tempoUp();
+        refresh();
+    });
     bindCommand(*buttons_.insert, *this, [this] { finsert(); });
     bindCommand(*buttons_.deleteLine, *this, [this] { fsuprime(); });
 }
 
 void MainWindow::buildLowerPart(QWidget *area) {
     // Duration column at the lower left.
-    struct Duration { const char *name, *caption; char letter; };
-    const Duration durations[] = {{"Command50", "32nd", 'T'},    {"Command51", "Sixteenth", 'S'},
-                                  {"Command52", "Eighth", 'I'},  {"Command53", "Quarter", 'Q'},
-                                  {"Command54", "Half", 'H'},    {"Command55", "Whole", 'W'}};
+    struct Duration {
+        const char *name, *caption;
+        char letter;
+    };
+    const Duration durations[] = {{"Command50", "32nd", 'T'},   {"Command51", "Sixteenth", 'S'},
+                                  {"Command52", "Eighth", 'I'}, {"Command53", "Quarter", 'Q'},
+                                  {"Command54", "Half", 'H'},   {"Command55", "Whole", 'W'}};
     int y = 218, digit = 1;
     for (const Duration &d : durations) {
         auto *b = new QPushButton(QLatin1String(d.caption), area);
@@ -376,13 +387,12 @@ void MainWindow::buildLowerPart(QWidget *area) {
         b->setGeometry(8, y, 84, 33);
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolTip(QLatin1String(d.caption) + QStringLiteral(" (Alt+%1)").arg(digit++));
-        b->setCheckable(true);  // shows the duration in force; refresh() keeps it so
+        b->setCheckable(true); // shows the duration in force; refresh() keeps it so
         durations_.push_back(b);
         const char letter = d.letter;
         const QString name = QStringLiteral("Add ") + QLatin1String(d.caption);
-        connect(b, &QPushButton::clicked, this, [this, letter, name] {
-            change(name, [this, letter] { editor_.duration(letter); });
-        });
+        connect(b, &QPushButton::clicked, this,
+                [this, letter, name] { change(name, [this, letter] { editor_.duration(letter); }); });
         y += 37;
     }
 
@@ -412,9 +422,8 @@ void MainWindow::buildLowerPart(QWidget *area) {
     mono.setPixelSize(11);
     nextcode_->setFont(mono);
     nextcode_->installEventFilter(new OneClickPerDoubleClick(nextcode_));
-    connect(nextcode_, &ClickableLabel::clicked, this, [this] {
-        change(QStringLiteral("Commit current line"), [this] { editor_.manualCommit(); });
-    });
+    connect(nextcode_, &ClickableLabel::clicked, this,
+            [this] { change(QStringLiteral("Commit current line"), [this] { editor_.manualCommit(); }); });
 
     codetext_ = new QListWidget(frame);
     codetext_->setObjectName(QStringLiteral("codetext"));
@@ -427,9 +436,8 @@ void MainWindow::buildLowerPart(QWidget *area) {
     QFont listFont = mono;
     listFont.setBold(true);
     codetext_->setFont(listFont);
-    codetext_->setStyleSheet(QStringLiteral(
-        "QListWidget { background: #0000a8; color: #ffff55; }"
-        "QListWidget::item:selected { background: #ffff55; color: #0000a8; }"));
+    codetext_->setStyleSheet(QStringLiteral("QListWidget { background: #0000a8; color: #ffff55; }"
+                                            "QListWidget::item:selected { background: #ffff55; color: #0000a8; }"));
     // The selection counts, not the current row: a view that gets the focus makes its
     // first row current without the user choosing it.
     connect(codetext_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -454,24 +462,22 @@ void MainWindow::buildLowerPart(QWidget *area) {
     rest->setToolTip(QStringLiteral("add a rest in the current line (Space)"));
     rest->setGeometry(484, 246, 98, 33);
     rest->setFocusPolicy(Qt::NoFocus);
-    connect(rest, &QPushButton::clicked, this, [this] {
-        change(QStringLiteral("Add rest"), [this] { editor_.rest(); });
-    });
+    connect(rest, &QPushButton::clicked, this,
+            [this] { change(QStringLiteral("Add rest"), [this] { editor_.rest(); }); });
 
     auto *del = discard_ = new QPushButton(QStringLiteral("DEL"), area);
     del->setObjectName(QStringLiteral("delnext"));
     del->setToolTip(QStringLiteral("deletes the current edited line (Backspace)"));
     del->setGeometry(484, 285, 98, 33);
     del->setFocusPolicy(Qt::NoFocus);
-    connect(del, &QPushButton::clicked, this, [this] {
-        change(QStringLiteral("Delete current line"), [this] { editor_.discard(); });
-    });
+    connect(del, &QPushButton::clicked, this,
+            [this] { change(QStringLiteral("Delete current line"), [this] { editor_.discard(); }); });
 
     auto *edit = new QPushButton(QStringLiteral("Manual code editor"), area);
     edit->setObjectName(QStringLiteral("comedirectedit"));
     edit->setToolTip(QStringLiteral("Manually edit code"));
     edit->setGeometry(484, 398, 98, 40);
-    edit->setEnabled(false);  // enabled by the manual code editor
+    edit->setEnabled(false); // enabled by the manual code editor
     buttons_.codeEditor = edit;
     QFont small = edit->font();
     small.setPixelSize(10);
@@ -487,9 +493,7 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
     auto clickOf = [](QAbstractButton *b) { return [b] { b->click(); }; };
     commands.rest = clickOf(rest_);
     commands.discard = clickOf(discard_);
-    commands.commit = [this] {
-        change(QStringLiteral("Commit current line"), [this] { editor_.enterCommit(); });
-    };
+    commands.commit = [this] { change(QStringLiteral("Commit current line"), [this] { editor_.enterCommit(); }); };
     commands.duration = [this](char letter) {
         static const std::string letters = "TSIQHW";
         const auto at = letters.find(letter);
@@ -515,7 +519,7 @@ void MainWindow::holdKey(const Key &key, bool held) {
     const std::size_t at = static_cast<std::size_t>(&key - keyTable().data());
     if (at >= keys_.size()) return;
     keys_[at]->setDown(held);
-    keys_[at]->repaint();  // seen at once, even while a key sound holds the window
+    keys_[at]->repaint(); // seen at once, even while a key sound holds the window
 }
 
 void MainWindow::showSongFile() {
@@ -563,12 +567,8 @@ void MainWindow::syncList(CodeList::Change change, int index) {
         // The list follows the work: a line added at the end is brought into view.
         if (index == list.count() - 1) codetext_->scrollToItem(codetext_->item(index));
         break;
-    case CodeList::Change::Removed:
-        delete codetext_->takeItem(index);
-        break;
-    case CodeList::Change::Replaced:
-        codetext_->item(index)->setText(toQt(list.line(index)));
-        break;
+    case CodeList::Change::Removed: delete codetext_->takeItem(index); break;
+    case CodeList::Change::Replaced: codetext_->item(index)->setText(toQt(list.line(index))); break;
     case CodeList::Change::Reset: {
         // One insertion for the whole song, not one per line.
         QStringList texts;
@@ -578,8 +578,7 @@ void MainWindow::syncList(CodeList::Change change, int index) {
         codetext_->addItems(texts);
         break;
     }
-    case CodeList::Change::Selection:
-        break;
+    case CodeList::Change::Selection: break;
     }
     std::size_t longest = 0;
     for (const std::string &l : list.lines()) longest = std::max(longest, l.size());
@@ -607,9 +606,7 @@ void MainWindow::setBackgroundPicture(const QPixmap &picture) {
     content_->update();
 }
 
-QPixmap MainWindow::backgroundPicture() const {
-    return static_cast<ContentArea *>(content_)->picture;
-}
+QPixmap MainWindow::backgroundPicture() const { return static_cast<ContentArea *>(content_)->picture; }
 
 void MainWindow::playnote(const QString &notename) {
     // A step like a key's: a change outside the history would put later undo steps out of step.
@@ -634,14 +631,12 @@ void MainWindow::fsuprime() {
         // The line that took the deleted one's place; none after the last line.
         if (at >= 0 && at < editor_.codeList.count()) editor_.codeList.select(at);
     });
-    if (editor_.codeList.selected() >= 0)
-        codetext_->scrollToItem(codetext_->item(editor_.codeList.selected()));
+    if (editor_.codeList.selected() >= 0) codetext_->scrollToItem(codetext_->item(editor_.codeList.selected()));
 }
 
 void MainWindow::transposeSong(TransposeScope scope, int semitones) {
     Status refusal;
-    change(QStringLiteral("Transpose ") + sign(semitones),
-           [&] { refusal = transpose(editor_, scope, semitones); });
+    change(QStringLiteral("Transpose ") + sign(semitones), [&] { refusal = transpose(editor_, scope, semitones); });
     if (!refusal) dialogs_.message("Transpose", refusal.message());
 }
 
@@ -657,7 +652,7 @@ void MainWindow::buildStatusLine() {
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("statusline"));
     status_->setTextFormat(Qt::PlainText);
-    status_->setMinimumWidth(1);  // a long text is cut, never widens the window
+    status_->setMinimumWidth(1); // a long text is cut, never widens the window
     statusBar()->addWidget(status_, 1);
     statusBar()->setSizeGripEnabled(false);
 }
@@ -746,18 +741,17 @@ std::optional<TransposeRequest> MainWindow::transposeDialog() {
     form->addRow(QStringLiteral("Semitones (-24 to +24):"), steps);
     layout->addLayout(form);
     auto *group = new QButtonGroup(&dialog);
-    const std::pair<TransposeScope, const char *> scopes[] = {
-        {TransposeScope::Selection, "The selected code line"},
-        {TransposeScope::CurrentLine, "The current line"},
-        {TransposeScope::Song, "The whole song"}};
+    const std::pair<TransposeScope, const char *> scopes[] = {{TransposeScope::Selection, "The selected code line"},
+                                                              {TransposeScope::CurrentLine, "The current line"},
+                                                              {TransposeScope::Song, "The whole song"}};
     for (const auto &[scope, caption] : scopes) {
         auto *b = new QRadioButton(QLatin1String(caption), &dialog);
         group->addButton(b, static_cast<int>(scope));
         layout->addWidget(b);
     }
     group->button(static_cast<int>(TransposeScope::Selection))->setEnabled(editor_.codeList.selected() >= 0);
-    group->button(static_cast<int>(editor_.codeList.selected() >= 0 ? TransposeScope::Selection
-                                                                     : TransposeScope::Song))->setChecked(true);
+    group->button(static_cast<int>(editor_.codeList.selected() >= 0 ? TransposeScope::Selection : TransposeScope::Song))
+        ->setChecked(true);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -767,4 +761,3 @@ std::optional<TransposeRequest> MainWindow::transposeDialog() {
 }
 
 } // namespace cbx
-

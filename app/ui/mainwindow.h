@@ -43,15 +43,15 @@ public:
     struct MenuEntries {
         QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *savePicture, *quit;
         QAction *importZzt, *importMidi, *importZzm, *exportWav, *exportMidi, *saveZzm, *putWorld, *playZzt;
-        QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown,
-            *quickEntry, *showRoll, *preferences;
+        QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown, *quickEntry,
+            *showRoll, *preferences;
         QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop, *fitTiming;
         QAction *help, *keyboardHelp, *readme, *previewHelp, *playHelp, *about;
     };
     // The buttons of the tool row, and the manual code editor's button.
     struct Buttons {
-        QAbstractButton *newSong, *load, *saveSong, *saveText, *saveBoard, *record, *tempoDown,
-            *tempoUp, *insert, *deleteLine, *preview, *codeEditor;
+        QAbstractButton *newSong, *load, *saveSong, *saveText, *saveBoard, *record, *tempoDown, *tempoUp, *insert,
+            *deleteLine, *preview, *codeEditor;
     };
 
     MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, QWidget *parent = nullptr);
@@ -61,8 +61,8 @@ public:
     const MenuEntries &menu() const { return menu_; }
     const Buttons &buttons() const { return buttons_; }
     QListWidget *codeList() const { return codetext_; }
-    QWidget *codeFrame() const { return codeFrame_; }  // the current line over the code list
-    QWidget *contentArea() const { return content_; }  // the window without its menu bar and piano roll
+    QWidget *codeFrame() const { return codeFrame_; } // the current line over the code list
+    QWidget *contentArea() const { return content_; } // the window without its menu bar and piano roll
 
     // Shows the editor state again (current line, tempo, record border, idles box).
     void refresh() override;
@@ -107,7 +107,6 @@ signals:
     void pianoRollResized(int height);
 
 public:
-
     // Background picture drawn at the content area's top-left at its own size.
     void setBackgroundPicture(const QPixmap &picture);
     QPixmap backgroundPicture() const;
@@ -141,7 +140,7 @@ private:
     SongHistory &history_;
     PianoKeys *pianoKeys_ = nullptr;
     std::vector<QPushButton *> keys_;
-    std::vector<QPushButton *> durations_;  // 32nd .. Whole
+    std::vector<QPushButton *> durations_; // 32nd .. Whole
     QPushButton *rest_ = nullptr, *discard_ = nullptr;
     MenuEntries menu_{};
     Buttons buttons_{};

@@ -37,8 +37,10 @@ int checkValue(const QCheckBox *box) {
 
 void setCheck(QCheckBox *box, std::int16_t flag) {
     const int value = flagToCheck(flag, checkValue(box));
-    if (value == 0) box->setCheckState(Qt::Unchecked);
-    else if (value == 1) box->setCheckState(Qt::Checked);
+    if (value == 0)
+        box->setCheckState(Qt::Unchecked);
+    else if (value == 1)
+        box->setCheckState(Qt::Checked);
 }
 
 QLineEdit *textBox(const char *name, const char *initial, std::size_t room, QWidget *parent) {
@@ -53,8 +55,8 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     : QWidget(nullptr), editor_(editor), services_(services), window_(window) {
     setObjectName(QStringLiteral("setupform"));
     setWindowTitle(QStringLiteral("Cantobox Setup"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 
     auto *song = new QGroupBox(QStringLiteral("Song Informations"), this);
     song->setObjectName(QStringLiteral("Frame1"));
@@ -134,7 +136,7 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     songtitle_->setMinimumWidth(230);
     // Tab goes down the window as it reads.
-    const QList<QWidget *> order = {songtitle_, songauthor_, objectname_, check3_, check1_,
+    const QList<QWidget *> order = {songtitle_, songauthor_, objectname_, check3_,     check1_,
                                     check2_,    listback_,   midiports_,  applyButton, cancelButton};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
@@ -203,8 +205,8 @@ void SetupForm::apply() {
 
     Dialogs &dialogs = services_.dialogs;
     if (!applyBackgroundPicture(window_, services_.paths, state.backgroundImage)) {
-        dialogs.message("Cantobox Setup", "The background picture \"" + state.backgroundImage +
-                                              "\" could not be loaded.");
+        dialogs.message("Cantobox Setup",
+                        "The background picture \"" + state.backgroundImage + "\" could not be loaded.");
     }
     if (midi_.apply && !listedPorts_.empty()) {
         midiin::MidiPortChoice choice = midi_.choice();
@@ -217,12 +219,11 @@ void SetupForm::apply() {
     const auto path = services_.paths.configFile();
     // An installed copy keeps it in the user's configuration folder, made on first use.
     std::error_code error;
-    const Status saved = AppPaths::makeFolder(path.parent_path(), error)
-                             ? saveConfigFile(path, state)
-                             : Status::failure(describeError(error));
+    const Status saved = AppPaths::makeFolder(path.parent_path(), error) ? saveConfigFile(path, state)
+                                                                         : Status::failure(describeError(error));
     if (!saved) {
-        dialogs.message("Cantobox Setup", "The preferences could not be saved in " +
-                                              path.string() + ": " + saved.message() + ".");
+        dialogs.message("Cantobox Setup",
+                        "The preferences could not be saved in " + path.string() + ": " + saved.message() + ".");
     }
 }
 
@@ -251,7 +252,9 @@ void SetupForm::listMidiPorts() {
         item->setCheckState(choice.wants(port) ? Qt::Checked : Qt::Unchecked);
     }
     if (listedPorts_.empty()) {
-        auto *none = new QListWidgetItem(midi_.on && midi_.on() ? QStringLiteral("(no MIDI ports)") : QStringLiteral("(MIDI input is off)"), midiports_);
+        auto *none = new QListWidgetItem(midi_.on && midi_.on() ? QStringLiteral("(no MIDI ports)")
+                                                                : QStringLiteral("(MIDI input is off)"),
+                                         midiports_);
         none->setFlags(Qt::NoItemFlags);
     }
 }

@@ -40,8 +40,8 @@ public:
     // Selects the entry equal to the state's background name (else "None" stays).
     void selectBackground();
 
-    void apply();   // "Apply Changes"
-    void cancel();  // "Cancel"
+    void apply();  // "Apply Changes"
+    void cancel(); // "Cancel"
 
     QListWidget *backgroundList() const { return listback_; }
     ZztPage *zztPage() const { return zzt_; }
@@ -50,7 +50,7 @@ public:
     // The "MIDI input" list: the ports present and the choice, read each time the window
     // shows; Apply hands the new choice on.
     struct MidiPorts {
-        std::function<bool()> on;  // is there MIDI input at all
+        std::function<bool()> on; // is there MIDI input at all
         std::function<std::vector<midiin::MidiPort>()> present;
         std::function<midiin::MidiPortChoice()> choice;
         std::function<void(const midiin::MidiPortChoice &)> apply;

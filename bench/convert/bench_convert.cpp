@@ -101,7 +101,7 @@ int main(int argc, char **argv) {
             n.start = at;
             n.length = 48 + static_cast<long>(rng() % 3) * 24;
             n.key = 40 + static_cast<int>(rng() % 60);
-            if (i % 5 != 4) at += 48;  // every fifth note sounds with the one before
+            if (i % 5 != 4) at += 48; // every fifth note sounds with the one before
             notes.push_back(n);
         }
         const fs::path file = work / "big.mid";
@@ -120,8 +120,9 @@ int main(int argc, char **argv) {
             summary = importMidi(imported, song, {});
             lines = imported.lines.size();
         });
-        std::printf("MIDI import, 10,000 notes (%d taken, %d lost, %zu code lines): %.1f ms (reading %.1f ms)  [goal 50 ms]\n",
-                    summary.notesTaken, summary.notesLost, lines, ms, readMs);
+        std::printf(
+            "MIDI import, 10,000 notes (%d taken, %d lost, %zu code lines): %.1f ms (reading %.1f ms)  [goal 50 ms]\n",
+            summary.notesTaken, summary.notesLost, lines, ms, readMs);
     }
 
     // Fitting a 1,000-line song (500 statements and their idle lines), all wrong.
@@ -133,13 +134,14 @@ int main(int argc, char **argv) {
         }
         FitResult r;
         const double ms = bench::bestOf<std::milli>(5, [&] { r = fitTiming(code, "#PLAY ", 0); });
-        std::printf("Fitting 1,000 lines: %.1f ms, before %d dropped %d gaps, after %d dropped %d gaps  [goal 100 ms]\n", ms,
-                    r.before.dropped, r.before.gaps, r.after.dropped, r.after.gaps);
+        std::printf(
+            "Fitting 1,000 lines: %.1f ms, before %d dropped %d gaps, after %d dropped %d gaps  [goal 100 ms]\n", ms,
+            r.before.dropped, r.before.gaps, r.after.dropped, r.after.gaps);
         // The same with a #cycle change halfway: the turns take a new phase of the game clock.
         code.insert(code.begin() + 501, "#cycle 9");
         const double cms = bench::bestOf<std::milli>(5, [&] { r = fitTiming(code, "#PLAY ", 0); });
-        std::printf("Fitting 1,000 lines with #cycle 9 halfway: %.1f ms, after %d dropped %d gaps, %s  [goal 100 ms]\n", cms,
-                    r.after.dropped, r.after.gaps, r.fitted() ? "fitted" : "not fitted");
+        std::printf("Fitting 1,000 lines with #cycle 9 halfway: %.1f ms, after %d dropped %d gaps, %s  [goal 100 ms]\n",
+                    cms, r.after.dropped, r.after.gaps, r.fitted() ? "fitted" : "not fitted");
         // The worst case: a jump the fitter's walk does not follow before every statement, so
         // the engine searches every idle line (its search is bounded).
         std::vector<std::string> jumps{"@Music"};
@@ -184,7 +186,8 @@ int main(int argc, char **argv) {
             fs::remove_all(work / "out", ec);
             fs::create_directories(work / "out");
             BatchRipResult r;
-            const double ms = wallMs([&] { r = ripWorlds(worlds, work / "out", RipKind::Cbx, work / "cbx.dat", threads); });
+            const double ms =
+                wallMs([&] { r = ripWorlds(worlds, work / "out", RipKind::Cbx, work / "cbx.dat", threads); });
             std::printf("  %2u cores: %8.0f ms, %d files from %d worlds\n", threads, ms, r.files, r.worlds);
         }
         fs::remove_all(work / "out", ec);

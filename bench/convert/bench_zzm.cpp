@@ -51,7 +51,8 @@ int main(int, char **argv) {
     const double startMs = bench::bestOf<std::milli>(10, [&] {
         if (bench::spawn(program, {"--version"}) != 0) std::printf("--version failed\n");
     });
-    std::printf("Reading a ZZM collection of %zu songs (%.2f MB): %.1f ms  [goal 20 ms]\n", songs, text.size() / 1e6, readMs);
+    std::printf("Reading a ZZM collection of %zu songs (%.2f MB): %.1f ms  [goal 20 ms]\n", songs, text.size() / 1e6,
+                readMs);
     std::printf("  with every song's length (%.0f s in all): %.1f ms\n", seconds, lengthMs);
     std::printf("--list of it (process start included): %.1f ms  [goal 30 ms]; starting the program alone %.1f ms\n",
                 listMs, startMs);

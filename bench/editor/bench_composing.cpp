@@ -24,9 +24,9 @@
 #include <vector>
 
 using namespace cbx;
+using bench::percentile;
 using test::NoDialogs;
 using test::NoShell;
-using bench::percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -132,9 +132,10 @@ int main(int argc, char **argv) {
             redo.push_back(us(t0, Clock::now()));
             qapp.processEvents();
         }
-        std::printf("one undo / redo of a whole-song step (Load, New) on a 1000-line song (50 each): p99 %.1f us / %.1f us"
-                    " (figure only)\n",
-                    percentile(undo, 0.99), percentile(redo, 0.99));
+        std::printf(
+            "one undo / redo of a whole-song step (Load, New) on a 1000-line song (50 each): p99 %.1f us / %.1f us"
+            " (figure only)\n",
+            percentile(undo, 0.99), percentile(redo, 0.99));
     }
 
     // Memory of 1,000 undo steps on a 1,000-line song.
@@ -148,7 +149,9 @@ int main(int argc, char **argv) {
         copy.codeList.assign(thousandLines());
         for (int i = 0; i < 1000; ++i) {
             key(list, i % 5 ? Qt::Key_I : Qt::Key_Space);
-            held += recordStep(copy, [&] { copy.pressKey(keyTable()[static_cast<std::size_t>(24 + i % 12)]); }).memoryBytes();
+            held += recordStep(copy, [&] {
+                        copy.pressKey(keyTable()[static_cast<std::size_t>(24 + i % 12)]);
+                    }).memoryBytes();
         }
         qapp.processEvents();
         const double after = residentBytes();

@@ -23,15 +23,13 @@
 #include <unistd.h>
 
 using namespace cbx;
+using bench::percentile;
 using test::NoDialogs;
 using test::NoShell;
-using bench::percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-double nowMs() {
-    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
+double nowMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
 
 class ShowWatcher : public QObject {
 public:
@@ -81,8 +79,7 @@ void clicks(int argc, char **argv) {
     }
     std::printf("key click to note (1000 clicks, silent player): median %.1f us, p99 %.1f us, max %.1f us"
                 " (goal: p99 <= 1000 us); %d code lines at the end\n",
-                percentile(times, 0.5), percentile(times, 0.99), percentile(times, 1.0),
-                w.editor().codeList.count());
+                percentile(times, 0.5), percentile(times, 0.99), percentile(times, 1.0), w.editor().codeList.count());
 }
 
 void starts(const char *self) {

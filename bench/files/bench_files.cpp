@@ -22,8 +22,7 @@ Song songOf(int lines) {
     s.title = "Benchmark";
     s.author = "Cantobox";
     s.lines.push_back("@Music");
-    for (int k = 1; k < lines; ++k)
-        s.lines.push_back(k % 2 ? "#PLAY +cxxx-dxxxexxxfxxxgxxxaxxxbxxx+c" : "/i/i/i/i");
+    for (int k = 1; k < lines; ++k) s.lines.push_back(k % 2 ? "#PLAY +cxxx-dxxxexxxfxxxgxxxaxxxbxxx+c" : "/i/i/i/i");
     s.currentLine = "#PLAY c";
     return s;
 }
@@ -43,12 +42,13 @@ void exportOf(std::size_t chars, const std::filesystem::path &templ, const std::
     song.author = state.songAuthor;
     song.lines = lines;
     std::string program;
-    buildUs = bench::bestOf<std::micro>(20, [&] { program = objectProgram(song, state.objectName, ProgramForm::Board); });
+    buildUs =
+        bench::bestOf<std::micro>(20, [&] { program = objectProgram(song, state.objectName, ProgramForm::Board); });
     writeUs = bench::bestOf<std::micro>(20, [&] {
         if (!writeBoardFile(templ, target, program).ok()) std::fprintf(stderr, "export failed\n");
     });
-    std::printf("  board export, %6zu characters: build %8.1f us (%.2f ns/char), write %8.1f us\n",
-                program.size(), buildUs, 1000.0 * buildUs / static_cast<double>(program.size()), writeUs);
+    std::printf("  board export, %6zu characters: build %8.1f us (%.2f ns/char), write %8.1f us\n", program.size(),
+                buildUs, 1000.0 * buildUs / static_cast<double>(program.size()), writeUs);
 }
 
 } // namespace
@@ -70,8 +70,8 @@ int main() {
             auto r = readSongFile(songPath, "@Music");
             if (!r || !r->complete()) std::fprintf(stderr, "load failed\n");
         });
-        std::printf("  %5d lines: save %9.1f us (%.3f us/line), load %9.1f us (%.3f us/line), %zu bytes\n",
-                    lines, save, save / lines, load, load / lines, std::filesystem::file_size(songPath));
+        std::printf("  %5d lines: save %9.1f us (%.3f us/line), load %9.1f us (%.3f us/line), %zu bytes\n", lines, save,
+                    save / lines, load, load / lines, std::filesystem::file_size(songPath));
     }
 
     // The generated template of the application folder.

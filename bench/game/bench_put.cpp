@@ -68,7 +68,8 @@ int main(int, char **argv) {
     std::string inMemory;
     for (int i = 0; i < 40; ++i) inMemory += "#PLAY icdefgab+cdefgab-c\r/i/i/i/i/i/i/i/i/i\r";
     const double memMs = bench::bestOf<std::milli>(10, [&] {
-        if (!putSong(world, "@Music\r" + inMemory + "#end\r", ObjectLook{}, {15, 40, 20, -1})) std::printf("put failed\n");
+        if (!putSong(world, "@Music\r" + inMemory + "#end\r", ObjectLook{}, {15, 40, 20, -1}))
+            std::printf("put failed\n");
     });
     std::printf("--put into a %.0f KB world, read back included (process start included): %.1f ms  [goal 50 ms]\n"
                 "  of which writing the world afresh for each run %.1f ms; the put in memory %.1f ms\n",

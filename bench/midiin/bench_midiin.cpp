@@ -56,8 +56,9 @@ int main(int argc, char **argv) {
     qputenv("JACK_NO_AUDIO_RESERVATION", "1");
     QProcess jackd;
     jackd.start(QStandardPaths::findExecutable(QStringLiteral("jackd")),
-                {QStringLiteral("-n"), name, QStringLiteral("--no-realtime"), QStringLiteral("-d"), QStringLiteral("dummy"),
-                 QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("128")});
+                {QStringLiteral("-n"), name, QStringLiteral("--no-realtime"), QStringLiteral("-d"),
+                 QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
+                 QStringLiteral("128")});
     if (!jackd.waitForStarted(5000)) {
         std::fprintf(stderr, "jackd (Debian's jackd2) is needed\n");
         return 1;
@@ -87,8 +88,9 @@ int main(int argc, char **argv) {
     auto timed = midiin::MidiInput::open(
         [&](std::vector<std::uint8_t> m) {
             received = Clock::now().time_since_epoch().count();
-            QMetaObject::invokeMethod(&program.midiKeyboard(), [&, m = std::move(m)] { program.midiKeyboard().take(m); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &program.midiKeyboard(), [&, m = std::move(m)] { program.midiKeyboard().take(m); },
+                Qt::QueuedConnection);
         },
         &jack);
     if (!timed) return 1;
@@ -118,8 +120,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "no note arrived\n");
         return 1;
     }
-    std::printf("note-on received to note written, %zu notes: p50 %.3f ms, p99 %.3f ms  [goal p99 <= 2 ms]\n", ms.size(),
-                bench::percentile(ms, 0.5), bench::percentile(ms, 0.99));
+    std::printf("note-on received to note written, %zu notes: p50 %.3f ms, p99 %.3f ms  [goal p99 <= 2 ms]\n",
+                ms.size(), bench::percentile(ms, 0.5), bench::percentile(ms, 0.99));
     timed = Status::failure("done");
     jackd.terminate();
     jackd.waitForFinished(3000);

@@ -20,8 +20,8 @@ namespace {
 // A song in the composer's shape: #PLAY lines of about 30 characters, each followed by
 // its idles, with notes over five octaves, rests and drums; looped out to ten minutes.
 std::vector<std::string> song(int phraseCount) {
-    const char *phrases[] = {"i c e g +c -g e c x", "i d f a +d -a f d x", "s cdefgab+c-bagfedc",
-                             "q 1 x 4 x 8 x 9 x", "i --c g +c g --a +e a e", "i +++c b a g f e d c",
+    const char *phrases[] = {"i c e g +c -g e c x", "i d f a +d -a f d x",     "s cdefgab+c-bagfedc",
+                             "q 1 x 4 x 8 x 9 x",   "i --c g +c g --a +e a e", "i +++c b a g f e d c",
                              "h c e q g. i g# a a#"};
     std::vector<std::string> lines = {"@Music"};
     for (int i = 0; i < phraseCount; ++i) {

@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
     std::vector<double> clicks;
     for (int i = 0; i < 2000; ++i) {
         const Bar &b = bigRoll.bars[std::uniform_int_distribution<std::size_t>(0, bigRoll.bars.size() - 1)(random)];
-        if (b.ghost) continue;  // dropped notes cannot be selected
+        if (b.ghost) continue; // dropped notes cannot be selected
         layout.scrollX = static_cast<double>(b.tick) * layout.zoom - 400;
         const Box box = layout.barBox(b);
         const auto t0 = Clock::now();
@@ -123,7 +123,8 @@ int main(int argc, char **argv) {
     for (const Edit &e : edits) {
         std::vector<double> times, withView;
         for (int i = 0; i < 200; ++i) {
-            const NoteRef r = midRoll.order[std::uniform_int_distribution<std::size_t>(0, midRoll.order.size() - 1)(random)];
+            const NoteRef r =
+                midRoll.order[std::uniform_int_distribution<std::size_t>(0, midRoll.order.size() - 1)(random)];
             const auto t0 = Clock::now();
             const EditStep step = recordStep(editor, [&] { (void)e.run(r); });
             const auto t1 = Clock::now();
@@ -155,16 +156,17 @@ int main(int argc, char **argv) {
         std::ofstream txt(dir / "song.txt", std::ios::binary);
         for (const std::string &l : mid) txt << l << "\r\n";
     }
-    const std::string command = std::string("\"") + CBX_APP_DIR + "/cantobox\" --convert \"" + (dir / "song.txt").string() +
-                                "\" \"" + (dir / "song.png").string() + "\" 2>/dev/null";
+    const std::string command = std::string("\"") + CBX_APP_DIR + "/cantobox\" --convert \"" +
+                                (dir / "song.txt").string() + "\" \"" + (dir / "song.png").string() + "\" 2>/dev/null";
     std::vector<double> runs;
     for (int i = 0; i < 7; ++i) {
         const auto t0 = Clock::now();
         if (std::system(command.c_str()) != 0) std::printf("--convert failed\n");
         runs.push_back(ms(Clock::now() - t0));
     }
-    std::printf("--convert of 1,000 lines to PNG, process start included: p50 %.0f ms, worst %.0f ms (goal <= 300 ms)\n",
-                percentile(runs, 0.5), percentile(runs, 1.0));
+    std::printf(
+        "--convert of 1,000 lines to PNG, process start included: p50 %.0f ms, worst %.0f ms (goal <= 300 ms)\n",
+        percentile(runs, 0.5), percentile(runs, 1.0));
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -31,8 +31,7 @@ Bytes generatedWorld(int boardCount) {
     recipe.place = [](int i) { return std::pair{2 + i, 3 + i % 20}; };
     recipe.program = [](int, int i) {
         std::string program = "@thing" + std::to_string(i) + "\r#end\r:touch\r";
-        for (int k = 0; k < 12; ++k)
-            program += (i % 3 == 0 ? "#play +cdefg, \"abc\"\r" : "Say \"hello\", friend\r");
+        for (int k = 0; k < 12; ++k) program += (i % 3 == 0 ? "#play +cdefg, \"abc\"\r" : "Say \"hello\", friend\r");
         return program;
     };
     return test::syntheticWorld(recipe);
@@ -53,8 +52,8 @@ void measure(const char *name, const fs::path &world, const fs::path &work) {
         items = 0;
         while (reader.next(item)) ++items;
     });
-    std::printf("%s: %zu bytes, %d boards, %d programs, %d lines, dump %zu bytes (%zu items)\n", name,
-                file.size(), dump.boards, dump.programs, dump.lines, dump.text.size(), items);
+    std::printf("%s: %zu bytes, %d boards, %d programs, %d lines, dump %zu bytes (%zu items)\n", name, file.size(),
+                dump.boards, dump.programs, dump.lines, dump.text.size(), items);
     std::printf("  read the file          %9.3f ms\n", readMs);
     std::printf("  read the world         %9.3f ms\n", parseMs);
     std::printf("  dump (read + write)    %9.3f ms\n", dumpMs);
@@ -82,7 +81,8 @@ void zztffBesideACopy(const fs::path &work) {
     const fs::path world = work / "world322.zzt", dump = work / "world322.txt", copy = work / "copy.zzt";
     const Bytes bytes = generatedWorld(26);
     save(world, bytes);
-    const std::string zztff = "'" + std::string(CBX_APP_DIR) + "/zztff' '" + world.string() + "' '" + dump.string() + "'";
+    const std::string zztff =
+        "'" + std::string(CBX_APP_DIR) + "/zztff' '" + world.string() + "' '" + dump.string() + "'";
     const std::string cp = "cp '" + world.string() + "' '" + copy.string() + "'";
     auto run = [](const std::string &command) {
         if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());

@@ -78,9 +78,9 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
 }
 
 void ConvertCommands::importZzt() {
-    auto path = services_.dialogs.chooseFile({"ImportZzt", false, kImportZztTitle,
-                                              "ZZT worlds, boards and programs (*.zzt *.brd *.txt) ",
-                                              "*.zzt *.brd *.txt", ""});
+    auto path =
+        services_.dialogs.chooseFile({"ImportZzt", false, kImportZztTitle,
+                                      "ZZT worlds, boards and programs (*.zzt *.brd *.txt) ", "*.zzt *.brd *.txt", ""});
     if (path) importFile(*path);
 }
 
@@ -126,10 +126,12 @@ void ConvertCommands::importZzmFile(const std::string &path) {
 }
 
 void ConvertCommands::exportZzm() {
-    auto path = chooseSaveTarget(services_.dialogs,
-                                 {"ExportZzm", true, "Save as ZZM file", "ZZM song collections (*.zzm) ", "*.zzm", ""}, ".zzm");
+    auto path =
+        chooseSaveTarget(services_.dialogs,
+                         {"ExportZzm", true, "Save as ZZM file", "ZZM song collections (*.zzm) ", "*.zzm", ""}, ".zzm");
     if (!path) return;
-    const Status written = writeFileTruncated(*path, zzm::writeCollection(collectionOf(editor_.song(), editor_.state.objectName), zzm::stampTime()));
+    const Status written = writeFileTruncated(
+        *path, zzm::writeCollection(collectionOf(editor_.song(), editor_.state.objectName), zzm::stampTime()));
     editor_.codeList.clearSelection();
     if (!written)
         services_.dialogs.message("Save as ZZM file", "\"" + *path + "\" cannot be written: " + written.message() +
@@ -209,8 +211,9 @@ void ConvertCommands::importMidiFile(const std::string &path) {
     if (!options) return;
     if (midiToGrid(song, *options).summary.notesTaken == 0) {
         // Only drums, left out: the song stays as it is.
-        services_.dialogs.message(kImportMidiTitle, "The chosen track of \"" + path +
-                                                        "\" holds only drums, and drums are left out. Nothing was imported.");
+        services_.dialogs.message(kImportMidiTitle,
+                                  "The chosen track of \"" + path +
+                                      "\" holds only drums, and drums are left out. Nothing was imported.");
         return;
     }
     // The lines are built with the idles box as the composer builds them.
@@ -222,9 +225,11 @@ void ConvertCommands::importMidiFile(const std::string &path) {
     view_.refresh();
     emit songImported();
     char timing[160];
-    std::snprintf(timing, sizeof timing, "Timing error: at most %.1f ms, %.1f ms on average.", s.maxErrorMs, s.meanErrorMs);
-    std::string text = "Notes taken: " + std::to_string(s.notesTaken) + ". Lost to overlap: " +
-                       std::to_string(s.notesLost) + ". Moved by octaves: " + std::to_string(s.octavesMoved) + ".";
+    std::snprintf(timing, sizeof timing, "Timing error: at most %.1f ms, %.1f ms on average.", s.maxErrorMs,
+                  s.meanErrorMs);
+    std::string text = "Notes taken: " + std::to_string(s.notesTaken) +
+                       ". Lost to overlap: " + std::to_string(s.notesLost) +
+                       ". Moved by octaves: " + std::to_string(s.octavesMoved) + ".";
     if (s.drumsLeftOut > 0) text += " Drums left out: " + std::to_string(s.drumsLeftOut) + ".";
     text += std::string("\n") + timing;
     std::string tempo = tempoText(song, s.ticksPerQuarter);
@@ -234,18 +239,15 @@ void ConvertCommands::importMidiFile(const std::string &path) {
     services_.dialogs.message(kImportMidiTitle, text);
 }
 
-void ConvertCommands::exportWav() {
-    exportTo("ExportWav", "Export WAV", "WAV files (*.wav) ", "*.wav", false);
-}
+void ConvertCommands::exportWav() { exportTo("ExportWav", "Export WAV", "WAV files (*.wav) ", "*.wav", false); }
 
-void ConvertCommands::exportMidi() {
-    exportTo("ExportMidi", "Export MIDI", "MIDI files (*.mid) ", "*.mid", true);
-}
+void ConvertCommands::exportMidi() { exportTo("ExportMidi", "Export MIDI", "MIDI files (*.mid) ", "*.mid", true); }
 
-void ConvertCommands::exportTo(const char *dialog, const char *title, const char *filter, const char *pattern, bool midi) {
+void ConvertCommands::exportTo(const char *dialog, const char *title, const char *filter, const char *pattern,
+                               bool midi) {
     // Like the other exports: the extension added to a bare name, a replace asked first.
-    auto path = chooseSaveTarget(services_.dialogs, {dialog, true, title, filter, pattern, ""},
-                                 std::string(pattern).substr(1));
+    auto path =
+        chooseSaveTarget(services_.dialogs, {dialog, true, title, filter, pattern, ""}, std::string(pattern).substr(1));
     if (!path) return;
     const std::vector<std::string> program = exportedProgram(editor_.song(), editor_.state.objectName);
     editor_.codeList.clearSelection();

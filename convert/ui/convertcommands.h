@@ -38,9 +38,9 @@ class ConvertCommands : public QObject {
 public:
     ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &controls);
 
-    void importZzt();   // asks for the file, then importFile
-    void importMidi();  // asks for the file, then importFile
-    void importZzm();   // asks for the file, then importFile
+    void importZzt();  // asks for the file, then importFile
+    void importMidi(); // asks for the file, then importFile
+    void importZzm();  // asks for the file, then importFile
     // A world, board, text export or MIDI file, by its extension.
     void importFile(const std::string &path);
     void exportWav();

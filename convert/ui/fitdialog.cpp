@@ -17,14 +17,17 @@ FitDialog::FitDialog(const FitResult &r, QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Fit timing"));
     auto *layout = new QVBoxLayout(this);
     QString head;
-    if (!r.changed && r.fitted()) head = QStringLiteral("The song already plays as it should: nothing to change.");
+    if (!r.changed && r.fitted())
+        head = QStringLiteral("The song already plays as it should: nothing to change.");
     else if (!r.changed)
         head = QStringLiteral("No change the fitter can make leaves every start of the game clock as good as before: "
                               "the song stays as it is.");
     else if (!r.keptLines.empty())
         head = QStringLiteral("Only part of the song can be fitted; the lines named below stay as they were.");
-    else if (r.fitted()) head = QStringLiteral("With these idle lines ZZT drops no statement and the music never stops between notes.");
-    else head = QStringLiteral("Some of the song cannot be fitted; the rest is.");
+    else if (r.fitted())
+        head = QStringLiteral("With these idle lines ZZT drops no statement and the music never stops between notes.");
+    else
+        head = QStringLiteral("Some of the song cannot be fitted; the rest is.");
     auto *label = new QLabel(head, this);
     label->setObjectName(QStringLiteral("verdict"));
     label->setWordWrap(true);
@@ -51,13 +54,14 @@ FitDialog::FitDialog(const FitResult &r, QWidget *parent) : QDialog(parent) {
     figures_->setMaximumHeight(figures_->verticalHeader()->length() + figures_->horizontalHeader()->height() + 4);
     layout->addWidget(figures_);
     if (r.splitStatements > 0)
-        layout->addWidget(new QLabel(QStringLiteral("%1 statement(s) too big for ZZT's queue split in two.").arg(r.splitStatements), this));
+        layout->addWidget(new QLabel(
+            QStringLiteral("%1 statement(s) too big for ZZT's queue split in two.").arg(r.splitStatements), this));
 
     if (!r.problems.empty()) {
         layout->addWidget(new QLabel(QStringLiteral("What cannot be fitted:"), this));
         auto *list = new QListWidget(this);
         list->setObjectName(QStringLiteral("problems"));
-        list->setWordWrap(true);  // a problem names its lines: all of it must show
+        list->setWordWrap(true); // a problem names its lines: all of it must show
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         for (const std::string &p : r.problems) list->addItem(toQt(p));
         layout->addWidget(list, 1);

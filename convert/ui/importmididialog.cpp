@@ -22,12 +22,12 @@ ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &
     setObjectName(QStringLiteral("importmidi"));
     setWindowTitle(QStringLiteral("Import MIDI"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Tracks of %1 (type %2 file%3): ZZT plays one note at a time, choose one.")
-                                     .arg(toQtPath(std::filesystem::path(fileName).filename()))
-                                     .arg(song.format)
-                                     .arg(song.format == 2 ? QStringLiteral(", its tracks played one after another")
-                                                           : QString()),
-                                 this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Tracks of %1 (type %2 file%3): ZZT plays one note at a time, choose one.")
+                       .arg(toQtPath(std::filesystem::path(fileName).filename()))
+                       .arg(song.format)
+                       .arg(song.format == 2 ? QStringLiteral(", its tracks played one after another") : QString()),
+                   this));
 
     table_ = new QTreeWidget(this);
     table_->setObjectName(QStringLiteral("tracks"));
@@ -37,12 +37,15 @@ ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &
     for (const MidiPart &p : song.parts) {
         auto *row = new QTreeWidgetItem(table_);
         row->setText(0, QString::number(p.track));
-        row->setText(1, p.channel < 0 ? QStringLiteral("all") : p.drums() ? QStringLiteral("10 (drums)") : QString::number(p.channel + 1));
+        row->setText(1, p.channel < 0 ? QStringLiteral("all")
+                        : p.drums()   ? QStringLiteral("10 (drums)")
+                                      : QString::number(p.channel + 1));
         row->setText(2, toQt(p.name));
         row->setText(3, QString::number(p.notes));
         row->setText(4, p.drums() ? QStringLiteral("drums")
-                                  : QStringLiteral("%1 \u2013 %2").arg(QString::fromStdString(zztNoteName(p.lowest)),
-                                                                       QString::fromStdString(zztNoteName(p.highest))));
+                                  : QStringLiteral("%1 \u2013 %2")
+                                        .arg(QString::fromStdString(zztNoteName(p.lowest)),
+                                             QString::fromStdString(zztNoteName(p.highest))));
         row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     }
     table_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -114,7 +117,9 @@ MidiImportOptions ImportMidiDialog::options() const {
 void ImportMidiDialog::showGridWay() {
     // The way the grid was chosen, or neither for a value of the user's own.
     const int value = ticks_->value();
-    QRadioButton *way = value == defaultTicksPerQuarter(song_) ? whole_ : value == tempoTicksPerQuarter(song_) ? tempo_ : nullptr;
+    QRadioButton *way = value == defaultTicksPerQuarter(song_) ? whole_
+                        : value == tempoTicksPerQuarter(song_) ? tempo_
+                                                               : nullptr;
     ways_->setExclusive(false);
     whole_->setChecked(way == whole_);
     tempo_->setChecked(way == tempo_);
@@ -127,13 +132,14 @@ void ImportMidiDialog::updateTiming() {
     const MidiImportSummary &s = grid.summary;
     std::string tempo = tempoText(song_, o.ticksPerQuarter);
     tempo[0] = 'P';
-    timing_->setText(QStringLiteral("%1.\n"
-                                    "Timing error: at most %2 ms, %3 ms on average. Notes taken %4, lost to overlap %5.")
-                         .arg(QString::fromStdString(tempo))
-                         .arg(s.maxErrorMs, 0, 'f', 1)
-                         .arg(s.meanErrorMs, 0, 'f', 1)
-                         .arg(s.notesTaken)
-                         .arg(s.notesLost));
+    timing_->setText(
+        QStringLiteral("%1.\n"
+                       "Timing error: at most %2 ms, %3 ms on average. Notes taken %4, lost to overlap %5.")
+            .arg(QString::fromStdString(tempo))
+            .arg(s.maxErrorMs, 0, 'f', 1)
+            .arg(s.meanErrorMs, 0, 'f', 1)
+            .arg(s.notesTaken)
+            .arg(s.notesLost));
 }
 
 } // namespace cbx

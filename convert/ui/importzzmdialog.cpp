@@ -25,7 +25,8 @@ ImportZzmDialog::ImportZzmDialog(const std::string &fileName, const zzm::Collect
     table_->setObjectName(QStringLiteral("songs"));
     table_->setRootIsDecorated(false);
     table_->setUniformRowHeights(true);
-    table_->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Title"), QStringLiteral("Lines"), QStringLiteral("Length")});
+    table_->setHeaderLabels(
+        {QStringLiteral("#"), QStringLiteral("Title"), QStringLiteral("Lines"), QStringLiteral("Length")});
     for (const zzm::Song &s : collection.songs) {
         auto *row = new QTreeWidgetItem(table_);
         row->setText(0, QString::number(s.number));
@@ -42,7 +43,8 @@ ImportZzmDialog::ImportZzmDialog(const std::string &fileName, const zzm::Collect
 
     if (!collection.notes.empty()) {
         QString text;
-        for (const std::string &n : collection.notes) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + toQt(n);
+        for (const std::string &n : collection.notes)
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + toQt(n);
         auto *notes = new QLabel(text, this);
         notes->setObjectName(QStringLiteral("notes"));
         notes->setWordWrap(true);

@@ -40,8 +40,9 @@ ImportZztDialog::ImportZztDialog(const std::string &fileName, const ProgramListi
         row->setText(7, QString::number(p.dropped));
         for (int c : {0, 1, 5, 6, 7}) row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         if (p.dropped > 0)
-            row->setToolTip(7, QStringLiteral("ZZT throws away %1 of its #PLAY statements: Tools > Fit timing can mend that.")
-                                   .arg(p.dropped));
+            row->setToolTip(
+                7, QStringLiteral("ZZT throws away %1 of its #PLAY statements: Tools > Fit timing can mend that.")
+                       .arg(p.dropped));
     }
     table_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->header()->setSectionResizeMode(2, QHeaderView::Stretch);

@@ -26,8 +26,7 @@ public:
 class NoShell : public cbx::Shell {
 public:
     bool open(const std::string &) override { return false; }
-    bool startDetached(const std::string &, const std::vector<std::string> &,
-                       const std::string &) override {
+    bool startDetached(const std::string &, const std::vector<std::string> &, const std::string &) override {
         return false;
     }
     std::unique_ptr<cbx::Process> start(const std::string &, const std::vector<std::string> &,
@@ -66,8 +65,7 @@ int main(int argc, char **argv) {
     NoShell shell;
     NoDialogs dialogs;
     cbx::TimeSeededRandom random;
-    cbx::Application program(
-        cbx::Services{sound, shell, dialogs, random, cbx::AppPaths(folder.path().toStdString())});
+    cbx::Application program(cbx::Services{sound, shell, dialogs, random, cbx::AppPaths(folder.path().toStdString())});
     cbx::MainWindow &window = program.mainWindow();
     window.show();
 
@@ -79,9 +77,9 @@ int main(int argc, char **argv) {
         return nullptr;
     };
     window.editor().duration('Q');
-    const std::pair<const char *, int> tune[] = {
-        {"C", 3}, {"E", 3}, {"G", 3}, {"C", 4}, {"G", 3}, {"E", 3}, {"F", 3}, {"A", 3},
-        {"C", 4}, {"F", 4}, {"D", 3}, {"G", 3}, {"B", 3}, {"D", 4}, {"C", 4}};
+    const std::pair<const char *, int> tune[] = {{"C", 3}, {"E", 3}, {"G", 3}, {"C", 4}, {"G", 3},
+                                                 {"E", 3}, {"F", 3}, {"A", 3}, {"C", 4}, {"F", 4},
+                                                 {"D", 3}, {"G", 3}, {"B", 3}, {"D", 4}, {"C", 4}};
     for (const auto &[note, octave] : tune)
         if (const cbx::Key *k = key(note, octave)) window.editor().pressKey(*k);
     window.refresh();

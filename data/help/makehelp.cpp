@@ -25,7 +25,7 @@ std::string withThousands(long long n) {
 }
 
 std::string drumTableHtml() {
-    std::map<int, std::string> keys;  // by ZZT drum
+    std::map<int, std::string> keys; // by ZZT drum
     for (const cbx::DrumKey &d : cbx::drumTable()) {
         std::string &row = keys[d.drum];
         row += (row.empty() ? "" : ", ") + std::string(d.name) + " (" + std::to_string(d.key) + ")";

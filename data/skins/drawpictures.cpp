@@ -34,8 +34,8 @@ void drawNote(QPainter &p, QPointF at, double size, bool beamed = false) {
         flag.moveTo(stemX, at.y() - size * 3.2);
         flag.cubicTo(stemX + size * 0.3, at.y() - size * 2.4, stemX + size * 1.4, at.y() - size * 2.2,
                      stemX + size * 0.6, at.y() - size * 1.1);
-        flag.cubicTo(stemX + size * 0.9, at.y() - size * 2.0, stemX + size * 0.3, at.y() - size * 2.3,
-                     stemX, at.y() - size * 2.5);
+        flag.cubicTo(stemX + size * 0.9, at.y() - size * 2.0, stemX + size * 0.3, at.y() - size * 2.3, stemX,
+                     at.y() - size * 2.5);
         p.drawPath(flag);
     }
 }
@@ -56,8 +56,7 @@ QImage title() {
     QFont small(QStringLiteral("DejaVu Sans Mono"));
     small.setPixelSize(11);
     p.setFont(small);
-    for (int i = 0; i < 40; ++i)
-        p.drawText(QPointF(rng.bounded(w), rng.bounded(150)), QStringLiteral("*"));
+    for (int i = 0; i < 40; ++i) p.drawText(QPointF(rng.bounded(w), rng.bounded(150)), QStringLiteral("*"));
 
     // A keyboard along the bottom.
     const int keyTop = 200, keyWidth = 20;
@@ -142,8 +141,7 @@ QImage dusk() {
         QPainterPath path;
         const double base = 60 + wave * 70;
         path.moveTo(0, base);
-        for (int x = 0; x <= kWidth; x += 4)
-            path.lineTo(x, base + 12 * std::sin(x / 45.0 + wave * 0.9));
+        for (int x = 0; x <= kWidth; x += 4) path.lineTo(x, base + 12 * std::sin(x / 45.0 + wave * 0.9));
         p.drawPath(path);
     }
     return img;

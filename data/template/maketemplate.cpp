@@ -15,10 +15,10 @@ using namespace cbx::zzt;
 
 namespace {
 
-constexpr std::uint8_t kBorderColour = 0x0E;  // yellow, as ZZT draws a new board's border
+constexpr std::uint8_t kBorderColour = 0x0E; // yellow, as ZZT draws a new board's border
 constexpr std::uint8_t kPlayerColour = 0x1F;
-constexpr std::uint8_t kMusicColour = 0x0D;   // bright magenta on black
-constexpr std::uint8_t kMusicChar = 14;       // the double note of code page 437
+constexpr std::uint8_t kMusicColour = 0x0D; // bright magenta on black
+constexpr std::uint8_t kMusicChar = 14;     // the double note of code page 437
 constexpr int kPlayerX = 30, kPlayerY = 12;
 constexpr int kMusicX = 30, kMusicY = 9;
 
@@ -53,9 +53,9 @@ Board makeTemplate() {
     music.y = kMusicY;
     music.cycle = 3;
     music.p1 = kMusicChar;
-    music.p2 = 0;  // unlocked
+    music.p2 = 0; // unlocked
     music.instructionPosition = 0;
-    music.programLength = 0;  // the export writes the length and appends the program
+    music.programLength = 0; // the export writes the length and appends the program
     b.elements = {player, music};
     return b;
 }
@@ -79,10 +79,12 @@ int main(int argc, char **argv) {
     bool ok = check(countRuns(board) == 52, "the tiles must encode to 52 runs");
     ok = check(file.size() == kTemplateSize, "the template must be 363 bytes") && ok;
     if (ok) {
-        ok = check(ByteReader(file, kSizeWordAt).u16() == file.size() - 2, "size word must count the bytes after it") && ok;
+        ok = check(ByteReader(file, kSizeWordAt).u16() == file.size() - 2, "size word must count the bytes after it") &&
+             ok;
         // The last element's record ends the file: its length field 10 bytes before the end.
         ok = check(kProgramLengthAt + 10 == kProgramAt && ByteReader(file, kProgramLengthAt).u16() == 0,
-                   "program length field must be at 353") && ok;
+                   "program length field must be at 353") &&
+             ok;
         bool reservedZero = true;
         for (std::size_t i = kProgramLengthAt + 2; i < kProgramAt; ++i) reservedZero = reservedZero && file[i] == 0;
         ok = check(reservedZero, "reserved bytes 355-362 must be zero") && ok;
@@ -90,7 +92,8 @@ int main(int argc, char **argv) {
         const std::string probe = "@Music\r#play c\r";
         auto back = readBoardFile(patchBoardTemplate(file, probe));
         ok = check(back && back->board.elements.size() == 2 && back->board.elements.back().program == probe,
-                   "a patched copy must read back with its program") && ok;
+                   "a patched copy must read back with its program") &&
+             ok;
     }
     if (!ok) return 1;
 

@@ -15,11 +15,10 @@ struct OctaveLabel {
     int bracketFrom, bracketTo, captionLeft;
 };
 const OctaveLabel kOctaves[] = {
-    {"Octave -2", 240, 1680, 480},  {"Octave -1", 1920, 3360, 2160}, {"Octave 0", 3600, 5040, 3840},
+    {"Octave -2", 240, 1680, 480},   {"Octave -1", 1920, 3360, 2160}, {"Octave 0", 3600, 5040, 3840},
     {"Octave +1", 5280, 6720, 5520}, {"Octave +2", 6960, 8400, 7200},
 };
-constexpr int kBracketY = 2640, kTickTop = 2520, kCaptionTop = 2760, kCaptionWidth = 975,
-              kCaptionHeight = 255;
+constexpr int kBracketY = 2640, kTickTop = 2520, kCaptionTop = 2760, kCaptionWidth = 975, kCaptionHeight = 255;
 
 QFrame *line(QWidget *parent, int x, int y, int w, int h) {
     auto *f = new QFrame(parent);

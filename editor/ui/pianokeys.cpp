@@ -37,8 +37,8 @@ void PianoKeys::setOctave(int octave) {
 namespace {
 bool isTextBox(QWidget *w) {
     if (!w) return false;
-    if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) ||
-        qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w))
+    if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+        qobject_cast<QAbstractSpinBox *>(w))
         return true;
     auto *combo = qobject_cast<QComboBox *>(w);
     return combo && combo->isEditable();
@@ -93,23 +93,24 @@ std::function<void()> PianoKeys::bindingFor(const QKeyEvent &event) {
     switch (key) {
     case Qt::Key_Space: return commands_.rest;
     case Qt::Key_Backspace: return commands_.discard;
-    case Qt::Key_Return: case Qt::Key_Enter: return commands_.commit;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return commands_.commit;
     case Qt::Key_PageUp: return [this] { setOctave(octave_ + 1); };
     case Qt::Key_PageDown: return [this] { setOctave(octave_ - 1); };
     default: break;
     }
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
-        const char c = static_cast<char>(key);  // Qt's codes for these are their ASCII
+        const char c = static_cast<char>(key); // Qt's codes for these are their ASCII
         if (const Key *k = pianoKeyFor(c, octave_)) return [this, k] { commands_.key(*k); };
         if (pianoKeyFor(c, kLowestKeyboardOctave) || pianoKeyFor(c, kStartKeyboardOctave))
-            return [] {};  // a piano key outside the piano at this octave: nothing
+            return [] {}; // a piano key outside the piano at this octave: nothing
     }
     return {};
 }
 
 bool PianoKeys::eventFilter(QObject *watched, QEvent *event) {
     if (watched == &window_ && event->type() == QEvent::WindowDeactivate) {
-        releaseAll();  // its key-up goes elsewhere now
+        releaseAll(); // its key-up goes elsewhere now
         return false;
     }
     if (event->type() == QEvent::KeyRelease) {
@@ -135,7 +136,7 @@ bool PianoKeys::eventFilter(QObject *watched, QEvent *event) {
         QCoreApplication::sendEvent(focus, &probe);
         if (probe.isAccepted()) return false;
     }
-    if (press->isAutoRepeat()) return true;  // one press, one note
+    if (press->isAutoRepeat()) return true; // one press, one note
     if (const Key *key = pianoKeyOf(*press); key && !held_.count(press->key())) {
         held_[press->key()] = key;
         if (commands_.hold) commands_.hold(*key, true);

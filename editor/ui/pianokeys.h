@@ -18,11 +18,11 @@ namespace cbx {
 
 // What the keys stand for; each is what a click on the matching control does.
 struct KeyboardCommands {
-    std::function<void(const Key &)> key;  // a piano key
-    std::function<void()> rest;            // "X"
-    std::function<void()> discard;         // "DEL"
-    std::function<void()> commit;          // a click on the current line
-    std::function<void(char)> duration;    // T S I Q H W
+    std::function<void(const Key &)> key; // a piano key
+    std::function<void()> rest;           // "X"
+    std::function<void()> discard;        // "DEL"
+    std::function<void()> commit;         // a click on the current line
+    std::function<void(char)> duration;   // T S I Q H W
     std::function<void()> tempoUp, tempoDown, record;
     // A piano key's computer key went down (true) or up (false): the key lights meanwhile.
     std::function<void(const Key &, bool)> hold;
@@ -35,7 +35,7 @@ public:
     PianoKeys(QWidget &window, KeyboardCommands commands, QObject *parent = nullptr);
     ~PianoKeys() override;
 
-    int octave() const { return octave_; }  // the lower row's octave
+    int octave() const { return octave_; } // the lower row's octave
     void setOctave(int octave);
 
     // The action a key press stands for; empty when it is none of ours.
@@ -59,7 +59,7 @@ private:
     // Presses that come while one is being carried out (a key sound plays) wait their turn.
     std::deque<std::function<void()>> waiting_;
     bool busy_ = false;
-    std::map<int, const Key *> held_;  // computer key code -> the piano key it lit
+    std::map<int, const Key *> held_; // computer key code -> the piano key it lit
 };
 
 } // namespace cbx

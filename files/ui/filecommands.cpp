@@ -18,8 +18,7 @@ const char *const kSongPattern = "*.cbx";
 
 } // namespace
 
-FileCommands::FileCommands(Editor &editor, Services services, EditorView &view,
-                           const FileControls &c)
+FileCommands::FileCommands(Editor &editor, Services services, EditorView &view, const FileControls &c)
     : editor_(editor), services_(services), view_(view) {
     bindCommand(c.saveAs, *this, [this] { Fsaveascbx(); });
     bindCommand(c.saveAsButton, *this, [this] { Fsaveascbx(); });
@@ -35,9 +34,9 @@ FileCommands::FileCommands(Editor &editor, Services services, EditorView &view,
 
 void FileCommands::Fsaveascbx() {
     EditorState &state = editor_.state;
-    auto path = chooseSaveTarget(services_.dialogs, {"CommonDialog1", true, "Save as Cantobox file",
-                                                     kSongFilter, kSongPattern, state.currentFileName},
-                                 ".cbx");
+    auto path = chooseSaveTarget(
+        services_.dialogs,
+        {"CommonDialog1", true, "Save as Cantobox file", kSongFilter, kSongPattern, state.currentFileName}, ".cbx");
     if (!path) return;
     state.currentFileName = *path;
     writeSong(*path);
@@ -54,8 +53,7 @@ void FileCommands::save() {
 
 void FileCommands::Fload() {
     Dialogs &dialogs = services_.dialogs;
-    auto path = dialogs.chooseFile(
-        {"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
+    auto path = dialogs.chooseFile({"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
     if (!path) return;
     // The file is read and checked first: only a whole song may replace the open one.
     auto read = readWholeSong(*path);
@@ -103,33 +101,31 @@ std::optional<SongReadResult> FileCommands::readWholeSong(const std::string &pat
 
 void FileCommands::Fsavetxt() {
     auto path = chooseSaveTarget(
-        services_.dialogs, {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""},
-        ".txt");
+        services_.dialogs, {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""}, ".txt");
     if (!path) return;
     const std::string text = program(ProgramForm::Text);
     const Status written = writeTextFile(*path, text);
     editor_.codeList.clearSelection();
     // The text is the code list's; the board export alone adds the current line.
     if (written && !editor_.currentLineEmpty())
-        view_.showStatus(QStringLiteral("Saved without the current line's notes: press Enter first to put them into the code."));
-    if (!written)
-        services_.dialogs.message("Save as text file", written.message() + "\nThe text file was not saved.");
+        view_.showStatus(
+            QStringLiteral("Saved without the current line's notes: press Enter first to put them into the code."));
+    if (!written) services_.dialogs.message("Save as text file", written.message() + "\nThe text file was not saved.");
     // Saved all the same: the text may serve elsewhere, but not as one ZZT object.
     else if (const Status room = boardRoomForText(text); !room)
-        services_.dialogs.message("Save as text file",
-                                  "The text file was saved, but no ZZT board can hold this program.\n" + room.message());
+        services_.dialogs.message(
+            "Save as text file", "The text file was saved, but no ZZT board can hold this program.\n" + room.message());
 }
 
 void FileCommands::Fsavebrd() {
-    auto path = chooseSaveTarget(services_.dialogs,
-                                 {"CommonDialog3", true, "Save as zzt board file", "ZZT board files (*.brd) ",
-                                  "*.brd", ""},
-                                 ".brd");
+    auto path = chooseSaveTarget(
+        services_.dialogs, {"CommonDialog3", true, "Save as zzt board file", "ZZT board files (*.brd) ", "*.brd", ""},
+        ".brd");
     if (!path) return;
     path = boardNameZztTakes(*path);
     if (!path) return;
-    const auto result = writeBoardFile(services_.paths.file(boardexport::kTemplateName), *path,
-                                       program(ProgramForm::Board));
+    const auto result =
+        writeBoardFile(services_.paths.file(boardexport::kTemplateName), *path, program(ProgramForm::Board));
     editor_.codeList.clearSelection();
     if (!result)
         services_.dialogs.message("Save as zzt board file",
@@ -174,7 +170,8 @@ void FileCommands::fpreview() {
     const QRect at = main.frameGeometry();
     std::vector<std::string> args = {"--beside", std::to_string(at.x()) + "," + std::to_string(at.y()) + "," +
                                                      std::to_string(at.width()) + "," + std::to_string(at.height())};
-    if (main.windowHandle()) args.insert(args.end(), {"--owner", std::to_string(static_cast<unsigned long long>(main.winId()))});
+    if (main.windowHandle())
+        args.insert(args.end(), {"--owner", std::to_string(static_cast<unsigned long long>(main.winId()))});
     args.push_back(file.filename().string());
     services_.shell.startDetached(paths.program(kPreviewerName).string(), args, file.parent_path().string());
 }
@@ -189,13 +186,13 @@ void FileCommands::writeSong(const std::string &path) {
     editor_.codeList.clearSelection();
     if (result) {
         view_.history().setClean();
-        view_.refresh();  // the name shown, after Save as of a song already clean
+        view_.refresh(); // the name shown, after Save as of a song already clean
         return;
     }
     Dialogs &dialogs = services_.dialogs;
     if (findRoomProblem(song))
-        dialogs.message("Song not saved", result.message() + "\nNothing was written to \"" + path +
-                                              "\"; shorten it and save again.");
+        dialogs.message("Song not saved",
+                        result.message() + "\nNothing was written to \"" + path + "\"; shorten it and save again.");
     else
         dialogs.message("Song not saved", result.message() + "\nThe song was not saved.");
 }

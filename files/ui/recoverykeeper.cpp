@@ -27,9 +27,7 @@ RecoveryKeeper::RecoveryKeeper(Editor &editor, EditorView &view, Services servic
     });
 }
 
-fs::path RecoveryKeeper::file() const {
-    return services_.paths.dataFolder() / recoveryFileName(currentProcessId());
-}
+fs::path RecoveryKeeper::file() const { return services_.paths.dataFolder() / recoveryFileName(currentProcessId()); }
 
 std::optional<fs::path> RecoveryKeeper::orphan() const {
     // A copy is left behind when the program that kept it runs no more. One named after
@@ -65,12 +63,11 @@ void RecoveryKeeper::keepNow() {
     // silently. The last copy that could be kept stays.
     if (static_cast<std::size_t>(editor_.codeList.count()) > songfile::kCountLimit) {
         if (!toldTooLong_)
-            services_.dialogs.message(kRecoveryTitle,
-                                      "The song has " + std::to_string(editor_.codeList.count()) +
-                                          " code lines; a song file holds at most " +
-                                          std::to_string(songfile::kCountLimit) +
-                                          ", so no recovery copy of it can be kept, and Save refuses it. "
-                                          "Remove lines to have it kept again.");
+            services_.dialogs.message(
+                kRecoveryTitle, "The song has " + std::to_string(editor_.codeList.count()) +
+                                    " code lines; a song file holds at most " + std::to_string(songfile::kCountLimit) +
+                                    ", so no recovery copy of it can be kept, and Save refuses it. "
+                                    "Remove lines to have it kept again.");
         toldTooLong_ = true;
         return;
     }
@@ -97,7 +94,8 @@ bool RecoveryKeeper::offerAtStartup() {
     const Result<RecoveryCopy> copy = bytes ? decodeRecovery(*bytes) : Result<RecoveryCopy>(bytes.status());
     if (!copy) {
         dialogs.message(kRecoveryTitle, "A copy of a song kept while Cantobox last ran was found, but it cannot be "
-                                        "read (" + copy.message() + "). It is removed.");
+                                        "read (" +
+                                            copy.message() + "). It is removed.");
         files_.remove(*left);
         return false;
     }
@@ -106,7 +104,8 @@ bool RecoveryKeeper::offerAtStartup() {
                                  : "the changes to \"" + copy->currentFileName + "\" were saved";
     const std::string text = "Cantobox ended last time before " + what + " (\"" + copy->song.title + "\", " +
                              std::to_string(copy->song.lines.size()) +
-                             (copy->song.lines.size() == 1 ? " code line" : " code lines") + "). A copy was kept.\n\nOK restores it; Cancel discards it.";
+                             (copy->song.lines.size() == 1 ? " code line" : " code lines") +
+                             "). A copy was kept.\n\nOK restores it; Cancel discards it.";
     if (dialogs.question(kRecoveryTitle, text) != 1) {
         files_.remove(*left);
         return false;

@@ -47,8 +47,8 @@ private:
     Services services_;
     FileLayer &files_;
     QTimer timer_;
-    Bytes written_;  // what the copy on disk holds; empty when there is none of ours
-    bool toldTooLong_ = false;  // the song outgrew a song file, and the user was told
+    Bytes written_;            // what the copy on disk holds; empty when there is none of ours
+    bool toldTooLong_ = false; // the song outgrew a song file, and the user was told
 };
 
 } // namespace cbx

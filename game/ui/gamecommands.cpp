@@ -67,8 +67,7 @@ void GameCommands::putIntoWorld() {
         services_.dialogs.message(kPutTitle, "The board template is missing or damaged, so no object can be made.");
         return;
     }
-    const std::string program =
-        objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
+    const std::string program = objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
     editor_.codeList.clearSelection();
     const Result<PutDone> done = putSongIntoFile(*path, program, *look, *spot);
     if (!done) {
@@ -77,9 +76,10 @@ void GameCommands::putIntoWorld() {
     }
     lastPut_ = LastPut{*path, *bytes, *spot};
     std::string text = "The song is on board " + std::to_string(spot->board) + " of \"" + *path + "\" at " +
-                       std::to_string(done->x) + "," + std::to_string(done->y) + " (the board: " +
-                       std::to_string(done->boardBytes) + " bytes, " + std::to_string(done->elements) +
-                       " status elements).\nThe world as it was is kept as \"" + backupPathOf(*path).string() + "\".";
+                       std::to_string(done->x) + "," + std::to_string(done->y) +
+                       " (the board: " + std::to_string(done->boardBytes) + " bytes, " +
+                       std::to_string(done->elements) + " status elements).\nThe world as it was is kept as \"" +
+                       backupPathOf(*path).string() + "\".";
     for (const std::string &n : done->notes) text += "\n" + n;
     services_.dialogs.message(kPutTitle, text);
 }
@@ -91,8 +91,7 @@ void GameCommands::playInZzt() {
     if (Status ok = checkEmulator(s.emulator, path); !ok) return services_.dialogs.message(kPlayTitle, ok.message());
 
     auto templ = readFile(services_.paths.file(boardexport::kTemplateName), zzt::kMaxBoardFileBytes);
-    const std::string program =
-        objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
+    const std::string program = objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
     editor_.codeList.clearSelection();
     Bytes world;
     int startBoard = 0;
@@ -100,8 +99,7 @@ void GameCommands::playInZzt() {
         // The user's own world and board, with the song as it is now.
         const Result<ObjectLook> look = templ ? lookOfTemplate(*templ) : Result<ObjectLook>(templ.status());
         auto put = look ? putSong(lastPut_->before, program, *look, lastPut_->spot) : Result<PutDone>(look.status());
-        if (!put)
-            return services_.dialogs.message(kPlayTitle, "\"" + lastPut_->file + "\": " + put.message() + ".");
+        if (!put) return services_.dialogs.message(kPlayTitle, "\"" + lastPut_->file + "\": " + put.message() + ".");
         world = std::move(put->world);
         startBoard = lastPut_->spot.board;
     } else {
@@ -117,7 +115,8 @@ void GameCommands::playInZzt() {
         services_.shell.start(prepared->program, prepared->args, prepared->folder.string());
     if (!process) {
         finishRun(*prepared);
-        return services_.dialogs.message(kPlayTitle, "The emulator \"" + prepared->program + "\" could not be started.");
+        return services_.dialogs.message(kPlayTitle,
+                                         "The emulator \"" + prepared->program + "\" could not be started.");
     }
     runs_.push_back({std::move(*prepared), std::move(process)});
     poller_->start();

@@ -34,7 +34,7 @@ public:
     GameCommands(Editor &editor, Services services, EditorView &view, const GameControls &controls);
     ~GameCommands() override;
 
-    void putIntoWorld();  // asks for the world, then the spot
+    void putIntoWorld(); // asks for the world, then the spot
     void playInZzt();
 
     // The spot the dialog chose; tests answer here. Nothing: Cancel.
@@ -55,7 +55,7 @@ private:
 
     struct LastPut {
         std::string file;
-        Bytes before;  // the world before the song went in: Play puts the song of the moment
+        Bytes before; // the world before the song went in: Play puts the song of the moment
         PutSpot spot;
     };
     struct Run {

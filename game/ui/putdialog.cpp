@@ -112,10 +112,12 @@ PutDialog::PutDialog(const std::string &fileName, const zzt::World &world, QWidg
     programs_ = new QTreeWidget(this);
     programs_->setObjectName(QStringLiteral("programs"));
     programs_->setRootIsDecorated(false);
-    programs_->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Position"), QStringLiteral("@name"), QStringLiteral("Lines")});
+    programs_->setHeaderLabels(
+        {QStringLiteral("#"), QStringLiteral("Position"), QStringLiteral("@name"), QStringLiteral("Lines")});
     programs_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     programs_->setMinimumWidth(220);
-    programs_->setToolTip(QStringLiteral("Music programs of this board: choose one to replace its program with the song"));
+    programs_->setToolTip(
+        QStringLiteral("Music programs of this board: choose one to replace its program with the song"));
     middle->addWidget(programs_, 1);
     layout->addLayout(middle);
 
@@ -187,12 +189,17 @@ std::optional<PutSpot> PutDialog::spot() const {
 void PutDialog::update() {
     const std::optional<PutSpot> s = spot();
     put_->setEnabled(s.has_value());
-    if (!s) choice_->setText(QStringLiteral("Nothing chosen yet."));
+    if (!s)
+        choice_->setText(QStringLiteral("Nothing chosen yet."));
     else if (s->replace >= 0)
-        choice_->setText(QStringLiteral("The program at %1,%2 of board %3 is replaced by the song; the object keeps its name.")
-                             .arg(s->x).arg(s->y).arg(s->board));
+        choice_->setText(
+            QStringLiteral("The program at %1,%2 of board %3 is replaced by the song; the object keeps its name.")
+                .arg(s->x)
+                .arg(s->y)
+                .arg(s->board));
     else
-        choice_->setText(QStringLiteral("A new object at %1,%2 of board %3 plays the song.").arg(s->x).arg(s->y).arg(s->board));
+        choice_->setText(
+            QStringLiteral("A new object at %1,%2 of board %3 plays the song.").arg(s->x).arg(s->y).arg(s->board));
 }
 
 } // namespace cbx

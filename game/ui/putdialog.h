@@ -26,7 +26,7 @@ public:
     void setBoard(const zzt::Board *board);
     // The chosen tile (1-based), if any.
     std::optional<std::pair<int, int>> chosen() const { return chosen_; }
-    void choose(int x, int y);  // as a click on that tile
+    void choose(int x, int y); // as a click on that tile
     static bool isFree(const zzt::Board &board, int x, int y);
     QSize sizeHint() const override;
 
@@ -40,7 +40,7 @@ protected:
 private:
     const zzt::Board *board_ = nullptr;
     std::optional<std::pair<int, int>> chosen_;
-    std::optional<std::pair<int, int>> mark_;  // a program chosen in the list
+    std::optional<std::pair<int, int>> mark_; // a program chosen in the list
     friend class PutDialog;
 };
 

@@ -16,7 +16,7 @@ class ZztPage : public QWidget {
 public:
     explicit ZztPage(QString settingsFile, QWidget *parent = nullptr);
     ZztSettings fromFields() const;
-    void fill();  // from the settings file
+    void fill(); // from the settings file
     // Checks what is filled in; when fine, keeps it. The failure names what to mend.
     Status apply(const std::string &path);
 

@@ -19,12 +19,13 @@ void MidiKeyboard::start(const MidiSystem *only) {
     auto opened = MidiInput::open(
         [this](std::vector<std::uint8_t> message) {
             // From RtMidi's thread to the window's, in order.
-            QMetaObject::invokeMethod(this, [this, m = std::move(message)]() mutable { take(std::move(m)); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, m = std::move(message)]() mutable { take(std::move(m)); }, Qt::QueuedConnection);
         },
         only);
     if (!opened) {
-        commands_.status(QStringLiteral("MIDI input is off: ") + QString::fromStdString(opened.message()) + QStringLiteral("."));
+        commands_.status(QStringLiteral("MIDI input is off: ") + QString::fromStdString(opened.message()) +
+                         QStringLiteral("."));
         return;
     }
     input_ = std::move(*opened);

@@ -22,12 +22,11 @@ namespace cbx::midiin {
 
 // What a note does in the window; each is what the matching click does.
 struct MidiKeyboardCommands {
-    std::function<void(const Key &)> key;               // a click on the piano key
-    std::function<void()> rest;                         // "X"
-    std::function<void(const Key &, bool down)> light;  // shown held, or let go
-    std::function<void(const QString &)> status;        // one line for the user
+    std::function<void(const Key &)> key;              // a click on the piano key
+    std::function<void()> rest;                        // "X"
+    std::function<void(const Key &, bool down)> light; // shown held, or let go
+    std::function<void(const QString &)> status;       // one line for the user
 };
-
 
 class MidiKeyboard : public QObject {
     Q_OBJECT
@@ -66,7 +65,7 @@ private:
     std::deque<std::vector<std::uint8_t>> waiting_;
     bool busy_ = false;
     std::size_t taken_ = 0;
-    QTimer watch_;  // looks for ports plugged in or out, every two seconds
+    QTimer watch_; // looks for ports plugged in or out, every two seconds
     std::vector<std::string> lastPorts_;
 };
 

@@ -29,8 +29,7 @@ const QString kLastFolderKey = QStringLiteral("dialogs/lastFolder");
 }
 
 QtDialogs::QtDialogs(std::filesystem::path settingsFile) : settingsFile_(std::move(settingsFile)) {
-    const QString folder =
-        QSettings(toQtPath(settingsFile_), QSettings::IniFormat).value(kLastFolderKey).toString();
+    const QString folder = QSettings(toQtPath(settingsFile_), QSettings::IniFormat).value(kLastFolderKey).toString();
     if (!folder.isEmpty()) folders_ = DialogFolders(fromQtPath(folder));
 }
 
@@ -41,7 +40,8 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QString filter = toQt(request.filterDescription).trimmed();
-    if (!filter.contains(QLatin1Char('('))) filter += QLatin1String(" (") + toQt(request.filterPattern) + QLatin1Char(')');
+    if (!filter.contains(QLatin1Char('(')))
+        filter += QLatin1String(" (") + toQt(request.filterPattern) + QLatin1Char(')');
     dialog.setNameFilter(filter);
     const DialogFolders::Start start = folders_.start(request.dialogName, request.initialName);
     if (!start.folder.empty()) dialog.setDirectory(toQtPath(start.folder));
@@ -55,12 +55,13 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
 void QtDialogs::saveFolder() {
     std::error_code ec;
     if (!settingsFile_.empty() && AppPaths::makeFolder(settingsFile_.parent_path(), ec))
-        QSettings(toQtPath(settingsFile_), QSettings::IniFormat).setValue(kLastFolderKey, toQtPath(folders_.lastFolder()));
+        QSettings(toQtPath(settingsFile_), QSettings::IniFormat)
+            .setValue(kLastFolderKey, toQtPath(folders_.lastFolder()));
 }
 
 int QtDialogs::question(const std::string &title, const std::string &text) {
-    QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text),
-                    QMessageBox::Ok | QMessageBox::Cancel, owner());
+    QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text), QMessageBox::Ok | QMessageBox::Cancel,
+                    owner());
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok ? 1 : 2;
@@ -70,7 +71,7 @@ int QtDialogs::choose(const std::string &title, const std::string &text, const s
     QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text), QMessageBox::NoButton, owner());
     std::vector<QAbstractButton *> added;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const QMessageBox::ButtonRole role = i == 0                  ? QMessageBox::AcceptRole
+        const QMessageBox::ButtonRole role = i == 0                    ? QMessageBox::AcceptRole
                                              : i + 1 == buttons.size() ? QMessageBox::RejectRole
                                                                        : QMessageBox::DestructiveRole;
         added.push_back(box.addButton(toQt(buttons[i]), role));

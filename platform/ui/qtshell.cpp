@@ -74,12 +74,10 @@ bool QtShell::open(const std::string &documentOrAddress) {
 
 bool QtShell::startDetached(const std::string &program, const std::vector<std::string> &args,
                             const std::string &workingDir) {
-    return QProcess::startDetached(toQtPath(program), toArgs(args),
-                                   toQtPath(workingDir));
+    return QProcess::startDetached(toQtPath(program), toArgs(args), toQtPath(workingDir));
 }
 
-std::unique_ptr<Process> QtShell::start(const std::string &program,
-                                        const std::vector<std::string> &args,
+std::unique_ptr<Process> QtShell::start(const std::string &program, const std::vector<std::string> &args,
                                         const std::string &workingDir) {
     auto p = std::make_unique<QProcess>();
     p->setWorkingDirectory(toQtPath(workingDir));

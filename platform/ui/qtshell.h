@@ -22,13 +22,12 @@ public:
     bool open(const std::string &documentOrAddress) override;
     bool startDetached(const std::string &program, const std::vector<std::string> &args,
                        const std::string &workingDir) override;
-    std::unique_ptr<Process> start(const std::string &program,
-                                   const std::vector<std::string> &args,
+    std::unique_ptr<Process> start(const std::string &program, const std::vector<std::string> &args,
                                    const std::string &workingDir) override;
 
 private:
     OpenFailed openFailed_;
-    std::unique_ptr<QObject> openers_;  // the running xdg-opens go with the shell
+    std::unique_ptr<QObject> openers_; // the running xdg-opens go with the shell
 };
 
 } // namespace cbx

@@ -18,10 +18,10 @@
 namespace cbx {
 
 namespace {
-constexpr std::int64_t kAhead = music::kSampleRate / 10;  // samples handed over in advance
+constexpr std::int64_t kAhead = music::kSampleRate / 10; // samples handed over in advance
 constexpr std::size_t kChunk = 1024;
 constexpr int kPumpMs = 10;
-constexpr int kMarksDelayMs = 150;  // after the last change
+constexpr int kMarksDelayMs = 150; // after the last change
 constexpr std::chrono::milliseconds kMarksBudget{60};
 
 const QColor kSoundingBack(0x00, 0xa8, 0x00), kSoundingText(0xff, 0xff, 0xff);
@@ -64,7 +64,7 @@ Listening::Listening(Editor &editor, EditorView &view, QListWidget &codeList, co
     marksTimer_->setInterval(kMarksDelayMs);
     connect(marksTimer_, &QTimer::timeout, this, &Listening::updateMarks);
     connect(&view_.history(), &SongHistory::songChanged, marksTimer_, qOverload<>(&QTimer::start));
-    marksTimer_->start();  // the song of the load step
+    marksTimer_->start(); // the song of the load step
 
     bindCommand(controls.play, *this, [this] { playFromSelection(); });
     bindCommand(controls.playLine, *this, [this] { playCurrentLine(); });
@@ -79,8 +79,8 @@ Listening::~Listening() { stop(); }
 void Listening::playFromSelection() {
     const int from = std::max(editor_.codeList.selected(), 0);
     const auto &lines = editor_.codeList.lines();
-    start(std::vector<std::string>(lines.begin() + std::min<std::ptrdiff_t>(from, static_cast<std::ptrdiff_t>(lines.size())),
-                                   lines.end()),
+    start(std::vector<std::string>(
+              lines.begin() + std::min<std::ptrdiff_t>(from, static_cast<std::ptrdiff_t>(lines.size())), lines.end()),
           from);
 }
 
@@ -95,7 +95,7 @@ void Listening::playFromTick(std::int64_t tick, int clockStart) {
 std::int64_t Listening::heard() const { return output_ ? output_->played() + skipped_ : 0; }
 
 std::optional<Listening::Position> Listening::position() const {
-    if (!stream_ || offset_ == -2) return std::nullopt;  // a program that is not the song
+    if (!stream_ || offset_ == -2) return std::nullopt; // a program that is not the song
     return Position{offset_, static_cast<std::int64_t>(static_cast<double>(heard()) / music::kSamplesPerTick)};
 }
 
@@ -155,8 +155,10 @@ void Listening::pump() {
         const music::NoteEvent &n = notes[noteCursor_];
         const double from = music::tickToSample(n.tick), to = music::tickToSample(n.tick + n.ticks);
         if (from <= static_cast<double>(heard) && static_cast<double>(heard) < to) {
-            if (offset_ >= 0) line = n.line + offset_;
-            else if (offset_ == -1) current = true;
+            if (offset_ >= 0)
+                line = n.line + offset_;
+            else if (offset_ == -1)
+                current = true;
         }
     }
     highlight(line);
@@ -221,14 +223,20 @@ void Listening::updateMarks() {
                            lines[static_cast<std::size_t>(i)].size() > songfile::kLineRoom;
         if (long_) {
             if (!text.isEmpty()) text += QLatin1Char('\n');
-            text += QStringLiteral("A song file holds %1 characters a line and this one has %2: split it before saving.")
-                        .arg(songfile::kLineRoom)
-                        .arg(lines[static_cast<std::size_t>(i)].size());
+            text +=
+                QStringLiteral("A song file holds %1 characters a line and this one has %2: split it before saving.")
+                    .arg(songfile::kLineRoom)
+                    .arg(lines[static_cast<std::size_t>(i)].size());
         }
         if (static_cast<std::size_t>(i) < marks_.size()) marks_[static_cast<std::size_t>(i)] = text;
-        const QIcon mark = text.isEmpty() ? QIcon() : (s && s->droppedIn > 0 ? drop : s && s->gapIn > 0 ? gap : tooLong);
-        if (soundingRow_.isValid() && i == soundingRow_.row()) soundingMarkBefore_ = mark;
-        else item->setIcon(mark);
+        const QIcon mark = text.isEmpty() ? QIcon()
+                                          : (s && s->droppedIn > 0 ? drop
+                                             : s && s->gapIn > 0   ? gap
+                                                                   : tooLong);
+        if (soundingRow_.isValid() && i == soundingRow_.row())
+            soundingMarkBefore_ = mark;
+        else
+            item->setIcon(mark);
         item->setToolTip(text.isEmpty() ? QString() : item->text() + QLatin1Char('\n') + text);
     }
 }

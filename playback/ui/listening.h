@@ -30,9 +30,9 @@ namespace cbx {
 class Editor;
 
 struct ListenControls {
-    QAction &play;      // F5: from the selected code line, or from the top
-    QAction &playLine;  // F6: the current line alone
-    QAction &stop;      // F8, Esc
+    QAction &play;     // F5: from the selected code line, or from the top
+    QAction &playLine; // F6: the current line alone
+    QAction &stop;     // F8, Esc
 };
 
 class Listening : public QObject {
@@ -55,7 +55,7 @@ public:
     void stop();
 
     bool isPlaying() const { return stream_ != nullptr; }
-    int soundingLine() const { return sounding_; }  // code-list index, -1 for none
+    int soundingLine() const { return sounding_; } // code-list index, -1 for none
     // What is being heard: the code-list row the play began at (-1 for the current line)
     // and the tick heard on the listening clock, counted from there. None when silent.
     struct Position {
@@ -88,8 +88,8 @@ private:
     OutputFactory factory_;
     std::unique_ptr<music::SongStream> stream_;
     std::unique_ptr<AudioOutput> output_;
-    int offset_ = 0;        // code-list index of the program's first line; -1 for the current line, -2 for none
-    std::int64_t skipped_ = 0;  // samples of the song passed over before the device began
+    int offset_ = 0;           // code-list index of the program's first line; -1 for the current line, -2 for none
+    std::int64_t skipped_ = 0; // samples of the song passed over before the device began
     int sounding_ = -1;
     // The row painted as sounding; it follows the row when lines are inserted or removed above.
     QPersistentModelIndex soundingRow_;
@@ -99,7 +99,7 @@ private:
     QTimer *pumpTimer_ = nullptr;
     QTimer *marksTimer_ = nullptr;
     std::vector<QString> marks_;
-    QIcon soundingMarkBefore_;  // the sounding line's own mark, put back after it
+    QIcon soundingMarkBefore_; // the sounding line's own mark, put back after it
 };
 
 } // namespace cbx

@@ -27,7 +27,7 @@ namespace cbx::preview {
 
 namespace {
 
-constexpr std::int64_t kAhead = music::kSampleRate / 4;  // keep a quarter second queued
+constexpr std::int64_t kAhead = music::kSampleRate / 4; // keep a quarter second queued
 constexpr std::size_t kChunk = 1024;
 
 const QColor kDropColour(176, 0, 0);
@@ -90,7 +90,8 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     setObjectName(QStringLiteral("preview"));
     setWindowTitle(QStringLiteral("Preview - %1").arg(fileName));
 
-    summary_ = new QLabel(QStringLiteral("Working out what ZZT does with the song for every start of its game clock..."), this);
+    summary_ = new QLabel(
+        QStringLiteral("Working out what ZZT does with the song for every start of its game clock..."), this);
     summary_->setObjectName(QStringLiteral("summary"));
     summary_->setWordWrap(true);
 
@@ -144,7 +145,7 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     // The song as notes under the lines, read only, with the playhead.
     roll_ = new roll::PianoRoll(this);
     roll_->setReadOnly(true);
-    roll_->setLineNumberBase(1);  // as the list numbers them
+    roll_->setLineNumberBase(1); // as the list numbers them
     roll_->setSong(roll::buildRoll(lines_, {}, options_.start));
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(QStringLiteral("previewSplitter"));
@@ -171,7 +172,8 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
         analysis_ = music::analyzeSong(lines_, options_, music::kMaxSongTicks, &deadline, &timedOut, &cancelAnalysis_);
         music::AllStartsLimits limits;
         limits.cancel = &cancelAnalysis_;
-        limits.budget = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        limits.budget =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (limits.budget.count() <= 0) limits.budget = std::chrono::milliseconds(1);
         all_ = music::analyzeAllStarts(lines_, options_, limits);
     });
@@ -242,19 +244,26 @@ void PreviewWindow::showAnalysis() {
             (every ? alwaysDropped : sometimesDropped) += 1;
             const QString when = inSomeStarts(l.droppedIn, of);
             if (l.drop.needed > music::kQueueRoom)
-                addRemark(l.line, QStringLiteral("Dropped%1: more than 127 notes never fit behind other music. Split the line.").arg(when),
+                addRemark(l.line,
+                          QStringLiteral("Dropped%1: more than 127 notes never fit behind other music. Split the line.")
+                              .arg(when),
                           kDropColour);
             else
-                addRemark(l.line, QStringLiteral("Dropped%1: no room in the queue (%2 + %3 bytes > 254). Add idles before it.")
-                                      .arg(when).arg(l.drop.waiting).arg(l.drop.needed), kDropColour);
+                addRemark(l.line,
+                          QStringLiteral("Dropped%1: no room in the queue (%2 + %3 bytes > 254). Add idles before it.")
+                              .arg(when)
+                              .arg(l.drop.waiting)
+                              .arg(l.drop.needed),
+                          kDropColour);
         }
         if (l.gapIn > 0) {
             const bool everyGap = all_.complete() && l.gapIn == of;
             (everyGap ? alwaysGap : sometimesGap) += 1;
-            const QString text = everyGap ? QStringLiteral("Silence of %1 before it: the queue ran dry. Use fewer idles.")
-                                                .arg(seconds(l.longestGap))
-                                          : QStringLiteral("Silence of up to %1 before it%2: the queue ran dry. Use fewer idles.")
-                                                .arg(seconds(l.longestGap), inSomeStarts(l.gapIn, of));
+            const QString text =
+                everyGap ? QStringLiteral("Silence of %1 before it: the queue ran dry. Use fewer idles.")
+                               .arg(seconds(l.longestGap))
+                         : QStringLiteral("Silence of up to %1 before it%2: the queue ran dry. Use fewer idles.")
+                               .arg(seconds(l.longestGap), inSomeStarts(l.gapIn, of));
             addRemark(l.line, text, kGapColour);
         }
     }
@@ -271,15 +280,18 @@ void PreviewWindow::showAnalysis() {
         parts << QStringLiteral("Every statement is heard, and the music never stops between lines, whatever "
                                 "start ZZT's game clock takes.");
     if (alwaysDropped > 0)
-        parts << countPhrase(static_cast<std::size_t>(alwaysDropped), "statement is dropped", "statements are dropped", "") +
+        parts << countPhrase(static_cast<std::size_t>(alwaysDropped), "statement is dropped", "statements are dropped",
+                             "") +
                      (alwaysDropped == 1 ? QStringLiteral(": ZZT's music queue has no room for it.")
                                          : QStringLiteral(": ZZT's music queue has no room for them."));
     if (alwaysGap > 0)
-        parts << countPhrase(static_cast<std::size_t>(alwaysGap), "gap", "gaps", "") + QStringLiteral(" where the queue runs dry.");
+        parts << countPhrase(static_cast<std::size_t>(alwaysGap), "gap", "gaps", "") +
+                     QStringLiteral(" where the queue runs dry.");
     QStringList sometimes;
     const bool more = alwaysDropped > 0 || alwaysGap > 0;
     if (sometimesDropped > 0)
-        sometimes << countPhrase(static_cast<std::size_t>(sometimesDropped), more ? "more statement is dropped" : "statement is dropped",
+        sometimes << countPhrase(static_cast<std::size_t>(sometimesDropped),
+                                 more ? "more statement is dropped" : "statement is dropped",
                                  more ? "more statements are dropped" : "statements are dropped", "");
     if (sometimesGap > 0)
         sometimes << countPhrase(static_cast<std::size_t>(sometimesGap), more ? "more gap opens" : "gap opens",
@@ -288,9 +300,11 @@ void PreviewWindow::showAnalysis() {
         parts << QStringLiteral("In some games, depending on where ZZT's game clock starts, %1.")
                      .arg(sometimes.join(QStringLiteral(" and ")));
     if (!all_.complete())
-        parts << QStringLiteral("Only %1 of the 100 starts of ZZT's game clock could be tried in the time allowed.").arg(of);
+        parts << QStringLiteral("Only %1 of the 100 starts of ZZT's game clock could be tried in the time allowed.")
+                     .arg(of);
     for (const music::StopEvent &s : analysis_.stops)
-        if (s.reason == music::StopReason::Error) parts << QStringLiteral("ZZT stops the object on line %1.").arg(s.line + 1);
+        if (s.reason == music::StopReason::Error)
+            parts << QStringLiteral("ZZT stops the object on line %1.").arg(s.line + 1);
     if (analysis_.loops) parts << QStringLiteral("The song loops until you stop it.");
     if (analysis_.capped) parts << QStringLiteral("The program never ends.");
     parts << QStringLiteral("Played with the game clock started at %1.").arg(options_.start);
@@ -337,7 +351,7 @@ void PreviewWindow::pump() {
         // Let the device play out its last buffer.
         ending_ = true;
         QTimer::singleShot(hasSound_ ? 150 : 0, this, [this, play = plays_] {
-            if (play == plays_) end(false);  // not a later Play again
+            if (play == plays_) end(false); // not a later Play again
         });
     }
 }
@@ -366,7 +380,8 @@ void PreviewWindow::collectLiveRemarks() {
 
 void PreviewWindow::showHeard(std::int64_t sample) {
     const auto &notes = stream_->simulator().notes();
-    while (noteCursor_ + 1 < notes.size() && music::tickToSample(notes[noteCursor_ + 1].tick) <= static_cast<double>(sample))
+    while (noteCursor_ + 1 < notes.size() &&
+           music::tickToSample(notes[noteCursor_ + 1].tick) <= static_cast<double>(sample))
         ++noteCursor_;
     int line = -1;
     if (noteCursor_ < notes.size()) {
@@ -389,9 +404,12 @@ void PreviewWindow::paintLine(int line) {
     const QPalette pal = palette();
     for (int c = 0; c < 2; ++c) {
         item->setBackground(c, heard ? pal.brush(QPalette::Highlight) : QBrush());
-        if (heard) item->setForeground(c, pal.brush(QPalette::HighlightedText));
-        else if (c == 1 && dropLines_.count(line)) item->setForeground(c, kDropColour);
-        else item->setForeground(c, QBrush());
+        if (heard)
+            item->setForeground(c, pal.brush(QPalette::HighlightedText));
+        else if (c == 1 && dropLines_.count(line))
+            item->setForeground(c, kDropColour);
+        else
+            item->setForeground(c, QBrush());
     }
 }
 
@@ -410,8 +428,8 @@ void PreviewWindow::end(bool stopped) {
     // What this play did, in the start it was played with.
     const music::SongSimulator &sim = stream_->simulator();
     const QString length = formatTime(static_cast<double>(heard) / music::kSampleRate);
-    const QString drops = countPhrase(sim.drops().size(), "statement is dropped", "statements are dropped",
-                                      "no statement is dropped");
+    const QString drops =
+        countPhrase(sim.drops().size(), "statement is dropped", "statements are dropped", "no statement is dropped");
     const QString gaps = countPhrase(sim.gaps().size(), "gap", "gaps", "no gaps");
     result_->setText(stopped ? QStringLiteral("Stopped after %1: %2, %3 so far.").arg(length, drops, gaps)
                              : QStringLiteral("The song has ended: %1 long, %2, %3.").arg(length, drops, gaps));
@@ -425,8 +443,10 @@ void PreviewWindow::end(bool stopped) {
 }
 
 void PreviewWindow::stopPlaying() {
-    if (playing_) end(true);
-    else close();  // Esc once more, or after the end: the window goes
+    if (playing_)
+        end(true);
+    else
+        close(); // Esc once more, or after the end: the window goes
 }
 
 void PreviewWindow::closeEvent(QCloseEvent *event) {

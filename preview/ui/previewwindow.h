@@ -47,7 +47,7 @@ public:
     bool isPlaying() const { return playing_; }
     bool hasSound() const { return hasSound_; }
     bool analysisDone() const { return analysisDone_; }
-    int heardLine() const { return heardLine_; }  // code line being heard, -1 for none
+    int heardLine() const { return heardLine_; } // code line being heard, -1 for none
     QTreeWidget *lineList() const { return list_; }
     roll::PianoRoll *pianoRoll() const { return roll_; }
 
@@ -55,7 +55,7 @@ public:
     static constexpr int kAnalysisBudgetMs = 5000;
 
 signals:
-    void finished();        // the song has ended or was stopped; the window stays
+    void finished(); // the song has ended or was stopped; the window stays
     void analysisReady();
 
 public slots:
@@ -79,8 +79,8 @@ private:
     music::SimOptions options_;
     std::unique_ptr<music::SongStream> stream_;
     std::unique_ptr<AudioOutput> audio_;
-    music::SongAnalysis analysis_;      // the start being played
-    music::AllStartsAnalysis all_;      // every start
+    music::SongAnalysis analysis_; // the start being played
+    music::AllStartsAnalysis all_; // every start
     QThread *analysisThread_ = nullptr;
     std::atomic<bool> cancelAnalysis_{false};
     bool analysisDone_ = false;
@@ -90,7 +90,7 @@ private:
     bool ending_ = false;
     int plays_ = 0;
     int heardLine_ = -1;
-    std::int64_t base_ = 0;  // the output's count of samples when this play began
+    std::int64_t base_ = 0; // the output's count of samples when this play began
     std::size_t noteCursor_ = 0;
     std::size_t liveDrops_ = 0, liveGaps_ = 0;
     std::set<int> repeatDropLines_, repeatGapLines_, dropLines_;

@@ -80,7 +80,7 @@ void SingleInstance::answer(QLocalSocket *peer) {
         peer->disconnectFromServer();
         return;
     }
-    server_.close();  // the name is free for the newcomer
+    server_.close(); // the name is free for the newcomer
     emit replaced();
     peer->disconnectFromServer();
 }

@@ -30,7 +30,7 @@ public:
 
 signals:
     void claimed();
-    void replaced();  // a newer previewer has taken over: stop and close
+    void replaced(); // a newer previewer has taken over: stop and close
 
 private:
     void takeOver();

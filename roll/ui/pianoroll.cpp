@@ -110,8 +110,8 @@ void PianoRoll::ensureVisible(double tick, std::optional<int> row, bool drum) {
     if (left < layout_.scrollX || left > layout_.scrollX + room - 24)
         horizontalScrollBar()->setValue(static_cast<int>(left - room / 4));
     if (row) {
-        const double top = drum ? layout_.laneTop() + *row * layout_.drumRowHeight
-                                : (layout_.highRow - *row) * layout_.rowHeight;
+        const double top =
+            drum ? layout_.laneTop() + *row * layout_.drumRowHeight : (layout_.highRow - *row) * layout_.rowHeight;
         const double height = viewport()->height() - layout_.rulerHeight;
         if (top < layout_.scrollY || top > layout_.scrollY + height - layout_.rowHeight)
             verticalScrollBar()->setValue(static_cast<int>(top - height / 2));
@@ -186,8 +186,10 @@ void PianoRoll::mousePressEvent(QMouseEvent *event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     if (const auto hit = layout_.barAt(song_, at.x(), at.y())) {
         const NoteRef ref = song_.bars[*hit].ref;
-        if (shift) selection_.toggle(ref);
-        else if (!selection_.contains(ref)) selection_.select(ref);
+        if (shift)
+            selection_.toggle(ref);
+        else if (!selection_.contains(ref))
+            selection_.select(ref);
         gesture_ = shift ? Gesture::None : Gesture::Drag;
         selectionUpdated();
         return;
@@ -221,11 +223,14 @@ void PianoRoll::mouseReleaseEvent(QMouseEvent *event) {
     } else if (was == Gesture::Band) {
         const QRectF r = QRectF(pressAt_, pointer_).normalized();
         std::vector<NoteRef> refs;
-        for (std::size_t i : layout_.barsIn(song_, {r.x(), r.y(), r.width(), r.height()})) refs.push_back(song_.bars[i].ref);
+        for (std::size_t i : layout_.barsIn(song_, {r.x(), r.y(), r.width(), r.height()}))
+            refs.push_back(song_.bars[i].ref);
         std::sort(refs.begin(), refs.end());
         refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
-        if (bandAdds_) selection_.add(song_, refs);
-        else selection_.set(song_, refs);
+        if (bandAdds_)
+            selection_.add(song_, refs);
+        else
+            selection_.set(song_, refs);
         viewport()->update();
         selectionUpdated();
     }
@@ -238,8 +243,10 @@ void PianoRoll::mouseDoubleClickEvent(QMouseEvent *event) {
     if (layout_.barAt(song_, at.x(), at.y())) return;
     gesture_ = Gesture::None;
     const auto tick = static_cast<std::int64_t>(std::max(0.0, layout_.tickAt(at.x())));
-    if (const auto pitch = layout_.pitchAt(at.y())) emit insertAt(tick, *pitch, false);
-    else if (const auto drum = layout_.drumAt(at.y())) emit insertAt(tick, *drum, true);
+    if (const auto pitch = layout_.pitchAt(at.y()))
+        emit insertAt(tick, *pitch, false);
+    else if (const auto drum = layout_.drumAt(at.y()))
+        emit insertAt(tick, *drum, true);
 }
 
 void PianoRoll::wheelEvent(QWheelEvent *event) {
@@ -293,10 +300,17 @@ void PianoRoll::keyPressEvent(QKeyEvent *e) {
                 selectionUpdated();
             }
             break;
-        case Qt::Key_C: if (some) emit copyNotes(); break;
-        case Qt::Key_X: if (some) emit cutNotes(); break;
-        case Qt::Key_V: if (!readOnly_) emit pasteNotes(); break;
-        case Qt::Key_Equal: case Qt::Key_Plus: zoomBy(1); break;
+        case Qt::Key_C:
+            if (some) emit copyNotes();
+            break;
+        case Qt::Key_X:
+            if (some) emit cutNotes();
+            break;
+        case Qt::Key_V:
+            if (!readOnly_) emit pasteNotes();
+            break;
+        case Qt::Key_Equal:
+        case Qt::Key_Plus: zoomBy(1); break;
         case Qt::Key_Minus: zoomBy(-1); break;
         case Qt::Key_0: fitSong(); break;
         default: break;
@@ -305,20 +319,49 @@ void PianoRoll::keyPressEvent(QKeyEvent *e) {
     }
     if (mods == Qt::AltModifier) {
         static const char letters[] = "TSIQHW";
-        if (key >= Qt::Key_1 && key <= Qt::Key_6) emit setDuration(letters[key - Qt::Key_1]);
-        else if (key == Qt::Key_Period) emit toggleDot();
-        else if (key == Qt::Key_T) emit toggleTriplet();
+        if (key >= Qt::Key_1 && key <= Qt::Key_6)
+            emit setDuration(letters[key - Qt::Key_1]);
+        else if (key == Qt::Key_Period)
+            emit toggleDot();
+        else if (key == Qt::Key_T)
+            emit toggleTriplet();
         return;
     }
     const bool shift = mods == Qt::ShiftModifier;
     switch (key) {
-    case Qt::Key_Home: if (!readOnly_) { selection_.first(song_); selectionUpdated(); } break;
-    case Qt::Key_End: if (!readOnly_) { selection_.last(song_); selectionUpdated(); } break;
-    case Qt::Key_Left: if (!readOnly_) { selection_.previous(song_); selectionUpdated(); } break;
-    case Qt::Key_Right: if (!readOnly_) { selection_.next(song_); selectionUpdated(); } break;
-    case Qt::Key_Up: if (some) emit shiftPitch(shift ? 12 : 1); break;
-    case Qt::Key_Down: if (some) emit shiftPitch(shift ? -12 : -1); break;
-    case Qt::Key_Delete: if (some) emit deleteNotes(); break;
+    case Qt::Key_Home:
+        if (!readOnly_) {
+            selection_.first(song_);
+            selectionUpdated();
+        }
+        break;
+    case Qt::Key_End:
+        if (!readOnly_) {
+            selection_.last(song_);
+            selectionUpdated();
+        }
+        break;
+    case Qt::Key_Left:
+        if (!readOnly_) {
+            selection_.previous(song_);
+            selectionUpdated();
+        }
+        break;
+    case Qt::Key_Right:
+        if (!readOnly_) {
+            selection_.next(song_);
+            selectionUpdated();
+        }
+        break;
+    case Qt::Key_Up:
+        if (some) emit shiftPitch(shift ? 12 : 1);
+        break;
+    case Qt::Key_Down:
+        if (some) emit shiftPitch(shift ? -12 : -1);
+        break;
+    case Qt::Key_Delete:
+        if (some) emit deleteNotes();
+        break;
     default: break;
     }
 }

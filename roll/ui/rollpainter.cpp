@@ -58,8 +58,8 @@ void paintRoll(QPainter &p, const RollSong &song, const RollLayout &l, const Rol
     }
 
     // The bars.
-    const auto [from, to] = song.barsBetween(static_cast<std::int64_t>(std::floor(fromTick)),
-                                             static_cast<std::int64_t>(std::ceil(toTick)));
+    const auto [from, to] =
+        song.barsBetween(static_cast<std::int64_t>(std::floor(fromTick)), static_cast<std::int64_t>(std::ceil(toTick)));
     QBrush hatch(rgb(colours::kGhost), Qt::BDiagPattern);
     for (std::size_t i = from; i < to; ++i) {
         const Bar &b = song.bars[i];

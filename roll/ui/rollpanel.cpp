@@ -59,7 +59,8 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     connect(&history_, &SongHistory::songChanged, this, &RollPanel::rebuild);
     connect(&list_, &QListWidget::itemSelectionChanged, this, &RollPanel::followList);
     connect(view_, &PianoRoll::selectionChanged, this, &RollPanel::showLineOfSelection);
-    connect(view_, &PianoRoll::playFromTick, this, [this](std::int64_t tick) { emit playFromTick(tick, start_->value()); });
+    connect(view_, &PianoRoll::playFromTick, this,
+            [this](std::int64_t tick) { emit playFromTick(tick, start_->value()); });
     connect(view_, &PianoRoll::shiftPitch, this, &RollPanel::shiftPitch);
     connect(view_, &PianoRoll::setDuration, this, &RollPanel::setDuration);
     connect(view_, &PianoRoll::toggleDot, this, &RollPanel::toggleDot);
@@ -107,8 +108,10 @@ void RollPanel::showLineOfSelection() {
     const auto focus = view_->selection().focus();
     if (!focus) return;
     selectingLine_ = true;
-    if (focus->line == kCurrentLine) editor_.codeList.clearSelection();
-    else editor_.codeList.select(focus->line);
+    if (focus->line == kCurrentLine)
+        editor_.codeList.clearSelection();
+    else
+        editor_.codeList.select(focus->line);
     if (QListWidgetItem *item = focus->line >= 0 ? list_.item(focus->line) : nullptr) list_.scrollToItem(item);
     selectingLine_ = false;
     view_->setHighlightLine(focus->line == kCurrentLine ? -2 : focus->line);
@@ -163,9 +166,13 @@ void RollPanel::deleteNotes() {
             if (firstAt < 0) firstAt = last;
         }
     for (std::size_t i = static_cast<std::size_t>(last + 1); last >= 0 && i < order.size(); ++i)
-        if (!view_->selection().contains(order[i])) { follow = order[i]; break; }
+        if (!view_->selection().contains(order[i])) {
+            follow = order[i];
+            break;
+        }
     for (std::ptrdiff_t i = firstAt - 1; !follow && i >= 0; --i)
-        if (!view_->selection().contains(order[static_cast<std::size_t>(i)])) follow = order[static_cast<std::size_t>(i)];
+        if (!view_->selection().contains(order[static_cast<std::size_t>(i)]))
+            follow = order[static_cast<std::size_t>(i)];
     const EditContext c{start_->value()};
     apply(QStringLiteral("Delete notes"), [&](Editor &e) { return roll::deleteNotes(e, notes, follow, c); });
 }
@@ -208,7 +215,10 @@ void RollPanel::insertAt(std::int64_t tick, int row, bool drum) {
     for (const Bar &b : song.bars) {
         if (b.ghost) continue;
         const std::int64_t d = std::abs(b.tick - tick);
-        if (!where || d < best) { where = InsertPlace{b.ref, false}; best = d; }
+        if (!where || d < best) {
+            where = InsertPlace{b.ref, false};
+            best = d;
+        }
     }
     if (!song.order.empty()) {
         const Bar *lastBar = nullptr;

@@ -21,7 +21,7 @@ class Dialogs;
 class Editor;
 class SongHistory;
 struct Key;
-}
+} // namespace cbx
 
 namespace cbx::roll {
 

@@ -10,7 +10,7 @@
 
 namespace cbx::roll {
 
-inline constexpr int kPictureMostWidth = 16000;  // pixels; a longer song is drawn narrower
+inline constexpr int kPictureMostWidth = 16000; // pixels; a longer song is drawn narrower
 
 QImage songPicture(const RollSong &song);
 // As PNG, saved safely. Works without a window system (it starts an offscreen one when the

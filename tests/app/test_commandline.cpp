@@ -44,8 +44,8 @@ std::string quoted(const std::string &s) {
 
 // Runs the program in `dir` with no display at all.
 Outcome run(const TempDir &dir, const std::vector<std::string> &args) {
-    std::string cmd = "cd " + quoted(dir.path().string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                      quoted(kProgram.string());
+    std::string cmd = "cd " + quoted(dir.path().string()) +
+                      " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quoted(kProgram.string());
     for (const auto &a : args) cmd += " " + quoted(a);
     cmd += " >" + quoted((dir / "stdout.log").string()) + " 2>" + quoted((dir / "stderr.log").string());
     Outcome r;
@@ -56,9 +56,7 @@ Outcome run(const TempDir &dir, const std::vector<std::string> &args) {
     return r;
 }
 
-void writeText(const fs::path &p, const std::string &text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+void writeText(const fs::path &p, const std::string &text) { std::ofstream(p, std::ios::binary) << text; }
 } // namespace
 
 TEST(CommandLine, EveryConversion) {
@@ -88,27 +86,31 @@ TEST(CommandLine, EveryConversion) {
         const Outcome r = run(dir, s.args);
         EXPECT_EQ(r.status, 0) << s.args[1] << " -> " << s.output << ": " << r.err;
         EXPECT_TRUE(fs::is_regular_file(dir / s.output)) << s.output;
-        if (std::string(s.output) == "endless.wav") {  // what the export wrote
+        if (std::string(s.output) == "endless.wav") { // what the export wrote
             EXPECT_NE(r.err.find("endless.wav: the song never ends: the first 2 seconds"), std::string::npos) << r.err;
         }
         if (std::string(s.output) == "song.wav") {
             EXPECT_NE(r.err.find("song.wav: 1."), std::string::npos) << r.err;
         }
-        if (std::string(s.output) == "frommidi.cbx") {  // the import's summary
+        if (std::string(s.output) == "frommidi.cbx") { // the import's summary
             EXPECT_NE(r.err.find("5 notes taken, 0 lost to overlap, 0 moved by octaves; timing error at most 0.0 ms"),
                       std::string::npos)
                 << r.err;
-            EXPECT_NE(r.err.find("at 8 ticks a quarter it plays at 137 a minute; the file says 137."), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("at 8 ticks a quarter it plays at 137 a minute; the file says 137."),
+                      std::string::npos)
+                << r.err;
         }
     }
-    EXPECT_EQ(slurp(dir / "back.txt"), "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
+    EXPECT_EQ(slurp(dir / "back.txt"),
+              "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     // The board form holds the current line as well; a fresh one does not come back.
     EXPECT_EQ(slurp(dir / "fromboard.txt"),
               "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     EXPECT_EQ(slurp(dir / "song.wav").substr(0, 4), "RIFF");
     // The source names the object; the composer's preferences do not come into it.
     EXPECT_EQ(slurp(dir / "guardian-back.txt"), "@guardian\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY c\r\n#end\r\n");
-    EXPECT_EQ(slurp(dir / "town5.txt"), "@Music\r\n'(Untitled)\r\n'By Unknown\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n#end\r\n");
+    EXPECT_EQ(slurp(dir / "town5.txt"),
+              "@Music\r\n'(Untitled)\r\n'By Unknown\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n#end\r\n");
     const auto midi = cbx::readMidiFile(dir / "song.mid");
     ASSERT_TRUE(midi) << midi.message();
     EXPECT_EQ(midi->notes.size(), 5u);
@@ -140,7 +142,8 @@ TEST(CommandLine, ListAndHelp) {
 
     const Outcome help = run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--song", "--keep-tempo", "--list", "--rip", "--as", "zzm", "--put", "--board", "--at", "--replace"})
+    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--song",
+                             "--keep-tempo", "--list", "--rip", "--as", "zzm", "--put", "--board", "--at", "--replace"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
@@ -154,7 +157,7 @@ TEST(CommandLine, BadInputWritesNothing) {
     struct Case {
         std::vector<std::string> args;
         const char *output;
-        const char *named;  // the file the message must name
+        const char *named; // the file the message must name
     };
     const Case cases[] = {
         {{"--convert", "missing.cbx", "out.txt"}, "out.txt", "missing.cbx"},
@@ -169,11 +172,15 @@ TEST(CommandLine, BadInputWritesNothing) {
         {{"--convert", "song.txt", "out.cbx", "--object", "x"}, "out.cbx", "--object"},
         {{"--convert", "garbage.mid", "out.cbx", "--ticks-per-quarter", "97"}, "out.cbx", "from 1 to 96"},
         {{"--convert", "song.txt", "out.cbx", "--track", "2"}, "out.cbx", "--track is for MIDI files"},
-        {{"--convert", "song.txt", "out.cbx", "--ticks-per-quarter", "8"}, "out.cbx", "--ticks-per-quarter is for MIDI"},
+        {{"--convert", "song.txt", "out.cbx", "--ticks-per-quarter", "8"},
+         "out.cbx",
+         "--ticks-per-quarter is for MIDI"},
         {{"--convert", "song.txt", "out.cbx", "--object", "2"}, "out.cbx", "--object is for worlds and boards"},
         {{"--convert", (kFixtures / "worlds/TOWN.ZZT").string(), "out.cbx", "--track", "1"}, "out.cbx", "--track"},
         {{"--list", "song.txt"}, "", "cannot be listed"},
-        {{"--convert", "label.txt", "out.wav"}, "out.wav", "out.wav: nothing plays: the program waits for a message at its first line"},
+        {{"--convert", "label.txt", "out.wav"},
+         "out.wav",
+         "out.wav: nothing plays: the program waits for a message at its first line"},
         {{"--convert", "song.txt", "out.txt", "--endless-seconds", "5"}, "out.txt", "--endless-seconds is for .wav"},
         {{"--convert", "garbage.mid", "out.cbx", "--keep-tempo", "--ticks-per-quarter", "8"}, "out.cbx", "give one"},
         {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
@@ -196,7 +203,10 @@ TEST(CommandLine, UnknownOptionIsAnError) {
     TempDir dir;
     writeText(dir / "song.cbx", "");
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"--bogus=1"}, {"song.cbx", "--bogus"}, {"--platform", "offscreen", "--bogus"},
+        {"--bogus"},
+        {"--bogus=1"},
+        {"song.cbx", "--bogus"},
+        {"--platform", "offscreen", "--bogus"},
     };
     for (const auto &args : cases) {
         const Outcome r = run(dir, args);
@@ -207,9 +217,14 @@ TEST(CommandLine, UnknownOptionIsAnError) {
     }
     // The toolkit's own options and a file name still reach the windows.
     const std::vector<std::vector<std::string>> windows = {
-        {"cantobox"}, {"cantobox", "song.cbx"}, {"cantobox", "--platform", "offscreen"},
-        {"cantobox", "-platform", "offscreen"}, {"cantobox", "--style=fusion"}, {"cantobox", "-reverse"},
-        {"cantobox", "--qwindowgeometry", "640x480", "song.cbx"}, {"cantobox", "-display", ":1"},
+        {"cantobox"},
+        {"cantobox", "song.cbx"},
+        {"cantobox", "--platform", "offscreen"},
+        {"cantobox", "-platform", "offscreen"},
+        {"cantobox", "--style=fusion"},
+        {"cantobox", "-reverse"},
+        {"cantobox", "--qwindowgeometry", "640x480", "song.cbx"},
+        {"cantobox", "-display", ":1"},
         {"cantobox", "--", "--odd-name.cbx"},
     };
     for (const auto &args : windows) EXPECT_EQ(unknownOption(args), std::nullopt) << args.back();
@@ -290,10 +305,10 @@ TEST(CommandLine, RipManyWorlds) {
     TempDir dir;
     fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
     fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
-    fs::copy_file(kFixtures / "damaged/CR10.ZZT", dir / "CR10.ZZT");  // a world without music
+    fs::copy_file(kFixtures / "damaged/CR10.ZZT", dir / "CR10.ZZT"); // a world without music
     writeText(dir / "broken.zzt", "not a world");
     const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "broken.zzt", "DEMO.ZZT", "CR10.ZZT", "--as", "txt"});
-    EXPECT_EQ(r.status, 1);  // one world was skipped
+    EXPECT_EQ(r.status, 1); // one world was skipped
     EXPECT_NE(r.err.find("broken.zzt"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "out/CR10"));
     EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWN1.txt"));
@@ -316,7 +331,8 @@ TEST(CommandLine, RipManyWorlds) {
     EXPECT_EQ(run(dir, {"--rip", "out", "TOWN.ZZT", "--as", "cbx"}).status, 0);
     const std::string after = slurp(dir / "out/index.tsv");
     EXPECT_EQ(after.substr(0, before.size()), before);
-    EXPECT_NE(after.find("TOWN-2\t1\t30,15\tTown of ZZT\tTOWN-2/TOWN-21.cbx\t", before.size()), std::string::npos) << after;
+    EXPECT_NE(after.find("TOWN-2\t1\t30,15\tTown of ZZT\tTOWN-2/TOWN-21.cbx\t", before.size()), std::string::npos)
+        << after;
     EXPECT_EQ(after.find(cbx::kRipIndexHeader, 1), std::string::npos);
     EXPECT_EQ(slurp(dir / "out/TOWN/TOWN5.txt"), town5);
     // A file of that name that is no index is not written over.
@@ -353,7 +369,8 @@ TEST(CommandLine, RipNeverWritesThroughPlantedLinks) {
         EXPECT_EQ(r.status, 1);
         for (const char *link : {"out/TOWN", "out/DEMO", "out/index.tsv"}) {
             EXPECT_NE(r.err.find(std::string(link) + " is a symbolic link: not written"), std::string::npos)
-                << link << "\n" << r.err;
+                << link << "\n"
+                << r.err;
             EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
         }
         EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
@@ -368,9 +385,10 @@ TEST(CommandLine, RipNeverWritesThroughPlantedLinks) {
 // collection read back song for song.
 TEST(CommandLine, ZzmCollections) {
     TempDir dir;
-    writeText(dir / "set.zzm", "; ZZT Music File v1.1\r\n; $TITLE Set\r\n; $SONGS BEGIN\r\n"
-                               "; $SONG TITLE 1 Slow~one\r\n; $SONG 1\r\nqc\r\nqd\r\n; $SONG ENDS\r\n"
-                               "; $SONG TITLE 2 Quick\r\n; $SONG 2\r\nyc+c\r\n; $SONG ENDS\r\n; $SONGS END\r\n; $EOF\r\n");
+    writeText(dir / "set.zzm",
+              "; ZZT Music File v1.1\r\n; $TITLE Set\r\n; $SONGS BEGIN\r\n"
+              "; $SONG TITLE 1 Slow~one\r\n; $SONG 1\r\nqc\r\nqd\r\n; $SONG ENDS\r\n"
+              "; $SONG TITLE 2 Quick\r\n; $SONG 2\r\nyc+c\r\n; $SONG ENDS\r\n; $SONGS END\r\n; $EOF\r\n");
     const Outcome list = run(dir, {"--list", "set.zzm"});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out, "1\tSlow one\t2\t0.9\n2\tQuick\t1\t0.1\n");
@@ -398,7 +416,8 @@ TEST(CommandLine, ZzmCollections) {
     const Outcome songs = run(dir, {"--list", (dir / "ripped/TOWN/TOWN.zzm").string()});
     EXPECT_EQ(songs.status, 0) << songs.err;
     const Outcome programs = run(dir, {"--list", "TOWN.ZZT"});
-    EXPECT_EQ(std::count(songs.out.begin(), songs.out.end(), '\n'), std::count(programs.out.begin(), programs.out.end(), '\n'));
+    EXPECT_EQ(std::count(songs.out.begin(), songs.out.end(), '\n'),
+              std::count(programs.out.begin(), programs.out.end(), '\n'));
     EXPECT_EQ(songs.out.substr(0, songs.out.find('\t', 2)), "1\tTown of ZZT");
     const std::string index = slurp(dir / "ripped/index.tsv");
     EXPECT_NE(index.find("\tTOWN/TOWN.zzm\t"), std::string::npos) << index;
@@ -414,7 +433,8 @@ TEST(CommandLine, PutIntoAWorld) {
         const char *says;
     };
     const Refusal refusals[] = {
-        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "2,2"}, "TOWN.ZZT: the tile 2,2 of board 1 is taken"},
+        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "2,2"},
+         "TOWN.ZZT: the tile 2,2 of board 1 is taken"},
         {{"--put", "song.txt", "TOWN.ZZT", "--board", "40", "--at", "30,10"}, "TOWN.ZZT: has no board 40"},
         {{"--put", "song.txt", "TOWN.ZZT", "--replace", "99"}, "TOWN.ZZT: has no music program number 99"},
         {{"--put", "song.txt", "TOWN.ZZT", "--board", "1"}, "--put needs --board N --at X,Y or --replace N"},
@@ -455,8 +475,8 @@ TEST(CommandLine, ListsStayTablesWhateverNamesHold) {
     object.programLength = static_cast<std::int16_t>(object.program.size());
     board.elements = {player, object};
     const cbx::Bytes world = cbx::zzt::encodeWorld("TRICKY", {board});
-    std::ofstream(dir / "TRICKY.ZZT", std::ios::binary).write(reinterpret_cast<const char *>(world.data()),
-                                                              static_cast<std::streamsize>(world.size()));
+    std::ofstream(dir / "TRICKY.ZZT", std::ios::binary)
+        .write(reinterpret_cast<const char *>(world.data()), static_cast<std::streamsize>(world.size()));
     const std::string escaped = "Tab\\there\\nnew\\0nul\\\\back";
     const Outcome list = run(dir, {"--list", "TRICKY.ZZT"});
     EXPECT_EQ(list.status, 0) << list.err;
@@ -464,8 +484,8 @@ TEST(CommandLine, ListsStayTablesWhateverNamesHold) {
 
     const Outcome rip = run(dir, {"--rip", "out", "TRICKY.ZZT", "--as", "txt"});
     EXPECT_EQ(rip.status, 0) << rip.err;
-    EXPECT_EQ(slurp(dir / "out/index.tsv"),
-              std::string(cbx::kRipIndexHeader) + "\nTRICKY\t0\t10,5\t" + escaped + "\tTRICKY/TRICKY1.txt\t3\t0.1\t0\n");
+    EXPECT_EQ(slurp(dir / "out/index.tsv"), std::string(cbx::kRipIndexHeader) + "\nTRICKY\t0\t10,5\t" + escaped +
+                                                "\tTRICKY/TRICKY1.txt\t3\t0.1\t0\n");
 
     const std::vector<cbx::MidiOutNote> notes = {{0, 96, 0, 60, 100}};
     ASSERT_TRUE(cbx::writeMidiFile(dir / "names.mid", 96, 500000, std::string("a\tb\rc\nd\0e\\f", 11), notes, 96));

@@ -109,11 +109,16 @@ TEST(ConfigFile, AnyStoredFlagOtherThanMinusOneActsAsOff) {
 }
 
 TEST(ConfigFile, CheckBoxAndFlagMappings) {
-    struct Row { int check; std::int16_t flag; std::int16_t toFlag; int toCheck; };
+    struct Row {
+        int check;
+        std::int16_t flag;
+        std::int16_t toFlag;
+        int toCheck;
+    };
     const Row rows[] = {
-        {1, 0, kTrue, 0},     {0, kTrue, kFalse, 1},  {1, kTrue, kTrue, 1},
-        {0, 0, kFalse, 0},    {1, 1, kTrue, 1},       // flag 1: box stays as it was
-        {0, 5, kFalse, 0},    {2, 0, 0, 0},           // third state: flag stays
+        {1, 0, kTrue, 0},     {0, kTrue, kFalse, 1}, {1, kTrue, kTrue, 1},
+        {0, 0, kFalse, 0},    {1, 1, kTrue, 1}, // flag 1: box stays as it was
+        {0, 5, kFalse, 0},    {2, 0, 0, 0},     // third state: flag stays
         {2, kTrue, kTrue, 1},
     };
     for (const Row &r : rows) {
@@ -139,7 +144,11 @@ TEST(ConfigFile, ShortOrDamagedFileKeepsDefaultsForWhatCannotBeRead) {
         return patchConfig({}, s);
     }();
     auto cut = [&](std::size_t n) { return Bytes(custom.begin(), custom.begin() + static_cast<long>(n)); };
-    auto with16 = [&](std::size_t at, std::uint16_t v) { Bytes b = custom; put16(b, at, v); return b; };
+    auto with16 = [&](std::size_t at, std::uint16_t v) {
+        Bytes b = custom;
+        put16(b, at, v);
+        return b;
+    };
     const Row rows[] = {
         {"empty", {}, false, false, false, false, false},
         {"cut in the title", cut(4), false, false, false, false, false},
@@ -178,8 +187,8 @@ class ConfigFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("cbx_cfg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("cbx_cfg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }

@@ -21,7 +21,10 @@
 using namespace cbx;
 
 TEST(CountedText, WriterPutsTheTextOverTheCountsUpperHalf) {
-    struct Case { std::string text; Bytes expected; };
+    struct Case {
+        std::string text;
+        Bytes expected;
+    };
     const Case cases[] = {
         {"", {0, 0, 0, 0}},
         {"A", {1, 0, 'A', 0}},
@@ -37,9 +40,12 @@ TEST(CountedText, WriterPutsTheTextOverTheCountsUpperHalf) {
 }
 
 TEST(CountedText, ReaderRefusesNegativeAndOverlongCounts) {
-    struct Case { Bytes bytes; std::optional<std::string> text; };
+    struct Case {
+        Bytes bytes;
+        std::optional<std::string> text;
+    };
     const Case cases[] = {
-        {{0xFF, 0xFF, 'a'}, std::nullopt},  // -1
+        {{0xFF, 0xFF, 'a'}, std::nullopt}, // -1
         {{5, 0, 'a', 'b'}, std::nullopt},
         {{1}, std::nullopt},
         {{2, 0, 'a', 'b'}, "ab"},
@@ -58,10 +64,10 @@ TEST(ByteReader, LittleEndianValuesAndNothingPastTheEnd) {
     EXPECT_EQ(r.u16(), 0x1234);
     EXPECT_EQ(r.i16(), -2);
     EXPECT_EQ(r.u32(), 0x12345678u);
-    EXPECT_EQ(r.pascalText(2), "ab");  // the length byte says 3; the room holds 2
+    EXPECT_EQ(r.pascalText(2), "ab"); // the length byte says 3; the room holds 2
     EXPECT_EQ(r.pos(), 11u);
     EXPECT_FALSE(r.overran());
-    EXPECT_EQ(r.text(3), "cx");  // what is there, and the reader says it ran out
+    EXPECT_EQ(r.text(3), "cx"); // what is there, and the reader says it ran out
     EXPECT_TRUE(r.overran());
     EXPECT_EQ(r.u8(), 0);
     EXPECT_EQ(r.pos(), b.size());
@@ -84,8 +90,8 @@ TEST(ByteWriter, AppendsOrWritesOverFromAPositionAndGrowsWithZeros) {
     w.u32(0x12345678);
     w.pascalText("abc", 4);
     EXPECT_EQ(b, (Bytes{1, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x12, 3, 'a', 'b', 'c', 0}));
-    ByteWriter(b, 1).u16(0xBEEF);  // over what is there
-    ByteWriter(b, 14).u8(9);       // past the end: zeros between
+    ByteWriter(b, 1).u16(0xBEEF); // over what is there
+    ByteWriter(b, 14).u8(9);      // past the end: zeros between
     EXPECT_EQ(b, (Bytes{1, 0xEF, 0xBE, 0x78, 0x56, 0x34, 0x12, 3, 'a', 'b', 'c', 0, 0, 0, 9}));
     ByteWriter p(b, 12);
     p.pascalText("too long", 2);
@@ -119,7 +125,11 @@ TEST(FileInPlace, KeepsTheFormerTail) {
 TEST(FileRead, BoundedWhateverTheFile) {
     test::TempDir dir;
     ASSERT_TRUE(writeFileTruncated(dir / "ten", "0123456789"));
-    struct Case { std::filesystem::path path; std::size_t limit; const char *reason; };  // reason null: read
+    struct Case {
+        std::filesystem::path path;
+        std::size_t limit;
+        const char *reason;
+    }; // reason null: read
     std::vector<Case> cases = {
         {dir / "ten", 10, nullptr},
         {dir / "ten", 9, "it is larger than 9 bytes"},

@@ -100,9 +100,7 @@ std::string readAll(const fs::path &p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-void writeAll(const fs::path &p, const std::string &text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+void writeAll(const fs::path &p, const std::string &text) { std::ofstream(p, std::ios::binary) << text; }
 std::vector<std::string> listing(const fs::path &dir) {
     std::vector<std::string> names;
     for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -348,7 +346,8 @@ TEST(SafeSave, MadeUpNamesRefuseLinks) {
     writeAll(dir / "plain.cbx", kOld);
     ASSERT_TRUE(writeFileSafely(dir / "plain.cbx", "new", WriteForm::OverOld, files));
     EXPECT_EQ(readAll(dir / "plain.cbx"), "new");
-    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"dangling.txt", "linked.txt", "outside.txt", "plain.cbx"}));
+    EXPECT_EQ(listing(dir.path()),
+              (std::vector<std::string>{"dangling.txt", "linked.txt", "outside.txt", "plain.cbx"}));
 }
 
 #ifndef _WIN32
@@ -364,8 +363,8 @@ TEST(SafeSave, KilledSavesTemporaryGoesWithTheNextSave) {
     ASSERT_GT(gone, 0);
     waitpid(gone, nullptr, 0);
     const std::string stale = "." + target.filename().string() + "." + std::to_string(gone) + "-0.tmp";
-    const std::string running = "." + target.filename().string() + ".1-0.tmp";  // init runs
-    const std::string other = ".other.cbx." + std::to_string(gone) + "-0.tmp";   // another target's
+    const std::string running = "." + target.filename().string() + ".1-0.tmp"; // init runs
+    const std::string other = ".other.cbx." + std::to_string(gone) + "-0.tmp"; // another target's
     for (const std::string &name : {stale, running, other}) writeAll(dir / name, "half a save");
     ASSERT_TRUE(writeFileSafely(target, "new", WriteForm::Whole));
     EXPECT_EQ(readAll(target), "new");

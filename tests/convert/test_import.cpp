@@ -36,27 +36,56 @@ TEST(SongImport, FirstAndLastLines) {
         Lines program;
         Lines lines;
         std::int16_t loop;
-        const char *title, *author;  // nullptr: not given
+        const char *title, *author; // nullptr: not given
     };
     const Case cases[] = {
         {"final #end dropped", {"@tune", "#play c", "#end"}, {"#play c"}, kFalse, nullptr, nullptr},
         {"final #restart loops", {"@tune", "#play c", "#RESTART  "}, {"#play c"}, kTrue, nullptr, nullptr},
-        {"only the final line", {"#end", "#play c", "#restart", "#play d"}, {"#end", "#play c", "#restart", "#play d"}, kFalse, nullptr, nullptr},
+        {"only the final line",
+         {"#end", "#play c", "#restart", "#play d"},
+         {"#end", "#play c", "#restart", "#play d"},
+         kFalse,
+         nullptr,
+         nullptr},
         {"no name line", {"#play c", "/i"}, {"#play c", "/i"}, kFalse, nullptr, nullptr},
-        {"our text export", {"@Music", "'Song", "'By Me", "#PLAY C", "/i", "#end"}, {"#PLAY C", "/i"}, kFalse, "Song", "Me"},
-        {"comments without By are lines", {"@x", "'one", "'two", "#play c"}, {"'one", "'two", "#play c"}, kFalse, nullptr, nullptr},
+        {"our text export",
+         {"@Music", "'Song", "'By Me", "#PLAY C", "/i", "#end"},
+         {"#PLAY C", "/i"},
+         kFalse,
+         "Song",
+         "Me"},
+        {"comments without By are lines",
+         {"@x", "'one", "'two", "#play c"},
+         {"'one", "'two", "#play c"},
+         kFalse,
+         nullptr,
+         nullptr},
         {"@ later is a line", {"#play c", "@x"}, {"#play c", "@x"}, kFalse, nullptr, nullptr},
         {"#end alone", {"@x", "#end"}, {}, kFalse, nullptr, nullptr},
-        {"our board export's fresh current line", {"@Music", "'Song", "'By Me", "#PLAY C", "#PLAY ", "#restart"}, {"#PLAY C"}, kTrue, "Song", "Me"},
-        {"a current line with notes stays", {"@x", "#play c", "#PLAY d", "#end"}, {"#play c", "#PLAY d"}, kFalse, nullptr, nullptr},
+        {"our board export's fresh current line",
+         {"@Music", "'Song", "'By Me", "#PLAY C", "#PLAY ", "#restart"},
+         {"#PLAY C"},
+         kTrue,
+         "Song",
+         "Me"},
+        {"a current line with notes stays",
+         {"@x", "#play c", "#PLAY d", "#end"},
+         {"#play c", "#PLAY d"},
+         kFalse,
+         nullptr,
+         nullptr},
     };
     for (const Case &c : cases) {
         const ImportedSong s = songFromProgram(c.program);
         EXPECT_EQ(s.lines, c.lines) << c.name;
         EXPECT_EQ(s.musicLoop, c.loop) << c.name;
         EXPECT_EQ(s.title.has_value(), c.title != nullptr) << c.name;
-        if (c.title) { EXPECT_EQ(*s.title, c.title) << c.name; }
-        if (c.author) { EXPECT_EQ(*s.author, c.author) << c.name; }
+        if (c.title) {
+            EXPECT_EQ(*s.title, c.title) << c.name;
+        }
+        if (c.author) {
+            EXPECT_EQ(*s.author, c.author) << c.name;
+        }
     }
 }
 
@@ -89,7 +118,7 @@ TEST(SongImport, LongLinesSplitWhenTheMusicStays) {
 TEST(SongImport, SplitThatWouldChangeTheMusicIsRefused) {
     // The queue is nearly full when the long line comes: as one statement it is dropped
     // whole, split its first piece would fit, so it is kept.
-    const std::string fill = "#play " + std::string(40, 'c');  // three of them: 240 bytes
+    const std::string fill = "#play " + std::string(40, 'c'); // three of them: 240 bytes
     const std::string longPlay = "#play " + std::string(3, 'd') + std::string(45, 'e');
     const Lines program{"@x", fill, fill, fill, longPlay, "#end"};
     const ImportedSong s = songFromProgram(program);
@@ -99,8 +128,8 @@ TEST(SongImport, SplitThatWouldChangeTheMusicIsRefused) {
 }
 
 TEST(PlaySplit, PiecesStartWhereTheCutWas) {
-    EXPECT_EQ(music::splitPlayLine("#play ++q.cdefg", 11), (Lines{"#play ++q.c", "#play ++q.d", "#play ++q.e",
-                                                                 "#play ++q.f", "#play ++q.g"}));
+    EXPECT_EQ(music::splitPlayLine("#play ++q.cdefg", 11),
+              (Lines{"#play ++q.c", "#play ++q.d", "#play ++q.e", "#play ++q.f", "#play ++q.g"}));
     EXPECT_EQ(music::splitPlayBySounds("#PLAY -ic#d!e", 2), (Lines{"#PLAY -ic#d!", "#PLAY -ie"}));
     EXPECT_TRUE(music::splitPlayLine("#playcde", 4).empty());
     EXPECT_TRUE(music::splitPlayLine("hello there", 4).empty());
@@ -139,7 +168,8 @@ TEST(ZztImport, ListingOfTheFixtures) {
         for (std::size_t i = 0; i < l.programs.size(); ++i) {
             EXPECT_EQ(l.programs[i].number, static_cast<int>(i) + 1);
             bool music = false;
-            for (const auto &line : l.programs[i].lines) music = music || music::playArgument(line) || line.rfind("#play", 0) == 0;
+            for (const auto &line : l.programs[i].lines)
+                music = music || music::playArgument(line) || line.rfind("#play", 0) == 0;
             EXPECT_TRUE(music) << c.file << " " << i;
         }
     }

@@ -54,8 +54,12 @@ fs::path makeMidi(const fs::path &path, std::vector<TrackPlan> tracks, std::vect
         if (t == 0)
             for (const Tempo &tempo : tempos) {
                 const auto us = static_cast<unsigned>(tempo.microseconds);
-                unsigned char b[6] = {0xFF, 0x51, 0x03, static_cast<unsigned char>(us >> 16),
-                                      static_cast<unsigned char>(us >> 8), static_cast<unsigned char>(us)};
+                unsigned char b[6] = {0xFF,
+                                      0x51,
+                                      0x03,
+                                      static_cast<unsigned char>(us >> 16),
+                                      static_cast<unsigned char>(us >> 8),
+                                      static_cast<unsigned char>(us)};
                 smf_track_add_event_pulses(track, smf_event_new_from_pointer(b, 6), tempo.pulse);
             }
         if (!tracks[t].name.empty())
@@ -69,7 +73,8 @@ fs::path makeMidi(const fs::path &path, std::vector<TrackPlan> tracks, std::vect
         std::sort(events.begin(), events.end());
         for (auto [pulse, order, key, channel] : events)
             smf_track_add_event_pulses(
-                track, smf_event_new_from_bytes((order == 1 ? 0x90 : 0x80) | channel, key, order == 1 ? 100 : 0), pulse);
+                track, smf_event_new_from_bytes((order == 1 ? 0x90 : 0x80) | channel, key, order == 1 ? 100 : 0),
+                pulse);
     }
     EXPECT_EQ(smf_save(smf, path.string().c_str()), 0);
     smf_delete(smf);
@@ -139,25 +144,63 @@ TEST(MidiImport, FilesToCodeLines) {
         int lost, moved;
     };
     const std::vector<Case> cases = {
-        {"a scale", {{"", melody({{60, Q}, {62, Q}, {64, Q}, {65, Q}, {67, Q}, {69, Q}, {71, Q}, {72, Q}})}}, {{0, 439403}}, {},
-         {"#PLAY QCDEFGAB+C"}, 0, 0},
-        {"dotted rhythm", {{"", melody({{60, Q + E}, {62, E}, {64, Q + E}, {65, E}})}}, {{0, 439403}}, {},
-         {"#PLAY Q.CIDQ.EIF"}, 0, 0},
+        {"a scale",
+         {{"", melody({{60, Q}, {62, Q}, {64, Q}, {65, Q}, {67, Q}, {69, Q}, {71, Q}, {72, Q}})}},
+         {{0, 439403}},
+         {},
+         {"#PLAY QCDEFGAB+C"},
+         0,
+         0},
+        {"dotted rhythm",
+         {{"", melody({{60, Q + E}, {62, E}, {64, Q + E}, {65, E}})}},
+         {{0, 439403}},
+         {},
+         {"#PLAY Q.CIDQ.EIF"},
+         0,
+         0},
         {"rests", {{"", melody({{60, Q}, {-1, Q}, {62, Q}})}}, {{0, 439403}}, {}, {"#PLAY QCxD"}, 0, 0},
         {"leading rest", {{"", melody({{-1, E}, {60, Q}})}}, {{0, 439403}}, {}, {"#PLAY IxQC"}, 0, 0},
         {"overlap: highest wins", {{"", {{0, 2 * Q, 60}, {Q, 2 * Q, 64}}}}, {{0, 439403}}, {}, {"#PLAY QCE"}, 0, 0},
-        {"overlap: lowest wins", {{"", {{0, 2 * Q, 60}, {Q, 2 * Q, 64}}}}, {{0, 439403}}, {0, 0, true}, {"#PLAY HC"}, 1, 0},
+        {"overlap: lowest wins",
+         {{"", {{0, 2 * Q, 60}, {Q, 2 * Q, 64}}}},
+         {{0, 439403}},
+         {0, 0, true},
+         {"#PLAY HC"},
+         1,
+         0},
         {"a lower note comes back", {{"", {{0, 3 * Q, 60}, {Q, 2 * Q, 64}}}}, {{0, 439403}}, {}, {"#PLAY QCEC"}, 0, 0},
         {"a tempo change", {{"", melody({{60, Q}, {62, Q}})}}, {{0, 439403}, {Q, 219702}}, {}, {"#PLAY QCID"}, 0, 0},
         {"out of range", {{"", melody({{24, Q}, {120, Q}, {107, Q}})}}, {{0, 439403}}, {}, {"#PLAY --QC+++++CB"}, 0, 2},
-        {"length of no single duration", {{"", melody({{60, 84}, {62, Q}})}}, {{0, 439403}}, {}, {"#PLAY I.CTCQD"}, 0, 0},
-        {"drums", {{"", melody({{36, Q}, {38, Q}, {42, Q}, {76, Q}}, kDrumChannel)}}, {{0, 439403}}, {}, {"#PLAY Q9605"}, 0, 0},
-        {"drums left out", {{"", melody({{36, Q}}, kDrumChannel)}, {"", melody({{60, Q}})}}, {{0, 439403}}, {1, 0, false, false},
-         {"#PLAY QC"}, 0, 0},
+        {"length of no single duration",
+         {{"", melody({{60, 84}, {62, Q}})}},
+         {{0, 439403}},
+         {},
+         {"#PLAY I.CTCQD"},
+         0,
+         0},
+        {"drums",
+         {{"", melody({{36, Q}, {38, Q}, {42, Q}, {76, Q}}, kDrumChannel)}},
+         {{0, 439403}},
+         {},
+         {"#PLAY Q9605"},
+         0,
+         0},
+        {"drums left out",
+         {{"", melody({{36, Q}}, kDrumChannel)}, {"", melody({{60, Q}})}},
+         {{0, 439403}},
+         {1, 0, false, false},
+         {"#PLAY QC"},
+         0,
+         0},
         {"ticks per quarter chosen", {{"", melody({{60, Q}, {62, E}})}}, {{0, 439403}}, {0, 4}, {"#PLAY ICSD"}, 0, 0},
         {"a note of no length", {{"", {{0, 0, 84}, {Q, 2 * Q, 60}}}}, {{0, 439403}}, {}, {"#PLAY ++CI.xTx--QC"}, 0, 0},
-        {"long line committed", {{"", alternating(20)}}, {{0, 439403}}, {},
-         {"#PLAY IC+C-C+C-C+C-C+C-C+C-C+C-C+C-C", "#PLAY +IC-C+C-C+C"}, 0, 0},
+        {"long line committed",
+         {{"", alternating(20)}},
+         {{0, 439403}},
+         {},
+         {"#PLAY IC+C-C+C-C+C-C+C-C+C-C+C-C+C-C", "#PLAY +IC-C+C-C+C"},
+         0,
+         0},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
@@ -176,13 +219,13 @@ TEST(MidiImport, TracksChannelsAndTheirFigures) {
     test::TempDir dir;
     std::vector<N> both = melody({{60, 96}, {64, 96}});
     for (N n : melody({{40, 96}, {45, 96}, {50, 96}}, 3)) both.push_back(n);
-    both.push_back({0, 96, 35, kDrumChannel});  // not counted in the whole track's range
+    both.push_back({0, 96, 35, kDrumChannel}); // not counted in the whole track's range
     const fs::path file = makeMidi(dir / "two.mid", {{"Lead", melody({{72, 96}, {74, 96}})}, {"Both", both}});
     MidiSong song;
     std::string error;
     ASSERT_TRUE(readMidi(file, song, error)) << error;
     EXPECT_EQ(song.format, 1);
-    ASSERT_EQ(song.parts.size(), 5u);  // Lead; Both whole, then its channels 0, 3 and the drums
+    ASSERT_EQ(song.parts.size(), 5u); // Lead; Both whole, then its channels 0, 3 and the drums
     struct Row {
         int track, channel;
         const char *name;
@@ -230,7 +273,7 @@ TEST(MidiImport, DefaultGridAndTheTempoItGives) {
     const Case cases[] = {
         {120, 8, 9, "plays at 137 a minute; the file says 120"},
         {137, 8, 8, "plays at 137 a minute; the file says 137"},
-        {100, 12, 11, "plays at 91 a minute; the file says 100"},  // 10.9 ticks: nearer 12 than 8 by ratio
+        {100, 12, 11, "plays at 91 a minute; the file says 100"}, // 10.9 ticks: nearer 12 than 8 by ratio
         {160, 6, 7, "plays at 182 a minute; the file says 160"},
         {60, 16, 18, "plays at 68 a minute; the file says 60"},
         {300, 4, 4, "plays at 273 a minute; the file says 300"},
@@ -251,8 +294,8 @@ TEST(MidiImport, DefaultGridAndTheTempoItGives) {
 TEST(MidiImport, DefaultGridWritesWholeDurationsAndExportsNoteForNote) {
     test::TempDir dir;
     constexpr int Q = 96, E = 48, S = 24;
-    const std::vector<N> jig = melody({{67, E}, {71, E}, {74, Q}, {76, E}, {74, E}, {71, Q + E}, {69, S}, {67, S},
-                                       {69, E}, {71, Q}});
+    const std::vector<N> jig =
+        melody({{67, E}, {71, E}, {74, Q}, {76, E}, {74, E}, {71, Q + E}, {69, S}, {67, S}, {69, E}, {71, Q}});
     const fs::path file = makeMidi(dir / "jig.mid", {{"", jig}}, {{0, 500000}});
     const Imported r = import(file);
     EXPECT_EQ(r.summary.ticksPerQuarter, 8);
@@ -266,7 +309,9 @@ TEST(MidiImport, DefaultGridWritesWholeDurationsAndExportsNoteForNote) {
     ASSERT_EQ(back.notes.size(), jig.size());
     for (std::size_t i = 0; i < jig.size(); ++i) {
         EXPECT_EQ(back.notes[i].key, jig[i].key) << i;
-        EXPECT_NEAR((back.notes[i].end - back.notes[i].start) / (kZztTickMs / 1000.0), (jig[i].off - jig[i].on) / 12.0, 1e-3) << i;
+        EXPECT_NEAR((back.notes[i].end - back.notes[i].start) / (kZztTickMs / 1000.0), (jig[i].off - jig[i].on) / 12.0,
+                    1e-3)
+            << i;
     }
 }
 
@@ -279,7 +324,8 @@ TEST(MidiImport, TypeTwoPlaysItsTracksInTurn) {
         return read.ok() ? *read : Bytes{};
     };
     const Bytes verse = bytesOf(makeMidi(dir / "verse.mid", {{"Verse", melody({{60, 96}, {62, 96}})}}));
-    const Bytes fast = bytesOf(makeMidi(dir / "fast.mid", {{"", melody({{64, 96}, {-1, 96}, {64, 96}})}}, {{0, 219702}}));
+    const Bytes fast =
+        bytesOf(makeMidi(dir / "fast.mid", {{"", melody({{64, 96}, {-1, 96}, {64, 96}})}}, {{0, 219702}}));
     const Bytes last = bytesOf(makeMidi(dir / "last.mid", {{"", melody({{65, 96}})}}));
     // One header for the three patterns, then each one's track chunk.
     Bytes file(verse.begin(), verse.begin() + 14);
@@ -311,7 +357,7 @@ TEST(MidiImport, DrumTableIsTheImportsAndTheHelps) {
     }
     EXPECT_NE(help.find("<td>5 High woodblock</td><td>claves (75), high wood block (76), high bongo (60)</td>"),
               std::string::npos);
-    EXPECT_EQ(zztDrumOf(58), 0);  // a key the table does not name
+    EXPECT_EQ(zztDrumOf(58), 0); // a key the table does not name
 }
 
 TEST(MidiImport, NotAMidiFile) {
@@ -329,8 +375,8 @@ TEST(MidiImport, DurationsFewestPieces) {
         long ticks;
         Lines texts;
     };
-    const Case cases[] = {{1, {"T"}}, {5, {"H3"}}, {7, {"I.", "T"}}, {11, {"W3", "T"}}, {20, {"H", "I"}},
-                          {48, {"W."}}, {100, {"W.", "W.", "I"}}, {0, {}}};
+    const Case cases[] = {{1, {"T"}},       {5, {"H3"}},  {7, {"I.", "T"}},         {11, {"W3", "T"}},
+                          {20, {"H", "I"}}, {48, {"W."}}, {100, {"W.", "W.", "I"}}, {0, {}}};
     for (const Case &c : cases) {
         Lines texts;
         long sum = 0;
@@ -354,7 +400,7 @@ TEST(MidiExport, EngineEventsOnTheTickGrid) {
     EXPECT_EQ(song.format, 0);
     EXPECT_EQ(song.ppqn, 8);
     EXPECT_EQ(song.firstTempo, 439403);
-    ASSERT_EQ(song.notes.size(), 3u);  // the rest and the silent C! leave no note
+    ASSERT_EQ(song.notes.size(), 3u); // the rest and the silent C! leave no note
     const double tick = kZztTickMs / 1000.0;
     struct Row {
         double start;
@@ -385,7 +431,7 @@ TEST(WavExport, SaysWhatItWrote) {
         Lines program;
         int endlessSeconds;
         WavPlan::Kind kind;
-        const char *said;  // the start of what describe() says
+        const char *said; // the start of what describe() says
         double seconds;
     };
     const Case cases[] = {

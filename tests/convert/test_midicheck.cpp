@@ -27,7 +27,12 @@ TEST(MidiCheck, OurOwnFilesPassAndDamageIsNamed) {
     test::TempDir dir;
     const Bytes ours = ourExport(dir.path());
     EXPECT_TRUE(checkMidiStructure(ours).ok()) << checkMidiStructure(ours).message();
-    struct Case { const char *name; std::size_t at; std::vector<std::uint8_t> put; const char *problem; };
+    struct Case {
+        const char *name;
+        std::size_t at;
+        std::vector<std::uint8_t> put;
+        const char *problem;
+    };
     const Case cases[] = {
         {"header", 0, {'X'}, "no MIDI file header"},
         {"track chunk length", 18, {0xF3}, "a chunk runs past the end of the file"},

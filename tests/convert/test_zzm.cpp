@@ -39,35 +39,66 @@ TEST(Zzm, EveryVariantReads) {
         std::string text;
         const char *version, *title;
         std::vector<WantSong> songs;
-        int shortened;  // 64th notes and triplet marks changed
+        int shortened; // 64th notes and triplet marks changed
     };
     const Case cases[] = {
         {"no header (older files)",
-         "; $TITLE Old~One\n; $SONG 1\ncde\n; $SONG ENDS\n; $SONG 2\nq+c\n; $SONG ENDS\n; $EOF\n", "", "Old One",
-         {{1, "", {"cde"}}, {2, "", {"q+c"}}}, 0},
+         "; $TITLE Old~One\n; $SONG 1\ncde\n; $SONG ENDS\n; $SONG 2\nq+c\n; $SONG ENDS\n; $EOF\n",
+         "",
+         "Old One",
+         {{1, "", {"cde"}}, {2, "", {"q+c"}}},
+         0},
         {"v1.0 with CR LF",
          crlf("; ZZT Music File v1.0\n; $TITLE My~Songs\n; $GENDATE 01-02-1997\n; $GENTIME 10:11:12\n"
               "; $SONGS BEGIN\n; $SONG TITLE 1 First~tune\n; $SONG 1\nicdefg\n\n  iab+c  \n; $SONG ENDS\n"
               "; $SONGS END\n; $EOF\n"),
-         "1.0", "My Songs", {{1, "First tune", {"icdefg", "iab+c"}}}, 0},
+         "1.0",
+         "My Songs",
+         {{1, "First tune", {"icdefg", "iab+c"}}},
+         0},
         {"v1.1 turns 64th notes into t, and drops their triplet mark",
-         "; ZZT Music File v1.1\n; $SONG 1\nycdy3e\nY.c\n; $SONG ENDS\n", "1.1", "",
-         {{1, "", {"tcdte", "T.c"}}}, 4},
-        {"y in an older version is left to ZZT", "; ZZT Music File v1.0\n; $SONG 1\nyc\n; $SONG ENDS\n", "1.0", "",
-         {{1, "", {"yc"}}}, 0},
+         "; ZZT Music File v1.1\n; $SONG 1\nycdy3e\nY.c\n; $SONG ENDS\n",
+         "1.1",
+         "",
+         {{1, "", {"tcdte", "T.c"}}},
+         4},
+        {"y in an older version is left to ZZT",
+         "; ZZT Music File v1.0\n; $SONG 1\nyc\n; $SONG ENDS\n",
+         "1.0",
+         "",
+         {{1, "", {"yc"}}},
+         0},
         {"titles after EOF, and before their song",
          "; $SONG TITLE 2 Early\n; $SONG 1\nc\n; $SONG ENDS\n; $SONG 2\nd\n; $SONG ENDS\n; $EOF\ne\n"
          "; $SONG TITLE 1 Late~one\n",
-         "", "", {{1, "Late one", {"c"}}, {2, "Early", {"d"}}}, 0},
+         "",
+         "",
+         {{1, "Late one", {"c"}}, {2, "Early", {"d"}}},
+         0},
         {"a song without SONG ENDS ends at the next",
-         "; $SONGS BEGIN\n; $SONG 1\nc\n; $SONG 2\nd\n; a comment\n; $SONGS END\nstray\n", "", "",
-         {{1, "", {"c"}}, {2, "", {"d"}}}, 0},
-        {"an empty song", "; $SONG 1\n; $SONG ENDS\n; $SONG 2\ng\n; $SONG ENDS\n", "", "",
-         {{1, "", {}}, {2, "", {"g"}}}, 0},
-        {"repeated and missing numbers are numbered on", "; $SONG 4\nc\n; $SONG 4\nd\n; $SONG x\ne\n", "", "",
-         {{4, "", {"c"}}, {5, "", {"d"}}, {6, "", {"e"}}}, 0},
-        {"bare CR line ends and lower-case commands", "; $song 1\rc\rd\r; $song ends\r", "", "",
-         {{1, "", {"c", "d"}}}, 0},
+         "; $SONGS BEGIN\n; $SONG 1\nc\n; $SONG 2\nd\n; a comment\n; $SONGS END\nstray\n",
+         "",
+         "",
+         {{1, "", {"c"}}, {2, "", {"d"}}},
+         0},
+        {"an empty song",
+         "; $SONG 1\n; $SONG ENDS\n; $SONG 2\ng\n; $SONG ENDS\n",
+         "",
+         "",
+         {{1, "", {}}, {2, "", {"g"}}},
+         0},
+        {"repeated and missing numbers are numbered on",
+         "; $SONG 4\nc\n; $SONG 4\nd\n; $SONG x\ne\n",
+         "",
+         "",
+         {{4, "", {"c"}}, {5, "", {"d"}}, {6, "", {"e"}}},
+         0},
+        {"bare CR line ends and lower-case commands",
+         "; $song 1\rc\rd\r; $song ends\r",
+         "",
+         "",
+         {{1, "", {"c", "d"}}},
+         0},
     };
     for (const Case &c : cases) {
         const Result<zzm::Collection> read = zzm::readCollection(c.text);
@@ -94,7 +125,9 @@ TEST(Zzm, DamagedFilesAreRefused) {
                                     std::string("; $SONGS BEGIN\n; $SONGS END\n; $EOF\n")}) {
         const Result<zzm::Collection> read = zzm::readCollection(text);
         EXPECT_FALSE(read) << text;
-        if (!read) { EXPECT_NE(read.message().find("is no ZZM file"), std::string::npos); }
+        if (!read) {
+            EXPECT_NE(read.message().find("is no ZZM file"), std::string::npos);
+        }
     }
 }
 
@@ -123,7 +156,9 @@ TEST(Zzm, ImportedSongPlaysItsLines) {
     for (std::size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(played.notes[i].note, want[i].note) << i;
         EXPECT_EQ(played.notes[i].ticks, music::ticksOf(want[i].duration)) << i;
-        if (i > 0) { EXPECT_EQ(played.notes[i].tick, played.notes[i - 1].tick + played.notes[i - 1].ticks) << i; }
+        if (i > 0) {
+            EXPECT_EQ(played.notes[i].tick, played.notes[i - 1].tick + played.notes[i - 1].ticks) << i;
+        }
     }
     long long ticks = 0;
     for (const auto &p : want) ticks += music::ticksOf(p.duration);
@@ -134,7 +169,7 @@ TEST(Zzm, WrittenFilesReadBackSongForSong) {
     zzm::Collection c;
     c.title = "A collection";
     c.songs = {{1, "One song", {"icdef", "q+c-x"}}, {2, "", {}}, {7, "Tilde~kept apart", {"; bad start", "w.c"}}};
-    ::setenv("SOURCE_DATE_EPOCH", "946782245", 1);  // 2000-01-02 03:04:05 UTC
+    ::setenv("SOURCE_DATE_EPOCH", "946782245", 1); // 2000-01-02 03:04:05 UTC
     const std::string text = zzm::writeCollection(c, zzm::stampTime());
     ::unsetenv("SOURCE_DATE_EPOCH");
     EXPECT_EQ(text.substr(0, 23), "; ZZT Music File v1.0\r\n");
@@ -142,7 +177,9 @@ TEST(Zzm, WrittenFilesReadBackSongForSong) {
     EXPECT_NE(text.find("; $SONG TITLE 1 One~song\r\n; $SONG 1\r\nicdef\r\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 8), "; $EOF\r\n");
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') { ASSERT_EQ(text[i - 1], '\r') << i; }
+        if (text[i] == '\n') {
+            ASSERT_EQ(text[i - 1], '\r') << i;
+        }
 
     const Result<zzm::Collection> back = zzm::readCollection(text);
     ASSERT_TRUE(back) << back.message();
@@ -153,7 +190,7 @@ TEST(Zzm, WrittenFilesReadBackSongForSong) {
     EXPECT_EQ(back->songs[0].title, "One song");
     EXPECT_TRUE(back->songs[1].lines.empty());
     EXPECT_EQ(back->songs[2].number, 7);
-    EXPECT_EQ(back->songs[2].title, "Tilde kept apart");  // "~" is a space in titles
+    EXPECT_EQ(back->songs[2].title, "Tilde kept apart"); // "~" is a space in titles
     EXPECT_EQ(back->songs[2].lines, (Lines{"bad start", "w.c"}));
     EXPECT_TRUE(back->notes.empty());
 }

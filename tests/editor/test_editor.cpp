@@ -12,7 +12,7 @@ using namespace cbx;
 namespace {
 struct Fixture : ::testing::Test {
     test::FakeSound player;
-    std::vector<std::string> lineWhilePlaying;  // the current line while each sound played
+    std::vector<std::string> lineWhilePlaying; // the current line while each sound played
     Editor editor{player, AppPaths("/app")};
     void SetUp() override {
         player.onPlay = [this](const std::string &) { lineWhilePlaying.push_back(editor.currentLine()); };
@@ -29,7 +29,13 @@ using EditorTest = Fixture;
 } // namespace
 
 TEST_F(EditorTest, WorkedExampleStepByStep) {
-    struct Step { const char *note; int octave; char duration; const char *line; int lineOctave; };
+    struct Step {
+        const char *note;
+        int octave;
+        char duration;
+        const char *line;
+        int lineOctave;
+    };
     const Step steps[] = {
         {"C", 4, 0, "#PLAY +Cxxx", 4},
         {"D#", 2, 0, "#PLAY +Cxxx--D#xxx", 2},
@@ -37,15 +43,17 @@ TEST_F(EditorTest, WorkedExampleStepByStep) {
         {"G", 3, 0, "#PLAY +Cxxx--D#xxxQ+Gxxx", 3},
         {"G", 3, 0, "#PLAY +Cxxx--D#xxxQ+GxxxGxxx", 3},
         {"G", 3, 0, "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxx", 3},
-        {"G", 3, 0, "#PLAY Q", 3},  // the next line goes on in quarters
+        {"G", 3, 0, "#PLAY Q", 3}, // the next line goes on in quarters
     };
     for (const Step &s : steps) {
-        if (s.note) key(s.note, s.octave); else editor.duration(s.duration);
+        if (s.note)
+            key(s.note, s.octave);
+        else
+            editor.duration(s.duration);
         EXPECT_EQ(editor.currentLine(), s.line);
         EXPECT_EQ(editor.state.lineOctave, s.lineOctave);
     }
-    EXPECT_EQ(list(), (std::vector<std::string>{"@Music", "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx",
-                                                "/i/i/i/i"}));
+    EXPECT_EQ(list(), (std::vector<std::string>{"@Music", "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx", "/i/i/i/i"}));
     EXPECT_EQ(player.played.front(), AppPaths("/app").soundFile("do4").string());
 }
 
@@ -84,7 +92,7 @@ TEST_F(EditorTest, RecordingOffOnlyPlaysAndRemembersTheKey) {
     EXPECT_EQ(player.played.size(), 1u);
     editor.toggleRecord();
     EXPECT_EQ(editor.state.recording, kTrue);
-    editor.state.recording = 1;  // only -1 and 0 toggle
+    editor.state.recording = 1; // only -1 and 0 toggle
     editor.toggleRecord();
     EXPECT_EQ(editor.state.recording, 1);
 }
@@ -97,30 +105,36 @@ TEST_F(EditorTest, NoRestsWithTempoZeroOrAutoRestsOff) {
     editor.state.autoRests = 0;
     key("D", 3);
     EXPECT_EQ(editor.currentLine(), "#PLAY C#D");
-    editor.state.autoRests = 1;  // not -1: off
+    editor.state.autoRests = 1; // not -1: off
     key("E", 3);
     EXPECT_EQ(editor.currentLine(), "#PLAY C#DE");
 }
 
 TEST_F(EditorTest, CommitRuleAtTheBoundary) {
-    struct Case { std::size_t before; const char *action; bool commits; };
+    struct Case {
+        std::size_t before;
+        const char *action;
+        bool commits;
+    };
     // Length before the action; a note adds "C" plus 3 rests.
     const Case cases[] = {
-        {31, "key", false},  // 35 stays
-        {32, "key", true},   // 36 commits
-        {35, "X", true},     // X on 35 makes 36
-        {34, "X", false},
-        {38, "dur", false},  // duration on 38 gives 39, never commits
-        {39, "dur", false},  // on 39 ignored
+        {31, "key", false},                     // 35 stays
+        {32, "key", true},                      // 36 commits
+        {35, "X", true},                        // X on 35 makes 36
+        {34, "X", false},   {38, "dur", false}, // duration on 38 gives 39, never commits
+        {39, "dur", false},                     // on 39 ignored
     };
     for (const Case &c : cases) {
         editor.discard();
         editor.codeList.assign({"@Music"});
         editor.setCurrentLine("#PLAY " + std::string(c.before - 6, 'x'));
         const std::string action = c.action;
-        if (action == "key") key("C", 3);
-        else if (action == "X") editor.rest();
-        else editor.duration('W');
+        if (action == "key")
+            key("C", 3);
+        else if (action == "X")
+            editor.rest();
+        else
+            editor.duration('W');
         SCOPED_TRACE(std::to_string(c.before) + " " + action);
         if (c.commits) {
             EXPECT_EQ(editor.currentLine(), "#PLAY ");
@@ -135,9 +149,17 @@ TEST_F(EditorTest, CommitRuleAtTheBoundary) {
 }
 
 TEST_F(EditorTest, IdlesBoxDecidesTheIdleLine) {
-    struct Case { const char *box; bool idleLineAdded; const char *idleLine; const char *boxAfter; };
-    const Case cases[] = {{"4", true, "/i/i/i/i", "4"}, {"1", true, "/i", "1"}, {"0", true, "", "0"},
-                          {"", false, "", "0"},         {"a", false, "", "0"}};
+    struct Case {
+        const char *box;
+        bool idleLineAdded;
+        const char *idleLine;
+        const char *boxAfter;
+    };
+    const Case cases[] = {{"4", true, "/i/i/i/i", "4"},
+                          {"1", true, "/i", "1"},
+                          {"0", true, "", "0"},
+                          {"", false, "", "0"},
+                          {"a", false, "", "0"}};
     for (const Case &c : cases) {
         editor.codeList.assign({"@Music"});
         editor.setIdlesText(c.box);
@@ -175,10 +197,10 @@ TEST_F(EditorTest, ManualCommitDiscardAndTempo) {
 
 TEST_F(EditorTest, InsertAboveTheSelectedLine) {
     editor.codeList.assign({"@Music", "#PLAY a", "/i"});
-    editor.finsert();  // nothing selected: nothing happens
+    editor.finsert(); // nothing selected: nothing happens
     EXPECT_EQ(editor.codeList.count(), 3);
 
-    key("C", 5);  // line ends in octave 5
+    key("C", 5); // line ends in octave 5
     editor.codeList.select(0);
     editor.finsert();
     EXPECT_EQ(list(), (std::vector<std::string>{"#PLAY ++Cxxx", "/i/i/i/i", "@Music", "#PLAY a", "/i"}));
@@ -189,10 +211,10 @@ TEST_F(EditorTest, InsertAboveTheSelectedLine) {
 
     editor.setCurrentLine("#PLAY second");
     editor.finsert();
-    EXPECT_EQ(list(), (std::vector<std::string>{"#PLAY ++Cxxx", "/i/i/i/i", "#PLAY second", "/i/i/i/i",
-                                                "@Music", "#PLAY a", "/i"}));
+    EXPECT_EQ(list(), (std::vector<std::string>{"#PLAY ++Cxxx", "/i/i/i/i", "#PLAY second", "/i/i/i/i", "@Music",
+                                                "#PLAY a", "/i"}));
     EXPECT_EQ(editor.codeList.selected(), 4);
-    editor.finsert();  // a fresh line still goes in
+    editor.finsert(); // a fresh line still goes in
     EXPECT_EQ(editor.codeList.line(4), "#PLAY ");
 }
 
@@ -230,7 +252,7 @@ TEST_F(EditorTest, NewAsksEveryTimeAndKeepsTheAnswer) {
     EXPECT_EQ(editor.state.lineOctave, 3);
     EXPECT_EQ(editor.state.spareOctave, 3);
     EXPECT_EQ(editor.state.tempo, 5);
-    editor.Fnew(dialogs);  // a list of the name line alone is asked again
+    editor.Fnew(dialogs); // a list of the name line alone is asked again
     EXPECT_EQ(dialogs.asked.size(), 3u);
 }
 
@@ -366,7 +388,11 @@ TEST_F(EditorTest, SongOfTheEditorIsWhatSaveWrites) {
 
 TEST_F(EditorTest, ANoteThatWouldPassTheSongFilesRoomGoesOnAFreshLine) {
     // Key C1, "Whole" until 39 characters, then A#5: four "+", "A#" and the tempo's rests.
-    struct Case { int tempo; std::size_t wouldBe; bool commitsFirst; };
+    struct Case {
+        int tempo;
+        std::size_t wouldBe;
+        bool commitsFirst;
+    };
     const Case cases[] = {{3, 48, false}, {4, 49, true}, {6, 51, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tempo);
@@ -399,16 +425,23 @@ TEST_F(EditorTest, ANoteThatWouldPassTheSongFilesRoomGoesOnAFreshLine) {
 // line before plays too fast. Every fresh line starts with the duration in force.
 TEST_F(EditorTest, TheDurationInForceStartsEveryFreshLine) {
     test::NoDialogs dialogs;
-    struct Case { const char *name; std::function<void()> lineBreak; };
+    struct Case {
+        const char *name;
+        std::function<void()> lineBreak;
+    };
     const Case cases[] = {
-        {"automatic commit", [&] { while (editor.codeList.count() == 1) key("C", 3); }},
+        {"automatic commit",
+         [&] {
+             while (editor.codeList.count() == 1) key("C", 3);
+         }},
         {"manual commit", [&] { editor.manualCommit(); }},
         {"Enter", [&] { editor.enterCommit(); }},
         {"DEL", [&] { editor.discard(); }},
         {"New", [&] { editor.Fnew(dialogs); }},
-        {"line-room commit", [&] {
+        {"line-room commit",
+         [&] {
              while (editor.currentLine().size() < 39) editor.duration(editor.state.duration);
-             key("A#", 5);  // 39 + "++A#xxx" would pass what a song file keeps
+             key("A#", 5); // 39 + "++A#xxx" would pass what a song file keeps
              ASSERT_EQ(editor.codeList.count(), 3);
          }},
     };
@@ -436,13 +469,15 @@ TEST_F(EditorTest, TheDurationInForceStartsEveryFreshLine) {
 
 // A song file keeps no duration: after Load it is the current line's last duration letter.
 TEST_F(EditorTest, LoadTakesTheDurationFromTheCurrentLine) {
-    struct Case { const char *currentLine; char duration; const char *fresh; };
+    struct Case {
+        const char *currentLine;
+        char duration;
+        const char *fresh;
+    };
     const Case cases[] = {
-        {"#PLAY qcdeh.g3sa", 'S', "#PLAY S"},
-        {"#play Icde", 'I', "#PLAY I"},
-        {"#PLAY cde", 'T', "#PLAY "},  // none written: ZZT's own
-        {"#PLAY sctc", 'T', "#PLAY "},
-        {"'a comment with a w", 'T', "#PLAY "},  // no #PLAY line: nothing to read
+        {"#PLAY qcdeh.g3sa", 'S', "#PLAY S"}, {"#play Icde", 'I', "#PLAY I"},
+        {"#PLAY cde", 'T', "#PLAY "},                                                 // none written: ZZT's own
+        {"#PLAY sctc", 'T', "#PLAY "},        {"'a comment with a w", 'T', "#PLAY "}, // no #PLAY line: nothing to read
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.currentLine);
@@ -460,10 +495,13 @@ TEST_F(EditorTest, LoadTakesTheDurationFromTheCurrentLine) {
 
 // Enter on a line that queues nothing adds no empty statement and no idle line.
 TEST_F(EditorTest, EnterOnAnEmptyCurrentLineDoesNothing) {
-    struct Case { const char *line; bool commits; };
+    struct Case {
+        const char *line;
+        bool commits;
+    };
     const Case cases[] = {
-        {"#PLAY ", false}, {"#PLAY Q", false}, {"#PLAY ++i.3", false}, {"#play", false},
-        {"#PLAY x", true}, {"#PLAY Q+C", true}, {"#PLAY 5", true}, {"#cycle 1", true},
+        {"#PLAY ", false}, {"#PLAY Q", false},  {"#PLAY ++i.3", false}, {"#play", false},
+        {"#PLAY x", true}, {"#PLAY Q+C", true}, {"#PLAY 5", true},      {"#cycle 1", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

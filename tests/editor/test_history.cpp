@@ -21,8 +21,8 @@ Whole whole(const Editor &e) { return {e.codeList.lines(), EditorMarks::of(e), e
 
 std::ostream &operator<<(std::ostream &os, const Whole &w) {
     os << "[" << w.marks.currentLine << "] sel " << w.marks.selected << " oct " << w.marks.lineOctave << "/"
-       << w.marks.spareOctave << " idles " << w.marks.idlesText << " " << w.marks.songTitle << "/"
-       << w.marks.songAuthor << "/" << w.marks.currentFileName << "/" << w.marks.musicLoop << ":";
+       << w.marks.spareOctave << " idles " << w.marks.idlesText << " " << w.marks.songTitle << "/" << w.marks.songAuthor
+       << "/" << w.marks.currentFileName << "/" << w.marks.musicLoop << ":";
     for (const auto &l : w.lines) os << " {" << l << "}";
     return os;
 }
@@ -37,7 +37,10 @@ TEST(History, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
         for (const Key &k : keyTable())
             if (k.octave == octave && std::string(k.note) == note) return editor.pressKey(k);
     };
-    struct Step { const char *name; std::function<void()> change; };
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+    };
     const std::vector<Step> script = {
         {"note", [&] { key("C", 4); }},
         {"note", [&] { key("D#", 2); }},
@@ -47,24 +50,38 @@ TEST(History, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
         {"note", [&] { key("G", 5); }},
         {"click commit", [&] { editor.manualCommit(); }},
         {"select", [&] { editor.codeList.select(1); }},
-        {"insert", [&] { key("A", 1); editor.finsert(); }},
-        {"commit by length", [&] { for (int i = 0; i < 9; ++i) key("B", 3); }},
-        {"commit by X, idles corrected", [&] {
+        {"insert",
+         [&] {
+             key("A", 1);
+             editor.finsert();
+         }},
+        {"commit by length",
+         [&] {
+             for (int i = 0; i < 9; ++i) key("B", 3);
+         }},
+        {"commit by X, idles corrected",
+         [&] {
              editor.setIdlesText("a");
              editor.setCurrentLine("#PLAY " + std::string(29, 'x'));
              editor.rest();
          }},
         {"select", [&] { editor.codeList.select(2); }},
         {"delete", [&] { editor.fsuprime(); }},
-        {"manual editor", [&] {
+        {"manual editor",
+         [&] {
              editor.codeList.replace(0, "@Other");
              editor.codeList.append("#PLAY abc");
              editor.codeList.remove(1);
          }},
         {"generator", [&] { editor.codeList.append("#PLAY qcdefgab"); }},
         {"transpose", [&] { ASSERT_TRUE(transpose(editor, TransposeScope::Song, 5).ok()); }},
-        {"new", [&] { editor.state.objectName = "Tune"; editor.Fnew(dialogs); }},
-        {"load", [&] {
+        {"new",
+         [&] {
+             editor.state.objectName = "Tune";
+             editor.Fnew(dialogs);
+         }},
+        {"load",
+         [&] {
              editor.Fnew(dialogs);
              for (const char *l : {"#PLAY cde", "/i", "#PLAY fga"}) editor.codeList.append(l);
              editor.setCurrentLine("#PLAY +C");
@@ -100,7 +117,10 @@ TEST(History, NothingChangedIsNoStepAndAnInnerRecorderLeavesItAllToTheOuterOne) 
     Editor editor(silent, AppPaths("/app"));
     editor.appendNameLine();
     editor.toggleRecord();
-    EXPECT_TRUE(recordStep(editor, [&] { editor.pressKey(keyTable()[30]); editor.tempoUp(); }).empty());
+    EXPECT_TRUE(recordStep(editor, [&] {
+                    editor.pressKey(keyTable()[30]);
+                    editor.tempoUp();
+                }).empty());
     editor.toggleRecord();
 
     EditStep inner;

@@ -18,7 +18,7 @@ TEST(ComputerKeys, BothRowsAtEveryKeyboardOctave) {
             const int octave = kb + octaveUp + semitone / 12;
             const Key *k = pianoKeyFor(c, kb);
             if (octave > 5) {
-                EXPECT_EQ(k, nullptr) << c;  // beyond the piano: nothing
+                EXPECT_EQ(k, nullptr) << c; // beyond the piano: nothing
                 return;
             }
             ASSERT_NE(k, nullptr) << c;
@@ -36,7 +36,7 @@ TEST(ComputerKeys, BothRowsAtEveryKeyboardOctave) {
     int shown = 0;
     for (const Key &k : keyTable()) shown += computerKeyFor(k, kStartKeyboardOctave) != 0;
     EXPECT_EQ(shown, 29);
-    EXPECT_EQ(computerKeyFor(keyTable()[0], 2), 0);  // C1 is below the keyboard at octave 2
+    EXPECT_EQ(computerKeyFor(keyTable()[0], 2), 0); // C1 is below the keyboard at octave 2
     EXPECT_EQ(clampKeyboardOctave(0), 1);
     EXPECT_EQ(clampKeyboardOctave(7), 5);
 }
@@ -46,12 +46,12 @@ TEST(ComputerKeys, TheWorkedExampleTypedOnTheKeyboard) {
     Editor editor(silent, AppPaths("/app"));
     editor.appendNameLine();
     auto type = [&](char c) { editor.pressKey(*pianoKeyFor(c, kStartKeyboardOctave)); };
-    type('I');  // C4
+    type('I'); // C4
     EXPECT_EQ(editor.currentLine(), "#PLAY +Cxxx");
-    type('D');  // D#2
+    type('D'); // D#2
     EXPECT_EQ(editor.currentLine(), "#PLAY +Cxxx--D#xxx");
     editor.duration('Q');
-    for (int i = 0; i < 3; ++i) type('T');  // G3
+    for (int i = 0; i < 3; ++i) type('T'); // G3
     EXPECT_EQ(editor.currentLine(), "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxx");
     type('T');
     EXPECT_EQ(editor.codeList.lines(),
@@ -63,5 +63,6 @@ TEST(ComputerKeys, TheReadmeListsEveryBinding) {
     std::ifstream in(std::string(CBX_SOURCE_DIR) + "/data/help/readme.txt.in");
     const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(readme.empty());
-    for (const std::string &line : keyboardBindings()) EXPECT_NE(readme.find("  " + line + "\n"), std::string::npos) << line;
+    for (const std::string &line : keyboardBindings())
+        EXPECT_NE(readme.find("  " + line + "\n"), std::string::npos) << line;
 }

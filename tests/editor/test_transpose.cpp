@@ -21,9 +21,12 @@ void expectMovedBy(const Lines &before, const Lines &after, int n) {
         SCOPED_TRACE(i);
         EXPECT_EQ(x.tick, y.tick);
         EXPECT_EQ(x.ticks, y.ticks);
-        if (x.note == music::kRestByte || music::isDrum(x.note)) EXPECT_EQ(x.note, y.note);
-        else if (music::tableFrequency(x.note) == 0) EXPECT_EQ(music::tableFrequency(y.note), 0);
-        else EXPECT_EQ(pitchOf(y.note), pitchOf(x.note) + n);
+        if (x.note == music::kRestByte || music::isDrum(x.note))
+            EXPECT_EQ(x.note, y.note);
+        else if (music::tableFrequency(x.note) == 0)
+            EXPECT_EQ(music::tableFrequency(y.note), 0);
+        else
+            EXPECT_EQ(pitchOf(y.note), pitchOf(x.note) + n);
     }
     EXPECT_EQ(a.drops.size(), b.drops.size());
     EXPECT_EQ(a.gaps.size(), b.gaps.size());
@@ -38,15 +41,19 @@ Lines transposed(const Lines &lines, int n) {
     return out;
 }
 
-const std::string kZigzag = "#PLAY " + [] { std::string s; for (int i = 0; i < 21; ++i) s += "BC"; return s; }();
+const std::string kZigzag = "#PLAY " + [] {
+    std::string s;
+    for (int i = 0; i < 21; ++i) s += "BC";
+    return s;
+}();
 } // namespace
 
 TEST(Transpose, TheEngineHearsEveryNoteMovedAndEveryTickKept) {
     const Lines songs[] = {
         {"@Music", "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx", "/i/i/i/i", "#PLAY ++Cxxx-Bxxx", "/i"},
         // Dots, triplets, drums, flats, lower case, silent C! and B#, lines that are no #PLAY.
-        {"@m", "#play q.c3d-e!f#g xx 1 2 +a+bc C!B#", "/i", ":loop", "'#play cde",
-         "some text", "#PLAY i.c#d#e", "/i#play s+c-c", "#end"},
+        {"@m", "#play q.c3d-e!f#g xx 1 2 +a+bc C!B#", "/i", ":loop", "'#play cde", "some text", "#PLAY i.c#d#e",
+         "/i#play s+c-c", "#end"},
         {"@m", kZigzag, "/i/i"},
     };
     for (const Lines &song : songs)
@@ -73,7 +80,7 @@ TEST(Transpose, OctaveSignsAreWrittenAfreshAndLongLinesSplit) {
     ASSERT_GE(split.size(), 2u);
     EXPECT_EQ(split[0].substr(0, 12), "#PLAY +C-C#+");
     EXPECT_EQ(split[1].substr(0, 7), "#PLAY T");
-    EXPECT_GT(split[0].size(), 44u);  // split as late as the room allows
+    EXPECT_GT(split[0].size(), 44u); // split as late as the room allows
     const Lines dotted = transposed({"#PLAY Q." + kZigzag.substr(6)}, 1);
     EXPECT_EQ(dotted[1].substr(0, 8), "#PLAY Q.");
     expectMovedBy({"@m", kZigzag}, {"@m", split[0], split[1], split.size() > 2 ? split[2] : "#PLAY "}, 1);
@@ -86,11 +93,16 @@ TEST(Transpose, ARefusalNamesTheLineAndTheNoteAndChangesNothing) {
     editor.setCurrentLine("#PLAY --Cxxx");
     editor.state.lineOctave = 1;
     const Lines lines = editor.codeList.lines();
-    struct Case { TransposeScope scope; int selected; int n; const char *message; };
+    struct Case {
+        TransposeScope scope;
+        int selected;
+        int n;
+        const char *message;
+    };
     const Case cases[] = {
         {TransposeScope::Song, -1, 12,
          "Line 4: the note C6 would go to octave 7, outside ZZT's octaves 1 to 6. Nothing was transposed."},
-        {TransposeScope::Song, -1, -1,  // the first problem from the top
+        {TransposeScope::Song, -1, -1, // the first problem from the top
          "Line 5 would grow to 101 characters, more than a song file keeps, and cannot be split into "
          "two #PLAY lines. Nothing was transposed."},
         {TransposeScope::CurrentLine, -1, -1,
@@ -139,16 +151,21 @@ TEST(Transpose, SelectionCurrentLineOrSongAndTheLineOctaveFollows) {
     EXPECT_GT(editor.codeList.count(), 4);
     EXPECT_EQ(editor.codeList.line(4).substr(0, 8), "#PLAY +C");
     EXPECT_LE(editor.currentLine().size(), kLineRoom);
-    EXPECT_EQ(editor.state.lineOctave, 3);  // the last note is C#3
+    EXPECT_EQ(editor.state.lineOctave, 3); // the last note is C#3
 }
 
 TEST(Transpose, FindsThePlayStatementAsTheInterpreterDoes) {
-    struct Case { const char *line; bool found; std::size_t at; bool plain; };
+    struct Case {
+        const char *line;
+        bool found;
+        std::size_t at;
+        bool plain;
+    };
     const Case cases[] = {
-        {"#PLAY abc", true, 5, true},  {"#play abc", true, 5, true}, {"/i/n#play c", true, 9, true},
+        {"#PLAY abc", true, 5, true},     {"#play abc", true, 5, true},      {"/i/n#play c", true, 9, true},
         {"#then play c", true, 10, true}, {"#if x play c", true, 10, false}, {"#if x #play c", true, 11, false},
-        {"#playc", false, 0, false},   {":play", false, 0, false},   {"'#play c", false, 0, false},
-        {"play c", false, 0, false},   {"#send play", false, 0, false}, {"", false, 0, false},
+        {"#playc", false, 0, false},      {":play", false, 0, false},        {"'#play c", false, 0, false},
+        {"play c", false, 0, false},      {"#send play", false, 0, false},   {"", false, 0, false},
     };
     for (const Case &c : cases) {
         const auto s = findPlayStatement(c.line);

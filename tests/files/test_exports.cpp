@@ -54,16 +54,14 @@ TEST(ObjectProgram, Forms) {
         std::string expected;
     };
     const Case cases[] = {
-        {-1, ProgramForm::Text,
-         "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n#restart\r\n"},
+        {-1, ProgramForm::Text, "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n#restart\r\n"},
         {0, ProgramForm::Text, "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n#end\r\n"},
         {5, ProgramForm::Text, "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n"},
         {-1, ProgramForm::Board, "@Music\r'(Untitled)\r'By Unknown\r#PLAY cde\r/i/i/i/i\r#PLAY fg\r#restart\r"},
         {0, ProgramForm::Board, "@Music\r'(Untitled)\r'By Unknown\r#PLAY cde\r/i/i/i/i\r#PLAY fg\r#end\r"},
         {1, ProgramForm::Board, "@Music\r'(Untitled)\r'By Unknown\r#PLAY cde\r/i/i/i/i\r#PLAY fg\r"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(programOf(stateOf(c.loop), list, "#PLAY fg", c.form), c.expected);
+    for (const Case &c : cases) EXPECT_EQ(programOf(stateOf(c.loop), list, "#PLAY fg", c.form), c.expected);
 }
 
 TEST(ObjectProgram, LineZeroIsNeverUsedAndEmptyFieldsStay) {
@@ -78,8 +76,8 @@ TEST(TextExport, SixLinesReplaceALongerFile) {
     TempDir dir;
     const auto path = dir / "song.txt";
     save(path, Bytes(500, 'z'));
-    ASSERT_TRUE(writeTextFile(path, programOf(stateOf(-1), {"@Music", "#PLAY c", "/i/i/i/i"}, "#PLAY de",
-                                                  ProgramForm::Text)));
+    ASSERT_TRUE(
+        writeTextFile(path, programOf(stateOf(-1), {"@Music", "#PLAY c", "/i/i/i/i"}, "#PLAY de", ProgramForm::Text)));
     EXPECT_EQ(load(path), bytesOf("@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY c\r\n/i/i/i/i\r\n#restart\r\n"));
     const Status refused = writeTextFile(dir / "nowhere" / "x.txt", "a");
     EXPECT_FALSE(refused);
@@ -90,7 +88,7 @@ TEST(BoardTemplate, IsTheBoardTheExportNeeds) {
     const Bytes file = load(templatePath());
     ASSERT_EQ(file.size(), 363u);
     EXPECT_EQ(ByteReader(file, 0).u16(), 361);
-    EXPECT_EQ(ByteReader(file, 353).u16(), 0);  // the music object's program length
+    EXPECT_EQ(ByteReader(file, 353).u16(), 0); // the music object's program length
     for (std::size_t i = 355; i < 363; ++i) EXPECT_EQ(file[i], 0) << i;
 
     const zzt::Board b = readBack(file);
@@ -128,7 +126,7 @@ TEST(BoardTemplate, IsTheBoardTheExportNeeds) {
 TEST(BoardExport, SmallestSongIs410Bytes) {
     TempDir dir;
     const auto path = dir / "song.brd";
-    save(path, Bytes(2000, 0x77));  // replaced completely
+    save(path, Bytes(2000, 0x77)); // replaced completely
     const std::string t = programOf(stateOf(-1), {"@Music"}, "#PLAY ", ProgramForm::Board);
     ASSERT_EQ(t.size(), 47u);
     const auto r = writeBoardFile(templatePath(), path, t);
@@ -187,12 +185,15 @@ TEST(BoardExport, OverTheLimitNothingIsWritten) {
 TEST(BoardExport, BadTemplatesAreRefused) {
     TempDir dir;
     save(dir / "short.dat", Bytes(100, 0));
-    struct Case { const char *templ; const char *mentions; };
+    struct Case {
+        const char *templ;
+        const char *mentions;
+    };
     for (const Case &c : {Case{"missing.dat", "missing.dat"}, Case{"short.dat", "100 bytes"}}) {
         const auto target = dir / "song.brd";
         auto r = writeBoardFile(dir / c.templ, target, "@Music\r");
         EXPECT_FALSE(r.ok());
-        EXPECT_EQ(r.message().find("19,639"), std::string::npos) << r.message();  // not refused for its length
+        EXPECT_EQ(r.message().find("19,639"), std::string::npos) << r.message(); // not refused for its length
         EXPECT_NE(r.message().find(c.mentions), std::string::npos) << r.message();
         EXPECT_FALSE(std::filesystem::exists(target));
     }
@@ -207,4 +208,3 @@ TEST(BoardExport, TheTemplateItselfIsNeverTheTarget) {
     EXPECT_NE(r.message().find("template"), std::string::npos) << r.message();
     EXPECT_EQ(load(dir / "cbx.dat"), templ);
 }
-

@@ -28,17 +28,17 @@ TEST(PreviewFile, Layout) {
 TEST(PreviewFile, ReadsTheComposersFormat) {
     struct Case {
         std::string bytes;
-        std::vector<std::string> lines;  // expected when it reads
+        std::vector<std::string> lines; // expected when it reads
         bool ok;
     };
     const std::vector<Case> cases = {
         {"2\r\n\"@Music\"\r\n\"#PLAY cde\"\r\n", {"@Music", "#PLAY cde"}, true},
         {"2\n\"@Music\"\n\"#PLAY cde\"", {"@Music", "#PLAY cde"}, true},
-        {"2\r\"@Music\"\r\"#PLAY cde\"\r", {"@Music", "#PLAY cde"}, true},  // ZZT's own line end
-        {"1\r\n\"a\rb\"\r\n", {"a\rb"}, true},  // a CR inside a line of a CR LF file stays
+        {"2\r\"@Music\"\r\"#PLAY cde\"\r", {"@Music", "#PLAY cde"}, true}, // ZZT's own line end
+        {"1\r\n\"a\rb\"\r\n", {"a\rb"}, true},                             // a CR inside a line of a CR LF file stays
         {"0\r\n", {}, true},
         {"1\r\n\"\"\r\n", {""}, true},
-        {"1\r\n\"say \"hi\"\"\r\n", {"say \"hi\""}, true},  // nothing is escaped
+        {"1\r\n\"say \"hi\"\"\r\n", {"say \"hi\""}, true}, // nothing is escaped
         {"3\r\n\"a\"\r\n\"b\"\r\n", {}, false},
         {"", {}, false},
         {"two\r\n\"a\"\r\n\"b\"\r\n", {}, false},
@@ -49,8 +49,10 @@ TEST(PreviewFile, ReadsTheComposersFormat) {
     for (const Case &c : cases) {
         const auto r = parsePreviewFile(c.bytes, "preview.tmp");
         EXPECT_EQ(r.ok(), c.ok) << c.bytes << " -> " << r.message();
-        if (c.ok) EXPECT_EQ(*r, c.lines) << c.bytes;
-        else EXPECT_NE(r.message().find("preview.tmp"), std::string::npos);
+        if (c.ok)
+            EXPECT_EQ(*r, c.lines) << c.bytes;
+        else
+            EXPECT_NE(r.message().find("preview.tmp"), std::string::npos);
     }
     const auto missing = readPreviewFile("/nonexistent/preview.tmp");
     EXPECT_FALSE(missing.ok());

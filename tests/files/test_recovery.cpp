@@ -31,7 +31,10 @@ RecoveryCopy sample() {
 } // namespace
 
 TEST(Recovery, EveryPartComesBack) {
-    struct Case { const char *name; RecoveryCopy copy; };
+    struct Case {
+        const char *name;
+        RecoveryCopy copy;
+    };
     std::vector<Case> cases = {{"a song", sample()}};
     RecoveryCopy longTexts = sample();
     longTexts.song.title = std::string(47, 'T');

@@ -24,7 +24,7 @@ Song songOf(std::vector<std::string> lines, std::string current = "#PLAY cde") {
 }
 
 Bytes counted(std::string_view text) {
-    Bytes b(std::max<std::size_t>(4, 2 + text.size()), 0);  // short texts: the count's upper half
+    Bytes b(std::max<std::size_t>(4, 2 + text.size()), 0); // short texts: the count's upper half
     ByteWriter w(b, 0);
     w.u16(static_cast<std::uint16_t>(text.size()));
     w.text(text);
@@ -50,9 +50,9 @@ TEST(SongFile, FixedFieldsAtTheirOffsets) {
 TEST(SongFile, SlotsByLineCount) {
     struct Case {
         std::vector<std::string> lines;
-        std::vector<std::size_t> lineSlots;  // offsets of code lines 1..n-1
+        std::vector<std::size_t> lineSlots; // offsets of code lines 1..n-1
         std::size_t currentAt;
-        std::vector<std::size_t> unwritten;  // slot offsets that stay zero
+        std::vector<std::size_t> unwritten; // slot offsets that stay zero
     };
     const Case cases[] = {
         {{}, {}, 239, {189}},
@@ -79,12 +79,12 @@ TEST(SongFile, SlotsByLineCount) {
 }
 
 TEST(SongFile, ShortTitles) {
-    for (auto [title, expected] : {std::pair<std::string, Bytes>{"", {0, 0, 0, 0}},
-                                   std::pair<std::string, Bytes>{"A", {1, 0, 0x41, 0}}}) {
+    for (auto [title, expected] :
+         {std::pair<std::string, Bytes>{"", {0, 0, 0, 0}}, std::pair<std::string, Bytes>{"A", {1, 0, 0x41, 0}}}) {
         Song s = songOf({"@Music"});
         s.title = title;
         s.author = title;
-        Bytes file(400, 0x55);  // the upper half is written even over old bytes
+        Bytes file(400, 0x55); // the upper half is written even over old bytes
         encodeSong(s, file);
         EXPECT_EQ(slice(file, 0, 4), expected);
         EXPECT_EQ(slice(file, 32, 4), expected);
@@ -114,7 +114,7 @@ TEST(SongFile, ShortSongOverLongFileKeepsLengthAndTail) {
 
 TEST(SongFile, RoundTripRebuildsLineZero) {
     Song s = songOf({"whatever", "#PLAY +c-d", "/i", "#PLAY x"}, "#PLAY tc");
-    s.musicLoop = 7;  // any value comes back as it was
+    s.musicLoop = 7; // any value comes back as it was
     Bytes file;
     encodeSong(s, file);
     const auto r = decodeSong(file, "@Music");
@@ -165,8 +165,7 @@ TEST(SongFile, TextsThatDoNotFitAreRefusedAndTheFileStays) {
     const Case cases[] = {
         {"title", with([](Song &s) { s.title = std::string(31, 't'); }), F::Title, 31, 30, "title is 31"},
         {"author", with([](Song &s) { s.author = std::string(36, 'a'); }), F::Author, 36, 35, "room for 35"},
-        {"line", with([](Song &s) { s.lines[1] = "#PLAY " + std::string(45, 'c'); }), F::Line, 51, 48,
-         "Code line 2"},
+        {"line", with([](Song &s) { s.lines[1] = "#PLAY " + std::string(45, 'c'); }), F::Line, 51, 48, "Code line 2"},
         {"last line", with([](Song &s) { s.lines[2] = std::string(49, 'i'); }), F::Line, 49, 48, "room for 48"},
     };
     TempDir dir;
@@ -193,7 +192,7 @@ TEST(SongFile, TextsThatDoNotFitAreRefusedAndTheFileStays) {
 }
 
 TEST(SongFile, TextsAtTheirRoomFitExactly) {
-    Song s = songOf({"@Music", std::string(48, 'c')}, std::string(200, 'x'));  // current line: no room limit
+    Song s = songOf({"@Music", std::string(48, 'c')}, std::string(200, 'x')); // current line: no room limit
     s.title = std::string(30, 't');
     s.author = std::string(35, 'a');
     EXPECT_FALSE(findRoomProblem(s));
@@ -209,7 +208,7 @@ TEST(SongFile, TextsAtTheirRoomFitExactly) {
 
 TEST(SongFile, DamagedFilesStopWhereTheyBreak) {
     Bytes good;
-    encodeSong(songOf({"@Music", "#PLAY a", "#PLAY b", "#PLAY c"}), good);  // current line at 389
+    encodeSong(songOf({"@Music", "#PLAY a", "#PLAY b", "#PLAY c"}), good); // current line at 389
     auto patched = [&](std::size_t at, std::int16_t v) {
         Bytes b = good;
         ByteWriter(b, at).i16(v);

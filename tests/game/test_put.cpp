@@ -60,18 +60,22 @@ TEST(Put, IntoRealWorlds) {
     struct Case {
         const char *world;
         int board;
-        int replace;  // a music program number as --list gives it; 0: a new object
+        int replace; // a music program number as --list gives it; 0: a new object
     };
-    const Case cases[] = {{"worlds/TOWN.ZZT", 1, 0}, {"worlds/DEMO.ZZT", 0, 0}, {"worlds/TUTORIAL.ZZT", 1, 0},
-                          {"worlds/TOWN.ZZT", -1, 5}, {"worlds/TOWN.ZZT", -1, 1}};
+    const Case cases[] = {{"worlds/TOWN.ZZT", 1, 0},
+                          {"worlds/DEMO.ZZT", 0, 0},
+                          {"worlds/TUTORIAL.ZZT", 1, 0},
+                          {"worlds/TOWN.ZZT", -1, 5},
+                          {"worlds/TOWN.ZZT", -1, 1}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.world) + " board " + std::to_string(c.board) + " replace " + std::to_string(c.replace));
+        SCOPED_TRACE(std::string(c.world) + " board " + std::to_string(c.board) + " replace " +
+                     std::to_string(c.replace));
         test::TempDir dir;
         const Bytes original = fixture(c.world);
         ASSERT_FALSE(original.empty());
         const fs::path path = dir / "WORLD.ZZT";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(original.data()),
-                                                     static_cast<std::streamsize>(original.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(original.data()), static_cast<std::streamsize>(original.size()));
         const auto before = zzt::readWorld(original);
         ASSERT_TRUE(before);
         PutSpot spot;
@@ -111,8 +115,8 @@ TEST(Put, IntoRealWorlds) {
         for (const auto &e : board->elements)
             if (e.x == done->x && e.y == done->y) object = &e;
         ASSERT_NE(object, nullptr);
-        EXPECT_EQ(board->tileAt(object->x, object->y).element, c.replace > 0 ? board->tileAt(object->x, object->y).element
-                                                                             : zzt::element::Object);
+        EXPECT_EQ(board->tileAt(object->x, object->y).element,
+                  c.replace > 0 ? board->tileAt(object->x, object->y).element : zzt::element::Object);
         if (c.replace == 0) {
             EXPECT_EQ(object->program, kSong);
             EXPECT_EQ(object->p1, kLook.character);
@@ -162,20 +166,29 @@ TEST(Put, RefusalsLeaveTheWorldUntouched) {
         const char *says;
     };
     const Case cases[] = {
-        {"a taken tile", fixture("worlds/TOWN.ZZT"), {1, 2, 2, -1}, "the tile 2,2 of board 1 is taken (breakable wall)"},
+        {"a taken tile",
+         fixture("worlds/TOWN.ZZT"),
+         {1, 2, 2, -1},
+         "the tile 2,2 of board 1 is taken (breakable wall)"},
         {"a missing board", fixture("worlds/TOWN.ZZT"), {34, 30, 10, -1}, "has no board 34 (its boards are 0 to 33)"},
         {"off the board", fixture("worlds/TOWN.ZZT"), {1, 61, 10, -1}, "has no tile 61,10"},
         {"not a music program", fixture("worlds/TOWN.ZZT"), {1, 0, 0, 0}, "has no status element 0"},
         {"a damaged world", fixture("damaged/CR15.ZZT"), {0, 30, 10, -1}, "is damaged: board 1 cut short"},
         {"no world", Bytes{'h', 'i'}, {0, 30, 10, -1}, "is no ZZT world"},
-        {"too many status elements", made, {0, 30, 20, -1}, "board 0 would have 152 status elements, 1 over ZZT's most of 151"},
-        {"a board over its limit", made, {1, 30, 20, -1}, "board 1 would be 20,001 bytes, 1 over ZZT's limit of 20,000"},
+        {"too many status elements",
+         made,
+         {0, 30, 20, -1},
+         "board 0 would have 152 status elements, 1 over ZZT's most of 151"},
+        {"a board over its limit",
+         made,
+         {1, 30, 20, -1},
+         "board 1 would be 20,001 bytes, 1 over ZZT's limit of 20,000"},
     };
     for (const Case &c : cases) {
         test::TempDir dir;
         const fs::path path = dir / "WORLD.ZZT";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(c.world.data()),
-                                                     static_cast<std::streamsize>(c.world.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(c.world.data()), static_cast<std::streamsize>(c.world.size()));
         const auto done = putSongIntoFile(path, kSong, kLook, c.spot);
         ASSERT_FALSE(done) << c.name;
         EXPECT_NE(done.message().find(path.string() + ": "), std::string::npos) << c.name << ": " << done.message();
@@ -186,7 +199,9 @@ TEST(Put, RefusalsLeaveTheWorldUntouched) {
     // One byte less fits.
     const auto fits = putSong(made, kSong.substr(0, kSong.size() - 2) + "\r", kLook, {1, 30, 20, -1});
     EXPECT_TRUE(fits) << fits.message();
-    if (fits) { EXPECT_EQ(fits->boardBytes, 20000u); }
+    if (fits) {
+        EXPECT_EQ(fits->boardBytes, 20000u);
+    }
 }
 
 TEST(Put, TemplateLookAndTileLayer) {
@@ -211,7 +226,8 @@ TEST(Put, TemplateLookAndTileLayer) {
     const Bytes data = zzt::encodeBoardData(t);
     const auto layout = zzt::layoutOf(data.data(), data.size());
     ASSERT_TRUE(layout);
-    EXPECT_EQ(zzt::encodeTiles(t), Bytes(data.begin() + 51, data.begin() + static_cast<std::ptrdiff_t>(layout->infoAt)));
+    EXPECT_EQ(zzt::encodeTiles(t),
+              Bytes(data.begin() + 51, data.begin() + static_cast<std::ptrdiff_t>(layout->infoAt)));
     EXPECT_EQ(layout->elementAt.size(), 2u);
     EXPECT_EQ(layout->elementsEnd, data.size());
     EXPECT_FALSE(zzt::layoutOf(data.data(), data.size() - 1));

@@ -48,9 +48,12 @@ public:
             bool failed = false;
             try {
                 RtMidiOut probe(RtMidi::UNIX_JACK, "cbxprobe");
-                probe.setErrorCallback([](RtMidiError::Type type, const std::string &, void *data) {
-                    if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) *static_cast<bool *>(data) = true;
-                }, &failed);
+                probe.setErrorCallback(
+                    [](RtMidiError::Type type, const std::string &, void *data) {
+                        if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
+                            *static_cast<bool *>(data) = true;
+                    },
+                    &failed);
                 probe.openVirtualPort("probe");
             } catch (const RtMidiError &) {
                 failed = true;
@@ -139,13 +142,18 @@ private slots:
     void notesGiveTheLinesTheirKeysGive_data() {
         QTest::addColumn<QVector<Step>>("steps");
         QTest::addColumn<bool>("outside");
-        QTest::newRow("inside the piano") << QVector<Step>{{Step::Note, 60}, {Step::Off, 60}, {Step::Note, 64},
-                                                           {Step::Note, 67}, {Step::Note, 72}} << false;
+        QTest::newRow("inside the piano")
+            << QVector<Step>{{Step::Note, 60}, {Step::Off, 60}, {Step::Note, 64}, {Step::Note, 67}, {Step::Note, 72}}
+            << false;
         QTest::newRow("its edges") << QVector<Step>{{Step::Note, 36}, {Step::Note, 95}, {Step::Note, 36}} << false;
         QTest::newRow("outside it") << QVector<Step>{{Step::Note, 35}, {Step::Note, 60}, {Step::Note, 96}} << true;
         QTest::newRow("two at once") << QVector<Step>{{Step::Note, 60}, {Step::Note, 64}} << false;
-        QTest::newRow("the sustain pedal") << QVector<Step>{{Step::Note, 62}, {Step::Pedal, 127}, {Step::Pedal, 90},
-                                                            {Step::Pedal, 0}, {Step::Note, 62}} << false;
+        QTest::newRow("the sustain pedal") << QVector<Step>{{Step::Note, 62},
+                                                            {Step::Pedal, 127},
+                                                            {Step::Pedal, 90},
+                                                            {Step::Pedal, 0},
+                                                            {Step::Note, 62}}
+                                           << false;
         // Enough notes for the line builder to commit lines, with octave signs on the way.
         QVector<Step> many;
         for (int i = 0; i < 40; ++i) many.push_back({Step::Note, 40 + (i * 7) % 50});
@@ -214,7 +222,7 @@ private slots:
             return false;
         };
         QTRY_VERIFY(present());
-        QVERIFY(!a->midiKeyboard().input()->connected().count(name));  // a program's: not by default
+        QVERIFY(!a->midiKeyboard().input()->connected().count(name)); // a program's: not by default
         // Checked in Preferences' "MIDI input" list, and applied.
         SetupForm &setup = *a->frame().setupForm();
         setup.show();
@@ -229,14 +237,15 @@ private slots:
         // Live from JACK's next cycle on: a message that writes nothing shows when.
         auto waitForTheLink = [&] {
             const std::size_t before = a->midiKeyboard().messagesTaken();
-            QTRY_VERIFY_WITH_TIMEOUT((keyboard->sendMessage(&volume), a->midiKeyboard().messagesTaken() > before), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT((keyboard->sendMessage(&volume), a->midiKeyboard().messagesTaken() > before),
+                                     10000);
         };
         waitForTheLink();
         keyboard->sendMessage(&note);
         QTRY_VERIFY(a->editor().currentLine() != kFreshLine);
         const std::string afterOne = a->editor().currentLine();
 
-        keyboard.reset();  // unplugged: nothing is lost
+        keyboard.reset(); // unplugged: nothing is lost
         QTRY_VERIFY_WITH_TIMEOUT(!a->midiKeyboard().input()->connected().count(name), 6000);
         QCOMPARE(a->editor().currentLine(), afterOne);
         keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "cbxkeyboard");

@@ -14,11 +14,10 @@ using namespace cbx::midiin;
 TEST(MidiNotes, EachNoteOfThePianoIsItsKey) {
     const struct {
         int midi;
-        const char *sound;  // the key's sound, or null outside the piano
+        const char *sound; // the key's sound, or null outside the piano
     } cases[] = {
-        {0, nullptr},  {35, nullptr}, {36, "do1"},  {37, "dod1"}, {59, "si2"},
-        {60, "do3"},   {61, "dod3"},  {71, "si3"},  {72, "do4"},  {95, "si5"},
-        {96, nullptr}, {127, nullptr},
+        {0, nullptr}, {35, nullptr}, {36, "do1"}, {37, "dod1"}, {59, "si2"},   {60, "do3"},
+        {61, "dod3"}, {71, "si3"},   {72, "do4"}, {95, "si5"},  {96, nullptr}, {127, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.midi);

@@ -63,14 +63,31 @@ TEST(AppPaths, WhereEachFileGoes) {
     const fs::path userData = m.home / ".local/share/cantobox";
     const fs::path userConfig = m.home / ".config/cantobox/cantobox.cfg";
     const Case cases[] = {
-        {"writable application folder", m.app, kWritable, PathMode::Portable, m.app,
-         m.app / "cantobox.cfg", m.app / "ripped", m.app / "preview.tmp", m.app / "preview",
-         m.app / "zztff", false},
-        {"read-only application folder", m.app, kReadOnly, PathMode::Installed, m.app, userConfig,
-         userData / "ripped", {}, m.app / "preview", m.app / "zztff", true},
+        {"writable application folder", m.app, kWritable, PathMode::Portable, m.app, m.app / "cantobox.cfg",
+         m.app / "ripped", m.app / "preview.tmp", m.app / "preview", m.app / "zztff", false},
+        {"read-only application folder",
+         m.app,
+         kReadOnly,
+         PathMode::Installed,
+         m.app,
+         userConfig,
+         userData / "ripped",
+         {},
+         m.app / "preview",
+         m.app / "zztff",
+         true},
         // An installed copy is never portable, even for a user (root) who may write in bin/.
-        {"installed copy", m.bin, kWritable, PathMode::Installed, m.share, userConfig,
-         userData / "ripped", {}, m.bin / "cantobox-preview", m.bin / "zztff", true},
+        {"installed copy",
+         m.bin,
+         kWritable,
+         PathMode::Installed,
+         m.share,
+         userConfig,
+         userData / "ripped",
+         {},
+         m.bin / "cantobox-preview",
+         m.bin / "zztff",
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,12 +131,18 @@ TEST(AppPaths, UserFoldersFollowTheEnvironment) {
     const std::string home = m.home.string();
     const Case cases[] = {
         {"XDG folders set", {home, xc.string(), xd.string(), m.runtime.string(), ""}, xc, xd, m.runtime},
-        {"defaults under HOME", {home, "", "", m.runtime.string(), ""}, m.home / ".config",
-         m.home / ".local/share", m.runtime},
+        {"defaults under HOME",
+         {home, "", "", m.runtime.string(), ""},
+         m.home / ".config",
+         m.home / ".local/share",
+         m.runtime},
         // Relative values are invalid and ignored; a runtime folder that is gone gives way
         // to TMPDIR.
-        {"relative values ignored", {home, "rel/c", "rel/d", (m.dir / "gone").string(), tmp.string()},
-         m.home / ".config", m.home / ".local/share", tmp},
+        {"relative values ignored",
+         {home, "rel/c", "rel/d", (m.dir / "gone").string(), tmp.string()},
+         m.home / ".config",
+         m.home / ".local/share",
+         tmp},
         {"no runtime folder", {home, "", "", "", tmp.string()}, m.home / ".config", m.home / ".local/share", tmp},
     };
     for (const Case &c : cases) {
@@ -151,7 +174,7 @@ TEST(AppPaths, RunFolderIsPrivateSharedByCopiesAndRemovedAtTheEnd) {
     fs::path run;
     {
         const AppPaths p = AppPaths::forProgramFolder(m.bin, m.env(), kWritable);
-        const AppPaths copy = p;  // the window and the editor each keep one
+        const AppPaths copy = p; // the window and the editor each keep one
         run = p.workFolder();
         ASSERT_FALSE(run.empty());
         EXPECT_EQ(copy.workFolder(), run);
@@ -192,7 +215,7 @@ TEST(AppPaths, MakeFolderMakesEveryMissingLevelPrivate) {
     EXPECT_TRUE(AppPaths::makeFolder(deep, ec)) << ec.message();
     EXPECT_TRUE(fs::is_directory(deep));
     EXPECT_EQ(fs::status(dir / "a").permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_TRUE(AppPaths::makeFolder(deep, ec));  // already there
+    EXPECT_TRUE(AppPaths::makeFolder(deep, ec)); // already there
     touch(dir / "file");
     EXPECT_FALSE(AppPaths::makeFolder(dir / "file" / "sub", ec));
     EXPECT_TRUE(ec);

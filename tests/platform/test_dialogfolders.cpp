@@ -15,7 +15,7 @@ TEST(DialogFolders, OpenInTheFolderLastUsed) {
         const char *what;
         std::function<void(DialogFolders &)> before;
         const char *dialog, *initialName;
-        const char *folder, *selection;  // what the dialog opens with
+        const char *folder, *selection; // what the dialog opens with
     };
     const Step steps[] = {
         {"first run: the dialog's own default", nullptr, "CommonDialog1", "", "", ""},

@@ -19,9 +19,9 @@ TEST(SaveTarget, ExtensionOnlyWhenTheNameHasNone) {
         {"/songs/tune", "/songs/tune.cbx"},
         {"/songs/tune.cbx", "/songs/tune.cbx"},
         {"/songs/TUNE.CBX", "/songs/TUNE.CBX"},
-        {"/songs/tune.txt", "/songs/tune.txt"},  // the user's own choice of extension
-        {"/my.songs/tune", "/my.songs/tune.cbx"},  // a dot in a folder's name is no extension
-        {"/songs/.tune", "/songs/.tune.cbx"},      // a hidden name has no extension yet
+        {"/songs/tune.txt", "/songs/tune.txt"},   // the user's own choice of extension
+        {"/my.songs/tune", "/my.songs/tune.cbx"}, // a dot in a folder's name is no extension
+        {"/songs/.tune", "/songs/.tune.cbx"},     // a hidden name has no extension yet
         {"tune", "tune.cbx"},
         {"/songs/", "/songs/"},
     };

@@ -39,9 +39,7 @@ Bytes wav(int rate, int millis) {
     for (int i = 0; i < frames; ++i) w.i16(static_cast<std::int16_t>(4000 * std::sin(i * 0.05)));
     return b;
 }
-double msSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 } // namespace
 
 TEST(SdlSoundPlayer, ReturnsWhenTheSoundHasEnded) {
@@ -71,7 +69,7 @@ TEST(SdlSoundPlayer, LongSoundPlaysToItsEnd) {
     constexpr std::uint32_t rate = 128000, bytesPerFrame = 16;
     constexpr std::uint16_t channels = 4;
     constexpr std::uint32_t dataBytes = 4295000 / bytesPerFrame * bytesPerFrame;
-    Bytes b = wavHeader(3, channels, rate, 32, dataBytes);  // 3: IEEE float
+    Bytes b = wavHeader(3, channels, rate, 32, dataBytes); // 3: IEEE float
     b.resize(b.size() + dataBytes, 0);
     const auto file = std::filesystem::temp_directory_path() / "cbx_sdl_long.wav";
     ASSERT_TRUE(writeFileTruncated(file, asChars(b)));

@@ -43,8 +43,9 @@ protected:
     // Runs the program without a display; returns its exit code, keeps its output.
     int run(const std::string &arguments) {
         const fs::path program = fs::path(CBX_APP_DIR) / "preview";
-        const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
-                                    program.string() + "' " + arguments + " >out.txt 2>err.txt";
+        const std::string command = "cd '" + dir_.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + program.string() +
+                                    "' " + arguments + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         out_ = slurp(dir_ / "out.txt");
         err_ = slurp(dir_ / "err.txt");
@@ -139,7 +140,7 @@ TEST_F(PreviewProgram, StartOfTheGameClockIsAChoiceAndTheReportLooksAtEveryStart
     EXPECT_EQ(out_.rfind("# game clock started at 1 (the fixed default;", 0), 0u) << out_;
     // c lasts one tick: whatever the start, the queue runs dry before d and e.
     EXPECT_NE(out_.find("# line 5: silence before it (up to 17 ticks) in every start\n"), std::string::npos) << out_;
-    EXPECT_TRUE(err_.empty()) << err_;  // no sound system was asked for anything
+    EXPECT_TRUE(err_.empty()) << err_; // no sound system was asked for anything
     auto onsets = [this] {
         std::vector<std::int64_t> ticks;
         for (const std::string &l : outLines())
@@ -151,7 +152,8 @@ TEST_F(PreviewProgram, StartOfTheGameClockIsAChoiceAndTheReportLooksAtEveryStart
     const std::pair<const char *, std::int64_t> byStart[] = {{"0", 18}, {"2", 12}, {"5", 6}, {"99", 18}};
     for (auto [start, onset] : byStart) {
         ASSERT_EQ(run(std::string("--report --start ") + start + " preview.tmp"), 0) << err_;
-        EXPECT_NE(out_.find(std::string("# game clock started at ") + start + " (--start)\n"), std::string::npos) << out_;
+        EXPECT_NE(out_.find(std::string("# game clock started at ") + start + " (--start)\n"), std::string::npos)
+            << out_;
         const std::vector<std::int64_t> ticks = onsets();
         ASSERT_EQ(ticks.size(), 3u) << start;
         EXPECT_EQ(ticks[1] - ticks[0], onset) << "start " << start;

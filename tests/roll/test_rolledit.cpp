@@ -24,8 +24,10 @@ std::string heard(const Editor &e) {
     for (const auto &n : music::analyzeSong(program).notes) {
         if (n.note == music::kRestByte) continue;
         if (!out.empty()) out += ' ';
-        if (music::isDrum(n.note)) out += "drum " + std::to_string(n.note - music::kDrumByte);
-        else out += noteName((n.note >> 4) * 12 + (n.note & 15)) + std::to_string(n.note >> 4);
+        if (music::isDrum(n.note))
+            out += "drum " + std::to_string(n.note - music::kDrumByte);
+        else
+            out += noteName((n.note >> 4) * 12 + (n.note & 15)) + std::to_string(n.note >> 4);
     }
     return out;
 }
@@ -35,7 +37,7 @@ struct EditCase {
     Lines lines;
     std::string current;
     std::function<EditOutcome(Editor &)> edit;
-    Lines wantLines;  // empty: the edit is refused and nothing changes
+    Lines wantLines; // empty: the edit is refused and nothing changes
     std::string wantCurrent;
     std::string wantHeard;
     std::vector<NoteRef> wantSelection;
@@ -55,51 +57,165 @@ const std::string kWide = "#PLAY Q--C#I+++++D#Q-----C#I+++++D#Q-----C#I+++++D#";
 
 TEST(RollEdit, TableOfEdits) {
     const EditCase cases[] = {
-        {"semitone up", {"@Music", "#PLAY CDE", "/i"}, "#PLAY ", pitch({{1, 0}}, 1),
-         {"@Music", "#PLAY C#DE", "/i"}, "#PLAY ", "C#3 D3 E3", {{1, 0}}},
-        {"up across the octave", {"@Music", "#PLAY BC"}, "#PLAY ", pitch({{1, 0}}, 1),
-         {"@Music", "#PLAY +C-C"}, "#PLAY ", "C4 C3", {{1, 0}}},
-        {"down across the octave", {"@Music", "#PLAY c+d"}, "#PLAY ", pitch({{1, 0}}, -1),
-         {"@Music", "#PLAY -B++d"}, "#PLAY ", "B2 D4", {{1, 0}}},
-        {"an octave up, two notes", {"@Music", "#PLAY CDxE"}, "#PLAY ", pitch({{1, 1}, {1, 3}}, 12),
-         {"@Music", "#PLAY C+DxE"}, "#PLAY ", "C3 D4 E4", {{1, 1}, {1, 3}}},
+        {"semitone up",
+         {"@Music", "#PLAY CDE", "/i"},
+         "#PLAY ",
+         pitch({{1, 0}}, 1),
+         {"@Music", "#PLAY C#DE", "/i"},
+         "#PLAY ",
+         "C#3 D3 E3",
+         {{1, 0}}},
+        {"up across the octave",
+         {"@Music", "#PLAY BC"},
+         "#PLAY ",
+         pitch({{1, 0}}, 1),
+         {"@Music", "#PLAY +C-C"},
+         "#PLAY ",
+         "C4 C3",
+         {{1, 0}}},
+        {"down across the octave",
+         {"@Music", "#PLAY c+d"},
+         "#PLAY ",
+         pitch({{1, 0}}, -1),
+         {"@Music", "#PLAY -B++d"},
+         "#PLAY ",
+         "B2 D4",
+         {{1, 0}}},
+        {"an octave up, two notes",
+         {"@Music", "#PLAY CDxE"},
+         "#PLAY ",
+         pitch({{1, 1}, {1, 3}}, 12),
+         {"@Music", "#PLAY C+DxE"},
+         "#PLAY ",
+         "C3 D4 E4",
+         {{1, 1}, {1, 3}}},
         {"above ZZT's range", {"@Music", "#PLAY +++B"}, "#PLAY ", pitch({{1, 0}}, 1), {}, "", "B6", {}},
         {"below ZZT's range", {"@Music", "#PLAY --C"}, "#PLAY ", pitch({{1, 0}}, -1), {}, "", "C1", {}},
-        {"a drum keeps its pitch", {"@Music", "#PLAY 4C"}, "#PLAY ", pitch({{1, 0}, {1, 1}}, 2),
-         {"@Music", "#PLAY 4D"}, "#PLAY ", "drum 4 D3", {{1, 0}, {1, 1}}},
-        {"duration with the tempo rests", {"@Music", "#PLAY CxxxD"}, "#PLAY ", length({{1, 0}}, 'Q'),
-         {"@Music", "#PLAY QCxxxTD"}, "#PLAY ", "C3 D3", {{1, 0}}},
-        {"dot", {"@Music", "#PLAY QCD"}, "#PLAY ", [](Editor &e) { return toggleDot(e, {{1, 0}}); },
-         {"@Music", "#PLAY Q.CQD"}, "#PLAY ", "C3 D3", {{1, 0}}},
-        {"dot off", {"@Music", "#PLAY Q.CD"}, "#PLAY ", [](Editor &e) { return toggleDot(e, {{1, 1}}); },
-         {"@Music", "#PLAY Q.CQD"}, "#PLAY ", "C3 D3", {{1, 1}}},
-        {"triplet", {"@Music", "#PLAY ICD"}, "#PLAY ", [](Editor &e) { return toggleTriplet(e, {{1, 1}}); },
-         {"@Music", "#PLAY ICI3D"}, "#PLAY ", "C3 D3", {{1, 1}}},
-        {"delete the first of a statement", {"@Music", "#PLAY CxxDxxE"}, "#PLAY ",
-         [](Editor &e) { return deleteNotes(e, {{1, 0}}, NoteRef{1, 3}); },
-         {"@Music", "#PLAY DxxE"}, "#PLAY ", "D3 E3", {{1, 0}}},
-        {"delete the last of a statement", {"@Music", "#PLAY CxxDxxE", "#PLAY F"}, "#PLAY ",
-         [](Editor &e) { return deleteNotes(e, {{1, 6}}, NoteRef{2, 0}); },
-         {"@Music", "#PLAY CxxDxx", "#PLAY F"}, "#PLAY ", "C3 D3 F3", {{2, 0}}},
-        {"delete the only note of a line", {"@Music", "#PLAY Cxx", "/i", "#PLAY D"}, "#PLAY ",
-         [](Editor &e) { return deleteNotes(e, {{1, 0}}, NoteRef{3, 0}); },
-         {"@Music", "/i", "#PLAY D"}, "#PLAY ", "D3", {{2, 0}}},
-        {"delete the only note of the current line", {"@Music", "#PLAY D"}, "#PLAY +C",
-         [](Editor &e) { return deleteNotes(e, {{C, 0}}, NoteRef{1, 0}); },
-         {"@Music", "#PLAY D"}, "#PLAY ", "D3", {{1, 0}}},
-        {"insert after a note and its rests", {"@Music", "#PLAY CxxxE"}, "#PLAY ",
-         [](Editor &e) { return insertSounds(e, {{1, 0}, true}, keyNote(e, 4 * 12 + 2)); },
-         {"@Music", "#PLAY Cxxx+Dxxx-E"}, "#PLAY ", "C3 D4 E3", {{1, 4}}},
-        {"insert before a note", {"@Music", "#PLAY IE"}, "#PLAY Q",
-         [](Editor &e) { return insertSounds(e, {{1, 0}, false}, keyNote(e, 36)); },
-         {"@Music", "#PLAY QCxxxIE"}, "#PLAY Q", "C3 E3", {{1, 0}}},
-        {"paste across lines", {"@Music", "#PLAY ICxx", "/i", "#PLAY Q+D"}, "#PLAY E",
-         [](Editor &e) { return insertSounds(e, {{C, 0}, true}, copySounds(e, {{3, 0}, {1, 0}})); },
-         {"@Music", "#PLAY ICxx", "/i", "#PLAY Q+D"}, "#PLAY EICxxQ+D", "C3 D4 E3 C3 D4", {{C, 1}, {C, 4}}},
+        {"a drum keeps its pitch",
+         {"@Music", "#PLAY 4C"},
+         "#PLAY ",
+         pitch({{1, 0}, {1, 1}}, 2),
+         {"@Music", "#PLAY 4D"},
+         "#PLAY ",
+         "drum 4 D3",
+         {{1, 0}, {1, 1}}},
+        {"duration with the tempo rests",
+         {"@Music", "#PLAY CxxxD"},
+         "#PLAY ",
+         length({{1, 0}}, 'Q'),
+         {"@Music", "#PLAY QCxxxTD"},
+         "#PLAY ",
+         "C3 D3",
+         {{1, 0}}},
+        {"dot",
+         {"@Music", "#PLAY QCD"},
+         "#PLAY ",
+         [](Editor &e) {
+             return toggleDot(e, {{1, 0}});
+         },
+         {"@Music", "#PLAY Q.CQD"},
+         "#PLAY ",
+         "C3 D3",
+         {{1, 0}}},
+        {"dot off",
+         {"@Music", "#PLAY Q.CD"},
+         "#PLAY ",
+         [](Editor &e) {
+             return toggleDot(e, {{1, 1}});
+         },
+         {"@Music", "#PLAY Q.CQD"},
+         "#PLAY ",
+         "C3 D3",
+         {{1, 1}}},
+        {"triplet",
+         {"@Music", "#PLAY ICD"},
+         "#PLAY ",
+         [](Editor &e) {
+             return toggleTriplet(e, {{1, 1}});
+         },
+         {"@Music", "#PLAY ICI3D"},
+         "#PLAY ",
+         "C3 D3",
+         {{1, 1}}},
+        {"delete the first of a statement",
+         {"@Music", "#PLAY CxxDxxE"},
+         "#PLAY ",
+         [](Editor &e) {
+             return deleteNotes(e, {{1, 0}}, NoteRef{1, 3});
+         },
+         {"@Music", "#PLAY DxxE"},
+         "#PLAY ",
+         "D3 E3",
+         {{1, 0}}},
+        {"delete the last of a statement",
+         {"@Music", "#PLAY CxxDxxE", "#PLAY F"},
+         "#PLAY ",
+         [](Editor &e) {
+             return deleteNotes(e, {{1, 6}}, NoteRef{2, 0});
+         },
+         {"@Music", "#PLAY CxxDxx", "#PLAY F"},
+         "#PLAY ",
+         "C3 D3 F3",
+         {{2, 0}}},
+        {"delete the only note of a line",
+         {"@Music", "#PLAY Cxx", "/i", "#PLAY D"},
+         "#PLAY ",
+         [](Editor &e) {
+             return deleteNotes(e, {{1, 0}}, NoteRef{3, 0});
+         },
+         {"@Music", "/i", "#PLAY D"},
+         "#PLAY ",
+         "D3",
+         {{2, 0}}},
+        {"delete the only note of the current line",
+         {"@Music", "#PLAY D"},
+         "#PLAY +C",
+         [](Editor &e) {
+             return deleteNotes(e, {{C, 0}}, NoteRef{1, 0});
+         },
+         {"@Music", "#PLAY D"},
+         "#PLAY ",
+         "D3",
+         {{1, 0}}},
+        {"insert after a note and its rests",
+         {"@Music", "#PLAY CxxxE"},
+         "#PLAY ",
+         [](Editor &e) {
+             return insertSounds(e, {{1, 0}, true}, keyNote(e, 4 * 12 + 2));
+         },
+         {"@Music", "#PLAY Cxxx+Dxxx-E"},
+         "#PLAY ",
+         "C3 D4 E3",
+         {{1, 4}}},
+        {"insert before a note",
+         {"@Music", "#PLAY IE"},
+         "#PLAY Q",
+         [](Editor &e) {
+             return insertSounds(e, {{1, 0}, false}, keyNote(e, 36));
+         },
+         {"@Music", "#PLAY QCxxxIE"},
+         "#PLAY Q",
+         "C3 E3",
+         {{1, 0}}},
+        {"paste across lines",
+         {"@Music", "#PLAY ICxx", "/i", "#PLAY Q+D"},
+         "#PLAY E",
+         [](Editor &e) {
+             return insertSounds(e, {{C, 0}, true}, copySounds(e, {{3, 0}, {1, 0}}));
+         },
+         {"@Music", "#PLAY ICxx", "/i", "#PLAY Q+D"},
+         "#PLAY EICxxQ+D",
+         "C3 D4 E3 C3 D4",
+         {{C, 1}, {C, 4}}},
         // Past the room a line may have, the statement goes on in a #PLAY line of its own.
-        {"a line at the room limit", {"@Music", "#PLAY " + std::string(42, 'C'), "/i"}, "#PLAY ",
-         [](Editor &e) { return insertSounds(e, {{1, 0}, true}, copySounds(e, {{1, 1}})); },
-         {"@Music", "#PLAY " + std::string(42, 'C'), "#PLAY C", "/i"}, "#PLAY ",
+        {"a line at the room limit",
+         {"@Music", "#PLAY " + std::string(42, 'C'), "/i"},
+         "#PLAY ",
+         [](Editor &e) {
+             return insertSounds(e, {{1, 0}, true}, copySounds(e, {{1, 1}}));
+         },
+         {"@Music", "#PLAY " + std::string(42, 'C'), "#PLAY C", "/i"},
+         "#PLAY ",
          "C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 "
          "C3 C3 C3 C3 C3 C3 C3 C3 C3",
          {{1, 1}}},

@@ -48,8 +48,8 @@ TEST(RollSong, BarsAreTheEnginesEvents) {
             for (const auto &n : a.notes) {
                 if (n.note == music::kRestByte) continue;
                 const bool drum = music::isDrum(n.note);
-                heard.emplace_back(n.tick, n.ticks, drum ? n.note - music::kDrumByte : (n.note >> 4) * 12 + (n.note & 15),
-                                   drum);
+                heard.emplace_back(n.tick, n.ticks,
+                                   drum ? n.note - music::kDrumByte : (n.note >> 4) * 12 + (n.note & 15), drum);
             }
             std::size_t ghosts = 0;
             for (const Bar &b : r.bars) {
@@ -82,15 +82,18 @@ TEST(RollSong, BarsAreTheEnginesEvents) {
             }
             for (const LineMark &m : r.marks) {
                 const int line = m.line == kCurrentLine ? current : m.line;
-                const auto it = std::find_if(a.notes.begin(), a.notes.end(), [&](const auto &n) { return n.line == line; });
-                const auto drop = std::find_if(a.drops.begin(), a.drops.end(), [&](const auto &d) { return d.line == line; });
+                const auto it =
+                    std::find_if(a.notes.begin(), a.notes.end(), [&](const auto &n) { return n.line == line; });
+                const auto drop =
+                    std::find_if(a.drops.begin(), a.drops.end(), [&](const auto &d) { return d.line == line; });
                 const std::int64_t want = it != a.notes.end() ? it->tick : drop->tick;
                 EXPECT_EQ(m.tick, want) << "line " << m.line;
             }
         }
     }
     const RollSong drop = buildRoll(kSongs[3].lines, kSongs[3].current, 1);
-    EXPECT_TRUE(std::any_of(drop.bars.begin(), drop.bars.end(), [](const Bar &b) { return b.ghost && b.ref.line == 3; }));
+    EXPECT_TRUE(
+        std::any_of(drop.bars.begin(), drop.bars.end(), [](const Bar &b) { return b.ghost && b.ref.line == 3; }));
     EXPECT_FALSE(buildRoll(kSongs[4].lines, kSongs[4].current, 1).gaps.empty());
 }
 
@@ -150,7 +153,7 @@ TEST(RollSelection, KeyboardWalkAndDescription) {
     s.next(r);
     s.next(r);
     EXPECT_EQ(s.description(r), "drum 4, sixteenth, current line");
-    s.next(r);  // stays on the last
+    s.next(r); // stays on the last
     EXPECT_EQ(s.focus(), (NoteRef{kCurrentLine, 0}));
     s.first(r);
     EXPECT_EQ(s.focus(), (NoteRef{1, 0}));

@@ -26,8 +26,13 @@ namespace cbx::test {
 class NoShell : public Shell {
 public:
     bool open(const std::string &) override { return true; }
-    bool startDetached(const std::string &, const std::vector<std::string> &, const std::string &) override { return true; }
-    std::unique_ptr<Process> start(const std::string &, const std::vector<std::string> &, const std::string &) override { return nullptr; }
+    bool startDetached(const std::string &, const std::vector<std::string> &, const std::string &) override {
+        return true;
+    }
+    std::unique_ptr<Process> start(const std::string &, const std::vector<std::string> &,
+                                   const std::string &) override {
+        return nullptr;
+    }
 };
 
 class NoDialogs : public Dialogs {
@@ -45,12 +50,12 @@ public:
 class FakeSound : public SoundPlayer {
 public:
     std::vector<std::string> played;
-    std::function<void(const std::string &)> onPlay;  // runs while the "sound" plays
+    std::function<void(const std::string &)> onPlay; // runs while the "sound" plays
     void playSync(const std::string &path) override {
         played.push_back(path);
         if (onPlay) onPlay(path);
     }
-    std::vector<std::string> started;  // sounds started and left to play
+    std::vector<std::string> started; // sounds started and left to play
     void playAsync(const std::string &path) override { started.push_back(path); }
 };
 
@@ -61,7 +66,7 @@ public:
     explicit FakeAudioOutput(bool works = true) : works_(works) {}
     std::int64_t heard = 0, handed = 0;
     bool stopped = false;
-    std::function<void()> onFirstSamples;  // runs when the first samples arrive
+    std::function<void()> onFirstSamples; // runs when the first samples arrive
 
     Status start() override { return works_ ? Status() : Status::failure("no device here"); }
     void write(const std::int16_t *, std::size_t count) override {
@@ -84,15 +89,15 @@ struct Message {
 // counted, so a test can tell it was never asked anything it did not expect.
 class FakeDialogs : public Dialogs {
 public:
-    std::deque<std::optional<std::string>> files;  // answers of chooseFile (nullopt: Cancel)
-    std::deque<int> answers;                       // answers of question (1 OK, 2 Cancel)
-    std::deque<int> choices;                       // answers of choose (the button's index)
+    std::deque<std::optional<std::string>> files; // answers of chooseFile (nullopt: Cancel)
+    std::deque<int> answers;                      // answers of question (1 OK, 2 Cancel)
+    std::deque<int> choices;                      // answers of choose (the button's index)
 
     std::vector<FileDialogRequest> fileRequests;
     std::vector<Message> questions, messages, choiceQuestions;
     std::vector<std::vector<std::string>> choiceButtons;
     int unscriptedFiles = 0, unscriptedQuestions = 0;
-    std::function<void(const std::string &, const std::string &)> onMessage;  // runs before OK
+    std::function<void(const std::string &, const std::string &)> onMessage; // runs before OK
 
     std::optional<std::string> chooseFile(const FileDialogRequest &request) override {
         fileRequests.push_back(request);
@@ -168,7 +173,7 @@ public:
     std::vector<std::string> opened;
     std::vector<Start> detached, started;
     bool canStart = true;
-    bool canOpen = true;  // false: nothing on the system shows documents
+    bool canOpen = true; // false: nothing on the system shows documents
     int pollsUntilDone = 0;
     int exitCode = 0;
     std::function<void()> run;

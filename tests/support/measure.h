@@ -12,7 +12,7 @@
 namespace cbx::test {
 
 struct Segment {
-    std::size_t begin = 0, end = 0;  // samples
+    std::size_t begin = 0, end = 0; // samples
     double ticks() const { return static_cast<double>(end - begin) / music::kSamplesPerTick; }
 };
 
@@ -59,7 +59,8 @@ inline double magnitudeAt(const std::vector<std::int16_t> &s, Segment seg, doubl
     const std::size_t n = seg.end - seg.begin;
     for (std::size_t i = 0; i < n; ++i) {
         // Hann window against leakage from the segment's edges.
-        const double win = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
+        const double win =
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
         const double v = s[seg.begin + i] / 32768.0 * win;
         re += v * std::cos(w * static_cast<double>(i));
         im -= v * std::sin(w * static_cast<double>(i));

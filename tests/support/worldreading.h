@@ -18,7 +18,7 @@ struct PlainProgram {
 
 struct PlainWorld {
     int boards = 0;
-    std::vector<PlainProgram> programs;  // own programs of objects and scrolls, in file order
+    std::vector<PlainProgram> programs; // own programs of objects and scrolls, in file order
     int lines() const {
         int n = 0;
         for (const auto &p : programs) n += static_cast<int>(p.lines.size());
@@ -47,7 +47,8 @@ inline PlainWorld plainReading(const Bytes &d) {
         p += 2;
         for (int e = 0; e < elements; ++e) {
             const int x = d.at(p), y = d.at(p + 1), length = i16(p + 23);
-            const int tile = (x >= 1 && x <= 60 && y >= 1 && y <= 25) ? tiles[static_cast<std::size_t>((y - 1) * 60 + x - 1)] : -1;
+            const int tile =
+                (x >= 1 && x <= 60 && y >= 1 && y <= 25) ? tiles[static_cast<std::size_t>((y - 1) * 60 + x - 1)] : -1;
             if (length > 0 && (tile == 36 || tile == 10)) {
                 PlainProgram prog{b, e, tile == 10, {}};
                 std::string line;

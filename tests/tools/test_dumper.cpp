@@ -22,8 +22,8 @@ using namespace cbx;
 using namespace cbx::zzt;
 using cbx::test::fixture;
 using cbx::test::fixturePath;
-using cbx::test::statusElement;
 using cbx::test::items;
+using cbx::test::statusElement;
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,17 +34,16 @@ std::vector<Board> smallWorld() {
     title.setTile(10, 5, {element::Object, 0x0F});
     title.setTile(11, 5, {element::Object, 0x0E});
     title.setTile(20, 20, {element::Scroll, 0x0F});
-    title.elements = {statusElement(30, 12, ""),
-                      statusElement(10, 5, "@Music\r#play cde, \"x\"\r\r  lead\rtrail \r"),
-                      statusElement(11, 5, "", -1),
-                      statusElement(2, 2, "x\r"),  // code on an empty tile
-                      statusElement(20, 20, "Hello\r#PLAY g\rprograms!\rObject here\rEND OBJECT\rboard header\r"
-                                      "object, lower case\rObjec")};
+    title.elements = {statusElement(30, 12, ""), statusElement(10, 5, "@Music\r#play cde, \"x\"\r\r  lead\rtrail \r"),
+                      statusElement(11, 5, "", -1), statusElement(2, 2, "x\r"), // code on an empty tile
+                      statusElement(20, 20,
+                                    "Hello\r#PLAY g\rprograms!\rObject here\rEND OBJECT\rboard header\r"
+                                    "object, lower case\rObjec")};
     Board hall;
     hall.name = "Hall, east";
     hall.setTile(30, 12, {element::Player, 0x1F});
     hall.setTile(5, 5, {element::Object, 0x0F});
-    hall.elements = {statusElement(30, 12, ""), statusElement(5, 5, "", -1)};  // bound to itself
+    hall.elements = {statusElement(30, 12, ""), statusElement(5, 5, "", -1)}; // bound to itself
     return {title, hall};
 }
 
@@ -67,8 +66,8 @@ Board crowdedBoard() {
 #ifndef _WIN32
 // Runs the built zztff in `dir` and gives its exit code.
 int runZztff(const fs::path &dir, const std::string &args) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" + std::string(CBX_APP_DIR) + "/zztff' " + args +
-                            " 2>zztff.err";
+    const std::string cmd =
+        "cd '" + dir.string() + "' && '" + std::string(CBX_APP_DIR) + "/zztff' " + args + " 2>zztff.err";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -78,37 +77,36 @@ int runZztff(const fs::path &dir, const std::string &args) {
 TEST(WorldDumper, SmallWorldDumpsAsExpected) {
     const WorldDump d = dumpWorld(encodeWorld("Small", smallWorld()));
     ASSERT_TRUE(d.readable);
-    EXPECT_EQ(dumpText(d),
-              "world: Small (2 boards)\r\n"
-              "board header 0: Title\r\n"
-              "Object 1: object on board 0 at x 10 y 5\r\n"
-              "program: 5 lines\r\n"
-              "@Music\r\n"
-              "\"#play cde, \"\"x\"\"\"\r\n"
-              "\"\"\r\n"
-              "\"  lead\"\r\n"
-              "\"trail \"\r\n"
-              "end object\r\n"
-              "bound 2: object on board 0 at x 11 y 5 uses the program of element 1\r\n"
-              "Object 4: scroll on board 0 at x 20 y 20\r\n"
-              "program: 8 lines\r\n"
-              "Hello\r\n"
-              "#PLAY g\r\n"
-              "\"programs!\"\r\n"
-              "\"Object here\"\r\n"
-              "\"END OBJECT\"\r\n"
-              "\"board header\"\r\n"
-              "\"object, lower case\"\r\n"
-              "Objec\r\n"
-              "end object\r\n"
-              "\"board header 1: Hall, east\"\r\n");
+    EXPECT_EQ(dumpText(d), "world: Small (2 boards)\r\n"
+                           "board header 0: Title\r\n"
+                           "Object 1: object on board 0 at x 10 y 5\r\n"
+                           "program: 5 lines\r\n"
+                           "@Music\r\n"
+                           "\"#play cde, \"\"x\"\"\"\r\n"
+                           "\"\"\r\n"
+                           "\"  lead\"\r\n"
+                           "\"trail \"\r\n"
+                           "end object\r\n"
+                           "bound 2: object on board 0 at x 11 y 5 uses the program of element 1\r\n"
+                           "Object 4: scroll on board 0 at x 20 y 20\r\n"
+                           "program: 8 lines\r\n"
+                           "Hello\r\n"
+                           "#PLAY g\r\n"
+                           "\"programs!\"\r\n"
+                           "\"Object here\"\r\n"
+                           "\"END OBJECT\"\r\n"
+                           "\"board header\"\r\n"
+                           "\"object, lower case\"\r\n"
+                           "Objec\r\n"
+                           "end object\r\n"
+                           "\"board header 1: Hall, east\"\r\n");
     EXPECT_EQ(d.boards, 2);
     EXPECT_EQ(d.programs, 2);
     EXPECT_EQ(d.lines, 13);
     EXPECT_EQ(d.skipped, std::vector<std::string>{
                              "board 1, element 1 (object) is bound to element 1, which gives it no program: skipped"});
-    EXPECT_EQ(d.notes, std::vector<std::string>{
-                           "board 0, element 3 has a program but stands on no object or scroll: ignored"});
+    EXPECT_EQ(d.notes,
+              std::vector<std::string>{"board 0, element 3 has a program but stands on no object or scroll: ignored"});
 }
 
 // The contract between the two programs: what the dumper writes, the ripper reads back
@@ -171,7 +169,10 @@ TEST(WorldDumper, TooManyStatusElementsLoseNothing) {
 }
 
 TEST(WorldDumper, RealWorldsWhole) {
-    struct Case { const char *file; int boards, objects, scrolls, objectsWithPlay, scrollsWithPlay; };
+    struct Case {
+        const char *file;
+        int boards, objects, scrolls, objectsWithPlay, scrollsWithPlay;
+    };
     // Figures of the fixtures' description where it gives them (TOWN: 34 boards, 64 objects
     // with code, 20 of them with a line beginning "#play"), the rest from the plain reading.
     const Case cases[] = {{"worlds/TOWN.ZZT", 34, 64, 3, 20, 1},
@@ -218,7 +219,9 @@ TEST(WorldDumper, RealWorldsWhole) {
                 ASSERT_LT(program, plain.programs.size());
                 const auto &p = plain.programs[program++];
                 EXPECT_EQ(p.board, board);
-                EXPECT_EQ(it.rfind("Object " + std::to_string(p.element) + ": " + (p.scroll ? "scroll" : "object"), 0), 0u) << it;
+                EXPECT_EQ(it.rfind("Object " + std::to_string(p.element) + ": " + (p.scroll ? "scroll" : "object"), 0),
+                          0u)
+                    << it;
                 ASSERT_LT(at + 2 + p.lines.size(), all.size());
                 EXPECT_EQ(all[at + 1], "program: " + std::to_string(p.lines.size()) + " lines");
                 const std::vector<std::string> lines(all.begin() + static_cast<long>(at) + 2,
@@ -234,7 +237,11 @@ TEST(WorldDumper, RealWorldsWhole) {
 }
 
 TEST(WorldDumper, DamagedFilesDumpWhatCanBeRead) {
-    struct Case { const char *file; bool skips; int programs; };
+    struct Case {
+        const char *file;
+        bool skips;
+        int programs;
+    };
     const Case cases[] = {{"damaged/CR15.ZZT", true, 5},     {"damaged/CR10.ZZT", false, 0},
                           {"damaged/SELFBND.ZZT", false, 1}, {"damaged/LONGLINE.ZZT", false, 1},
                           {"damaged/PLAY1.ZZT", false, 1},   {"damaged/PLAY2.ZZT", false, 1}};
@@ -324,10 +331,13 @@ TEST(Zztff, EndlessHugeOrOddInputGetsAMessage) {
     {
         std::ofstream sparse(dir / "huge.zzt", std::ios::binary);
         sparse.seekp(static_cast<std::streamoff>(zzt::kMaxWorldBytes));
-        sparse.put('\0');  // one byte over the limit
+        sparse.put('\0'); // one byte over the limit
     }
     fs::create_directory(dir / "folder.zzt");
-    struct Case { std::string command; const char *says; };
+    struct Case {
+        std::string command;
+        const char *says;
+    };
     std::vector<Case> cases = {
         {"huge.zzt out.txt", "larger than 8 MiB"},
         {"folder.zzt out.txt", "is a directory"},
@@ -344,7 +354,9 @@ TEST(Zztff, EndlessHugeOrOddInputGetsAMessage) {
     }
     // A pipe that keeps coming: the shell's writer stops when zztff has had enough.
     EXPECT_EQ(std::system(("cd '" + dir.path().string() + "' && yes | '" + std::string(CBX_APP_DIR) +
-                           "/zztff' /dev/stdin out.txt 2>zztff.err").c_str()) != 0, true);
+                           "/zztff' /dev/stdin out.txt 2>zztff.err")
+                              .c_str()) != 0,
+              true);
     EXPECT_NE(std::string(asChars(test::readBytes(dir / "zztff.err"))).find("larger than 8 MiB"), std::string::npos);
 }
 #endif

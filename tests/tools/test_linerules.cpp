@@ -19,22 +19,30 @@ const ToolButton &tool(const char *caption) {
 }
 std::string refusal(int n, bool idle = false) {
     return std::string("A line of code can't exceed 40 characters. Your line ") +
-           (idle ? "contains " : "already contains ") + std::to_string(n) +
-           " characters. This action was ignored.";
+           (idle ? "contains " : "already contains ") + std::to_string(n) + " characters. This action was ignored.";
 }
 } // namespace
 
 TEST(ToolButtons, TableInRowsOfFive) {
-    struct Row { const char *name, *caption, *text; bool before; };
-    const Row rows[] = {
-        {"Command5", "#Play", "#PLAY ", true},     {"Command6", "Comment", "' ", true},
-        {"Command7", "Idle", "/i", false},         {"Command8", "Label", ":", true},
-        {"Command9", "#Send", "#SEND ", false},    {"Command10", "#Set", "#SET ", false},
-        {"Command11", "#Clear", "#CLEAR ", false}, {"Command12", "#If", "#IF ", true},
-        {"Command13", "#Cycle", "#CYCLE ", true},  {"Command14", "#End", "#END", false},
-        {"Command15", "Restart", "#RESTART", false}, {"Command16", "#Zap", "#ZAP ", false},
-        {"Command17", "#Restore", "#RESTORE ", false}, {"Command18", "#Lock", "#LOCK", false},
-        {"Command19", "#Unlock", "#UNLOCK", false}};
+    struct Row {
+        const char *name, *caption, *text;
+        bool before;
+    };
+    const Row rows[] = {{"Command5", "#Play", "#PLAY ", true},
+                        {"Command6", "Comment", "' ", true},
+                        {"Command7", "Idle", "/i", false},
+                        {"Command8", "Label", ":", true},
+                        {"Command9", "#Send", "#SEND ", false},
+                        {"Command10", "#Set", "#SET ", false},
+                        {"Command11", "#Clear", "#CLEAR ", false},
+                        {"Command12", "#If", "#IF ", true},
+                        {"Command13", "#Cycle", "#CYCLE ", true},
+                        {"Command14", "#End", "#END", false},
+                        {"Command15", "Restart", "#RESTART", false},
+                        {"Command16", "#Zap", "#ZAP ", false},
+                        {"Command17", "#Restore", "#RESTORE ", false},
+                        {"Command18", "#Lock", "#LOCK", false},
+                        {"Command19", "#Unlock", "#UNLOCK", false}};
     ASSERT_EQ(kToolButtons.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].name);
@@ -50,7 +58,12 @@ TEST(ToolButtons, TableInRowsOfFive) {
 }
 
 TEST(ToolButtons, FortyCharacterRule) {
-    struct Case { const char *caption; std::size_t length; bool accepted; std::string message; };
+    struct Case {
+        const char *caption;
+        std::size_t length;
+        bool accepted;
+        std::string message;
+    };
     const Case cases[] = {
         {"#Play", 0, true, ""},
         {"#Play", 34, true, ""},
@@ -83,7 +96,10 @@ TEST(ToolButtons, FortyCharacterRule) {
 }
 
 TEST(LineGenerator, SentencesWithoutJumps) {
-    struct Case { const char *sentence; std::string line; };
+    struct Case {
+        const char *sentence;
+        std::string line;
+    };
     const Case cases[] = {
         {"", "#PLAY a"},
         {"cab", "#PLAY cab"},
@@ -107,20 +123,23 @@ TEST(LineGenerator, SentencesWithoutJumps) {
 }
 
 TEST(LineGenerator, OctaveJumps) {
-    struct Case { const char *sentence; std::vector<float> draws; std::string line; };
+    struct Case {
+        const char *sentence;
+        std::vector<float> draws;
+        std::string line;
+    };
     const Case cases[] = {
-        {"1", {0.5f}, "#PLAY 1a"},      // jump 0 keeps a digit
-        {" ", {0.5f}, "#PLAY xa"},      // and turns a blank into a rest
-        {"R", {0.5f}, "#PLAY ra"},      // lower case, like every other letter
-        {"r", {0.9f}, "#PLAY ++a"},     // +2
-        {"z", {0.7f}, "#PLAY +a"},      // +1
-        {"x", {0.3f}, "#PLAY +a"},      // -1: "+a", which ends with a
-        {"?", {0.0f}, "#PLAY ++a"},     // -2
-        {"!", {0.2f}, "#PLAY +a"},      // 0.2 * 5 - 2 = -1 exactly in single precision
-        {"!", {0.4f}, "#PLAY !a"},      // 0.4 * 5 - 2 = 0
-        {"!", {0.39f}, "#PLAY +a"},     // just below 0
-        {"!", {0.9999999f}, "#PLAY ++a"},
-        {"1 2", {0.5f, 0.9f, 0.0f}, "#PLAY 1++++a"},
+        {"1", {0.5f}, "#PLAY 1a"},  // jump 0 keeps a digit
+        {" ", {0.5f}, "#PLAY xa"},  // and turns a blank into a rest
+        {"R", {0.5f}, "#PLAY ra"},  // lower case, like every other letter
+        {"r", {0.9f}, "#PLAY ++a"}, // +2
+        {"z", {0.7f}, "#PLAY +a"},  // +1
+        {"x", {0.3f}, "#PLAY +a"},  // -1: "+a", which ends with a
+        {"?", {0.0f}, "#PLAY ++a"}, // -2
+        {"!", {0.2f}, "#PLAY +a"},  // 0.2 * 5 - 2 = -1 exactly in single precision
+        {"!", {0.4f}, "#PLAY !a"},  // 0.4 * 5 - 2 = 0
+        {"!", {0.39f}, "#PLAY +a"}, // just below 0
+        {"!", {0.9999999f}, "#PLAY ++a"}, {"1 2", {0.5f, 0.9f, 0.0f}, "#PLAY 1++++a"},
     };
     for (const Case &c : cases) {
         test::FixedRandom rng(c.draws);

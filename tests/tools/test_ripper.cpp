@@ -30,7 +30,11 @@ std::vector<Lines> scan(const Lines &dumpItems) {
 } // namespace
 
 TEST(DumpReading, DelimitedItems) {
-    struct Case { const char *name; std::string text; Lines expected; };
+    struct Case {
+        const char *name;
+        std::string text;
+        Lines expected;
+    };
     const Case cases[] = {
         {"unquoted commas split", "#play cde, fga\r\n", {"#play cde", "fga"}},
         {"quoted keeps the comma", "\"#play cde, fga\"\r\n", {"#play cde, fga"}},
@@ -59,8 +63,8 @@ TEST(DumpReading, DelimitedItems) {
 }
 
 TEST(DumpReading, QuotedItemsComeBackWhole) {
-    const Lines lines = {"",  "plain", "a, b", "\"quoted\"", "\"", " lead", "trail ", "\tt",
-                         "a\nb", "x\"\"y", ",", "Object", "  \"  ,  \"  "};
+    const Lines lines = {"",    "plain", "a, b",   "\"quoted\"", "\"",     " lead",        "trail ",
+                         "\tt", "a\nb",  "x\"\"y", ",",          "Object", "  \"  ,  \"  "};
     std::string dump;
     for (const auto &l : lines) dump += quoteItem(l) + "\r\n";
     EXPECT_EQ(items(dump), lines);
@@ -71,25 +75,33 @@ TEST(DumpReading, QuotedItemsComeBackWhole) {
 }
 
 TEST(RipScanning, ProgramsAndTheirEnds) {
-    struct Case { const char *name; Lines dump; std::vector<Lines> saved; };
+    struct Case {
+        const char *name;
+        Lines dump;
+        std::vector<Lines> saved;
+    };
     const Case cases[] = {
         {"Object closes", {"program", "@m", "#PLAY cde", "Object 2"}, {{"@m", "#PLAY cde"}}},
         {"end object closes", {"Program x", "#play c", "end object"}, {{"#play c"}}},
         {"END OBJECT closes", {"PROGRAM", "#play c", "END OBJECT now"}, {{"#play c"}}},
         {"board header closes", {"program", "#play c", "board header 3"}, {{"#play c"}}},
         {"BOARD HEADER closes", {"program", "#play c", "BOARD HEADER"}, {{"#play c"}}},
-        {"lower-case object is a line", {"program", "object here", "#play c", "OBJECT", "end object"},
+        {"lower-case object is a line",
+         {"program", "object here", "#play c", "OBJECT", "end object"},
          {{"object here", "#play c", "OBJECT"}}},
-        {"program inside a program is dropped", {"program", "#play c", "programs rule", "d", "end object"},
+        {"program inside a program is dropped",
+         {"program", "#play c", "programs rule", "d", "end object"},
          {{"#play c", "d"}}},
         {"no #play at a line's start", {"program", "say #play c", " #play c", "end object"}, {}},
         {"#play anywhere in the lines", {"program", "@x", "/i", "#PlAy c", "end object"}, {{"@x", "/i", "#PlAy c"}}},
         {"#play without notes", {"program", "#play", "end object"}, {{"#play"}}},
-        {"items outside programs ignored", {"#play c", "Object 1", "end object", "program", "#play d", "end object"},
+        {"items outside programs ignored",
+         {"#play c", "Object 1", "end object", "program", "#play d", "end object"},
          {{"#play d"}}},
         {"closing item is not collected", {"program", "#play c", "Object", "#play e", "end object"}, {{"#play c"}}},
         {"still open at the end", {"program", "#play c"}, {}},
-        {"two programs", {"program", "#play a", "end object", "program", "#play b", "end object"},
+        {"two programs",
+         {"program", "#play a", "end object", "program", "#play b", "end object"},
          {{"#play a"}, {"#play b"}}},
         {"shorter than the word", {"program", "#pla", "end object", "progra", "#play x", "end object"}, {}},
         {"Objec does not close", {"program", "#play c", "Objec", "end object"}, {{"#play c", "Objec"}}},
@@ -122,9 +134,9 @@ TEST(RipScanning, NameCounter) {
     for (int i = 0; i < 37; ++i) stems.push_back(counter.next(text));
     EXPECT_EQ(stems[0], "game1");
     EXPECT_EQ(stems[8], "game9");
-    EXPECT_EQ(stems[9], "gameA");    // the 10th
-    EXPECT_EQ(stems[34], "gameZ");   // the 35th
-    EXPECT_EQ(stems[35], "game21");  // the 36th: the stem is one "2" longer
+    EXPECT_EQ(stems[9], "gameA");   // the 10th
+    EXPECT_EQ(stems[34], "gameZ");  // the 35th
+    EXPECT_EQ(stems[35], "game21"); // the 36th: the stem is one "2" longer
     EXPECT_EQ(stems[36], "game22");
     EXPECT_EQ(text, "game2");
     for (int i = 0; i < 32; ++i) counter.next(text);
@@ -134,12 +146,15 @@ TEST(RipScanning, NameCounter) {
 
 // A second rip under a used name goes on after the last name there.
 TEST(RipScanning, NumberingGoesOnAfterEarlierRips) {
-    struct Case { const char *file; std::optional<std::size_t> position; };
+    struct Case {
+        const char *file;
+        std::optional<std::size_t> position;
+    };
     const Case cases[] = {
-        {"game1.cbx", 0},  {"game9.brd", 8},   {"gameA.txt", 9},    {"gameZ.cbx", 34},  {"game21.cbx", 35},
-        {"game2Z.cbx", 69}, {"game221.txt", 70}, {"GAMEb.CBX", 10},  {"Game2.Txt", 1},   {"game.cbx", {}},
-        {"game0.cbx", {}}, {"game1.wav", {}},  {"game1", {}},       {"game31.cbx", {}}, {"game1x.cbx", {}},
-        {"other1.cbx", {}}, {"gam1.cbx", {}},  {"game!.cbx", {}},   {"game2.1.cbx", {}},
+        {"game1.cbx", 0},   {"game9.brd", 8},    {"gameA.txt", 9},  {"gameZ.cbx", 34},   {"game21.cbx", 35},
+        {"game2Z.cbx", 69}, {"game221.txt", 70}, {"GAMEb.CBX", 10}, {"Game2.Txt", 1},    {"game.cbx", {}},
+        {"game0.cbx", {}},  {"game1.wav", {}},   {"game1", {}},     {"game31.cbx", {}},  {"game1x.cbx", {}},
+        {"other1.cbx", {}}, {"gam1.cbx", {}},    {"game!.cbx", {}}, {"game2.1.cbx", {}},
     };
     for (const Case &c : cases) EXPECT_EQ(rippedNamePosition(c.file, "game"), c.position) << c.file;
 
@@ -164,8 +179,8 @@ TEST(RipScanning, NumberingGoesOnAfterEarlierRips) {
 TEST(RipScanning, GameNames) {
     for (const char *good : {"game", "Town of ZZT", "x.y", "a-b_c", "caf\xe9", "2"})
         EXPECT_TRUE(checkGameName(good).ok()) << good;
-    for (const char *bad : {"", ".", "..", "../../x", "a/b", "a\\b", "/abs", "C:x", "a*", "a?", "a\"b",
-                            "a<b", "a|b", "tab\there", "end.", "end ", "CON", "nul", "Com1", "LPT9.txt"})
+    for (const char *bad : {"",     ".",   "..",  "../../x",   "a/b",  "a\\b", "/abs", "C:x", "a*",   "a?",
+                            "a\"b", "a<b", "a|b", "tab\there", "end.", "end ", "CON",  "nul", "Com1", "LPT9.txt"})
         EXPECT_FALSE(checkGameName(bad).ok()) << bad;
     EXPECT_EQ(checkGameName("").message(),
               "Please give the game a name. It becomes the name of a folder inside \"ripped\".");
@@ -210,8 +225,10 @@ struct Outputs {
     fs::path save(RipKind kind, const Lines &lines, const char *name, std::string *error = nullptr) {
         const fs::path target = dir.path() / name;
         const Status saved = saveRippedProgram(kind, lines, target, templ);
-        if (error) *error = saved.message();
-        else EXPECT_TRUE(saved.ok()) << saved.message();
+        if (error)
+            *error = saved.message();
+        else
+            EXPECT_TRUE(saved.ok()) << saved.message();
         return target;
     }
 };
@@ -230,11 +247,11 @@ TEST(RipOutput, SongFileBytes) {
     Outputs o;
     Bytes expected = rippedSongStart(341 + 6, 3);
     put16(expected, 84, 0);
-    put16(expected, 189, 10);  // slot 1: line 1
+    put16(expected, 189, 10); // slot 1: line 1
     put(expected, 191, "#play c, d");
-    put16(expected, 239, 7);   // slot 2: line 2
+    put16(expected, 239, 7); // slot 2: line 2
     put(expected, 241, "say \"q\"");
-    put16(expected, 339, 6);   // slot 4: the current line (slot 3 is never written)
+    put16(expected, 339, 6); // slot 4: the current line (slot 3 is never written)
     put(expected, 341, "#PLAY ");
     EXPECT_EQ(fileBytes(o.save(RipKind::Cbx, kThree, "three.cbx")), expected);
 

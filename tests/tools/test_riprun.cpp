@@ -32,23 +32,22 @@ std::vector<std::string> listing(const fs::path &dir) {
     return names;
 }
 
-const char *kTwoSongs =
-    "world: x (1 boards)\r\n"
-    "board header 0: Title\r\n"
-    "Object 1: object on board 0 at x 1 y 1\r\n"
-    "program: 3 lines\r\n"
-    "@one\r\n"
-    "\"#play c, d\"\r\n"
-    "\"say \"\"hi\"\"\"\r\n"
-    "end object\r\n"
-    "Object 2: object on board 0 at x 2 y 1\r\n"
-    "program: 1 lines\r\n"
-    "no music\r\n"
-    "end object\r\n"
-    "Object 3: scroll on board 0 at x 3 y 1\r\n"
-    "program: 1 lines\r\n"
-    "#PLAY e\r\n"
-    "end object\r\n";
+const char *kTwoSongs = "world: x (1 boards)\r\n"
+                        "board header 0: Title\r\n"
+                        "Object 1: object on board 0 at x 1 y 1\r\n"
+                        "program: 3 lines\r\n"
+                        "@one\r\n"
+                        "\"#play c, d\"\r\n"
+                        "\"say \"\"hi\"\"\"\r\n"
+                        "end object\r\n"
+                        "Object 2: object on board 0 at x 2 y 1\r\n"
+                        "program: 1 lines\r\n"
+                        "no music\r\n"
+                        "end object\r\n"
+                        "Object 3: scroll on board 0 at x 3 y 1\r\n"
+                        "program: 1 lines\r\n"
+                        "#PLAY e\r\n"
+                        "end object\r\n";
 
 // An application folder with the ripper's start script and a world to rip.
 struct RipFixture {
@@ -59,7 +58,9 @@ struct RipFixture {
     int pumps = 0;
     int dumperStarts = 0;
     std::function<void()> onDumperStarted;
-    RipEnvironment env{paths, shell, [this](const std::string &s) {
+    RipEnvironment env{paths,
+                       shell,
+                       [this](const std::string &s) {
                            if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
                        },
                        [this] { ++pumps; },
@@ -67,7 +68,8 @@ struct RipFixture {
                            ++dumperStarts;
                            if (onDumperStarted) onDumperStarted();
                        },
-                       2000, false};
+                       2000,
+                       false};
     fs::path world = dir.path() / "world.zzt";
 
     RipFixture() {
@@ -113,16 +115,16 @@ TEST(RipRun, TextFilesFromAPreparedDump) {
     EXPECT_EQ(fs::path(f.shell.started[0].workingDir), f.dir.path() / "ripper");
     EXPECT_EQ(f.dumperStarts, 1);
     EXPECT_EQ(o->trouble(), "");
-    EXPECT_EQ(f.statuses, (std::vector<std::string>{"Waiting for zztff to finish...", "Reading file...",
-                                                    "Found music, saving it as game1", "Reading file...",
-                                                    "Found music, saving it as game2", "Reading file...",
-                                                    "Done. 2 songs added."}));
+    EXPECT_EQ(f.statuses,
+              (std::vector<std::string>{"Waiting for zztff to finish...", "Reading file...",
+                                        "Found music, saving it as game1", "Reading file...",
+                                        "Found music, saving it as game2", "Reading file...", "Done. 2 songs added."}));
 }
 
 TEST(RipRun, WaitsForTheDumperAfterTheOk) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
-    f.shell.pollsUntilDone = 5;  // still running when the OK comes
+    f.shell.pollsUntilDone = 5; // still running when the OK comes
     bool dumpThereAtOk = true;
     f.onDumperStarted = [&] { dumpThereAtOk = fs::exists(f.ripper("temp.txt")); };
     const auto o = f.rip("game");
@@ -173,7 +175,7 @@ TEST(RipRun, StemGrowsPastZ) {
     RipFixture f;
     std::string dump = "board header 0: x\r\n";
     for (int i = 0; i < 37; ++i) dump += "program\r\n#play c\r\nend object\r\n";
-    dump += "program\r\n#play d\r\n";  // still open at the end: not saved
+    dump += "program\r\n#play d\r\n"; // still open at the end: not saved
     f.dumperWrites(dump);
     const auto o = f.rip("game");
     ASSERT_EQ(o->report.saved.size(), 37u);
@@ -217,19 +219,23 @@ TEST(RipRun, FailuresAreToldAndCleanedUp) {
         bool started;
     };
     const Case cases[] = {
-        {"world cannot be copied", [](RipFixture &f) { f.world = f.dir.path() / "None selected"; },
-         "The world ", false},
-        {"start script missing", [](RipFixture &f) { fs::remove(f.ripper("zztff.sh")); },
-         "The start script of zztff", false},
+        {"world cannot be copied", [](RipFixture &f) { f.world = f.dir.path() / "None selected"; }, "The world ",
+         false},
+        {"start script missing", [](RipFixture &f) { fs::remove(f.ripper("zztff.sh")); }, "The start script of zztff",
+         false},
         {"dumper cannot start", [](RipFixture &f) { f.shell.canStart = false; }, "zztff could not be started", true},
         {"dumper fails", [](RipFixture &f) { f.shell.exitCode = 1; }, "zztff could not dump the world", true},
         {"dumper crashes", [](RipFixture &f) { f.shell.exitCode = -1; }, "zztff could not dump the world", true},
-        {"dumper never ends", [](RipFixture &f) { f.shell.pollsUntilDone = -1; f.env.dumperTimeoutMs = 100; },
+        {"dumper never ends",
+         [](RipFixture &f) {
+             f.shell.pollsUntilDone = -1;
+             f.env.dumperTimeoutMs = 100;
+         },
          "zztff did not finish within", true},
         {"no dump", [](RipFixture &f) { f.shell.run = nullptr; }, "zztff wrote no dump", true},
         {"empty dump", [](RipFixture &f) { f.dumperWrites(""); }, "zztff wrote no dump", true},
-        {"game folder blocked", [](RipFixture &f) { writeText(f.dir.path() / "ripped", "a file"); },
-         "The folder ", true},
+        {"game folder blocked", [](RipFixture &f) { writeText(f.dir.path() / "ripped", "a file"); }, "The folder ",
+         true},
         // A folder that cannot even be looked at, also for root: "ripped" is a link to itself.
         {"ripped folder unreadable", [](RipFixture &f) { fs::create_symlink("ripped", f.dir.path() / "ripped"); },
          "The folder ", true},
@@ -275,8 +281,7 @@ TEST(RipRun, FilesThatCannotBeSavedAreListed) {
     const auto o = f.rip("game", RipKind::Cbx);
     EXPECT_TRUE(o.ok());
     EXPECT_EQ(o->report.saved, (std::vector<std::string>{"game2", "game3"}));
-    EXPECT_EQ(o->trouble().rfind("Some music could not be saved:\n  game1.cbx: Code line 2", 0), 0u)
-        << o->trouble();
+    EXPECT_EQ(o->trouble().rfind("Some music could not be saved:\n  game1.cbx: Code line 2", 0), 0u) << o->trouble();
     EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
     EXPECT_TRUE(f.tempFilesGone());
 }
@@ -319,9 +324,9 @@ TEST(RipRun, SongFilesAndBoards) {
     writeText(f.dir.path() / "cbx.dat", templ);
     f.dumperWrites(kTwoSongs);
     (void)f.rip("boards", RipKind::Brd);
-    EXPECT_EQ(readText(f.ripped("boards/boards1.brd")),
-              std::string("\x7D\x01") + templ.substr(2, 351) + std::string("\x14\x00", 2) + templ.substr(355) +
-                  "#play c, d\rsay \"hi\"\r");
+    EXPECT_EQ(readText(f.ripped("boards/boards1.brd")), std::string("\x7D\x01") + templ.substr(2, 351) +
+                                                            std::string("\x14\x00", 2) + templ.substr(355) +
+                                                            "#play c, d\rsay \"hi\"\r");
     EXPECT_EQ(readText(f.ripped("boards/boards2.brd")).size(), 363u);
     EXPECT_TRUE(f.tempFilesGone());
 }
@@ -363,7 +368,7 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
                 music.push_back(p.lines);
                 break;
             }
-    ASSERT_EQ(music.size(), 21u);  // 20 objects and one scroll
+    ASSERT_EQ(music.size(), 21u); // 20 objects and one scroll
     ASSERT_EQ(o->report.saved.size(), music.size());
     EXPECT_EQ(listing(f.ripped("town")).size(), music.size());
     int commas = 0, quotes = 0;
@@ -405,8 +410,8 @@ TEST(RipRun, InstalledCopyRipsIntoTheUsersFolders) {
     writeText(app / "ripper" / "zztff.sh", "#!/bin/sh\n");
     const fs::path world = dir / "world.zzt";
     writeText(world, "a world");
-    const AppPaths paths = AppPaths::forProgramFolder(
-        app, PathEnvironment{home.string(), "", "", runtime.string(), ""}, [](const fs::path &) { return false; });
+    const AppPaths paths = AppPaths::forProgramFolder(app, PathEnvironment{home.string(), "", "", runtime.string(), ""},
+                                                      [](const fs::path &) { return false; });
     ASSERT_EQ(paths.mode(), PathMode::Installed);
 
     test::FakeShell shell;
@@ -447,7 +452,7 @@ TEST(RipRun, PlantedLinksAreNeverWrittenThrough) {
 
     fs::create_directories(f.ripped("game"));
     fs::create_symlink(outside / "precious.txt", f.ripped("game/game1.txt"));
-    fs::create_symlink(outside / "made.txt", f.ripped("game/game2.txt"));  // dangling
+    fs::create_symlink(outside / "made.txt", f.ripped("game/game2.txt")); // dangling
     f.dumperWrites(kTwoSongs);
     const auto o = f.rip("game");
     EXPECT_EQ(o->report.saved, (std::vector<std::string>{"game3", "game4"}));

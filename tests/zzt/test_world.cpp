@@ -17,8 +17,7 @@ int programsWithCode(const World &w) {
     for (const auto &b : w.boards)
         for (std::size_t i = 0; i < b.board.elements.size(); ++i) {
             const Tile t = b.board.tileAt(b.board.elements[i].x, b.board.elements[i].y);
-            if ((t.element == element::Object || t.element == element::Scroll) &&
-                b.board.elements[i].programLength > 0)
+            if ((t.element == element::Object || t.element == element::Scroll) && b.board.elements[i].programLength > 0)
                 ++n;
         }
     return n;
@@ -39,10 +38,14 @@ Board smallBoard() {
 } // namespace
 
 TEST(World, RealWorldsReadWhole) {
-    struct Case { const char *file; int boards; int programs; };
+    struct Case {
+        const char *file;
+        int boards;
+        int programs;
+    };
     // Program counts are objects and scrolls with code of their own.
-    for (const Case &c : {Case{"worlds/TOWN.ZZT", 34, -1}, Case{"worlds/DEMO.ZZT", 16, -1},
-                          Case{"worlds/TUTORIAL.ZZT", 2, -1}}) {
+    for (const Case &c :
+         {Case{"worlds/TOWN.ZZT", 34, -1}, Case{"worlds/DEMO.ZZT", 16, -1}, Case{"worlds/TUTORIAL.ZZT", 2, -1}}) {
         const Bytes file = fixture(c.file);
         const auto read = readWorld(file);
         ASSERT_TRUE(read) << c.file << ": " << read.message();
@@ -79,8 +82,8 @@ TEST(World, EncodedBoardReadsBack) {
 }
 
 TEST(World, DamagedFilesNeverCrash) {
-    for (const char *f : {"damaged/CR10.ZZT", "damaged/CR15.ZZT", "damaged/LONGLINE.ZZT",
-                          "damaged/PLAY1.ZZT", "damaged/PLAY2.ZZT", "damaged/SELFBND.ZZT"}) {
+    for (const char *f : {"damaged/CR10.ZZT", "damaged/CR15.ZZT", "damaged/LONGLINE.ZZT", "damaged/PLAY1.ZZT",
+                          "damaged/PLAY2.ZZT", "damaged/SELFBND.ZZT"}) {
         const auto w = readWorld(fixture(f));
         ASSERT_TRUE(w) << f;
         EXPECT_FALSE(w->boards.empty()) << f;
@@ -92,8 +95,8 @@ TEST(World, DamagedFilesNeverCrash) {
 
 TEST(World, TruncatedInputStopsCleanly) {
     const Bytes whole = encodeWorld("CUT", {smallBoard()});
-    for (std::size_t len : {std::size_t{0}, std::size_t{3}, std::size_t{511}, std::size_t{513},
-                            std::size_t{600}, whole.size() - 5}) {
+    for (std::size_t len :
+         {std::size_t{0}, std::size_t{3}, std::size_t{511}, std::size_t{513}, std::size_t{600}, whole.size() - 5}) {
         const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(len));
         const auto w = readWorld(cut);
         // Either no world at all, or one that says what it lacks.
@@ -106,8 +109,8 @@ TEST(World, TruncatedInputStopsCleanly) {
 
 TEST(World, OtherFilesAreNoWorlds) {
     // A first word of 0 or more is an old-format board count; past 100 it is some other file.
-    for (std::string start : {std::string("<!DOCTYPE html>"), std::string("\x89PNG\r\n\x1a\n"),
-                              std::string("e\0", 2)}) {
+    for (std::string start :
+         {std::string("<!DOCTYPE html>"), std::string("\x89PNG\r\n\x1a\n"), std::string("e\0", 2)}) {
         Bytes file(2000, 'x');
         std::copy(start.begin(), start.end(), file.begin());
         const auto w = readWorld(file);
@@ -115,7 +118,7 @@ TEST(World, OtherFilesAreNoWorlds) {
         EXPECT_EQ(w.message().rfind("not a ZZT world", 0), 0u) << w.message();
     }
     Bytes old(512, 0);
-    old[0] = 100;  // an old-format header of 101 boards is still read
+    old[0] = 100; // an old-format header of 101 boards is still read
     const auto read = readWorld(old);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->lastBoard, 100);
@@ -123,8 +126,8 @@ TEST(World, OtherFilesAreNoWorlds) {
 
 TEST(World, SelfBindingElementHasNoProgram) {
     Board b = smallBoard();
-    b.elements[2].programLength = -2;  // bound to itself
+    b.elements[2].programLength = -2; // bound to itself
     EXPECT_EQ(programOf(b, 2), nullptr);
-    b.elements[2].programLength = -5;  // past itself
+    b.elements[2].programLength = -5; // past itself
     EXPECT_EQ(programOf(b, 2), nullptr);
 }

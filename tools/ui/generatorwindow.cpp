@@ -16,8 +16,7 @@
 
 namespace cbx {
 
-GeneratorWindow::GeneratorWindow(Editor &editor, RandomSource &random, EditorView &view,
-                                 MainWindowHold &hold)
+GeneratorWindow::GeneratorWindow(Editor &editor, RandomSource &random, EditorView &view, MainWindowHold &hold)
     : editor_(editor), random_(random), view_(view), hold_(hold) {
     setObjectName(QStringLiteral("Frmgen"));
     setWindowTitle(QStringLiteral("Code generator"));
@@ -26,8 +25,8 @@ GeneratorWindow::GeneratorWindow(Editor &editor, RandomSource &random, EditorVie
                    Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto *label = new QLabel(
-        QStringLiteral("Enter a sentence, and this strange box will transform it into random music."), this);
+    auto *label =
+        new QLabel(QStringLiteral("Enter a sentence, and this strange box will transform it into random music."), this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setWordWrap(true);
     Txtsent_ = new QLineEdit(this);

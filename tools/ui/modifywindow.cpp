@@ -37,7 +37,7 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, M
     mono.setBold(true);
     Texttomod_->setFont(mono);
     Texttomod_->setStyleSheet(QStringLiteral("QLineEdit { background: #0000a8; color: #ffff55;"
-                                              " selection-background-color: #ffff55; selection-color: #0000a8; }"));
+                                             " selection-background-color: #ffff55; selection-color: #0000a8; }"));
     Texttomod_->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(kEditBoxLength, QLatin1Char('M'))) + 12);
     connect(Texttomod_, &QLineEdit::textEdited, this, [this](const QString &t) {
         Texttomod_->setMaxLength(std::max<int>(kEditBoxLength, static_cast<int>(t.size())));
@@ -54,8 +54,7 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, M
         const ToolButton &tb = kToolButtons[static_cast<std::size_t>(i)];
         auto *b = toolButton(tb.name, QLatin1String(tb.caption), tools);
         b->setToolTip(QStringLiteral("Puts \"%1\" %2 the line")
-                          .arg(QLatin1String(tb.text), tb.before ? QStringLiteral("before")
-                                                                      : QStringLiteral("after")));
+                          .arg(QLatin1String(tb.text), tb.before ? QStringLiteral("before") : QStringLiteral("after")));
         grid->addWidget(b, i / 5, i % 5);
         connect(b, &QPushButton::clicked, this, [this, i] { tool(i); });
     }

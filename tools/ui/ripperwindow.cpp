@@ -129,14 +129,11 @@ void RipperWindow::grab() {
     request.worldPath = fromQtPath(Text1_->text()).string();
     request.gameName = fromQtPath(Text2_->text()).string();
     request.kind = Option1_->isChecked() ? RipKind::Cbx : Option2_->isChecked() ? RipKind::Brd : RipKind::Txt;
-    RipEnvironment env{services_.paths,
-                       services_.shell,
-                       [this](const std::string &s) { setStatus(s); },
+    RipEnvironment env{services_.paths, services_.shell, [this](const std::string &s) { setStatus(s); },
                        [] { QApplication::processEvents(QEventLoop::AllEvents, 20); },
                        // The user's OK is the only hold on the dumper; the run waits for it to end anyway.
-                       [this] { services_.dialogs.message("", "Wait for zztff to be closed..."); },
-                       dumperTimeoutMs_};
-    const std::string game = request.gameName;  // names the game folder; the text may grow
+                       [this] { services_.dialogs.message("", "Wait for zztff to be closed..."); }, dumperTimeoutMs_};
+    const std::string game = request.gameName; // names the game folder; the text may grow
     const Result<RipOutcome> outcome = runRip(request, env);
     Text2_->setText(toQtPath(request.gameName));
     if (!outcome) {

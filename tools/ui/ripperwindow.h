@@ -44,7 +44,7 @@ private:
     QGroupBox *Frame1_ = nullptr;
     int dumperTimeoutMs_ = 60000;
     bool running_ = false;
-    bool nameTyped_ = false;  // the user's own game name is never replaced
+    bool nameTyped_ = false; // the user's own game name is never replaced
 };
 
 } // namespace cbx

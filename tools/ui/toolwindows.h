@@ -34,9 +34,9 @@ public:
                 const ToolControls &controls);
     ~ToolWindows() override;
 
-    void fdirectedit();    // opens the manual code editor
-    void showGenerator();  // shows Frmgen, then disables the main window
-    void showRipper();     // disables the main window, then shows frmripper
+    void fdirectedit();   // opens the manual code editor
+    void showGenerator(); // shows Frmgen, then disables the main window
+    void showRipper();    // disables the main window, then shows frmripper
 
     ModifyWindow *modify() const { return modify_; }
     GeneratorWindow *generator() const { return generator_; }

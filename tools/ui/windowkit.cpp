@@ -42,7 +42,7 @@ void bringUp(QWidget &w, QWidget &main, Place place) {
             else if (over.left() - width >= screen.left())
                 at = {over.left() - width, over.top()};
             else if (auto *mw = qobject_cast<QMainWindow *>(&main); mw && mw->centralWidget())
-                at.setY(mw->centralWidget()->mapToGlobal(QPoint(0, 58)).y());  // below the tool row
+                at.setY(mw->centralWidget()->mapToGlobal(QPoint(0, 58)).y()); // below the tool row
         }
         w.move(at);
         w.setProperty("cbxPlaced", true);

@@ -7,9 +7,8 @@ class QPushButton;
 
 namespace cbx {
 
-inline constexpr Qt::WindowFlags kFixedWindow = Qt::Window | Qt::WindowTitleHint |
-                                                Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
-                                                Qt::MSWindowsFixedSizeDialogHint;
+inline constexpr Qt::WindowFlags kFixedWindow = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
 
 // A push button that Enter in a text box does not press.
 QPushButton *toolButton(const char *name, const QString &caption, QWidget *parent);
@@ -38,8 +37,8 @@ public:
     MainWindowHold(const MainWindowHold &) = delete;
     MainWindowHold &operator=(const MainWindowHold &) = delete;
 
-    void take(Holder holder);     // disables the main window
-    void release(Holder holder);  // enables it when no other holds it
+    void take(Holder holder);    // disables the main window
+    void release(Holder holder); // enables it when no other holds it
     bool held() const { return holders_ != 0; }
     // For windows that do not hold it (the code editor): enabled unless someone holds it.
     void giveBack();

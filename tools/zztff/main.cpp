@@ -21,7 +21,8 @@ namespace {
 class UnsyncedFiles : public cbx::SystemFileLayer {
 public:
     std::error_code sync(std::FILE *file) override {
-        return std::fflush(file) == 0 ? std::error_code() : std::error_code(errno ? errno : EIO, std::generic_category());
+        return std::fflush(file) == 0 ? std::error_code()
+                                      : std::error_code(errno ? errno : EIO, std::generic_category());
     }
     void syncFolder(const std::filesystem::path &) override {}
 };
@@ -57,8 +58,7 @@ int main(int argc, char **argv) {
 
     std::error_code ec;
     if (std::filesystem::equivalent(world, target, ec)) {
-        std::fprintf(stderr, "zztff: the dump %s would overwrite the world: nothing dumped\n",
-                     target.string().c_str());
+        std::fprintf(stderr, "zztff: the dump %s would overwrite the world: nothing dumped\n", target.string().c_str());
         return 1;
     }
     const auto file = cbx::readFile(world, cbx::zzt::kMaxWorldBytes);
@@ -80,10 +80,10 @@ int main(int argc, char **argv) {
     }
     std::string leftOut = "nothing left out";
     if (const std::size_t n = dump.skipped.size())
-        leftOut = std::to_string(n) + (n == 1 ? " part" : " parts") +
-                  " of the world left out (listed above as skipped)";
-    std::fprintf(stderr, "zztff: %d boards, %d programs, %d lines written to %s; %s\n", dump.boards,
-                 dump.programs, dump.lines, target.string().c_str(), leftOut.c_str());
+        leftOut =
+            std::to_string(n) + (n == 1 ? " part" : " parts") + " of the world left out (listed above as skipped)";
+    std::fprintf(stderr, "zztff: %d boards, %d programs, %d lines written to %s; %s\n", dump.boards, dump.programs,
+                 dump.lines, target.string().c_str(), leftOut.c_str());
     // Bad input is 1, as with cantobox; a dump with parts left out is told apart from both.
     return dump.skipped.empty() ? 0 : 2;
 }

@@ -9,11 +9,13 @@
 namespace cbx::music {
 
 int AllStartsAnalysis::startsWithDrops() const {
-    return static_cast<int>(std::count_if(starts.begin(), starts.end(), [](const StartOutcome &s) { return s.drops > 0; }));
+    return static_cast<int>(
+        std::count_if(starts.begin(), starts.end(), [](const StartOutcome &s) { return s.drops > 0; }));
 }
 
 int AllStartsAnalysis::startsWithGaps() const {
-    return static_cast<int>(std::count_if(starts.begin(), starts.end(), [](const StartOutcome &s) { return s.gaps > 0; }));
+    return static_cast<int>(
+        std::count_if(starts.begin(), starts.end(), [](const StartOutcome &s) { return s.gaps > 0; }));
 }
 
 const LineSpread *AllStartsAnalysis::find(int line) const {
@@ -47,14 +49,15 @@ AllStartsAnalysis analyzeAllStarts(const std::vector<std::string> &lines, SimOpt
             SimOptions o = options;
             o.start = s;
             bool timedOut = false;
-            SongAnalysis a = analyzeSong(lines, o, limits.maxTicks, bounded ? &deadline : nullptr, &timedOut, limits.cancel);
+            SongAnalysis a =
+                analyzeSong(lines, o, limits.maxTicks, bounded ? &deadline : nullptr, &timedOut, limits.cancel);
             if (timedOut) return;
             results[static_cast<std::size_t>(s)] = std::move(a);
             done[static_cast<std::size_t>(s)] = 1;
         }
     };
-    int threads = limits.threads > 0 ? limits.threads
-                                     : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    int threads =
+        limits.threads > 0 ? limits.threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
     threads = std::min(threads, kStartValues);
     if (threads <= 1) {
         work();
@@ -109,7 +112,8 @@ std::vector<std::string> spreadLines(const AllStartsAnalysis &all) {
         if (l.droppedIn > 0) text += " dropped " + howOften(l.droppedIn, all.analysed);
         if (l.droppedIn > 0 && l.gapIn > 0) text += ";";
         if (l.gapIn > 0)
-            text += " silence before it (up to " + std::to_string(l.longestGap) + " ticks) " + howOften(l.gapIn, all.analysed);
+            text += " silence before it (up to " + std::to_string(l.longestGap) + " ticks) " +
+                    howOften(l.gapIn, all.analysed);
         out.push_back(std::move(text));
     }
     return out;

@@ -8,8 +8,7 @@
 
 namespace cbx::music {
 
-SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options,
-                         std::int64_t maxTicks) {
+SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options, std::int64_t maxTicks) {
     return analyzeSong(lines, options, maxTicks, nullptr, nullptr);
 }
 
@@ -21,8 +20,8 @@ SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions optio
     if (timedOut) *timedOut = false;
     while (!sim.finished() && sim.now() < maxTicks) {
         sim.step();
-        if (sim.now() % 1024 == 0 && ((cancel && cancel->load()) ||
-                                      (deadline && std::chrono::steady_clock::now() >= *deadline))) {
+        if (sim.now() % 1024 == 0 &&
+            ((cancel && cancel->load()) || (deadline && std::chrono::steady_clock::now() >= *deadline))) {
             if (timedOut) *timedOut = true;
             break;
         }
@@ -77,22 +76,26 @@ std::vector<std::string> reportLines(const SongAnalysis &a) {
     };
     for (const NoteEvent &n : a.notes) {
         std::string what;
-        if (n.note == kRestByte) what = "rest";
-        else if (isDrum(n.note)) what = "drum " + std::to_string(n.note - kDrumByte);
-        else if (noteFrequency(n.note) <= 0.0) what = "silent";
-        else what = hz(noteFrequency(n.note));
+        if (n.note == kRestByte)
+            what = "rest";
+        else if (isDrum(n.note))
+            what = "drum " + std::to_string(n.note - kDrumByte);
+        else if (noteFrequency(n.note) <= 0.0)
+            what = "silent";
+        else
+            what = hz(noteFrequency(n.note));
         add(n.tick, 1, what + "\t" + std::to_string(n.ticks) + "\t" + lineField(n.line));
     }
     for (const DropEvent &d : a.drops)
-        add(d.tick, 2, "dropped\t-\t" + lineField(d.line) + "\t" + std::to_string(d.waiting) +
-                           " bytes waiting + " + std::to_string(d.needed) + " > 254");
+        add(d.tick, 2,
+            "dropped\t-\t" + lineField(d.line) + "\t" + std::to_string(d.waiting) + " bytes waiting + " +
+                std::to_string(d.needed) + " > 254");
     for (const CutEvent &c : a.cuts) add(c.tick, 2, "cut\t-\t" + lineField(c.line) + "\tonly 127 notes kept");
     for (const GapEvent &g : a.gaps)
         add(g.tick, 0, "gap\t" + std::to_string(g.ticks) + "\t" + lineField(g.line) + "\tqueue ran dry");
     for (const StopEvent &s : a.stops) {
         if (s.reason == StopReason::EndOfProgram || s.reason == StopReason::EndCommand) continue;
-        add(s.tick, 3, describe(s.reason) + "\t-\t" + lineField(s.line) +
-                           (s.message.empty() ? "" : "\t" + s.message));
+        add(s.tick, 3, describe(s.reason) + "\t-\t" + lineField(s.line) + (s.message.empty() ? "" : "\t" + s.message));
     }
     if (!a.restarts.empty()) add(a.restarts.front(), 3, "loop\t-\t#restart");
     add(a.endTick, 4, a.capped ? "cut off\t-\tthe program was still running" : "end");

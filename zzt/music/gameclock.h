@@ -7,8 +7,8 @@
 
 namespace cbx::music {
 
-inline constexpr int kStartValues = 100;  // ZZT starts the counter at Random(100)
-inline constexpr int kClockWrap = 420;    // after this value the counter goes back to 1
+inline constexpr int kStartValues = 100; // ZZT starts the counter at Random(100)
+inline constexpr int kClockWrap = 420;   // after this value the counter goes back to 1
 
 // The music object's element index in our board template (the player is 0).
 inline constexpr int kTemplateElementIndex = 1;

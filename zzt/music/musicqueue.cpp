@@ -25,7 +25,7 @@ MusicQueue::Outcome MusicQueue::queue(int priority, const std::string &bytes, in
             origins_.insert(origins_.end(), bytes.size(), origin);
             outcome = Outcome::Appended;
         } else {
-            outcome = Outcome::Dropped;  // the whole statement, silently
+            outcome = Outcome::Dropped; // the whole statement, silently
         }
     }
     playing_ = true;

@@ -8,7 +8,7 @@
 namespace cbx::music {
 
 inline constexpr int kMusicPriority = -1;
-inline constexpr std::size_t kQueueRoom = 254;  // what remains + new bytes must not exceed it
+inline constexpr std::size_t kQueueRoom = 254; // what remains + new bytes must not exceed it
 
 class MusicQueue {
 public:
@@ -34,7 +34,7 @@ public:
 
 private:
     std::string buffer_;
-    std::vector<int> origins_;  // per byte
+    std::vector<int> origins_; // per byte
     std::size_t pos_ = 0;
     std::uint8_t countdown_ = 0;
     bool playing_ = false;

@@ -18,8 +18,7 @@ bool isLabelChar(unsigned char c) { return music::isLabelChar(static_cast<char>(
 
 } // namespace
 
-ObjectRunner::ObjectRunner(const std::vector<std::string> &lines, int cycle)
-    : cycle_(cycle < 0 ? 0 : cycle) {
+ObjectRunner::ObjectRunner(const std::vector<std::string> &lines, int cycle) : cycle_(cycle < 0 ? 0 : cycle) {
     for (const std::string &line : lines) {
         lineStarts_.push_back(static_cast<int>(text_.size()));
         text_ += line;
@@ -56,7 +55,8 @@ void ObjectRunner::readChar() {
 
 std::string ObjectRunner::readWord() {
     std::string word;
-    do readChar(); while (ch_ == ' ');
+    do readChar();
+    while (ch_ == ' ');
     unsigned char c = upper(ch_);
     if (c < '0' || c > '9') {
         while (isWordChar(c)) {
@@ -71,7 +71,8 @@ std::string ObjectRunner::readWord() {
 
 int ObjectRunner::readValue() {
     std::string digits;
-    do readChar(); while (ch_ == ' ');
+    do readChar();
+    while (ch_ == ' ');
     while (ch_ >= '0' && ch_ <= '9') {
         if (digits.size() < 6) digits += static_cast<char>(ch_);
         readChar();
@@ -109,12 +110,10 @@ void ObjectRunner::readToLineEnd(std::string *keep) {
 }
 
 bool ObjectRunner::parseDirection(const std::string &word) {
-    static const std::set<std::string> simple = {"N", "NORTH", "S", "SOUTH", "E", "EAST", "W",
-                                                 "WEST", "I", "IDLE", "SEEK", "FLOW", "RND",
-                                                 "RNDNS", "RNDNE"};
+    static const std::set<std::string> simple = {"N", "NORTH", "S",    "SOUTH", "E",   "EAST",  "W",    "WEST",
+                                                 "I", "IDLE",  "SEEK", "FLOW",  "RND", "RNDNS", "RNDNE"};
     if (simple.count(word)) return true;
-    if (word == "CW" || word == "CCW" || word == "OPP" || word == "RNDP")
-        return parseDirection(readWord());
+    if (word == "CW" || word == "CCW" || word == "OPP" || word == "RNDP") return parseDirection(readWord());
     return false;
 }
 
@@ -126,8 +125,7 @@ bool ObjectRunner::checkCondition(const std::string &word) {
         return false;
     }
     if (word == "ANY") {
-        static const std::set<std::string> colours = {"BLUE", "GREEN", "CYAN", "RED",
-                                                      "PURPLE", "YELLOW", "WHITE"};
+        static const std::set<std::string> colours = {"BLUE", "GREEN", "CYAN", "RED", "PURPLE", "YELLOW", "WHITE"};
         std::string kind = readWord();
         if (colours.count(kind)) kind = readWord();
         return kind == "PLAYER" || kind == "OBJECT";
@@ -145,7 +143,8 @@ const std::vector<int> &ObjectRunner::sitesOf(const std::string &label) const {
         const std::size_t from = static_cast<std::size_t>(site) + 2;
         if (from + n > text_.size()) continue;
         std::size_t i = 0;
-        while (i < n && upper(static_cast<unsigned char>(text_[from + i])) == upper(static_cast<unsigned char>(label[i])))
+        while (i < n &&
+               upper(static_cast<unsigned char>(text_[from + i])) == upper(static_cast<unsigned char>(label[i])))
             ++i;
         if (i < n) continue;
         if (from + n < text_.size() && isLabelChar(static_cast<unsigned char>(text_[from + n]))) continue;
@@ -206,23 +205,21 @@ ObjectRunner::Next ObjectRunner::runInstruction(Turn &turn) {
     readChar();
     Next next = Next::Stay;
     switch (ch_) {
-    case ':': case '\'': case '@':
-        next = Next::SkipLine;  // label, comment or name
+    case ':':
+    case '\'':
+    case '@':
+        next = Next::SkipLine; // label, comment or name
         break;
-    case '/': case '?':
-        runMove(turn, line);
-        break;
-    case '#':
-        next = runCommands(turn, line);
-        break;
-    case '\r':
-        break;
+    case '/':
+    case '?': runMove(turn, line); break;
+    case '#': next = runCommands(turn, line); break;
+    case '\r': break;
     case 0:
         turn.endOfProgram = true;
         turn.ended = true;
         break;
     default:
-        readLineToEnd();  // text: shown by ZZT, no effect on the timing here
+        readLineToEnd(); // text: shown by ZZT, no effect on the timing here
         break;
     }
     if (next == Next::SkipLine) skipLine();
@@ -302,8 +299,8 @@ ObjectRunner::Next ObjectRunner::runCommand(Turn &turn, const std::string &word,
     } else if (word == "CYCLE") {
         const int value = readValue();
         if (value > 0) cycle_ = value;
-    } else if (word == "LOCK" || word == "UNLOCK" || word == "PUT" || word == "CHANGE" ||
-               word == "CHAR" || word == "BIND") {
+    } else if (word == "LOCK" || word == "UNLOCK" || word == "PUT" || word == "CHANGE" || word == "CHAR" ||
+               word == "BIND") {
         // No effect on the music.
     } else if (send(word)) {
         return Next::Stay;
@@ -319,9 +316,12 @@ bool ObjectRunner::giveOrTake(bool give) {
     const int value = readValue();
     auto it = counters_.find(counter);
     if (it == counters_.end() || value <= 0) return false;
-    if (give) it->second += value;
-    else if (it->second - value < 0) return true;  // too little: the rest of the line runs
-    else it->second -= value;
+    if (give)
+        it->second += value;
+    else if (it->second - value < 0)
+        return true; // too little: the rest of the line runs
+    else
+        it->second -= value;
     return false;
 }
 
@@ -331,7 +331,7 @@ void ObjectRunner::zapOrRestore(bool zap) {
         name = label.substr(0, colon);
         label = label.substr(colon + 1);
     }
-    if (!isSelf(name)) return;  // another object's labels: nothing of ours changes
+    if (!isSelf(name)) return; // another object's labels: nothing of ours changes
     // Only the mark after the line break changes, so the label places stay as they are.
     if (zap) {
         if (int at = findLabel(':', label); at >= 0) text_[static_cast<std::size_t>(at) + 1] = '\'';

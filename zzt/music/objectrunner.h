@@ -44,21 +44,21 @@ private:
     struct Turn {
         RunnerListener &listener;
         int commands = 0;
-        bool ended = false;         // an idle, a move or the end of the program
+        bool ended = false; // an idle, a move or the end of the program
         bool endOfProgram = false;
     };
     // Where the reading goes after an instruction or a command.
     enum class Next {
-        SkipLine,  // to the next line
-        Stay,      // on from where the reading stopped (a jump, #play, an error)
-        Chain,     // another command from the same line (#if, #take)
-        Reread,    // a '#' read as the start of a new instruction
+        SkipLine, // to the next line
+        Stay,     // on from where the reading stopped (a jump, #play, an error)
+        Chain,    // another command from the same line (#if, #take)
+        Reread,   // a '#' read as the start of a new instruction
     };
     Next runInstruction(Turn &turn);
     void runMove(Turn &turn, int line);
     Next runCommands(Turn &turn, int line);
     Next runCommand(Turn &turn, const std::string &word, int line);
-    bool giveOrTake(bool give);  // true when the rest of the line runs
+    bool giveOrTake(bool give); // true when the rest of the line runs
     void zapOrRestore(bool zap);
 
     void readChar();
@@ -66,16 +66,16 @@ private:
     int readValue();
     std::string readLineToEnd();
     void skipLine();
-    void readToLineEnd(std::string *keep);  // the rest of the line, at most 255 characters of it kept
+    void readToLineEnd(std::string *keep); // the rest of the line, at most 255 characters of it kept
     bool parseDirection(const std::string &word);
     bool checkCondition(const std::string &word);
-    bool isSelf(const std::string &name) const;  // a target name that includes this object
+    bool isSelf(const std::string &name) const; // a target name that includes this object
     bool send(const std::string &target);
     // Where a label can be: the line break before a line that begins with ':' or, zapped,
     // with '\''. #zap and #restore change only that mark, never where the places are or
     // what they are called, so they are found once and the marks are read as they stand.
     const std::vector<int> &sitesOf(const std::string &label) const;
-    int findLabel(char mark, const std::string &label) const;  // the first site with this mark, or -1
+    int findLabel(char mark, const std::string &label) const; // the first site with this mark, or -1
     void error(RunnerListener &listener, const std::string &message, int line);
 
     std::string text_;
@@ -87,7 +87,7 @@ private:
     std::set<std::string> flags_;
     std::map<std::string, int> counters_;
     std::vector<int> labelSites_;
-    std::vector<int> breaks_;  // every CR and NUL: where reading a line stops (#zap never moves them)
+    std::vector<int> breaks_; // every CR and NUL: where reading a line stops (#zap never moves them)
     mutable std::map<std::string, std::vector<int>> sitesByName_;
 };
 

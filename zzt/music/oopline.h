@@ -15,7 +15,7 @@
 
 namespace cbx::music {
 
-inline constexpr std::size_t kWordLength = 20;  // ZZT compares no more of a word
+inline constexpr std::size_t kWordLength = 20; // ZZT compares no more of a word
 
 // Letters (either case), digits, '_' and ':'.
 bool isWordChar(char c);
@@ -41,8 +41,8 @@ std::string labelOf(std::string_view line);
 std::optional<std::string_view> playArgument(std::string_view line);
 
 struct PlayStatement {
-    std::size_t argumentAt = 0;  // where the notes begin (just after the word PLAY)
-    bool plain = false;          // nothing but moves before it: it may go on on a new line
+    std::size_t argumentAt = 0; // where the notes begin (just after the word PLAY)
+    bool plain = false;         // nothing but moves before it: it may go on on a new line
 };
 // The #PLAY statement of a line wherever the interpreter finds one: after any moves, the
 // command word PLAY (any case), also behind #IF conditions. None for other lines.

@@ -22,8 +22,7 @@ double speakerFrequency(int f) {
 }
 
 int semitoneOf(const char *name) {
-    static const char *const names[12] = {"C", "C#", "D", "D#", "E", "F",
-                                          "F#", "G", "G#", "A", "A#", "B"};
+    static const char *const names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     for (int i = 0; i < 12; ++i)
         if (std::strcmp(name, names[i]) == 0) return i;
     return -1;
@@ -59,9 +58,8 @@ std::array<Drum, 10> buildDrums() {
     for (int i = 1; i <= 14; ++i) d[4].frequency[static_cast<std::size_t>(i - 1)] = 500 + rnd.next(5000);
     for (int i = 1; i <= 14; ++i)
         d[5].frequency[static_cast<std::size_t>(i - 1)] = (i % 2) ? 1600 : 800 + rnd.next(1600);
-    rnd.next(1600);  // drum 5 draws an eighth value that no step uses
-    for (int i = 1; i <= 14; ++i)
-        d[8].frequency[static_cast<std::size_t>(i - 1)] = 1200 + 20 * i - rnd.next(40 * i);
+    rnd.next(1600); // drum 5 draws an eighth value that no step uses
+    for (int i = 1; i <= 14; ++i) d[8].frequency[static_cast<std::size_t>(i - 1)] = 1200 + 20 * i - rnd.next(40 * i);
     for (int i = 1; i <= 14; ++i) d[9].frequency[static_cast<std::size_t>(i - 1)] = 220 + rnd.next(440);
     for (int n : {1, 2, 4, 5, 6, 7, 8, 9}) d[static_cast<std::size_t>(n)].steps = 14;
     return d;

@@ -9,9 +9,9 @@ namespace cbx::music {
 
 // The BIOS timer that drives ZZT's music is never reprogrammed: 1193181.8 Hz / 65536.
 inline constexpr double kPitClock = 1193181.8;
-inline constexpr double kTicksPerSecond = kPitClock / 65536.0;  // 18.2065 Hz
+inline constexpr double kTicksPerSecond = kPitClock / 65536.0; // 18.2065 Hz
 inline constexpr int kSampleRate = 44100;
-inline constexpr double kSamplesPerTick = kSampleRate / kTicksPerSecond;  // 2422.2...
+inline constexpr double kSamplesPerTick = kSampleRate / kTicksPerSecond; // 2422.2...
 
 // Start of timer tick `tick` in samples (fractional). Ticks are the engine's integer clock;
 // samples are derived from them only here.

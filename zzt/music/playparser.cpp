@@ -35,27 +35,47 @@ ParsedPlay parsePlay(std::string_view input) {
         case 'W': duration = 32; break;
         case '.': duration = wrap16(wrap16(duration * 3) / 2); break;
         case '3': duration = wrap16(duration / 3); break;
-        case '+': if (octave < 6) ++octave; break;
-        case '-': if (octave > 1) --octave; break;
-        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
-            static const int tones[7] = {9, 11, 0, 2, 4, 5, 7};  // A..G
+        case '+':
+            if (octave < 6) ++octave;
+            break;
+        case '-':
+            if (octave > 1) --octave;
+            break;
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'E':
+        case 'F':
+        case 'G': {
+            static const int tones[7] = {9, 11, 0, 2, 4, 5, 7}; // A..G
             int tone = tones[c - 'A'];
             // Only the character straight after the letter can bend it, and only once.
-            if (i < input.size() && input[i] == '!') { --tone; ++i; }
-            else if (i < input.size() && input[i] == '#') { ++tone; ++i; }
+            if (i < input.size() && input[i] == '!') {
+                --tone;
+                ++i;
+            } else if (i < input.size() && input[i] == '#') {
+                ++tone;
+                ++i;
+            }
             add(octave * 16 + tone);
             break;
         }
         case 'X': add(kRestByte); break;
-        case '0': case '1': case '2': case '4': case '5': case '6': case '7': case '8': case '9':
-            add(kDrumByte + (c - '0'));
-            break;
+        case '0':
+        case '1':
+        case '2':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': add(kDrumByte + (c - '0')); break;
         default: break;
         }
     }
     for (std::size_t p = 0; p + 1 < out.bytes.size(); p += 2)
-        out.pairs.push_back({static_cast<std::uint8_t>(out.bytes[p]),
-                             static_cast<std::uint8_t>(out.bytes[p + 1])});
+        out.pairs.push_back({static_cast<std::uint8_t>(out.bytes[p]), static_cast<std::uint8_t>(out.bytes[p + 1])});
     if (out.bytes.size() % 2) out.cut = true;
     return out;
 }

@@ -8,13 +8,13 @@
 
 namespace cbx::music {
 
-inline constexpr int kMaxPlayBytes = 255;  // a Pascal string
+inline constexpr int kMaxPlayBytes = 255; // a Pascal string
 inline constexpr std::uint8_t kRestByte = 0;
-inline constexpr std::uint8_t kDrumByte = 0xF0;  // + digit
+inline constexpr std::uint8_t kDrumByte = 0xF0; // + digit
 
 struct PlayPair {
-    std::uint8_t note = 0;      // octave * 16 + semitone, 0 = rest, 0xF0 + n = drum n
-    std::uint8_t duration = 0;  // in timer ticks; 0 lasts 256
+    std::uint8_t note = 0;     // octave * 16 + semitone, 0 = rest, 0xF0 + n = drum n
+    std::uint8_t duration = 0; // in timer ticks; 0 lasts 256
     bool operator==(const PlayPair &) const = default;
 };
 
@@ -22,8 +22,8 @@ struct ParsedPlay {
     // The encoded string as ZZT keeps it: at most 255 bytes, so the 128th pair leaves a
     // lone note byte behind and everything after it is lost.
     std::string bytes;
-    std::vector<PlayPair> pairs;  // the whole pairs of `bytes`, at most 127
-    bool cut = false;             // notes were lost to the 255-byte limit
+    std::vector<PlayPair> pairs; // the whole pairs of `bytes`, at most 127
+    bool cut = false;            // notes were lost to the 255-byte limit
 };
 
 // Parses the text after the word PLAY. Each statement starts again at octave 3 and

@@ -5,18 +5,14 @@
 namespace cbx::music {
 
 namespace {
-bool isDurationLetter(char u) {
-    return u == 'T' || u == 'S' || u == 'I' || u == 'Q' || u == 'H' || u == 'W';
-}
-bool isSound(char u) {
-    return (u >= 'A' && u <= 'G') || u == 'X' || (u >= '0' && u <= '9' && u != '3');
-}
+bool isDurationLetter(char u) { return u == 'T' || u == 'S' || u == 'I' || u == 'Q' || u == 'H' || u == 'W'; }
+bool isSound(char u) { return (u >= 'A' && u <= 'G') || u == 'X' || (u >= '0' && u <= '9' && u != '3'); }
 
 // A place where a statement may be cut, with what the next piece must start with.
 struct Cut {
-    std::size_t at = 0;      // index into the argument
-    std::string prefix;      // octave signs and duration letters from a fresh statement
-    std::size_t sounds = 0;  // sounds before the cut
+    std::size_t at = 0;     // index into the argument
+    std::string prefix;     // octave signs and duration letters from a fresh statement
+    std::size_t sounds = 0; // sounds before the cut
 };
 
 // Walks the argument as the parser does and lists every cut before a sound or a
@@ -24,24 +20,27 @@ struct Cut {
 std::vector<Cut> cutsOf(std::string_view arg) {
     std::vector<Cut> cuts;
     int octave = 3;
-    std::string duration;  // the last duration letter and the dots and triplets after it
+    std::string duration; // the last duration letter and the dots and triplets after it
     std::size_t sounds = 0;
     std::size_t i = 0;
     while (i < arg.size()) {
         const char c = arg[i];
         const char u = asciiUpper(c);
         if (isSound(u) || isDurationLetter(u)) {
-            std::string prefix(static_cast<std::size_t>(octave > 3 ? octave - 3 : 3 - octave),
-                               octave > 3 ? '+' : '-');
+            std::string prefix(static_cast<std::size_t>(octave > 3 ? octave - 3 : 3 - octave), octave > 3 ? '+' : '-');
             // Before a duration letter the old duration does not matter.
             if (!isDurationLetter(u)) prefix += duration;
             cuts.push_back({i, std::move(prefix), sounds});
         }
         ++i;
-        if (isDurationLetter(u)) duration = std::string(1, c);
-        else if (u == '.' || u == '3') duration += c;
-        else if (u == '+') octave = octave < 6 ? octave + 1 : 6;
-        else if (u == '-') octave = octave > 1 ? octave - 1 : 1;
+        if (isDurationLetter(u))
+            duration = std::string(1, c);
+        else if (u == '.' || u == '3')
+            duration += c;
+        else if (u == '+')
+            octave = octave < 6 ? octave + 1 : 6;
+        else if (u == '-')
+            octave = octave > 1 ? octave - 1 : 1;
         else if (isSound(u)) {
             ++sounds;
             // A sharp or flat straight after the letter belongs to it.
@@ -62,8 +61,8 @@ std::vector<std::string> splitPlayLine(const std::string &line, std::size_t maxC
     const std::string head = headOf(line, *arg);
     const std::vector<Cut> cuts = cutsOf(*arg);
     std::vector<std::string> pieces;
-    std::string piecePrefix;   // what the current piece starts with after the head
-    std::size_t from = 0;      // start of the current piece in the argument
+    std::string piecePrefix; // what the current piece starts with after the head
+    std::size_t from = 0;    // start of the current piece in the argument
     for (;;) {
         const std::size_t restLength = head.size() + piecePrefix.size() + (arg->size() - from);
         if (restLength <= maxChars) {

@@ -13,7 +13,7 @@ namespace cbx::music {
 
 struct Rendered {
     std::int64_t samples = 0;
-    bool capped = false;  // the program was still running at the length limit
+    bool capped = false; // the program was still running at the length limit
 };
 
 Result<Rendered> renderSongToWav(const std::vector<std::string> &lines, const std::filesystem::path &out,

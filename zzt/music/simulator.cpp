@@ -35,22 +35,19 @@ TickSound SongSimulator::step() {
 
 void SongSimulator::play(std::string_view argument, int line) {
     const ParsedPlay parsed = parsePlay(argument);
-    if (parsed.bytes.empty()) return;  // nothing is queued, what plays goes on
+    if (parsed.bytes.empty()) return; // nothing is queued, what plays goes on
     if (parsed.cut) cuts_.push_back({now_, line});
     const bool wasPlaying = queue_.playing();
     const std::size_t waiting = queue_.waitingBytes();
     switch (queue_.queue(kMusicPriority, parsed.bytes, line)) {
-    case MusicQueue::Outcome::Dropped:
-        drops_.push_back({now_, line, waiting, parsed.bytes.size(), passes_});
-        break;
+    case MusicQueue::Outcome::Dropped: drops_.push_back({now_, line, waiting, parsed.bytes.size(), passes_}); break;
     case MusicQueue::Outcome::Replaced:
         if (!wasPlaying && heardMusic_ && dryTick_ >= 0)
             gaps_.push_back({dryTick_, now_ + 1 - dryTick_, line, passes_});
         dryTick_ = -1;
         heardMusic_ = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -15,33 +15,33 @@
 namespace cbx::music {
 
 struct SimOptions {
-    int cycle = 3;              // the object's cycle in the board template
-    int ticksPerGameTick = 2;   // timer ticks per game tick at ZZT's default speed
-    int statIndex = kTemplateElementIndex;  // the object's element index on the board
-    bool stopAtRestart = false; // one pass: the object stops at its first #restart
-    int start = kDefaultStart;  // the game clock's counter when play starts (ZZT: 0-99 at random)
+    int cycle = 3;                         // the object's cycle in the board template
+    int ticksPerGameTick = 2;              // timer ticks per game tick at ZZT's default speed
+    int statIndex = kTemplateElementIndex; // the object's element index on the board
+    bool stopAtRestart = false;            // one pass: the object stops at its first #restart
+    int start = kDefaultStart;             // the game clock's counter when play starts (ZZT: 0-99 at random)
 };
 
 struct NoteEvent {
     std::int64_t tick = 0;
-    int ticks = 0;          // length
-    std::uint8_t note = 0;  // as queued: 0 rest, 0xF0+n drum n, else octave*16+semitone
-    int line = -1;          // program line of the #PLAY it came from
-    int frequency() const;  // the table's whole-number Hz; 0 for rests, silent notes, drums
+    int ticks = 0;         // length
+    std::uint8_t note = 0; // as queued: 0 rest, 0xF0+n drum n, else octave*16+semitone
+    int line = -1;         // program line of the #PLAY it came from
+    int frequency() const; // the table's whole-number Hz; 0 for rests, silent notes, drums
 };
 
 struct DropEvent {
     std::int64_t tick = 0;
     int line = -1;
-    std::size_t waiting = 0;  // bytes still in the queue
-    std::size_t needed = 0;   // bytes of the statement
-    int pass = 0;             // 0 on the first time through, 1 after the first #restart...
+    std::size_t waiting = 0; // bytes still in the queue
+    std::size_t needed = 0;  // bytes of the statement
+    int pass = 0;            // 0 on the first time through, 1 after the first #restart...
 };
 
 struct GapEvent {
-    std::int64_t tick = 0;    // the queue ran dry here
-    std::int64_t ticks = 0;   // silence until the next statement starts
-    int line = -1;            // that statement
+    std::int64_t tick = 0;  // the queue ran dry here
+    std::int64_t ticks = 0; // silence until the next statement starts
+    int line = -1;          // that statement
     int pass = 0;
 };
 
@@ -54,13 +54,13 @@ struct StopEvent {
 
 struct CutEvent {
     std::int64_t tick = 0;
-    int line = -1;  // a #PLAY longer than 127 notes
+    int line = -1; // a #PLAY longer than 127 notes
 };
 
 // What sounds during one timer tick.
 struct TickSound {
-    bool on = false;        // a pair is sounding (a note, rest or drum)
-    bool started = false;   // it began on this tick
+    bool on = false;      // a pair is sounding (a note, rest or drum)
+    bool started = false; // it began on this tick
     std::uint8_t note = 0;
     int line = -1;
 };
@@ -73,7 +73,7 @@ public:
     TickSound step();
     // The object no longer runs and the queue has run out: nothing more will sound.
     bool finished() const { return (runner_.halted() || runner_.cycle() == 0) && !queue_.playing(); }
-    std::int64_t now() const { return now_; }  // the next tick to process
+    std::int64_t now() const { return now_; } // the next tick to process
     int passes() const { return passes_; }
 
     const std::vector<NoteEvent> &notes() const { return notes_; }

@@ -12,8 +12,7 @@ namespace cbx::music {
 
 class SongStream {
 public:
-    SongStream(const std::vector<std::string> &lines, SimOptions options = {},
-               float amplitude = kDefaultAmplitude);
+    SongStream(const std::vector<std::string> &lines, SimOptions options = {}, float amplitude = kDefaultAmplitude);
 
     // Appends up to `count` samples; fewer only when the song has ended.
     std::size_t read(std::vector<std::int16_t> &out, std::size_t count);

@@ -10,8 +10,8 @@ namespace cbx::music {
 namespace {
 
 constexpr int kHalf = SquareSynth::kHalfWidth;
-constexpr int kPhases = 512;  // table points per sample
-constexpr double kCutoff = 0.42;  // of the sample rate, just below the top of hearing
+constexpr int kPhases = 512;     // table points per sample
+constexpr double kCutoff = 0.42; // of the sample rate, just below the top of hearing
 
 // Integral of a Blackman-windowed sinc from -kHalf to x: the band-limited unit step.
 struct StepTable {
@@ -56,8 +56,7 @@ const StepTable &stepTable() {
 } // namespace
 
 void SquareSynth::ensure(std::int64_t end) {
-    if (end - base_ > static_cast<std::int64_t>(buf_.size()))
-        buf_.resize(static_cast<std::size_t>(end - base_), 0.0f);
+    if (end - base_ > static_cast<std::int64_t>(buf_.size())) buf_.resize(static_cast<std::size_t>(end - base_), 0.0f);
 }
 
 void SquareSynth::fillTo(double t) {
@@ -92,7 +91,7 @@ void SquareSynth::tone(double from, double to, double hz) {
         silence(from, to);
         return;
     }
-    const double cycle = kSampleRate / hz;  // samples per period
+    const double cycle = kSampleRate / hz; // samples per period
     double t = from;
     if (level_ == 0.0f) {
         phase_ = 0.0;
@@ -172,7 +171,9 @@ std::vector<std::int16_t> renderKeySound(double hz, double seconds, double fadeS
     out.resize(static_cast<std::size_t>(length), 0.0f);
     const auto fade = static_cast<std::size_t>(fadeSeconds * kSampleRate);
     for (std::size_t i = 0; i < fade && i < out.size(); ++i) {
-        const float g = 0.5f - 0.5f * static_cast<float>(std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(fade)));
+        const float g =
+            0.5f -
+            0.5f * static_cast<float>(std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(fade)));
         out[i] *= g;
         out[out.size() - 1 - i] *= g;
     }

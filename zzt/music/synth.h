@@ -44,11 +44,11 @@ private:
     void renderUpTo(std::int64_t end, std::vector<float> &out);
 
     float amplitude_;
-    std::vector<float> buf_;    // samples from base_
+    std::vector<float> buf_; // samples from base_
     std::int64_t base_ = 0;
-    std::int64_t filled_ = 0;   // samples below this hold their plain (unfiltered) level
+    std::int64_t filled_ = 0; // samples below this hold their plain (unfiltered) level
     float level_ = 0.0f;
-    double phase_ = 0.0;        // of the square's cycle, 0..1; high in the first half
+    double phase_ = 0.0; // of the square's cycle, 0..1; high in the first half
     double now_ = 0.0;
 };
 
@@ -56,7 +56,6 @@ private:
 std::vector<std::int16_t> toPcm16(const std::vector<float> &samples);
 
 // One key of the piano: a square at `hz`, with short raised-cosine fades at both ends.
-std::vector<std::int16_t> renderKeySound(double hz, double seconds = 0.25,
-                                         double fadeSeconds = 0.008);
+std::vector<std::int16_t> renderKeySound(double hz, double seconds = 0.25, double fadeSeconds = 0.008);
 
 } // namespace cbx::music

@@ -20,8 +20,8 @@ namespace cbx {
 namespace {
 using music::SimOptions;
 
-constexpr std::size_t kMaxSounds = music::kQueueRoom / 2;  // 127 pairs fill the queue
-constexpr std::size_t kProgramHead = 3;  // name line, title and author stand before line 1
+constexpr std::size_t kMaxSounds = music::kQueueRoom / 2; // 127 pairs fill the queue
+constexpr std::size_t kProgramHead = 3;                   // name line, title and author stand before line 1
 
 using music::isIdleLine;
 
@@ -42,9 +42,7 @@ std::size_t idleRunAfter(const std::vector<std::string> &lines, std::size_t k) {
     return n;
 }
 
-std::string closingLine(std::int16_t loop) {
-    return loop == kTrue ? "#restart" : loop == kFalse ? "#end" : "";
-}
+std::string closingLine(std::int16_t loop) { return loop == kTrue ? "#restart" : loop == kFalse ? "#end" : ""; }
 
 std::vector<std::string> programOf(const std::vector<std::string> &code, const std::string &current,
                                    std::int16_t loop) {
@@ -56,7 +54,7 @@ std::vector<std::string> programOf(const std::vector<std::string> &code, const s
 }
 
 std::string lineName(int programLine, std::size_t codeCount) {
-    const int k = programLine - static_cast<int>(kProgramHead) + 1;  // code list index
+    const int k = programLine - static_cast<int>(kProgramHead) + 1; // code list index
     if (k >= 1 && static_cast<std::size_t>(k) < codeCount) return "Line " + std::to_string(k + 1);
     if (static_cast<std::size_t>(k) == codeCount) return "The current line";
     return "The closing line";
@@ -81,7 +79,7 @@ std::vector<std::string> wrapTrouble(const std::vector<std::string> &program, st
     std::vector<std::string> out;
     if (sim.restarts().empty() || sim.notes().empty()) return out;
     const int first = sim.notes().front().line;
-    std::set<std::pair<int, int>> told;  // (kind, line)
+    std::set<std::pair<int, int>> told; // (kind, line)
     for (const music::DropEvent &d : sim.drops())
         if (d.pass >= 1 && told.insert({0, d.line}).second)
             out.push_back("When the song comes round again, ZZT drops " + lineName(d.line, codeCount) +
@@ -106,8 +104,9 @@ std::vector<std::string> wrapTrouble(const std::vector<std::string> &program, st
                 if (n.line != first || ++seen != pairs + 1) continue;
                 const std::int64_t ahead = n.tick - sim.restarts().front() - 1;
                 if (ahead > 0)
-                    out.push_back("When the song comes round again, the object is " + std::to_string(ahead) +
-                                  " ticks ahead of its music, more every time: after some passes ZZT drops statements.");
+                    out.push_back(
+                        "When the song comes round again, the object is " + std::to_string(ahead) +
+                        " ticks ahead of its music, more every time: after some passes ZZT drops statements.");
                 break;
             }
         }
@@ -118,27 +117,27 @@ std::vector<std::string> wrapTrouble(const std::vector<std::string> &program, st
 // One step of the program as the fitter sees it, in program order.
 struct Item {
     enum Kind { Play, Slot, Ends, Command, Stop } kind = Command;
-    int statement = -1;  // Play and Slot
-    int turns = 0;       // Ends
-    int cycle = 0;       // Command: the cycle a #cycle sets
+    int statement = -1; // Play and Slot
+    int turns = 0;      // Ends
+    int cycle = 0;      // Command: the cycle a #cycle sets
 };
 
 struct Statement {
-    std::size_t codeIndex = 0;  // in the code list before fitting; the current line has codeCount
+    std::size_t codeIndex = 0; // in the code list before fitting; the current line has codeCount
     std::vector<int> durations;
     std::size_t bytes = 0;
-    bool adjustable = true;  // an idle line may follow it
-    int idles = 0;           // the choice
-    int slotLines = 0;       // idle lines that followed it before fitting, one after another
-    int slotIdles = 0;       // what they held together
-    int line = -1;           // its line in the fitted program
+    bool adjustable = true; // an idle line may follow it
+    int idles = 0;          // the choice
+    int slotLines = 0;      // idle lines that followed it before fitting, one after another
+    int slotIdles = 0;      // what they held together
+    int line = -1;          // its line in the fitted program
 };
 
 // Turns and commands of the turn as the object walks its program, for one start of the game
 // clock: a turn comes on each game tick whose counter agrees with the object's index modulo
 // its cycle, so a #cycle moves the turns to a new phase at once.
 struct Walk {
-    music::GameClock clock;  // the counter on the game tick of the current turn
+    music::GameClock clock; // the counter on the game tick of the current turn
     long gameTick = 0;
     int cycle = 3;
     int index = music::kTemplateElementIndex;
@@ -177,9 +176,9 @@ struct Walk {
 // The queue as the fitter follows it: when each waiting pair starts, and when it runs dry.
 struct Audio {
     bool started = false;
-    long first = 0;              // the tick the first note starts
-    long dry = 0;                // the tick the queue runs dry
-    std::deque<long> starts;     // start ticks of pairs queued and not yet played out
+    long first = 0;          // the tick the first note starts
+    long dry = 0;            // the tick the queue runs dry
+    std::deque<long> starts; // start ticks of pairs queued and not yet played out
     // Asked at ticks that never go back.
     std::size_t waitingAt(long tick) {
         while (!starts.empty() && starts.front() <= tick) starts.pop_front();
@@ -234,8 +233,8 @@ private:
     };
     struct Pending {
         int statement;
-        std::vector<Walk> at;     // each start's walk where the slot stands
-        std::vector<Item> after;  // items between the slot and the next statement
+        std::vector<Walk> at;    // each start's walk where the slot stands
+        std::vector<Item> after; // items between the slot and the next statement
     };
 
     // A song that plays whole whatever the game clock's start is left as it is.
@@ -301,7 +300,7 @@ private:
         if (auto arg = music::playArgument(line)) {
             const music::ParsedPlay parsed = music::parsePlay(*arg);
             items_.push_back({Item::Command});
-            if (parsed.pairs.empty()) return 0;  // queues nothing
+            if (parsed.pairs.empty()) return 0; // queues nothing
             Statement s;
             s.codeIndex = codeIndex;
             for (const music::PlayPair &p : parsed.pairs) s.durations.push_back(music::ticksOf(p.duration));
@@ -325,7 +324,8 @@ private:
             items_.push_back({Item::Ends, -1, moves});
         } else if (line[0] == '#') {
             const std::string word = music::commandWord(line);
-            if (word == "END" || word == "RESTART") items_.push_back({Item::Stop});
+            if (word == "END" || word == "RESTART")
+                items_.push_back({Item::Stop});
             else if (word == "IDLE") {
                 items_.push_back({Item::Command});
                 items_.push_back({Item::Ends, -1, 1});
@@ -370,7 +370,8 @@ private:
     }
 
     void walkAll(const Item &item) {
-        if (pending_) pending_->after.push_back(item);
+        if (pending_)
+            pending_->after.push_back(item);
         else
             for (Lane &lane : lanes_) lane.walk.walk(item);
     }
@@ -407,8 +408,10 @@ private:
         }
         for (std::size_t l = 0; l < lanes_.size(); ++l) {
             Lane &lane = lanes_[l];
-            if (pending_) lane.walk = arrivalFor(l, idles);
-            else lane.walk.command();
+            if (pending_)
+                lane.walk = arrivalFor(l, idles);
+            else
+                lane.walk.command();
             const long tick = lane.walk.tick(options_);
             Audio &audio = lane.audio;
             if (!audio.started) {
@@ -418,8 +421,10 @@ private:
             if (wrap) continue;
             const bool room = audio.waitingAt(tick) + s.bytes <= music::kQueueRoom;
             const bool inTime = tick <= audio.dry - 1;
-            if (inTime && room) audio.add(audio.dry, s.durations);
-            else if (!inTime) audio.add(tick + 1, s.durations);
+            if (inTime && room)
+                audio.add(audio.dry, s.durations);
+            else if (!inTime)
+                audio.add(tick + 1, s.durations);
             // A statement with no room is dropped: it adds nothing.
         }
         pending_.reset();
@@ -447,7 +452,8 @@ private:
                 } else {
                     // A long wait takes several idle lines, each no longer than a song file holds.
                     constexpr int perLine = static_cast<int>(songfile::kLineRoom / 2);
-                    for (int left = s.idles; left > 0; left -= perLine) out.push_back(idleLine(std::min(left, perLine)));
+                    for (int left = s.idles; left > 0; left -= perLine)
+                        out.push_back(idleLine(std::min(left, perLine)));
                 }
             }
             if (owner) owner->insert(owner->end(), out.size() - before, origin_[k]);
@@ -516,24 +522,30 @@ private:
         // Where the walk went wrong once, it tends to go wrong by as much again: the search
         // starts from the walk's choice corrected as the last search corrected it.
         const int proposed = std::max(0, slot.idles + lastCorrection);
-        int good = proposed, bad = -1;  // the fewest idles without a drop lies in (bad, good]
+        int good = proposed, bad = -1; // the fewest idles without a drop lies in (bad, good]
         if (!dropsAt(proposed)) {
-            if (proposed > 0 && dropsAt(proposed - 1)) bad = proposed - 1;
-            else if (proposed > 0) good = proposed - 1;
+            if (proposed > 0 && dropsAt(proposed - 1))
+                bad = proposed - 1;
+            else if (proposed > 0)
+                good = proposed - 1;
         } else {
             bad = proposed;
             good = -1;
             for (int step = 1; good < 0 && spent_ < kSearchTicks; step *= 2) {
                 const int k = bad + step;
-                if (dropsAt(k)) bad = k;
-                else good = k;
+                if (dropsAt(k))
+                    bad = k;
+                else
+                    good = k;
             }
             if (good < 0) good = proposed;
         }
         while (good - bad > 1 && spent_ < kSearchTicks) {
             const int k = bad + (good - bad) / 2;
-            if (dropsAt(k)) bad = k;
-            else good = k;
+            if (dropsAt(k))
+                bad = k;
+            else
+                good = k;
         }
         slot.idles = good;
         return good - walked;
@@ -592,12 +604,14 @@ private:
         while (bad - good > 1 && spent_ < kPartialTicks) {
             const std::size_t mid = good + (bad - good) / 2;
             for (std::size_t i = 0; i < units_.size(); ++i) take_[units_[i]] = i < mid;
-            if (tryTaking().first) good = mid;
-            else bad = mid;
+            if (tryTaking().first)
+                good = mid;
+            else
+                bad = mid;
         }
         for (std::size_t i = 0; i < units_.size(); ++i) take_[units_[i]] = i < good;
         std::size_t least = good > 0 ? tryTaking().second : trouble(beforeAll());
-        std::vector<std::pair<std::size_t, std::size_t>> blocks;  // [from, to) of units, to try
+        std::vector<std::pair<std::size_t, std::size_t>> blocks; // [from, to) of units, to try
         if (good + 1 < units_.size()) blocks.emplace_back(good + 1, units_.size());
         while (!blocks.empty() && spent_ < kPartialTicks) {
             const auto [from, to] = blocks.back();
@@ -609,7 +623,7 @@ private:
                 continue;
             }
             for (std::size_t i = from; i < to; ++i) take_[units_[i]] = false;
-            if (to - from > 1) {  // the earlier half first: it moves what comes after it
+            if (to - from > 1) { // the earlier half first: it moves what comes after it
                 const std::size_t mid = from + (to - from) / 2;
                 blocks.emplace_back(mid, to);
                 blocks.emplace_back(from, mid);
@@ -657,7 +671,8 @@ private:
         }
         if (!all_.complete()) problems.push_back("The song could not be checked for every start of the game clock.");
         for (const music::CutEvent &c : after.cuts)
-            problems.push_back(lineName(c.line, result_.lines.size()) + ": more than 127 notes; ZZT plays only the first 127.");
+            problems.push_back(lineName(c.line, result_.lines.size()) +
+                               ": more than 127 notes; ZZT plays only the first 127.");
         if (loop_ == kTrue)
             for (std::string &t : wrapTrouble(fitted_, result_.lines.size())) problems.push_back(std::move(t));
         if (!result_.keptLines.empty()) problems.push_back(keptText(result_.keptLines));
@@ -685,12 +700,12 @@ private:
     const std::string &currentLine_;
     const std::int16_t loop_;
     const SimOptions options_;
-    const std::vector<std::string> original_;           // the program as given
+    const std::vector<std::string> original_; // the program as given
     std::optional<music::AllStartsAnalysis> beforeAll_;
     FitResult result_;
     // split
     std::vector<std::string> code_;
-    std::vector<std::size_t> origin_;  // the input line each code line comes from
+    std::vector<std::size_t> origin_; // the input line each code line comes from
     // classify
     std::vector<Statement> statements_;
     std::vector<Item> items_;
@@ -704,7 +719,7 @@ private:
     std::int64_t spent_ = 0;
     // kept where worse
     std::vector<std::vector<std::string>> was_, now_;
-    std::vector<std::size_t> units_;  // statements the fit changed
+    std::vector<std::size_t> units_; // statements the fit changed
     std::vector<bool> take_;
 };
 } // namespace

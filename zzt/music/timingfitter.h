@@ -21,17 +21,17 @@
 namespace cbx {
 
 struct TimingFigures {
-    int dropped = 0;      // statements ZZT throws away
-    int gaps = 0;         // times the queue runs dry between the first note and the last
-    double seconds = 0;   // one pass of the song
+    int dropped = 0;    // statements ZZT throws away
+    int gaps = 0;       // times the queue runs dry between the first note and the last
+    double seconds = 0; // one pass of the song
 };
 
 struct FitResult {
-    std::vector<std::string> lines;  // the code list after fitting, line 0 included
+    std::vector<std::string> lines; // the code list after fitting, line 0 included
     bool changed = false;
-    int splitStatements = 0;         // statements too big for the queue, split in two
+    int splitStatements = 0; // statements too big for the queue, split in two
     TimingFigures before, after;
-    std::vector<std::string> problems;  // what could not be fitted, line by line
+    std::vector<std::string> problems; // what could not be fitted, line by line
     // Statements kept as they were because their fitted form made some start worse; their
     // line numbers in `lines`, from 1 as the code list shows them.
     std::vector<int> keptLines;
@@ -44,8 +44,7 @@ struct FitResult {
 // Fits the song of the code list (line 0 is the name line), the current line and the
 // loop flag as the board export builds the object. The result never drops more statements
 // or runs dry more often than the song given, in any start of the game clock.
-FitResult fitTiming(const std::vector<std::string> &codeLines, const std::string &currentLine,
-                    std::int16_t musicLoop);
+FitResult fitTiming(const std::vector<std::string> &codeLines, const std::string &currentLine, std::int16_t musicLoop);
 
 // The figures of a song as the engine plays it.
 TimingFigures timingOf(const std::vector<std::string> &codeLines, const std::string &currentLine,

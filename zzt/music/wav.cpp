@@ -19,8 +19,8 @@ Bytes header(int sampleRate, std::uint32_t dataBytes) {
     w.u32(36 + dataBytes);
     w.text("WAVEfmt ");
     w.u32(16);
-    w.u16(1);  // PCM
-    w.u16(1);  // mono
+    w.u16(1); // PCM
+    w.u16(1); // mono
     w.u32(static_cast<std::uint32_t>(sampleRate));
     w.u32(static_cast<std::uint32_t>(sampleRate) * 2);
     w.u16(2);
@@ -116,8 +116,7 @@ Status WavWriter::close() {
     }
     if (!file_) return Status::failure("Cannot write the sound file: it is not open");
     const Bytes h = header(sampleRate_, dataBytes_);
-    if (!failed_ &&
-        (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), file_) != h.size()))
+    if (!failed_ && (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), file_) != h.size()))
         failed_ = true;
     FileLayer &files = *files_;
     std::error_code ec = failed_ ? std::error_code(errno ? errno : EIO, std::generic_category()) : files.sync(file_);
@@ -137,8 +136,8 @@ Status WavWriter::close() {
     return {};
 }
 
-Status writeWav(const std::filesystem::path &path, const std::vector<std::int16_t> &samples,
-                int sampleRate, FileLayer &files) {
+Status writeWav(const std::filesystem::path &path, const std::vector<std::int16_t> &samples, int sampleRate,
+                FileLayer &files) {
     WavWriter w;
     if (Status opened = w.open(path, sampleRate, files); !opened) return opened;
     w.append(samples.data(), samples.size());

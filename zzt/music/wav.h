@@ -39,18 +39,18 @@ private:
     bool failed_ = false;
     Bytes buffer_;
     FileLayer *files_ = &systemFiles();
-    bool inPlace_ = false;  // the folder takes no new file: the whole sound is kept here
+    bool inPlace_ = false; // the folder takes no new file: the whole sound is kept here
     Bytes whole_;
 };
 
-Status writeWav(const std::filesystem::path &path, const std::vector<std::int16_t> &samples,
-                int sampleRate, FileLayer &files = systemFiles());
+Status writeWav(const std::filesystem::path &path, const std::vector<std::int16_t> &samples, int sampleRate,
+                FileLayer &files = systemFiles());
 
 struct WavData {
     int sampleRate = 0;
     int channels = 0;
     int bitsPerSample = 0;
-    std::vector<std::int16_t> samples;  // 16-bit files only
+    std::vector<std::int16_t> samples; // 16-bit files only
 };
 
 // The reader is for the program's own sounds and renders: half an hour of 44.1 kHz 16-bit

@@ -30,20 +30,16 @@ namespace {
 struct AppFolder {
     QTemporaryDir dir;
     AppFolder() { QDir(dir.path()).mkpath(QStringLiteral("skins/back")); }
-    std::filesystem::path path(const char *relative) const {
-        return AppPaths(dir.path().toStdString()).file(relative);
-    }
-    void writeConfig(const EditorState &s) const {
-        QVERIFY(saveConfigFile(path(kConfigFileName), s));
-    }
+    std::filesystem::path path(const char *relative) const { return AppPaths(dir.path().toStdString()).file(relative); }
+    void writeConfig(const EditorState &s) const { QVERIFY(saveConfigFile(path(kConfigFileName), s)); }
     void writeBytes(const char *relative, const Bytes &bytes) const {
         QVERIFY(writeFileTruncated(path(relative), asChars(bytes)));
     }
     void picture(const char *name, QSize size) const {
         QImage img(size, QImage::Format_RGB32);
         img.fill(Qt::red);
-        QVERIFY(img.save(QString::fromStdString(path("\\skins\\back").string()) + QLatin1Char('/') +
-                         QLatin1String(name)));
+        QVERIFY(
+            img.save(QString::fromStdString(path("\\skins\\back").string()) + QLatin1Char('/') + QLatin1String(name)));
     }
     Bytes config() const {
         auto b = readFile(path(kConfigFileName), cfg::kMaxFileBytes);
@@ -360,7 +356,10 @@ void AppFrameTest::textBoxesHoldOnlyTheirFieldsRoom() {
     AppFolder folder;
     Fixture f;
     f.start(folder);
-    struct Box { const char *name; int room; };
+    struct Box {
+        const char *name;
+        int room;
+    };
     // The song file's room for title and author, the configuration's for the object name.
     for (const Box &b : {Box{"songtitle", 30}, Box{"songauthor", 35}, Box{"Objectname", 41}}) {
         auto *edit = f.in<QLineEdit>(f.setup(), b.name);
@@ -462,17 +461,18 @@ void AppFrameTest::quitAnsweredOkEndsProgram() {
 
 void AppFrameTest::quitWithUnsavedChangesAsksToSaveFirst_data() {
     QTest::addColumn<bool>("byClose");
-    QTest::addColumn<bool>("named");       // the song has a file of its own
-    QTest::addColumn<int>("choice");       // 0 Save, 1 Discard, 2 Cancel
-    QTest::addColumn<bool>("dialogOk");    // Save as, for an untitled song
-    QTest::addColumn<int>("quitAnswer");   // the program's own question, when it comes
+    QTest::addColumn<bool>("named");     // the song has a file of its own
+    QTest::addColumn<int>("choice");     // 0 Save, 1 Discard, 2 Cancel
+    QTest::addColumn<bool>("dialogOk");  // Save as, for an untitled song
+    QTest::addColumn<int>("quitAnswer"); // the program's own question, when it comes
     QTest::addColumn<bool>("quits");
     QTest::addColumn<bool>("saved");
     QTest::newRow("Save, named") << false << true << 0 << false << 1 << true << true;
     QTest::newRow("Save, untitled: Save as") << false << false << 0 << true << 1 << true << true;
     QTest::newRow("Save, untitled, Save as cancelled") << false << false << 0 << false << 0 << false << false;
     QTest::newRow("Discard") << false << true << 1 << false << 1 << true << false;
-    QTest::newRow("Discard, then Cancel at the program's question") << false << true << 1 << false << 2 << false << false;
+    QTest::newRow("Discard, then Cancel at the program's question")
+        << false << true << 1 << false << 2 << false << false;
     QTest::newRow("Cancel") << false << true << 2 << false << 0 << false << false;
     QTest::newRow("Enter at the close box's question saves") << true << true << 0 << false << 1 << true << true;
     QTest::newRow("close box, Cancel") << true << false << 2 << false << 0 << false << false;
@@ -498,11 +498,15 @@ void AppFrameTest::quitWithUnsavedChangesAsksToSaveFirst() {
     QVERIFY(std::filesystem::exists(copy));
 
     f.dialogs.choices = {choice};
-    if (dialogOk) f.dialogs.files = {song};
-    else if (!named) f.dialogs.files = {std::nullopt};
+    if (dialogOk)
+        f.dialogs.files = {song};
+    else if (!named)
+        f.dialogs.files = {std::nullopt};
     if (quitAnswer) f.dialogs.answers = {quitAnswer};
-    if (byClose) QCOMPARE(f.window->close(), quits);
-    else f.window->findChild<QAction *>(QStringLiteral("mnuleave"))->trigger();
+    if (byClose)
+        QCOMPARE(f.window->close(), quits);
+    else
+        f.window->findChild<QAction *>(QStringLiteral("mnuleave"))->trigger();
 
     QCOMPARE(f.dialogs.choiceQuestions.size(), std::size_t(1));
     QCOMPARE(f.dialogs.choiceQuestions[0].text,
@@ -536,7 +540,7 @@ void AppFrameTest::songFileAndUnsavedMarkAreShown() {
     QCOMPARE(shown->toolTip(), toQtPath(song));
     f.window->change(QStringLiteral("Add C3"), [&] { f.window->editor().playnote("do3"); });
     QCOMPARE(shown->text(), QStringLiteral("tune.cbx *"));
-    f.program->history().undo();  // back to the song as saved
+    f.program->history().undo(); // back to the song as saved
     QCOMPARE(shown->text(), QStringLiteral("tune.cbx"));
     f.window->findChild<QAction *>(QStringLiteral("mnunew"))->trigger();
     QCOMPARE(shown->text(), QStringLiteral("untitled.cbx"));
@@ -556,8 +560,10 @@ void AppFrameTest::quitAnsweredCancelKeepsRunning() {
     Fixture f;
     f.startShowingASong(folder);
     f.dialogs.answers = {2};
-    if (byClose) QVERIFY(!f.window->close());
-    else f.window->findChild<QAction *>(QStringLiteral("mnuleave"))->trigger();
+    if (byClose)
+        QVERIFY(!f.window->close());
+    else
+        f.window->findChild<QAction *>(QStringLiteral("mnuleave"))->trigger();
     QCOMPARE(f.quits, 0);
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.dialogs.messages.size(), std::size_t(1));
@@ -615,7 +621,10 @@ void AppFrameTest::aboutLinksAndEasterEgg() {
     f.window->findChild<QAction *>(QStringLiteral("mnuabout"))->trigger();
     AboutWindow *w = f.frame()->about();
     // The links open the program's own documents.
-    struct Row { const char *label; const char *document; };
+    struct Row {
+        const char *label;
+        const char *document;
+    };
     const Row rows[] = {{"Label2", "readme.txt"},
                         {"Label3", "help/help.html"},
                         {"Label10", "play.txt"},
@@ -644,11 +653,16 @@ void AppFrameTest::aboutLinksAndEasterEgg() {
 void AppFrameTest::helpEntriesOpenTheirDocuments_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("target");
-    QTest::newRow("How does it works ?") << "mnuhow" << "help/help.html";
-    QTest::newRow("Readme.txt") << "mnulismoi" << "readme.txt";
-    QTest::newRow("Preview.txt") << "mnuhelppreview" << "preview.txt";
-    QTest::newRow("#Play description") << "mnuhelpplay" << "play.txt";
-    QTest::newRow("Search the KRBS") << "mnukrbs" << "credits.txt";
+    QTest::newRow("How does it works ?") << "mnuhow"
+                                         << "help/help.html";
+    QTest::newRow("Readme.txt") << "mnulismoi"
+                                << "readme.txt";
+    QTest::newRow("Preview.txt") << "mnuhelppreview"
+                                 << "preview.txt";
+    QTest::newRow("#Play description") << "mnuhelpplay"
+                                       << "play.txt";
+    QTest::newRow("Search the KRBS") << "mnukrbs"
+                                     << "credits.txt";
 }
 
 void AppFrameTest::helpEntriesOpenTheirDocuments() {

@@ -76,7 +76,8 @@ public:
             answered_ = true;
             seenFolder_ = dialog->directory().absolutePath();
             // Queued: runs in the dialog's exec(), which has started by then.
-            QMetaObject::invokeMethod(dialog, [dialog, r = result_] { static_cast<QDialog *>(dialog)->done(r); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                dialog, [dialog, r = result_] { static_cast<QDialog *>(dialog)->done(r); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -90,8 +91,8 @@ private:
 struct Machine {
     QTemporaryDir tmp;
     fs::path root = fromQtPath(tmp.path());
-    fs::path app = root / "app", home = root / "home", config = root / "xdg-config",
-             data = root / "xdg-data", runtime = root / "run";
+    fs::path app = root / "app", home = root / "home", config = root / "xdg-config", data = root / "xdg-data",
+             runtime = root / "run";
     Machine() {
         for (const fs::path &p : {app, home, runtime}) fs::create_directories(p);
         fs::copy_file(fs::path(CBX_APP_DIR) / "cbx.dat", app / "cbx.dat");
@@ -112,7 +113,9 @@ struct Program {
     TimeSeededRandom random;
     std::unique_ptr<Application> app;
 
-    void start(const AppPaths &paths) { app = std::make_unique<Application>(Services{sound, shell, dialogs, random, paths}); }
+    void start(const AppPaths &paths) {
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, paths});
+    }
     MainWindow &window() { return app->mainWindow(); }
     template <class T> T *in(QWidget *w, const char *name) {
         T *child = w->findChild<T *>(QLatin1String(name));
@@ -382,16 +385,15 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
         return dialogs->chooseFile(request);
     };
     // Load from a folder...
-    QCOMPARE(answered(QDialog::Accepted, {"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx",
-                                          (songs / "old.cbx").string()}),
+    QCOMPARE(answered(QDialog::Accepted,
+                      {"CommonDialog1", false, "Load a Cantobox file", "", "*.cbx", (songs / "old.cbx").string()}),
              std::optional<std::string>((songs / "old.cbx").string()));
     QCOMPARE(seenFolder, toQtPath(songs));
     // ...and the text export, never used before, opens there.
     QCOMPARE(answered(QDialog::Rejected, {"CommonDialog2", true, "Save as text file", "", "*.txt", ""}), std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
     // So does Save as with the fresh song's name, which names no folder.
-    QCOMPARE(answered(QDialog::Rejected,
-                      {"CommonDialog1", true, "Save as Cantobox file", "", "*.cbx", "untitled.cbx"}),
+    QCOMPARE(answered(QDialog::Rejected, {"CommonDialog1", true, "Save as Cantobox file", "", "*.cbx", "untitled.cbx"}),
              std::nullopt);
     QCOMPARE(seenFolder, toQtPath(songs));
     // The next run too.

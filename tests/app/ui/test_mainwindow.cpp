@@ -57,11 +57,13 @@ private slots:
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(w->contentArea()->size(), QSize(591, 446));
-        struct Place { const char *name; QRect rect; };
+        struct Place {
+            const char *name;
+            QRect rect;
+        };
         const Place places[] = {
-            {"Command7", {8, 72, 17, 89}},   {"Command8", {18, 72, 9, 49}},
-            {"Command37", {552, 72, 17, 89}}, {"diese1", {241, 72, 9, 49}},
-            {"newsong", {8, 8, 44, 43}},      {"preview", {536, 8, 44, 43}},
+            {"Command7", {8, 72, 17, 89}}, {"Command8", {18, 72, 9, 49}}, {"Command37", {552, 72, 17, 89}},
+            {"diese1", {241, 72, 9, 49}},  {"newsong", {8, 8, 44, 43}},   {"preview", {536, 8, 44, 43}},
             {"Tempo", {344, 8, 44, 43}},
         };
         for (const Place &p : places) {
@@ -88,8 +90,8 @@ private slots:
     void keysWriteAfterTheirSound() {
         QStringList seen;
         sound.onPlay = [&](const std::string &) { seen << nextcode()->text(); };
-        click("Command31");  // C4
-        click("Command9");   // D#1
+        click("Command31"); // C4
+        click("Command9");  // D#1
         QCOMPARE(sound.played.size(), std::size_t(2));
         QVERIFY(QString::fromStdString(sound.played[0]).endsWith("sound/do4.wav"));
         QCOMPARE(seen, QStringList({"#PLAY ", "#PLAY +Cxxx"}));
@@ -123,16 +125,15 @@ private slots:
         // A double click is one click: it must not commit an empty line and four idles more.
         click("Command53");
         // Through the window, so that the system makes the double click out of two clicks.
-        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {},
-                           nextcode()->mapTo(w, nextcode()->rect().center()));
+        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, nextcode()->mapTo(w, nextcode()->rect().center()));
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i", "#PLAY WQ", "/i/i/i/i"}));
         w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
-        QTest::mouseClick(nextcode(), Qt::LeftButton);  // a later single click commits again
+        QTest::mouseClick(nextcode(), Qt::LeftButton); // a later single click commits again
         QCOMPARE(lines().size(), 5);
         w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
         click("Command52");
         click("delnext");
-        QCOMPARE(nextcode()->text(), QString("#PLAY I"));  // the eighths go on
+        QCOMPARE(nextcode()->text(), QString("#PLAY I")); // the eighths go on
         QCOMPARE(lines().size(), 3);
     }
 
@@ -153,7 +154,7 @@ private slots:
         w->codeList()->setFocus(Qt::TabFocusReason);
         QCOMPARE(w->editor().codeList.selected(), -1);
         QVERIFY(w->codeList()->selectedItems().isEmpty());
-        click("Insert");  // nothing selected: nothing inserted
+        click("Insert"); // nothing selected: nothing inserted
         QCOMPARE(lines(), QStringList({"@Music"}));
     }
 
@@ -175,7 +176,7 @@ private slots:
         QTest::keyClick(w->codeList(), Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "#PLAY --D#xxx", "/i/i/i/i"}));
         QCOMPARE(w->codeList()->currentRow(), -1);
-        click("delline");  // nothing selected
+        click("delline"); // nothing selected
         QCOMPARE(lines().size(), 4);
     }
 
@@ -197,16 +198,16 @@ private slots:
 
     // New asks only when it would take something away that is not in a file.
     void newAsksOnlyWhenThereIsSomethingToLose() {
-        click("newsong");  // a fresh start
+        click("newsong"); // a fresh start
         QCOMPARE(dialogs.questions.size(), std::size_t(0));
         click("Command7");
         dialogs.answers = {1};
         click("newsong");
         QCOMPARE(dialogs.questions.size(), std::size_t(1));
-        click("newsong");  // nothing left to lose
+        click("newsong"); // nothing left to lose
         QCOMPARE(dialogs.questions.size(), std::size_t(1));
         click("Command7");
-        w->history().setClean();  // saved
+        w->history().setClean(); // saved
         click("newsong");
         QCOMPARE(dialogs.questions.size(), std::size_t(1));
         QCOMPARE(lines(), QStringList({"@Music"}));

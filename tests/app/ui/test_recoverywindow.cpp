@@ -39,7 +39,11 @@ struct Seen {
 
 Seen seen(Application &a) {
     const Editor &ed = a.editor();
-    return {ed.state, ed.codeList.lines(), ed.currentLine(), ed.idlesText(), ed.codeList.selected(),
+    return {ed.state,
+            ed.codeList.lines(),
+            ed.currentLine(),
+            ed.idlesText(),
+            ed.codeList.selected(),
             a.mainWindow().findChild<QLabel *>(QStringLiteral("nextcode"))->text(),
             a.mainWindow().findChild<QLabel *>(QStringLiteral("Tempo"))->text()};
 }
@@ -128,7 +132,7 @@ private slots:
         waitForTheCopy(*first);
         const Seen before = seen(*first);
         const QString path = copyPath(*first);
-        first.reset();  // the crash: gone without a quit, nothing saved
+        first.reset(); // the crash: gone without a quit, nothing saved
         QVERIFY(QFile::exists(path));
 
         auto second = start();
@@ -194,7 +198,7 @@ private slots:
         QTest::qWait(60);
         QVERIFY(!QFile::exists(copyPath(*a)));
 
-        click(*a, "record");  // compose left it off
+        click(*a, "record"); // compose left it off
         click(*a, "Command31");
         waitForTheCopy(*a);
         // Cancel at the question whether to save keeps it, and so does Discard followed by
@@ -250,14 +254,16 @@ private slots:
     void aQuitSignalEndsTheProgramAndKeepsTheCopy() {
         for (int signal : {SIGTERM, SIGINT}) {
             QTemporaryDir home;
-            const PathEnvironment env{home.path().toStdString(), "", "", home.filePath(QStringLiteral("run")).toStdString(), ""};
+            const PathEnvironment env{home.path().toStdString(), "", "",
+                                      home.filePath(QStringLiteral("run")).toStdString(), ""};
             QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("run"))));
-            QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             auto paths = std::make_unique<AppPaths>(AppPaths::installed(CBX_APP_DIR, CBX_APP_DIR, false, env));
             const std::filesystem::path runFolder = paths->workFolder();
             QVERIFY(std::filesystem::is_directory(runFolder));
             auto a = std::make_unique<Application>(Services{sound_, shell_, dialogs_, random_, *paths});
-            a->recovery().setInterval(60000);  // only the signal writes the copy
+            a->recovery().setInterval(60000); // only the signal writes the copy
             int quits = 0;
             a->frame().setQuitFunction([&] { ++quits; });
             a->endOnQuitSignals();
@@ -271,7 +277,7 @@ private slots:
             a.reset();
             paths.reset();
             QVERIFY(!std::filesystem::exists(runFolder));
-            QVERIFY(QFile::exists(path));  // offered at the next start
+            QVERIFY(QFile::exists(path)); // offered at the next start
         }
     }
 

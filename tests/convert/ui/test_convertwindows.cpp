@@ -83,7 +83,8 @@ private slots:
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         dialogs_ = test::FakeDialogs{};
-        app_ = std::make_unique<Application>(Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())});
+        app_ = std::make_unique<Application>(
+            Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())});
         window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
         list().assign({"@Music", "#PLAY c", "/i"});
@@ -116,7 +117,7 @@ private slots:
         std::size_t offered = 0;
         app_->convert().chooseProgram = [&](const std::string &, const ProgramListing &l) -> std::optional<int> {
             offered = l.programs.size();
-            return 4;  // the fifth: "It's not over yet!"
+            return 4; // the fifth: "It's not over yet!"
         };
         trigger("mnuimportzzt");
         QVERIFY(offered >= 20);
@@ -130,7 +131,9 @@ private slots:
 
     void importCancelledOrDamagedChangesNothing() {
         dialogs_.files.push_back(kTown);
-        app_->convert().chooseProgram = [](const std::string &, const ProgramListing &) { return std::optional<int>(); };
+        app_->convert().chooseProgram = [](const std::string &, const ProgramListing &) {
+            return std::optional<int>();
+        };
         trigger("mnuimportzzt");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
 
@@ -144,7 +147,8 @@ private slots:
     }
 
     void importTextExport() {
-        QVERIFY(writeFileTruncated(file("song.txt"), "@Other\r\n'Title here\r\n'By Someone\r\n#PLAY qcde\r\n/i/i\r\n#restart\r\n"));
+        QVERIFY(writeFileTruncated(file("song.txt"),
+                                   "@Other\r\n'Title here\r\n'By Someone\r\n#PLAY qcde\r\n/i/i\r\n#restart\r\n"));
         dialogs_.files.push_back(file("song.txt"));
         trigger("mnuimportzzt");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY qcde", "/i/i"}));
@@ -180,9 +184,11 @@ private slots:
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY QCDE", "/i/i/i/i"}));
         QVERIFY(!dialogs_.messages.empty());
         const std::string &summary = dialogs_.messages.back().text;
-        QVERIFY2(summary.find("Notes taken: 3. Lost to overlap: 0. Moved by octaves: 0.") != std::string::npos, summary.c_str());
+        QVERIFY2(summary.find("Notes taken: 3. Lost to overlap: 0. Moved by octaves: 0.") != std::string::npos,
+                 summary.c_str());
         QVERIFY(summary.find("Timing error: at most 0.0 ms") != std::string::npos);
-        QVERIFY2(summary.find("Plays at 137 a minute; the file says 137 (8 ticks a quarter).") != std::string::npos, summary.c_str());
+        QVERIFY2(summary.find("Plays at 137 a minute; the file says 137 (8 ticks a quarter).") != std::string::npos,
+                 summary.c_str());
         QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import MIDI"));
     }
 
@@ -196,7 +202,8 @@ private slots:
         trigger("mnuimportmidi");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
         QVERIFY(!dialogs_.messages.empty());
-        QVERIFY2(dialogs_.messages.back().text.find("only drums") != std::string::npos, dialogs_.messages.back().text.c_str());
+        QVERIFY2(dialogs_.messages.back().text.find("only drums") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
         QVERIFY(!app_->history().stack().canUndo());
     }
 
@@ -212,18 +219,24 @@ private slots:
     void everySongThatReplacesTheOpenOneIsUntitled() {
         QFETCH(QString, command);
         const std::string mine = file("mine.cbx");
-        app_->editor().state.currentFileName = mine;  // the song came from there
-        app_->convert().chooseProgram = [](const std::string &, const ProgramListing &) { return std::optional<int>(4); };
+        app_->editor().state.currentFileName = mine; // the song came from there
+        app_->convert().chooseProgram = [](const std::string &, const ProgramListing &) {
+            return std::optional<int>(4);
+        };
         app_->convert().chooseMidi = [](const std::string &, const MidiSong &song) -> std::optional<MidiImportOptions> {
             MidiImportOptions o;
             o.ticksPerQuarter = defaultTicksPerQuarter(song);
             return o;
         };
         QVERIFY(writeFileTruncated(file("song.txt"), "#PLAY qcde\r\n"));
-        if (command == "new") trigger("mnunew");
-        else if (command == "world") dialogs_.files.push_back(kTown), trigger("mnuimportzzt");
-        else if (command == "text") dialogs_.files.push_back(file("song.txt")), trigger("mnuimportzzt");
-        else dialogs_.files.push_back(midiFile()), trigger("mnuimportmidi");
+        if (command == "new")
+            trigger("mnunew");
+        else if (command == "world")
+            dialogs_.files.push_back(kTown), trigger("mnuimportzzt");
+        else if (command == "text")
+            dialogs_.files.push_back(file("song.txt")), trigger("mnuimportzzt");
+        else
+            dialogs_.files.push_back(midiFile()), trigger("mnuimportmidi");
         QVERIFY(list().lines() != (Lines{"@Music", "#PLAY c", "/i"}));
         QCOMPARE(app_->editor().state.currentFileName, std::string("untitled.cbx"));
         const std::size_t asked = dialogs_.fileRequests.size();
@@ -274,7 +287,8 @@ private slots:
         dialogs_.files.push_back(file("endless.wav"));
         trigger("mnuexportwav");
         QCOMPARE(asked, 1);
-        QVERIFY2(dialogs_.messages.back().text.find("the song never ends: the first 2 seconds written") != std::string::npos,
+        QVERIFY2(dialogs_.messages.back().text.find("the song never ends: the first 2 seconds written") !=
+                     std::string::npos,
                  dialogs_.messages.back().text.c_str());
         // One that plays nothing writes nothing, and says why.
         list().assign({"@Music", "#end", ":touch", "#PLAY c"});
@@ -357,7 +371,9 @@ private slots:
         shoot(dialog, "fittiming");
         const FitResult fine = fitTiming({"@Music", "#PLAY qc", "/i"}, "#PLAY ", kFalse);
         FitDialog nothing(fine);
-        QVERIFY(nothing.findChild<QLabel *>(QStringLiteral("verdict"))->text().contains(QStringLiteral("nothing to change")));
+        QVERIFY(nothing.findChild<QLabel *>(QStringLiteral("verdict"))
+                    ->text()
+                    .contains(QStringLiteral("nothing to change")));
     }
 
     // Enter takes the fit only when it is better in every start; else Cancel is the default.
@@ -365,7 +381,11 @@ private slots:
         Lines part{"@Music", "#PLAY " + std::string(100, 'c'), "#PLAY " + std::string(40, 'd'), ":top"};
         for (int i = 0; i < 3; ++i) part.insert(part.end(), {"#play icdefgab", "/i/i/i/i"});
         part.push_back("#send top");
-        struct Case { const char *name; Lines lines; bool better; };
+        struct Case {
+            const char *name;
+            Lines lines;
+            bool better;
+        };
         const Case cases[] = {
             {"fitted", {"@Music", "#PLAY " + std::string(100, 'c'), "#PLAY " + std::string(40, 'd'), "/i"}, true},
             {"only in part", part, false},
@@ -377,22 +397,26 @@ private slots:
             FitDialog dialog(r);
             dialog.show();
             auto *buttons = dialog.findChild<QDialogButtonBox *>();
-            QPushButton *fit = buttons->button(QDialogButtonBox::Ok), *cancel = buttons->button(QDialogButtonBox::Cancel);
+            QPushButton *fit = buttons->button(QDialogButtonBox::Ok),
+                        *cancel = buttons->button(QDialogButtonBox::Cancel);
             QCOMPARE(fit->isDefault(), c.better);
             QCOMPARE(cancel->isDefault(), !c.better);
             QTest::keyClick(&dialog, Qt::Key_Return);
             QCOMPARE(dialog.result(), c.better ? int(QDialog::Accepted) : int(QDialog::Rejected));
             if (!c.better) {
                 shoot(dialog, "fittimingpart");
-                QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("verdict"))->text().contains(QStringLiteral("Only part")));
+                QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("verdict"))
+                            ->text()
+                            .contains(QStringLiteral("Only part")));
                 QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("problems")));
             }
         }
     }
 
     void importZzmIsOneUndoStepAndExportReadsBack() {
-        const std::string zzmText = "; ZZT Music File v1.0\r\n; $SONG TITLE 1 First\r\n; $SONG 1\r\nqc\r\n; $SONG ENDS\r\n"
-                                    "; $SONG TITLE 2 Second~song\r\n; $SONG 2\r\nicde\r\nqg\r\n; $SONG ENDS\r\n; $EOF\r\n";
+        const std::string zzmText =
+            "; ZZT Music File v1.0\r\n; $SONG TITLE 1 First\r\n; $SONG 1\r\nqc\r\n; $SONG ENDS\r\n"
+            "; $SONG TITLE 2 Second~song\r\n; $SONG 2\r\nicde\r\nqg\r\n; $SONG ENDS\r\n; $EOF\r\n";
         QVERIFY(writeFileTruncated(file("set.zzm"), zzmText));
         dialogs_.files.push_back(file("set.zzm"));
         app_->editor().state.songTitle = "Before";
@@ -434,7 +458,7 @@ private slots:
         for (int c = 0; c < t->columnCount(); ++c) second << t->topLevelItem(1)->text(c);
         QCOMPARE(second, (QStringList{"2", "A tune", "2", "2.0 s"}));
         auto *import = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-        QVERIFY(!import->isEnabled());  // the empty first song
+        QVERIFY(!import->isEnabled()); // the empty first song
         int heard = 0, stopped = 0;
         dialog.listen = [&](const zzm::Song &s) { heard = s.number; };
         dialog.stopListening = [&] { ++stopped; };

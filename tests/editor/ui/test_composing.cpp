@@ -61,7 +61,7 @@ private slots:
 
     void theWorkedExampleTypedOnTheKeyboard() {
         type("ID");
-        QTest::keyClick(w->codeList(), Qt::Key_4, Qt::AltModifier);  // Quarter
+        QTest::keyClick(w->codeList(), Qt::Key_4, Qt::AltModifier); // Quarter
         type("TTT");
         QCOMPARE(current(), QString("#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxx"));
         type("T");
@@ -71,7 +71,13 @@ private slots:
     }
 
     void theOtherBindings() {
-        struct Case { int key; Qt::KeyboardModifiers mods; const char *line; int tempo; bool recording; };
+        struct Case {
+            int key;
+            Qt::KeyboardModifiers mods;
+            const char *line;
+            int tempo;
+            bool recording;
+        };
         const Case cases[] = {
             {Qt::Key_Z, {}, "#PLAY -Cxxx", 3, true},
             {Qt::Key_Space, {}, "#PLAY -Cxxxx", 3, true},
@@ -81,10 +87,10 @@ private slots:
             {Qt::Key_Down, Qt::ControlModifier, "#PLAY -CxxxxTW", 3, true},
             {Qt::Key_R, Qt::ControlModifier, "#PLAY -CxxxxTW", 3, false},
             {Qt::Key_R, Qt::ControlModifier, "#PLAY -CxxxxTW", 3, true},
-            {Qt::Key_Backspace, {}, "#PLAY W", 3, true},  // Whole stays in force
+            {Qt::Key_Backspace, {}, "#PLAY W", 3, true}, // Whole stays in force
             {Qt::Key_X, {}, "#PLAY W-Dxxx", 3, true},
             {Qt::Key_Return, {}, "#PLAY W", 3, true},
-            {Qt::Key_Return, {}, "#PLAY W", 3, true},  // nothing to commit
+            {Qt::Key_Return, {}, "#PLAY W", 3, true}, // nothing to commit
         };
         for (const Case &c : cases) {
             QTest::keyClick(w->codeList(), static_cast<Qt::Key>(c.key), c.mods);
@@ -113,7 +119,7 @@ private slots:
         QCOMPARE(c4->text(), QString("Q"));
         for (int i = 0; i < 4; ++i) QTest::keyClick(w->codeList(), Qt::Key_PageUp);
         QCOMPARE(w->pianoKeys().octave(), 5);
-        type("Q");  // octave 6 is beyond the piano: nothing
+        type("Q"); // octave 6 is beyond the piano: nothing
         QVERIFY(sound.played.empty());
         type("M");
         QCOMPARE(current(), QString("#PLAY ++Bxxx"));
@@ -234,7 +240,7 @@ private slots:
         QVERIFY(!redo->isEnabled());
         QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(redo->shortcuts(), QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                                                          QKeySequence(Qt::CTRL | Qt::Key_Y)}));
+                                                         QKeySequence(Qt::CTRL | Qt::Key_Y)}));
         type("I");
         QCOMPARE(undo->text(), QString("Undo Add C4"));
         w->codeList()->setCurrentRow(0);
@@ -378,7 +384,7 @@ private slots:
         });
         QTest::keyClick(w->codeList(), Qt::Key_F5);
         QVERIFY(app->listening().isPlaying());
-        QVERIFY(out && out->handed > 0);  // the first samples are handed over at once
+        QVERIFY(out && out->handed > 0); // the first samples are handed over at once
         QList<int> heard;
         for (const music::NoteEvent &n : music::analyzeSong(song).notes) {
             out->heard = static_cast<std::int64_t>(music::tickToSample(n.tick)) + 10;
@@ -394,7 +400,8 @@ private slots:
         // From the selected line on.
         w->editor().codeList.select(4);
         QTest::keyClick(w->codeList(), Qt::Key_F5);
-        out->heard = static_cast<std::int64_t>(music::tickToSample(music::analyzeSong({"#PLAY e", "/i"}).notes[0].tick)) + 10;
+        out->heard =
+            static_cast<std::int64_t>(music::tickToSample(music::analyzeSong({"#PLAY e", "/i"}).notes[0].tick)) + 10;
         app->listening().pump();
         QCOMPARE(app->listening().soundingLine(), 4);
         QTest::keyClick(w->codeList(), Qt::Key_F8);
@@ -402,7 +409,8 @@ private slots:
         // F6: the current line alone, the current line shown as sounding.
         type("Z");
         QTest::keyClick(w->codeList(), Qt::Key_F6);
-        out->heard = static_cast<std::int64_t>(music::tickToSample(music::analyzeSong({"#PLAY -Cxxx"}).notes[0].tick)) + 10;
+        out->heard =
+            static_cast<std::int64_t>(music::tickToSample(music::analyzeSong({"#PLAY -Cxxx"}).notes[0].tick)) + 10;
         app->listening().pump();
         QCOMPARE(app->listening().soundingLine(), -1);
         QVERIFY(w->currentLineLabel()->property("sounding").toBool());
@@ -424,12 +432,13 @@ private slots:
         app->listening().pump();
         QCOMPARE(app->listening().soundingLine(), 2);
         w->editor().codeList.select(0);
-        w->fsuprime();  // "#PLAY d" is now row 1
+        w->fsuprime(); // "#PLAY d" is now row 1
         app->listening().updateMarks();
         QTest::keyClick(w->codeList(), Qt::Key_Escape);
         for (int i = 0; i < w->codeList()->count(); ++i) {
             QCOMPARE(w->codeList()->item(i)->background().style(), Qt::NoBrush);
-            QVERIFY2(w->codeList()->item(i)->icon().isNull() == app->listening().markOf(i).isEmpty(), qPrintable(QString::number(i) + app->listening().markOf(i)));
+            QVERIFY2(w->codeList()->item(i)->icon().isNull() == app->listening().markOf(i).isEmpty(),
+                     qPrintable(QString::number(i) + app->listening().markOf(i)));
         }
     }
 
@@ -476,7 +485,7 @@ private slots:
         QVERIFY(quick->isChecked());
         QVERIFY(app->quickEntry());
         QTest::mouseClick(w->findChild<QPushButton *>("Command31"), Qt::LeftButton);
-        QCOMPARE(sound.started.size(), std::size_t(1));  // started, not waited for
+        QCOMPARE(sound.started.size(), std::size_t(1)); // started, not waited for
         QVERIFY(sound.played.empty());
         QCOMPARE(current(), QString("#PLAY +Cxxx"));
         quick->trigger();

@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(loaded.count(), 1);
 
         std::vector<std::string> expected = saved;
-        expected[0] = "@Tune";  // line 0 comes from the present object name
+        expected[0] = "@Tune"; // line 0 comes from the present object name
         QCOMPARE(ed().codeList.lines(), expected);
         QCOMPARE(ed().state.songTitle, std::string("Rondo"));
         QCOMPARE(ed().state.songAuthor, std::string("Composer"));
@@ -269,7 +269,8 @@ private slots:
             const std::string &text = dialogs_.messages[i].text;
             QCOMPARE(dialogs_.messages[i].title, std::string("Load a Cantobox file"));
             QVERIFY2(text.find(unreadable[i]) != std::string::npos, text.c_str());
-            QVERIFY2(text.find("Nothing was loaded. The song in the editor stays as it was.") != std::string::npos, text.c_str());
+            QVERIFY2(text.find("Nothing was loaded. The song in the editor stays as it was.") != std::string::npos,
+                     text.c_str());
         }
         QVERIFY(dialogs_.messages[0].text.find("line 2 of 2") != std::string::npos);
         QCOMPARE(ed().codeList.lines(), lines);
@@ -340,14 +341,15 @@ private slots:
         trigger("mnusavetxt");
         QVERIFY(QFile::exists(QString::fromStdString(txt)));
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        QVERIFY2(dialogs_.messages[0].text.rfind("The text file was saved, but no ZZT board can hold this program.\n", 0) == 0,
+        QVERIFY2(dialogs_.messages[0].text.rfind("The text file was saved, but no ZZT board can hold this program.\n",
+                                                 0) == 0,
                  dialogs_.messages[0].text.c_str());
     }
 
     // A board name ZZT's import cannot take is questioned, and the shortened one offered.
     void boardNamesZztCannotImportAreQuestioned_data() {
         QTest::addColumn<QString>("chosen");
-        QTest::addColumn<int>("choice");  // -1: no question
+        QTest::addColumn<int>("choice"); // -1: no question
         QTest::addColumn<QString>("written");
         QTest::newRow("a name ZZT takes") << "tune-2.brd" << -1 << "tune-2.brd";
         QTest::newRow("too long: shortened") << "mylongsong.brd" << 0 << "mylongso.brd";
@@ -367,8 +369,9 @@ private slots:
         QCOMPARE(dialogs_.choiceQuestions.size(), std::size_t(choice >= 0 ? 1 : 0));
         if (choice >= 0) {
             QVERIFY(dialogs_.choiceQuestions[0].text.find("at most 8 letters, digits or \"-\"") != std::string::npos);
-            QCOMPARE(QString::fromStdString(dialogs_.choiceButtons[0][0]), QStringLiteral("Save as ") +
-                     (written.isEmpty() || choice != 0 ? QStringLiteral("mysong.brd") : written));
+            QCOMPARE(QString::fromStdString(dialogs_.choiceButtons[0][0]),
+                     QStringLiteral("Save as ") +
+                         (written.isEmpty() || choice != 0 ? QStringLiteral("mysong.brd") : written));
         }
         const QStringList files = QDir(songs_->path()).entryList(QDir::Files);
         QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
@@ -433,7 +436,7 @@ private slots:
         trigger("mnusave");
         const std::string before = read(QString::fromStdString(path));
 
-        ed().codeList.append("#PLAY " + std::string(45, 'c'));  // 51 characters
+        ed().codeList.append("#PLAY " + std::string(45, 'c')); // 51 characters
         trigger("mnudirectsave");
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
         const std::string &text = dialogs_.messages[0].text;
@@ -452,7 +455,7 @@ private slots:
     void boardsOverZztsLimitAreNotWritten() {
         compose("Long");
         std::string line = "#PLAY " + std::string(40, 'c');
-        while (ed().codeList.count() < 500) ed().codeList.append(line);  // about 23,000 characters
+        while (ed().codeList.count() < 500) ed().codeList.append(line); // about 23,000 characters
         const std::string brd = songPath("long.brd");
         dialogs_.files = {brd};
         click("saveasbrd");

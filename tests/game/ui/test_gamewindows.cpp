@@ -83,7 +83,8 @@ class TestGameWindows : public QObject {
         (void)writeFileTruncated(file("ZZT.EXE"), "MZ not really ZZT");
         (void)writeFileTruncated(file("ZZT.DAT"), "help");
         const fs::path script = file("emulator.sh");
-        (void)writeFileTruncated(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$2/args.txt\"\ncp -r \"$1\" \"$2/copy\"\n");
+        (void)writeFileTruncated(script,
+                                 "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$2/args.txt\"\ncp -r \"$1\" \"$2/copy\"\n");
         fs::permissions(script, fs::perms::owner_all);
         fs::create_directories(file("seen"));
         return {file("ZZT.EXE").string(), script.string() + " %1 " + file("seen").string()};
@@ -95,7 +96,8 @@ private slots:
         QVERIFY(dir_->isValid());
         fs::copy_file(kTemplate, file("cbx.dat"));
         dialogs_ = test::FakeDialogs{};
-        app_ = std::make_unique<Application>(Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())});
+        app_ = std::make_unique<Application>(
+            Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())});
         window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
         app_->editor().codeList.assign({"@Music", "#PLAY qcde", "/i"});
@@ -144,7 +146,8 @@ private slots:
                 for (std::size_t i = 0; i < wb.board.elements.size(); ++i)
                     if (wb.board.elements[i].x == 54 && wb.board.elements[i].y == 4) {
                         const int element = static_cast<int>(i);
-                        app_->game().choosePut = [element](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
+                        app_->game().choosePut = [element](const std::string &,
+                                                           const zzt::World &) -> std::optional<PutSpot> {
                             return PutSpot{24, 54, 4, element};
                         };
                     }
@@ -167,7 +170,7 @@ private slots:
         const std::string program = programAtStart(readBytes(file("seen/copy/TOWN.ZZT")), board);
         QCOMPARE(board, 24);
         QVERIFY2(program.find("#PLAY qcdefg\r") != std::string::npos, program.c_str());
-        QCOMPARE(readBytes(file("TOWN.ZZT")), put);  // the user's files are never written
+        QCOMPARE(readBytes(file("TOWN.ZZT")), put); // the user's files are never written
         QCOMPARE(readBytes(file("TOWN.ZZT.bak")), readBytes(kTown));
     }
 
@@ -205,8 +208,8 @@ private slots:
         QCOMPARE(dialog.boards()->itemText(1), QStringLiteral("1: ") + toQt(town->boards[1].board.name));
         QVERIFY(!dialog.spot());
         dialog.boards()->setCurrentIndex(1);
-        QCOMPARE(dialog.programs()->topLevelItemCount(), 1);  // "Town of ZZT" at 30,15
-        dialog.tileMap()->choose(2, 2);                        // a breakable wall: not free
+        QCOMPARE(dialog.programs()->topLevelItemCount(), 1); // "Town of ZZT" at 30,15
+        dialog.tileMap()->choose(2, 2);                      // a breakable wall: not free
         QVERIFY(!dialog.spot());
         int fx = 0, fy = 0;
         for (int y = 1; y <= 25 && !fx; ++y)
@@ -240,7 +243,8 @@ private slots:
         exe->setText(toQtPath(file("nothing/ZZT.EXE")));
         form->apply();
         QVERIFY(!dialogs_.messages.empty());
-        QVERIFY2(dialogs_.messages.back().text.find("is no file") != std::string::npos, dialogs_.messages.back().text.c_str());
+        QVERIFY2(dialogs_.messages.back().text.find("is no file") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
         QVERIFY(form->isVisible());
         QCOMPARE(ZztPage::load(toQtPath(file("cantobox.ini"))).zztExe, std::string());
 

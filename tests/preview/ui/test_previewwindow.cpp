@@ -64,11 +64,11 @@ private slots:
         QVERIFY(summary->text().contains(QStringLiteral("1 gap")));
         QVERIFY(w.hasSound());
 
-        QCOMPARE(w.heardLine(), -1);  // tick 0: nothing yet
+        QCOMPARE(w.heardLine(), -1); // tick 0: nothing yet
         hearUpTo(w, o, 3);
         QCOMPARE(w.heardLine(), 1);
         QCOMPARE(list->topLevelItem(1)->background(1).color(), w.palette().color(QPalette::Highlight));
-        hearUpTo(w, o, 20);  // the gap: nothing sounds
+        hearUpTo(w, o, 20); // the gap: nothing sounds
         QCOMPARE(w.heardLine(), -1);
         hearUpTo(w, o, 24 * 6 + 4);
         QCOMPARE(w.heardLine(), 4);
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(roll->playhead() && std::abs(*roll->playhead() - (24 * 6 + 4)) < 1.5);
         auto *time = w.findChild<QLabel *>(QStringLiteral("time"));
         QVERIFY(time->text().startsWith(QStringLiteral("0:08.")));
-        QVERIFY(time->text().endsWith(QStringLiteral(" / 0:08.4")));  // 153 ticks
+        QVERIFY(time->text().endsWith(QStringLiteral(" / 0:08.4"))); // 153 ticks
 
         // At the song's end the window stays, with what happened and a way to hear it again.
         QSignalSpy finished(&w, &preview::PreviewWindow::finished);
@@ -100,7 +100,7 @@ private slots:
 
         // Play again starts from the top.
         o.stopped = false;
-        const std::int64_t before = o.written();  // the output's count goes on from there
+        const std::int64_t before = o.written(); // the output's count goes on from there
         QTest::mouseClick(again, Qt::LeftButton);
         QVERIFY(w.isPlaying());
         QVERIFY(!result->isVisible());
@@ -123,13 +123,15 @@ private slots:
     void warnsOfWhatOnlySomeStartsDo() {
         // After the cycle change the next turn comes 6, 12 or 18 ticks later, by the start;
         // after 6 the second statement finds no room (33 of the 100 starts).
-        const std::vector<std::string> song = {"@Music", "#play " + std::string(60, 'c'), "#cycle 9", "/i",
-                                               "#play " + std::string(75, 'd'), "/i/i/i/i/i", "#play e"};
+        const std::vector<std::string> song = {"@Music", "#play " + std::string(60, 'c'), "#cycle 9",
+                                               "/i",     "#play " + std::string(75, 'd'), "/i/i/i/i/i",
+                                               "#play e"};
         preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::make_unique<FakeOutput>());
         QTRY_VERIFY(w.analysisDone());
         QTreeWidget *list = w.lineList();
         const QString remark = list->topLevelItem(4)->text(2);
-        QVERIFY2(remark.startsWith(QStringLiteral("Dropped in 33 of 100 starts: no room in the queue (108 + 150 bytes > 254).")),
+        QVERIFY2(remark.startsWith(
+                     QStringLiteral("Dropped in 33 of 100 starts: no room in the queue (108 + 150 bytes > 254).")),
                  qPrintable(remark));
         QCOMPARE(list->topLevelItem(4)->toolTip(2), remark);
         const QString summary = w.findChild<QLabel *>(QStringLiteral("summary"))->text();
@@ -142,14 +144,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         list->setColumnWidth(1, 200);
         w.resize(520, 400);
-        QTRY_VERIFY(list->visualItemRect(list->topLevelItem(4)).height() >= 2 * list->visualItemRect(list->topLevelItem(3)).height());
+        QTRY_VERIFY(list->visualItemRect(list->topLevelItem(4)).height() >=
+                    2 * list->visualItemRect(list->topLevelItem(3)).height());
     }
 
     // The previewer opens beside the composer, wholly on the screen, never below its edge.
     void opensBesideTheComposerOnTheScreen() {
         const QRect screen(0, 0, 1280, 1024);
         const QSize size(500, 400);
-        struct Case { const char *what; QRect owner; QPoint at; };
+        struct Case {
+            const char *what;
+            QRect owner;
+            QPoint at;
+        };
         const Case cases[] = {
             {"room on the right", {100, 100, 600, 480}, {700, 100}},
             {"no room on the right: on the left", {700, 100, 500, 480}, {200, 100}},
@@ -187,7 +194,7 @@ private slots:
         preview::SingleInstance first(key), second(key);
         QSignalSpy firstClaimed(&first, &preview::SingleInstance::claimed);
         first.claim();
-        QTRY_COMPARE(firstClaimed.count(), 1);  // nobody there: at once
+        QTRY_COMPARE(firstClaimed.count(), 1); // nobody there: at once
         QVERIFY(first.isListening());
         QSignalSpy replaced(&first, &preview::SingleInstance::replaced);
         QSignalSpy secondClaimed(&second, &preview::SingleInstance::claimed);
@@ -234,7 +241,7 @@ private slots:
             QTRY_VERIFY(w.analysisDone());
             QSignalSpy finished(&w, &preview::PreviewWindow::finished);
             QVERIFY(w.findChild<QLabel *>(QStringLiteral("summary"))->text().contains(QStringLiteral("loops")));
-            hearUpTo(w, o, 400);  // several passes: still going
+            hearUpTo(w, o, 400); // several passes: still going
             QVERIFY(w.isPlaying());
             QVERIFY(w.heardLine() == 1);
             if (useEscape) {
@@ -246,7 +253,8 @@ private slots:
             QCOMPARE(finished.count(), 1);
             QVERIFY(!w.isPlaying());
             QVERIFY(o.stopped);
-            QVERIFY(w.findChild<QLabel *>(QStringLiteral("result"))->text().startsWith(QStringLiteral("Stopped after 0:")));
+            QVERIFY(
+                w.findChild<QLabel *>(QStringLiteral("result"))->text().startsWith(QStringLiteral("Stopped after 0:")));
         }
     }
 

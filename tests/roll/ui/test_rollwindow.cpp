@@ -112,10 +112,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         view().setFocus();
         QTest::keyClick(&view(), Qt::Key_Home);
-        QTest::keyClick(&view(), Qt::Key_Z);  // C of the keyboard's lower row
+        QTest::keyClick(&view(), Qt::Key_Z); // C of the keyboard's lower row
         QCOMPARE(QString::fromStdString(app->editor().codeList.line(1)), QString("#PLAY C-Cxxx"));
         QCOMPARE(description(), QString("C octave 2, 32nd, line 1"));
-        QCOMPARE(sound.played.size() + sound.started.size(), std::size_t(1));  // the key sounds
+        QCOMPARE(sound.played.size() + sound.started.size(), std::size_t(1)); // the key sounds
         QTest::keyClick(&view(), Qt::Key_End);
         QCOMPARE(description(), QString("B octave 6, 32nd, current line"));
         const QString before = text();
@@ -146,10 +146,10 @@ private slots:
     // puts them.
     void paintedPixels() {
         const std::string wide = "#PLAY " + std::string(50, 'C');
-        const roll::RollSong r = roll::buildRoll(
-            {"@Music", "#PLAY QC", "/i/i/i/i/i/i/i/i/i/i", wide, "#PLAY " + std::string(50, 'D'),
-             "#PLAY " + std::string(50, 'E'), "/i"},
-            "#PLAY ", 1);
+        const roll::RollSong r =
+            roll::buildRoll({"@Music", "#PLAY QC", "/i/i/i/i/i/i/i/i/i/i", wide, "#PLAY " + std::string(50, 'D'),
+                             "#PLAY " + std::string(50, 'E'), "/i"},
+                            "#PLAY ", 1);
         QVERIFY(!r.gaps.empty());
         roll::RollLayout l;
         l.fit(r);

@@ -28,14 +28,12 @@
 using namespace cbx;
 
 namespace {
-template <class T = QWidget>
-T *topLevel(const char *name) {
+template <class T = QWidget> T *topLevel(const char *name) {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String(name)) return qobject_cast<T *>(w);
     return nullptr;
 }
-template <class T = QWidget>
-T *control(QWidget *window, const char *name) {
+template <class T = QWidget> T *control(QWidget *window, const char *name) {
     return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
 }
 QString readAll(const QString &path) {
@@ -43,13 +41,12 @@ QString readAll(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
 }
 
-const char *kDump =
-    "board header 0: Title\r\n"
-    "Object 1: object on board 0 at x 1 y 1\r\n"
-    "program: 2 lines\r\n"
-    "@one\r\n"
-    "\"#play c, d\"\r\n"
-    "end object\r\n";
+const char *kDump = "board header 0: Title\r\n"
+                    "Object 1: object on board 0 at x 1 y 1\r\n"
+                    "program: 2 lines\r\n"
+                    "@one\r\n"
+                    "\"#play c, d\"\r\n"
+                    "end object\r\n";
 } // namespace
 
 class TestToolWindows : public QObject {
@@ -66,7 +63,8 @@ class TestToolWindows : public QObject {
 
     void makeWindow(Shell &shell) {
         app.reset();
-        app = std::make_unique<Application>(Services{sound_, shell, dialogs_, random_, AppPaths(app_->path().toStdString())});
+        app = std::make_unique<Application>(
+            Services{sound_, shell, dialogs_, random_, AppPaths(app_->path().toStdString())});
         w_ = &app->mainWindow();
         w_->show();
         QVERIFY(QTest::qWaitForWindowExposed(w_));
@@ -118,10 +116,14 @@ private slots:
     void toolWindowsStayAboveTheMainWindowAndCloseWithEsc_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("window");
-        QTest::newRow("Preferences") << "mnusetup" << "setupform";
-        QTest::newRow("Manual code editor") << "mnudedit" << "modify";
-        QTest::newRow("Music line generator") << "mnugenerate" << "Frmgen";
-        QTest::newRow("Music ripper") << "mnurip" << "frmripper";
+        QTest::newRow("Preferences") << "mnusetup"
+                                     << "setupform";
+        QTest::newRow("Manual code editor") << "mnudedit"
+                                            << "modify";
+        QTest::newRow("Music line generator") << "mnugenerate"
+                                              << "Frmgen";
+        QTest::newRow("Music ripper") << "mnurip"
+                                      << "frmripper";
     }
     void toolWindowsStayAboveTheMainWindowAndCloseWithEsc() {
         QFETCH(QString, entry);
@@ -149,8 +151,8 @@ private slots:
         QTest::keyClick(title, Qt::Key_Return);
         QCOMPARE(w_->editor().state.songTitle, std::string("Entered"));
         QVERIFY(!setup->isVisible());
-        const char *order[] = {"songtitle", "songauthor", "Objectname", "Check3", "Check1", "Check2",
-                               "listback",  "midiports",  "Command1",   "Command2"};
+        const char *order[] = {"songtitle", "songauthor", "Objectname", "Check3",   "Check1",
+                               "Check2",    "listback",   "midiports",  "Command1", "Command2"};
         QWidget *at = title;
         for (std::size_t i = 1; i < std::size(order); ++i) {
             at = at->nextInFocusChain();
@@ -176,8 +178,8 @@ private slots:
         QCOMPARE(box()->maxLength(), 42);
         auto *frame = control<QGroupBox>(m, "Frame1");
         QCOMPARE(frame->title(), QString("Tools :"));
-        const char *captions[] = {"#Play", "Comment", "Idle", "Label", "#Send", "#Set", "#Clear", "#If",
-                                  "#Cycle", "#End", "Restart", "#Zap", "#Restore", "#Lock", "#Unlock"};
+        const char *captions[] = {"#Play",  "Comment", "Idle",    "Label", "#Send",    "#Set",  "#Clear", "#If",
+                                  "#Cycle", "#End",    "Restart", "#Zap",  "#Restore", "#Lock", "#Unlock"};
         QPoint previous;
         for (int i = 0; i < 15; ++i) {
             const QByteArray name = "Command" + QByteArray::number(i + 5);
@@ -193,9 +195,11 @@ private slots:
             }
             previous = b->pos();
         }
-        const std::pair<const char *, const char *> others[] = {
-            {"Command20", "del"}, {"Command4", "Close"}, {"Command3", "Delete this line"},
-            {"Command2", "Add to the code"}, {"Command1", "Modify "}};
+        const std::pair<const char *, const char *> others[] = {{"Command20", "del"},
+                                                                {"Command4", "Close"},
+                                                                {"Command3", "Delete this line"},
+                                                                {"Command2", "Add to the code"},
+                                                                {"Command1", "Modify "}};
         for (const auto &[name, caption] : others) QCOMPARE(control<QPushButton>(m, name)->text(), QString(caption));
         // The bottom row, left to right.
         QVERIFY(control<QWidget>(m, "Command4")->x() < control<QWidget>(m, "Command3")->x());
@@ -242,18 +246,18 @@ private slots:
         box()->setFocus();
         QTest::keyClicks(box(), QString(45, 'k'));
         QCOMPARE(box()->text(), QString(42, 'k'));
-        click(modify(), "Command1");  // Modify
+        click(modify(), "Command1"); // Modify
         QCOMPARE(list().line(1), std::string(42, 'k'));
         QCOMPARE(list().count(), 3);
         QCOMPARE(list().selected(), 1);
         QCOMPARE(view()->item(1)->text(), QString(42, 'k'));
-        click(modify(), "Command2");  // Add to the code
+        click(modify(), "Command2"); // Add to the code
         QCOMPARE(list().count(), 4);
         QCOMPARE(list().line(3), std::string(42, 'k'));
-        click(modify(), "Command3");  // Delete this line: the box only
+        click(modify(), "Command3"); // Delete this line: the box only
         QCOMPARE(box()->text(), QString());
         QCOMPARE(list().count(), 4);
-        click(modify(), "Command2");  // an empty line
+        click(modify(), "Command2"); // an empty line
         QCOMPARE(list().line(4), std::string());
         box()->setText(QStringLiteral("x"));
         click(modify(), "Command20");
@@ -321,22 +325,32 @@ private slots:
     void mainWindowHoldCounts() {
         using cbx::Holder;
         enum Op { Take, Release, GiveBack };
-        struct Step { Op op; Holder who; bool enabledAfter; };
-        struct Case { const char *name; std::vector<Step> steps; };
+        struct Step {
+            Op op;
+            Holder who;
+            bool enabledAfter;
+        };
+        struct Case {
+            const char *name;
+            std::vector<Step> steps;
+        };
         const Case cases[] = {
             {"one holder", {{Take, Holder::Generator, false}, {Release, Holder::Generator, true}}},
-            {"two holders", {{Take, Holder::Ripper, false}, {Take, Holder::About, false},
-                             {Release, Holder::Ripper, false}, {GiveBack, Holder::About, false},
-                             {Release, Holder::About, true}}},
-            {"taken twice", {{Take, Holder::About, false}, {Take, Holder::About, false},
-                             {Release, Holder::About, true}}},
-            {"stray release", {{Take, Holder::Generator, false}, {Release, Holder::Ripper, false},
-                               {Release, Holder::Generator, true}}},
+            {"two holders",
+             {{Take, Holder::Ripper, false},
+              {Take, Holder::About, false},
+              {Release, Holder::Ripper, false},
+              {GiveBack, Holder::About, false},
+              {Release, Holder::About, true}}},
+            {"taken twice",
+             {{Take, Holder::About, false}, {Take, Holder::About, false}, {Release, Holder::About, true}}},
+            {"stray release",
+             {{Take, Holder::Generator, false}, {Release, Holder::Ripper, false}, {Release, Holder::Generator, true}}},
             {"nobody holds", {{GiveBack, Holder::Generator, true}}},
         };
         for (const Case &c : cases) {
             QWidget main;
-            main.setEnabled(false);  // disabled by someone else: giving back still enables it
+            main.setEnabled(false); // disabled by someone else: giving back still enables it
             cbx::MainWindowHold hold(main);
             if (c.steps.front().op != GiveBack) main.setEnabled(true);
             for (const Step &s : c.steps) {
@@ -365,7 +379,7 @@ private slots:
         QCOMPARE(control<QPushButton>(g, "Command2")->text(), QString("Cancel"));
         auto *sentence = control<QLineEdit>(g, "Txtsent");
         sentence->setText(QStringLiteral("Hello 1"));
-        random_ = test::FixedRandom({0.9f, 0.5f});  // the blank jumps +2, the digit stays
+        random_ = test::FixedRandom({0.9f, 0.5f}); // the blank jumps +2, the digit stays
         click(g, "Command1");
         QVERIFY(!g->isVisible());
         QVERIFY(w_->isEnabled());
@@ -512,7 +526,7 @@ private slots:
         makeWindow(realShell_);
         QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("town"));
         QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 21 songs added."));
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));  // only "Wait for zztff to be closed..."
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1)); // only "Wait for zztff to be closed..."
         const QStringList songs = QDir(app_->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
         QCOMPARE(songs.size(), 21);
         QVERIFY(songs.contains("town1.cbx") && songs.contains("townL.cbx"));

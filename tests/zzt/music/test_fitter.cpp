@@ -33,9 +33,11 @@ TEST(TimingFitter, FitsWhatDropsOrRunsDry) {
     };
     const Case cases[] = {
         {"queue overflows", song({notes(40), "", notes(40, 'd'), "", notes(40, 'e'), "", notes(40, 'f')}), kFalse},
-        {"no idle lines at all", song({notes(35), notes(35, 'd'), notes(35, 'e'), notes(35, 'f'), notes(35, 'g')}), kFalse},
+        {"no idle lines at all", song({notes(35), notes(35, 'd'), notes(35, 'e'), notes(35, 'f'), notes(35, 'g')}),
+         kFalse},
         {"too many idles", song({"#PLAY sc", "/i/i/i/i/i/i", "#PLAY sd", "/i/i/i/i/i/i", "#PLAY se"}), kFalse},
-        {"quarters and idles", song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i/i/i/i", "#PLAY qcdefgab", "/i", "#PLAY icdefgab"}), kFalse},
+        {"quarters and idles",
+         song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i/i/i/i", "#PLAY qcdefgab", "/i", "#PLAY icdefgab"}), kFalse},
         {"a loop of 84 ticks", song({"#PLAY i.cdefgab", "/i", "#PLAY i.cdefgab", "/i/i/i/i/i/i/i/i/i/i/i/i"}), kTrue},
         {"a statement over 254 bytes", song({notes(200), "/i", notes(10, 'd')}), kFalse},
         // Comes round many times in its first turn; 168 ticks take 28 turns of idles.
@@ -49,7 +51,7 @@ TEST(TimingFitter, FitsWhatDropsOrRunsDry) {
         EXPECT_EQ(r.after.dropped, 0);
         EXPECT_EQ(r.after.gaps, 0);
         EXPECT_TRUE(r.fitted()) << (r.problems.empty() ? "" : r.problems.front());
-        for (const std::string &line : r.lines) {  // the idle lines it writes fit in a song file
+        for (const std::string &line : r.lines) { // the idle lines it writes fit in a song file
             if (line.rfind("/i", 0) == 0) {
                 EXPECT_LE(line.size(), songfile::kLineRoom) << line;
             }
@@ -88,13 +90,13 @@ TEST(TimingFitter, ALoopStaysInStep) {
         while (sim.passes() < 8 && sim.now() < 200000) sim.step();
         return std::make_pair(sim.drops().size(), sim.gaps());
     };
-    ASSERT_GT(passes(drifting).first, 0u);  // in the end ZZT drops statements
+    ASSERT_GT(passes(drifting).first, 0u); // in the end ZZT drops statements
     const FitResult r = fitTiming(drifting, "#PLAY ", kTrue);
     ASSERT_TRUE(r.changed);
     const auto [drops, gaps] = passes(r.lines);
     EXPECT_EQ(drops, 0u);
     // 228 ticks: no whole number of 6-tick turns, so 4 ticks of silence at the loop point.
-    EXPECT_GE(gaps.size(), 7u);  // one each time round
+    EXPECT_GE(gaps.size(), 7u); // one each time round
     for (const auto &g : gaps) EXPECT_EQ(g.ticks, 4);
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_NE(r.problems[0].find("rests of 4 ticks"), std::string::npos) << r.problems[0];
@@ -156,13 +158,14 @@ TEST(TimingFitter, FitsACycleChangeForEveryStart) {
         const char *name;
         Lines lines;
     };
-    Lines longSong{"@Music", "#cycle 11"};  // 11 does not divide 420: the turns hiccup at the clock's wrap
+    Lines longSong{"@Music", "#cycle 11"}; // 11 does not divide 420: the turns hiccup at the clock's wrap
     for (const std::string &s : statements(30, 40)) longSong.insert(longSong.end(), {s, "/i/i/i/i/i/i/i/i/i/i"});
     const Case cases[] = {
-        {"to 9", song({notes(40), notes(40, 'd'), "#cycle 9", notes(40), notes(40, 'd'), notes(40), "#cycle 2", "#PLAY sc",
-                       "/i/i/i/i/i/i", "#PLAY sd", "/i/i/i/i/i/i", "#PLAY se"})},
-        {"to 1", song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i", "#cycle 1", notes(60), "/i/i", notes(60, 'd'), "/i/i/i/i/i/i/i/i",
-                       notes(60, 'e'), "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i", notes(60, 'f')})},
+        {"to 9", song({notes(40), notes(40, 'd'), "#cycle 9", notes(40), notes(40, 'd'), notes(40), "#cycle 2",
+                       "#PLAY sc", "/i/i/i/i/i/i", "#PLAY sd", "/i/i/i/i/i/i", "#PLAY se"})},
+        {"to 1",
+         song({"#PLAY qcdefgab", "/i/i/i/i/i/i/i", "#cycle 1", notes(60), "/i/i", notes(60, 'd'), "/i/i/i/i/i/i/i/i",
+               notes(60, 'e'), "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i", notes(60, 'f')})},
         {"to 11, across the wrap", longSong},
     };
     for (const Case &c : cases) {
@@ -224,15 +227,17 @@ TEST(TimingFitter, NeverWorseInAnyStart) {
     struct Case {
         const char *name;
         Lines lines;
-        std::vector<int> kept;    // code list line numbers, from 1
-        std::size_t unchangedFrom;  // the lines from here on stay as they were
+        std::vector<int> kept;     // code list line numbers, from 1
+        std::size_t unchangedFrom; // the lines from here on stay as they were
     };
     const Case cases[] = {
         {"a #send loop over idle lines", withLoop({"@Music"}, 6, "/i/i/i/i"), {3, 5, 7, 9, 11}, 0},
         {"a #send loop over one-/i lines", withLoop({"@Music"}, 3, "/i"), {3, 5}, 0},
         {"the part before the loop is fitted",
-         withLoop(song({notes(100), "/i", notes(40, 'd'), "/i", "/i", "/i", "/i", "/i", notes(40, 'e')}), 4, "/i/i/i/i"),
-         {9, 11, 13}, 11},
+         withLoop(song({notes(100), "/i", notes(40, 'd'), "/i", "/i", "/i", "/i", "/i", notes(40, 'e')}), 4,
+                  "/i/i/i/i"),
+         {9, 11, 13},
+         11},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,15 +273,16 @@ TEST(TimingFitter, AWaitOfSeveralIdleLinesIsOneWait) {
         nine.push_back("#play icdefgab");
         nine.insert(nine.end(), 9, "/i");
     }
-    const Lines nineLeft(9, "/i");  // after the last statement of a song that ends, a wait changes nothing
+    const Lines nineLeft(9, "/i"); // after the last statement of a song that ends, a wait changes nothing
     Lines tooLong = song({"#play icdefgab", "#play icdefgab", "#play icdefgab"});
     tooLong.insert(tooLong.end(), nineLeft.begin(), nineLeft.end());
     const Case cases[] = {
         {"too long: the music stops", nine, tooLong},
         {"too short: ZZT drops", song({notes(100), "/i", "", notes(40, 'd'), "/i"}),
          song({notes(100), "/i/i/i", "", notes(40, 'd'), "/i"})},
-        {"eleven lines become one", song({notes(100), "/i", "/i", "/i", "/i", "/i", "/i", "/i", "/i", "/i", "/i",
-                                          "/i/i/i/i/i/i/i/i", notes(40, 'd')}),
+        {"eleven lines become one",
+         song({notes(100), "/i", "/i", "/i", "/i", "/i", "/i", "/i", "/i", "/i", "/i", "/i/i/i/i/i/i/i/i",
+               notes(40, 'd')}),
          song({notes(100), "/i/i/i", notes(40, 'd')})},
     };
     for (const Case &c : cases) {

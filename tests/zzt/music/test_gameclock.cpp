@@ -37,15 +37,14 @@ std::vector<std::string> cycleChangeSong() { return {"#PLAY c", "#cycle 9", "/i"
 TEST(GameClock, FirstTurnsFollowTheCounterModuloTheCycle) {
     struct Case {
         int cycle, start;
-        std::vector<std::int64_t> turns;  // game ticks, the first is tick 0
+        std::vector<std::int64_t> turns; // game ticks, the first is tick 0
     };
     // Index 1: a turn where counter mod cycle = 1 mod cycle; the counter is the start on tick 0.
     const std::vector<Case> cases = {
-        {1, 0, {0, 1, 2}},   {1, 57, {0, 1, 2}},
-        {2, 0, {1, 3, 5}},   {2, 1, {0, 2, 4}},   {2, 99, {0, 2, 4}},
-        {3, 0, {1, 4, 7}},   {3, 1, {0, 3, 6}},   {3, 2, {2, 5, 8}},   {3, 99, {1, 4, 7}},
-        {8, 0, {1, 9, 17}},  {8, 1, {0, 8, 16}},  {8, 2, {7, 15, 23}}, {8, 99, {6, 14, 22}},
-        {9, 0, {1, 10, 19}}, {9, 1, {0, 9, 18}},  {9, 50, {5, 14, 23}}, {9, 99, {1, 10, 19}},
+        {1, 0, {0, 1, 2}},    {1, 57, {0, 1, 2}},   {2, 0, {1, 3, 5}},    {2, 1, {0, 2, 4}},   {2, 99, {0, 2, 4}},
+        {3, 0, {1, 4, 7}},    {3, 1, {0, 3, 6}},    {3, 2, {2, 5, 8}},    {3, 99, {1, 4, 7}},  {8, 0, {1, 9, 17}},
+        {8, 1, {0, 8, 16}},   {8, 2, {7, 15, 23}},  {8, 99, {6, 14, 22}}, {9, 0, {1, 10, 19}}, {9, 1, {0, 9, 18}},
+        {9, 50, {5, 14, 23}}, {9, 99, {1, 10, 19}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(firstTurns(c.cycle, c.start), c.turns) << "cycle " << c.cycle << ", start " << c.start;
@@ -91,10 +90,11 @@ TEST(GameClock, ACycleThatDoesNotDivide420HiccupsAtTheWrap) {
     SongSimulator sim({"#play c", "/i", "#restart"}, o);
     while (sim.now() < 2 * 900) sim.step();
     std::vector<std::int64_t> intervals;
-    for (std::size_t i = 1; i < sim.notes().size(); ++i) intervals.push_back(sim.notes()[i].tick - sim.notes()[i - 1].tick);
+    for (std::size_t i = 1; i < sim.notes().size(); ++i)
+        intervals.push_back(sim.notes()[i].tick - sim.notes()[i - 1].tick);
     ASSERT_GE(intervals.size(), 90u);
     for (std::size_t i = 0; i < intervals.size(); ++i) {
-        const std::int64_t expected = (i == 46 || i == 93) ? 12 : 18;  // the turn after counter 415
+        const std::int64_t expected = (i == 46 || i == 93) ? 12 : 18; // the turn after counter 415
         EXPECT_EQ(intervals[i], expected) << "interval " << i;
     }
     // Cycle 3 divides 420: no hiccup.
@@ -109,8 +109,9 @@ TEST(AllStarts, SaysHowOftenALineIsDroppedOrFollowsAGap) {
     // 60 one-tick notes, then after a cycle change 75 more. When the second turn comes 6
     // ticks later, 108 bytes still wait and 150 do not fit; after 12 or 18 ticks they do.
     // c's turn falls on a counter = 7 mod 9 for the starts 5-7, 14-16, ... 95-97: 33 of 100.
-    const std::vector<std::string> song = {"@Music", "#play " + std::string(60, 'c'), "#cycle 9", "/i",
-                                           "#play " + std::string(75, 'd'), "/i/i", "#play e"};
+    const std::vector<std::string> song = {"@Music", "#play " + std::string(60, 'c'), "#cycle 9",
+                                           "/i",     "#play " + std::string(75, 'd'), "/i/i",
+                                           "#play e"};
     const AllStartsAnalysis all = analyzeAllStarts(song);
     ASSERT_TRUE(all.complete());
     EXPECT_FALSE(all.clean());

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <string>
 #include <vector>
 
@@ -60,7 +59,7 @@ TEST(ObjectRunner, TurnsEndAtIdlesAndAfter33Commands) {
     for (int i = 0; i < 20; ++i) chained.push_back("#if a play c");
     const Turns c = turns(chained, 10);
     ASSERT_EQ(c.size(), 2u);
-    EXPECT_EQ(c[0].size(), 16u);  // 1 + 16 * 2 = 33
+    EXPECT_EQ(c[0].size(), 16u); // 1 + 16 * 2 = 33
 }
 
 TEST(ObjectRunner, ControlFlow) {
@@ -85,9 +84,8 @@ TEST(ObjectRunner, ControlFlow) {
     }
     // Flags, conditions with and without the chained '#', THEN, jumps to labels.
     {
-        ObjectRunner runner({"@Music", "#set loud", "#if loud play c", "#if not loud play d",
-                             "#if loud then #play e", "#skip", "#play f", ":skip", "#send self:tail",
-                             "#play g", ":tail", "#play a"});
+        ObjectRunner runner({"@Music", "#set loud", "#if loud play c", "#if not loud play d", "#if loud then #play e",
+                             "#skip", "#play f", ":skip", "#send self:tail", "#play g", ":tail", "#play a"});
         Recorder r;
         runner.runTurn(r);
         EXPECT_EQ(r.plays, (std::vector<int>{2, 4, 11}));
@@ -182,7 +180,8 @@ TEST(SongTiming, LinesThatOverflowTheQueueAreDropped) {
     // Line 5 comes 6 ticks later and finds room behind the 94 notes still waiting.
     EXPECT_EQ(a.notes.size(), 110u);
     const auto lines = reportLines(a);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "0\tdropped\t-\tline 4\t200 bytes waiting + 100 > 254"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "0\tdropped\t-\tline 4\t200 bytes waiting + 100 > 254"),
+              lines.end());
 }
 
 TEST(SongTiming, TooManyIdlesLeaveGaps) {
@@ -199,7 +198,8 @@ TEST(SongTiming, TooManyIdlesLeaveGaps) {
 }
 
 TEST(SongTiming, RestartLoopsAndOnePassStopsThere) {
-    const std::vector<std::string> song = {"@Music", "#play i cdefgab", "/i/i/i/i", "#play i bagfedc", "/i/i/i/i", "#restart"};
+    const std::vector<std::string> song = {"@Music",          "#play i cdefgab", "/i/i/i/i",
+                                           "#play i bagfedc", "/i/i/i/i",        "#restart"};
     const SongAnalysis once = analyzeSong(song);
     EXPECT_TRUE(once.loops);
     EXPECT_FALSE(once.capped);

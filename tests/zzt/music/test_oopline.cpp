@@ -10,21 +10,21 @@ using namespace cbx::music;
 TEST(OopLine, ReadsLinesAsZztDoes) {
     struct Case {
         const char *line;
-        const char *command;  // commandWord
-        int cycle;            // cycleValue
-        bool idle;            // isIdleLine
-        bool play;            // playArgument
-        bool music;           // startsWithPlay
+        const char *command; // commandWord
+        int cycle;           // cycleValue
+        bool idle;           // isIdleLine
+        bool play;           // playArgument
+        bool music;          // startsWithPlay
     };
     const Case cases[] = {
         {"#end", "END", 0, false, false, false},
-        {"# End  ", "END", 0, false, false, false},  // blanks before the word are skipped
+        {"# End  ", "END", 0, false, false, false}, // blanks before the word are skipped
         {"#endgame", "ENDGAME", 0, false, false, false},
         {"#send b:x", "SEND", 0, false, false, false},
-        {"#9lives", "", 0, false, false, false},  // a word never starts with a digit
+        {"#9lives", "", 0, false, false, false}, // a word never starts with a digit
         {"#cycle 9", "CYCLE", 9, false, false, false},
         {"#CYCLE   12", "CYCLE", 12, false, false, false},
-        {"#cycle 1234567", "CYCLE", 123456, false, false, false},  // six digits count
+        {"#cycle 1234567", "CYCLE", 123456, false, false, false}, // six digits count
         {"#cycle x", "CYCLE", 0, false, false, false},
         {"#cycles 3", "CYCLES", 0, false, false, false},
         {"/i/I/i", "", 0, true, false, false},
@@ -33,7 +33,7 @@ TEST(OopLine, ReadsLinesAsZztDoes) {
         {"#play cde", "PLAY", 0, false, true, true},
         {"#PLAY", "PLAY", 0, false, true, true},
         {"#play:x", "PLAY:X", 0, false, false, true},
-        {"#playing", "PLAYING", 0, false, false, true},  // the ripper keeps it, ZZT would not play it
+        {"#playing", "PLAYING", 0, false, false, true}, // the ripper keeps it, ZZT would not play it
         {"/n#play c", "", 0, false, false, false},
     };
     for (const Case &c : cases) {

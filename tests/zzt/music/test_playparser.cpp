@@ -15,7 +15,7 @@ using namespace cbx::music;
 
 namespace {
 
-using Pairs = std::vector<std::pair<int, int>>;  // (note byte, ticks)
+using Pairs = std::vector<std::pair<int, int>>; // (note byte, ticks)
 
 Pairs played(const std::string &statement) {
     Pairs out;
@@ -47,7 +47,7 @@ const std::vector<ParseCase> kParseCases = {
     {"c#d!e#f!", {{0x31, 1}, {0x31, 1}, {0x35, 1}, {0x34, 1}}},
     {"c##c#!", {{0x31, 1}, {0x31, 1}}},
     {"#c !d", {{0x30, 1}, {0x32, 1}}},
-    {"eb", {{0x34, 1}, {0x3B, 1}}},  // b is the note B, never a flat
+    {"eb", {{0x34, 1}, {0x3B, 1}}}, // b is the note B, never a flat
     // C! and B# do not change octave: slots 15 and 12, frequency 0.
     {"c! b#", {{0x2F, 1}, {0x3C, 1}}},
     {"--c!", {{0x0F, 1}}},
@@ -56,10 +56,9 @@ const std::vector<ParseCase> kParseCases = {
     {"x q x", {{0x00, 1}, {0x00, 8}}},
     // Drum 3 cannot be written: '3' is the triplet (here 1 div 3 = 0, so 256 ticks).
     {"0123456789",
-     {{0xF0, 1}, {0xF1, 1}, {0xF2, 1}, {0xF4, 256}, {0xF5, 256}, {0xF6, 256},
-      {0xF7, 256}, {0xF8, 256}, {0xF9, 256}}},
+     {{0xF0, 1}, {0xF1, 1}, {0xF2, 1}, {0xF4, 256}, {0xF5, 256}, {0xF6, 256}, {0xF7, 256}, {0xF8, 256}, {0xF9, 256}}},
     {"3", {}},
-    {"hello, world!", {{0x34, 16}, {0x31, 32}}},  // other letters only set durations or are ignored
+    {"hello, world!", {{0x34, 16}, {0x31, 32}}}, // other letters only set durations or are ignored
     {"", {}},
 };
 
@@ -106,11 +105,12 @@ TEST(PitchTable, WholeNumberTableOfOctaves1To6) {
         {2048, 2169, 2298, 2435, 2580, 2733, 2896, 3068, 3250, 3444, 3649, 3866},
     };
     for (int octave = 1; octave <= 6; ++octave) {
-        for (int s = 0; s < 12; ++s) EXPECT_EQ(tableFrequency(octave * 16 + s), table[octave - 1][s]) << octave << ' ' << s;
+        for (int s = 0; s < 12; ++s)
+            EXPECT_EQ(tableFrequency(octave * 16 + s), table[octave - 1][s]) << octave << ' ' << s;
         for (int s = 12; s < 16; ++s) EXPECT_EQ(tableFrequency(octave * 16 + s), 0);
     }
     EXPECT_EQ(tableFrequency(0x0F), 0);
-    EXPECT_EQ(noteFrequency(0x2F), 0.0);  // C! is silent
+    EXPECT_EQ(noteFrequency(0x2F), 0.0); // C! is silent
 }
 
 TEST(PitchTable, SpeakerDivisorBendsThePitch) {
@@ -143,7 +143,7 @@ TEST(DrumTable, MatchesZztIncludingTheRandomDrums) {
 TEST(MusicQueue, FirstNoteOnTheNextTickAndZeroLasts256) {
     MusicQueue q;
     EXPECT_EQ(q.queue(kMusicPriority, std::string("\x30\x02\x32\x00", 4), 7), MusicQueue::Outcome::Replaced);
-    auto s = q.tick();  // the tick after queueing
+    auto s = q.tick(); // the tick after queueing
     ASSERT_TRUE(s.started);
     EXPECT_EQ(s.note, 0x30);
     EXPECT_EQ(s.origin, 7);
@@ -164,7 +164,7 @@ TEST(MusicQueue, AppendsOnlyWhatFitsIn254Bytes) {
     EXPECT_EQ(q.queue(kMusicPriority, rest154, 2), MusicQueue::Outcome::Appended);
     EXPECT_EQ(q.waitingBytes(), 254u);
     EXPECT_EQ(q.queue(kMusicPriority, "\x30\x01", 3), MusicQueue::Outcome::Dropped);
-    q.tick();  // one pair played: its two bytes leave the queue at the next append
+    q.tick(); // one pair played: its two bytes leave the queue at the next append
     EXPECT_EQ(q.queue(kMusicPriority, "\x30\x01", 4), MusicQueue::Outcome::Appended);
     EXPECT_EQ(q.queue(kMusicPriority, "\x30\x01", 5), MusicQueue::Outcome::Dropped);
     // A full 255-byte statement can never join a playing queue.

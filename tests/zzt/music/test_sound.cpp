@@ -29,16 +29,15 @@ std::vector<std::int16_t> render(const std::vector<std::string> &lines) {
 }
 
 struct NoteCase {
-    const char *statement;  // one note, then a rest of the same length to part it from the next
+    const char *statement; // one note, then a rest of the same length to part it from the next
     int noteByte;
     int ticks;
 };
 
 const NoteCase kNotes[] = {
-    {"#play q--c x", 0x10, 8},     {"#play h--a# x", 0x1A, 16}, {"#play q-e x", 0x24, 8},
-    {"#play i c x", 0x30, 4},      {"#play q.g# x", 0x38, 12},  {"#play s+d x", 0x42, 2},
-    {"#play i++f# x", 0x56, 4},    {"#play q+++b x", 0x6B, 8},  {"#play w3+++c x", 0x60, 10},
-    {"#play t++a x", 0x59, 1},
+    {"#play q--c x", 0x10, 8},    {"#play h--a# x", 0x1A, 16}, {"#play q-e x", 0x24, 8},   {"#play i c x", 0x30, 4},
+    {"#play q.g# x", 0x38, 12},   {"#play s+d x", 0x42, 2},    {"#play i++f# x", 0x56, 4}, {"#play q+++b x", 0x6B, 8},
+    {"#play w3+++c x", 0x60, 10}, {"#play t++a x", 0x59, 1},
 };
 
 } // namespace
@@ -49,7 +48,7 @@ TEST(RenderedSound, NotesHaveZztPitchAndLength) {
     const std::vector<std::int16_t> pcm = render(song);
     const std::vector<Segment> segments = cbx::test::soundSegments(pcm);
     ASSERT_EQ(segments.size(), std::size(kNotes));
-    double start = 1;  // the first note starts on the tick after the object's first turn
+    double start = 1; // the first note starts on the tick after the object's first turn
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const NoteCase &n = kNotes[i];
         const double expected = noteFrequency(n.noteByte);
@@ -123,11 +122,11 @@ TEST(WavFile, HeaderBytesAtTheirOffsets) {
     std::ifstream in(dir / "t.wav", std::ios::binary);
     const std::vector<unsigned char> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::vector<unsigned char> expected = {
-        'R', 'I', 'F', 'F', 42, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-        16, 0, 0, 0, 1, 0, 1, 0,                // PCM, mono
-        0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0,  // 44,100 Hz, 88,200 bytes a second
-        2, 0, 16, 0,                            // 2 bytes a sample, 16 bits
-        'd', 'a', 't', 'a', 6, 0, 0, 0, 1, 0, 0xFE, 0xFF, 0x34, 0x12};
+        'R',  'I',  'F', 'F', 42,   0,    0,    0, 'W', 'A', 'V',  'E',  'f',  'm',
+        't',  ' ',  16,  0,   0,    0,    1,    0, 1,   0, // PCM, mono
+        0x44, 0xAC, 0,   0,   0x88, 0x58, 0x01, 0,         // 44,100 Hz, 88,200 bytes a second
+        2,    0,    16,  0,                                // 2 bytes a sample, 16 bits
+        'd',  'a',  't', 'a', 6,    0,    0,    0, 1,   0,   0xFE, 0xFF, 0x34, 0x12};
     EXPECT_EQ(got, expected);
 }
 
