@@ -652,13 +652,14 @@ void MainWindow::buildStatusLine() {
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("statusline"));
     status_->setTextFormat(Qt::PlainText);
-    status_->setMinimumWidth(1); // a long text is cut, never widens the window
+    // A long text is cut at the window's edge; it never widens the window.
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(status_, 1);
     statusBar()->setSizeGripEnabled(false);
 }
 
 void MainWindow::showStatus(const QString &text) {
-    status_->setText(status_->fontMetrics().elidedText(text, Qt::ElideRight, status_->width()));
+    status_->setText(text);
     status_->setToolTip(text);
     status_->setAccessibleName(text);
 }
