@@ -13,7 +13,9 @@ extern char **environ;
 
 namespace cbx::bench {
 
-inline int spawn(const std::filesystem::path &program, const std::vector<std::string> &args) {
+// Runs the program with its output thrown away (its errors too, unless `keepErrors`), no
+// shell between, and gives its exit status.
+inline int spawn(const std::filesystem::path &program, const std::vector<std::string> &args, bool keepErrors = false) {
     std::vector<std::string> all{program.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char *> argv;
@@ -22,7 +24,7 @@ inline int spawn(const std::filesystem::path &program, const std::vector<std::st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!keepErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -3,6 +3,7 @@
 // --rip of 1,000 generated worlds of about 100 KB each on 1, 2, 4 and all cores.
 
 #include "bench/bestof.h"
+#include "bench/spawn.h"
 #include "common/fileio.h"
 #include "editor/editor.h"
 #include "platform/soundplayer.h"
@@ -51,25 +52,6 @@ Bytes generatedWorld(int boards, int objects, unsigned seed) {
         return program;
     };
     return test::syntheticWorld(recipe);
-}
-
-// Runs the program with its output thrown away, no shell between, and gives its status.
-int spawn(const fs::path &program, const std::vector<std::string> &args) {
-    std::vector<std::string> all{program.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 double wallMs(const std::function<void()> &f) {
@@ -159,11 +141,12 @@ int main(int argc, char **argv) {
         const Bytes world = generatedWorld(67, 10, 1);
         (void)writeFileTruncated(work / "big.zzt", asChars(world));
         const double ms = bench::bestOf<std::milli>(10, [&] {
-            if (spawn(program, {"--list", (work / "big.zzt").string()}) != 0) std::printf("--list failed\n");
+            if (bench::spawn(program, {"--list", (work / "big.zzt").string()}, true) != 0)
+                std::printf("--list failed\n");
         });
         const double inside = bench::bestOf<std::milli>(10, [&] { (void)listWorldMusic(world); });
         const double start = bench::bestOf<std::milli>(10, [&] {
-            if (spawn(program, {"--version"}) != 0) std::printf("--version failed\n");
+            if (bench::spawn(program, {"--version"}, true) != 0) std::printf("--version failed\n");
         });
         std::printf("--list on a %.2f MB world (process start included): %.1f ms  [goal 20 ms]\n"
                     "  of which listing %.1f ms; starting the program alone (--version) %.1f ms\n",
