@@ -47,13 +47,17 @@ public:
     std::vector<std::string> asked;
 };
 
+// A sound lasts `length` (none by default): a sound waited for holds the caller that long,
+// as a real device does.
 class FakeSound : public SoundPlayer {
 public:
+    std::chrono::milliseconds length{0};
     std::vector<std::string> played;
     std::function<void(const std::string &)> onPlay; // runs while the "sound" plays
     void playSync(const std::string &path) override {
         played.push_back(path);
         if (onPlay) onPlay(path);
+        std::this_thread::sleep_for(length);
     }
     std::vector<std::string> started; // sounds started and left to play
     void playAsync(const std::string &path) override { started.push_back(path); }

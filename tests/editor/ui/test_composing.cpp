@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QUndoStack>
 
 using namespace cbx;
 
@@ -154,6 +156,40 @@ private slots:
         type("Z");
         QCOMPARE(current(), QString("#PLAY -CxxxDxxxExxxx"));
         QCOMPARE(sound.played.size(), std::size_t(3));
+    }
+
+    // Thirty quick keys, Quick entry off: the window goes on while the sounds play (a timer
+    // fires between the notes, the recovery copy is written meanwhile), and the notes come
+    // out in order, one undo step each, as the same keys give with Quick entry on.
+    void quickKeysNeverHoldTheWindow() {
+        const char keys[] = "QWERTYUIOPZXCVBNMQWERTYUIOPZXC";
+        const int count = static_cast<int>(sizeof keys) - 1;
+        sound.length = std::chrono::milliseconds(15);
+        app->recovery().setInterval(40);
+        QUndoStack &steps = app->history().stack();
+        bool tickedBetween = false, copiedBetween = false;
+        QTimer ticker;
+        ticker.setInterval(1);
+        connect(&ticker, &QTimer::timeout, [&] {
+            if (steps.count() == 0 || steps.count() == count) return;
+            tickedBetween = true;
+            if (std::filesystem::exists(app->recovery().file())) copiedBetween = true;
+        });
+        ticker.start();
+        type(keys);
+        QTRY_COMPARE_WITH_TIMEOUT(steps.count(), count, 10000);
+        QVERIFY(tickedBetween);
+        QVERIFY(copiedBetween);
+        QStringList typed = lines();
+        typed << current();
+        for (int i = 0; i < count; ++i) steps.undo();
+        QCOMPARE(current(), QString("#PLAY "));
+        app->setQuickEntry(true);
+        sound.length = {};
+        type(keys);
+        QStringList quick = lines();
+        quick << current();
+        QCOMPARE(typed, quick);
     }
 
     // Keys typed while a menu, a popup or another window has the keyboard are no notes.
