@@ -37,7 +37,7 @@ QString settingsFile(const AppPaths &paths) { return toQtPath(paths.configFile()
 } // namespace
 
 Application::Application(Services services)
-    : services_(services), keySound_(services.sound), editor_(keySound_, services.paths), history_(editor_),
+    : services_(services), editor_(services.sound, services.paths), history_(editor_),
       window_(editor_, services.dialogs, history_), hold_(window_),
       files_(editor_, services, window_, fileControls(window_)), recovery_(editor_, window_, services),
       listening_(editor_, window_, *window_.codeList(),
@@ -59,11 +59,11 @@ Application::Application(Services services)
     // Reached once the song is saved, holds nothing, or the user chose to discard it.
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
     frame_.load();
-    keySound_.quickEntry = QSettings(settingsFile(services_.paths), QSettings::IniFormat)
-                               .value(QStringLiteral("composer/quickEntry"), true)
-                               .toBool();
+    window_.keyEntry().setQuickEntry(QSettings(settingsFile(services_.paths), QSettings::IniFormat)
+                                         .value(QStringLiteral("composer/quickEntry"), true)
+                                         .toBool());
     QAction &quick = *window_.menu().quickEntry;
-    quick.setChecked(keySound_.quickEntry);
+    quick.setChecked(window_.keyEntry().quickEntry());
     bindCommand(quick, window_, [this, &quick] { setQuickEntry(quick.isChecked()); });
     buildPianoRoll();
 }
@@ -133,7 +133,7 @@ void Application::setMidiPortChoice(const midiin::MidiPortChoice &choice) {
 }
 
 void Application::setQuickEntry(bool on) {
-    keySound_.quickEntry = on;
+    window_.keyEntry().setQuickEntry(on);
     window_.menu().quickEntry->setChecked(on);
     // Beside the configuration file, whose layout is fixed.
     std::error_code ec;
@@ -161,6 +161,7 @@ void Application::endOnQuitSignals() {
     auto *notifier = new QSocketNotifier(quitSignals_->fd(), QSocketNotifier::Read, &window_);
     QObject::connect(notifier, &QSocketNotifier::activated, &window_, [this] {
         quitSignals_->take();
+        window_.history().settle(); // the notes still sounding go into the copy
         recovery_.keepNow();
         frame_.quitWithoutAsking();
     });

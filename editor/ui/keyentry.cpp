@@ -31,11 +31,19 @@ KeyEntry::KeyEntry(SoundPlayer &device, QObject *parent) : QObject(parent), devi
 void KeyEntry::key(const std::string &wavPath, std::function<void()> write) {
     queue_.push_back({wavPath, std::move(write)});
     next();
+    tellWaiting();
 }
 
 void KeyEntry::then(std::function<void()> step) {
     queue_.push_back({std::string(), std::move(step)});
     next();
+    tellWaiting();
+}
+
+void KeyEntry::tellWaiting() {
+    if (busy_ || waiting() == toldWaiting_) return;
+    toldWaiting_ = waiting();
+    emit waitingChanged(toldWaiting_);
 }
 
 void KeyEntry::next() {
@@ -62,18 +70,22 @@ void KeyEntry::soundEnded() {
         if (std::function<void()> write = std::exchange(pending_, nullptr)) write();
     }
     next();
+    tellWaiting();
 }
 
 void KeyEntry::settle() {
     if (busy_) return;
-    Busy busy(busy_);
-    soundTimer_.stop();
-    if (std::function<void()> write = std::exchange(pending_, nullptr)) write();
-    while (!queue_.empty()) {
-        Step step = std::move(queue_.front());
-        queue_.pop_front();
-        if (step.run) step.run();
+    {
+        Busy busy(busy_);
+        soundTimer_.stop();
+        if (std::function<void()> write = std::exchange(pending_, nullptr)) write();
+        while (!queue_.empty()) {
+            Step step = std::move(queue_.front());
+            queue_.pop_front();
+            if (step.run) step.run();
+        }
     }
+    tellWaiting();
 }
 
 } // namespace cbx

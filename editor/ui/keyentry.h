@@ -36,6 +36,10 @@ public:
     // Notes or steps still to come.
     bool waiting() const { return pending_ || !queue_.empty(); }
 
+signals:
+    // waiting() changed.
+    void waitingChanged(bool waiting);
+
 private:
     struct Step {
         std::string sound; // empty: no sound
@@ -43,6 +47,7 @@ private:
     };
     void next();
     void soundEnded();
+    void tellWaiting();
 
     SoundPlayer &device_;
     bool quickEntry_ = true;
@@ -50,6 +55,7 @@ private:
     std::function<void()> pending_; // the note whose sound plays
     QTimer soundTimer_;
     bool busy_ = false;
+    bool toldWaiting_ = false;
 };
 
 } // namespace cbx

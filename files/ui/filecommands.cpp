@@ -52,6 +52,7 @@ void FileCommands::save() {
 }
 
 void FileCommands::Fload() {
+    view_.history().settle(); // the notes still sounding belong to the song asked about
     Dialogs &dialogs = services_.dialogs;
     auto path = dialogs.chooseFile({"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
     if (!path) return;
@@ -72,6 +73,7 @@ void FileCommands::Fload() {
 }
 
 void FileCommands::openSong(const std::string &path) {
+    view_.history().settle();
     auto read = readWholeSong(path);
     if (!read) return;
     load(*read, path);
