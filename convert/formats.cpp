@@ -46,8 +46,7 @@ void takeName(Converted &r, const ImportedSong &imported, const ConvertOptions &
 // --- readers -------------------------------------------------------------------------
 
 ConvertResult readCbx(Song &song, const fs::path &in, const ConvertOptions &options) {
-    const Result<SongReadResult> read =
-        readSongFile(in, song.lines.empty() ? std::string("@") : song.lines[0]);
+    const Result<SongReadResult> read = readSongFile(in, song.lines.empty() ? std::string("@") : song.lines[0]);
     if (!read) return read.status();
     if (!read->complete())
         return failure("is no whole song file: " +
@@ -117,12 +116,11 @@ ConvertResult readMid(Song &song, const fs::path &in, const ConvertOptions &opti
     char timing[96];
     std::snprintf(timing, sizeof timing, "; timing error at most %.1f ms, %.1f ms on average; ", s.maxErrorMs,
                   s.meanErrorMs);
-    r.notes.push_back(std::to_string(s.notesTaken) + (s.notesTaken == 1 ? " note" : " notes") + " taken, " +
-                      std::to_string(s.notesLost) + " lost to overlap, " + std::to_string(s.octavesMoved) +
-                      " moved by octaves" +
-                      (s.drumsLeftOut > 0 ? ", " + std::to_string(s.drumsLeftOut) + " drums left out" : "") +
-                      timing + "at " + std::to_string(mo.ticksPerQuarter) + " ticks a quarter it " +
-                      tempoText(midi, mo.ticksPerQuarter) + ".");
+    r.notes.push_back(
+        std::to_string(s.notesTaken) + (s.notesTaken == 1 ? " note" : " notes") + " taken, " +
+        std::to_string(s.notesLost) + " lost to overlap, " + std::to_string(s.octavesMoved) + " moved by octaves" +
+        (s.drumsLeftOut > 0 ? ", " + std::to_string(s.drumsLeftOut) + " drums left out" : "") + timing + "at " +
+        std::to_string(mo.ticksPerQuarter) + " ticks a quarter it " + tempoText(midi, mo.ticksPerQuarter) + ".");
     if (options.fit && !s.fit.fitted()) return unfitted(s.fit);
     for (const std::string &p : s.fit.problems) r.notes.push_back(p);
     return r;
@@ -302,7 +300,8 @@ FileFilter saveFilter(FileKind kind) {
 FileFilter openFilter(std::string_view description, const std::vector<FileKind> &kinds) {
     std::vector<std::string> extensions;
     for (FileKind k : kinds)
-        if (const Format *f = formatOf(k)) extensions.insert(extensions.end(), f->extensions.begin(), f->extensions.end());
+        if (const Format *f = formatOf(k))
+            extensions.insert(extensions.end(), f->extensions.begin(), f->extensions.end());
     const std::string p = patterns(extensions);
     return {std::string(description) + " (" + p + ") ", p};
 }

@@ -149,8 +149,7 @@ TEST(Formats, FiltersAndTextsComeFromTheRows) {
         EXPECT_EQ(saveFilter(r.kind).description, r.save);
         EXPECT_EQ(saveFilter(r.kind).pattern, formatOf(r.kind)->written() == ".mid" ? "*.mid" : r.openPattern);
     }
-    const FileFilter zzt =
-        openFilter("ZZT worlds, boards and programs", {FileKind::Zzt, FileKind::Brd, FileKind::Txt});
+    const FileFilter zzt = openFilter("ZZT worlds, boards and programs", {FileKind::Zzt, FileKind::Brd, FileKind::Txt});
     EXPECT_EQ(zzt.description, "ZZT worlds, boards and programs (*.zzt *.brd *.txt) ");
     EXPECT_EQ(zzt.pattern, "*.zzt *.brd *.txt");
 
