@@ -82,9 +82,7 @@ void Player::pump() {
         ++noteCursor_;
 }
 
-bool Player::ended() const {
-    return stream_ && stream_->ended() && heard_ - skipped_ >= output_->written() - base_;
-}
+bool Player::ended() const { return stream_ && stream_->ended() && heard_ - skipped_ >= output_->written() - base_; }
 
 const music::NoteEvent *Player::soundingNote() const {
     if (!stream_) return nullptr;
