@@ -14,8 +14,8 @@ Worst LineMarks::worst() const {
 }
 
 const LineMarks *SongMarks::find(int line) const {
-    const auto at = std::lower_bound(lines.begin(), lines.end(), line,
-                                     [](const LineMarks &m, int l) { return m.line < l; });
+    const auto at =
+        std::lower_bound(lines.begin(), lines.end(), line, [](const LineMarks &m, int l) { return m.line < l; });
     return at != lines.end() && at->line == line ? &*at : nullptr;
 }
 

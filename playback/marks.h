@@ -24,15 +24,15 @@ struct LineMarks {
     bool neverFits = false;     // more than the whole queue: it never plays behind other music
     int gapIn = 0;              // start values in which the queue runs dry before it
     bool gapAlways = false;
-    std::int64_t longestGap = 0; // ticks
-    bool cut = false;            // only its first 127 notes play (unless it is dropped in every start)
+    std::int64_t longestGap = 0;    // ticks
+    bool cut = false;               // only its first 127 notes play (unless it is dropped in every start)
     std::vector<std::string> stops; // ZZT stops the object here, saying why
 
     Worst worst() const;
 };
 
 struct SongMarks {
-    int analysed = 0; // start values analysed
+    int analysed = 0;             // start values analysed
     std::vector<LineMarks> lines; // every line with a mark, by line
     int alwaysDropped = 0, sometimesDropped = 0;
     int alwaysGap = 0, sometimesGap = 0;

@@ -56,30 +56,38 @@ const std::string kIdles24 = "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i";
 
 INSTANTIATE_TEST_SUITE_P(
     Songs, Marks,
-    testing::Values(
-        Case{"Clean", {"@Music", "#PLAY q c", "/i", "#PLAY q d"}, {}},
-        // 2 + 254 bytes cannot wait together; the queue runs dry before the last line.
-        Case{"DropAndGap",
-             {"@Music", "#PLAY q c", "#PLAY " + std::string(127, 'd'), kIdles24, "#PLAY q e"},
-             {{2, Worst::Drop, 100, 0, true}, {4, Worst::Gap, 0, 100, true}},
-             1, 0, 1, 0},
-        // After the cycle change the next turn comes 6, 12 or 18 ticks later, by the start.
-        Case{"InSomeStarts",
-             {"@Music", "#play " + std::string(60, 'c'), "#cycle 9", "/i", "#play " + std::string(75, 'd'),
-              "/i/i/i/i/i", "#play e"},
-             {{4, Worst::Drop, 33}, {6, Worst::Gap, 0, 33}},
-             0, 1, 0, 1},
-        // More notes than the queue holds: cut when alone, never heard behind other music,
-        // and the cut statement fills the queue for what follows.
-        Case{"TooManyNotes",
-             {"@Music", "#PLAY " + std::string(130, 'c'), "#PLAY c", "#PLAY " + std::string(130, 'd')},
-             {{1, Worst::Cut, 0, 0, false, false, true},
-              {2, Worst::Drop, 100, 0, true},
-              {3, Worst::Drop, 100, 0, true, true}},
-             2, 0, 0, 0},
-        Case{"AnErrorStopsTheObject",
-             {"@Music", "#PLAY c", "#bogus"},
-             {{2, Worst::Drop, 0, 0, false, false, false, true}}}),
+    testing::Values(Case{"Clean", {"@Music", "#PLAY q c", "/i", "#PLAY q d"}, {}},
+                    // 2 + 254 bytes cannot wait together; the queue runs dry before the last line.
+                    Case{"DropAndGap",
+                         {"@Music", "#PLAY q c", "#PLAY " + std::string(127, 'd'), kIdles24, "#PLAY q e"},
+                         {{2, Worst::Drop, 100, 0, true}, {4, Worst::Gap, 0, 100, true}},
+                         1,
+                         0,
+                         1,
+                         0},
+                    // After the cycle change the next turn comes 6, 12 or 18 ticks later, by the start.
+                    Case{"InSomeStarts",
+                         {"@Music", "#play " + std::string(60, 'c'), "#cycle 9", "/i", "#play " + std::string(75, 'd'),
+                          "/i/i/i/i/i", "#play e"},
+                         {{4, Worst::Drop, 33}, {6, Worst::Gap, 0, 33}},
+                         0,
+                         1,
+                         0,
+                         1},
+                    // More notes than the queue holds: cut when alone, never heard behind other music,
+                    // and the cut statement fills the queue for what follows.
+                    Case{"TooManyNotes",
+                         {"@Music", "#PLAY " + std::string(130, 'c'), "#PLAY c", "#PLAY " + std::string(130, 'd')},
+                         {{1, Worst::Cut, 0, 0, false, false, true},
+                          {2, Worst::Drop, 100, 0, true},
+                          {3, Worst::Drop, 100, 0, true, true}},
+                         2,
+                         0,
+                         0,
+                         0},
+                    Case{"AnErrorStopsTheObject",
+                         {"@Music", "#PLAY c", "#bogus"},
+                         {{2, Worst::Drop, 0, 0, false, false, false, true}}}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(Marks, WithoutThePlayedStartOnlyTheSpreadCounts) {
