@@ -4,6 +4,7 @@
 // engine predicts for each.
 
 #include "common/bytes.h"
+#include "common/job.h"
 
 #include <cstddef>
 #include <string>
@@ -33,10 +34,11 @@ struct ProgramListing {
 };
 
 // Lists the music of a world (.zzt) or of a board file (.brd, listed as board 0). The
-// engine's predictions are made on `threads` threads (0: the machine's cores, at most 8).
+// engine's predictions are made on `threads` threads (0: the machine's cores, at most 8),
+// and `job` is told of each program predicted; cancelled, the predictions are left out.
 // On failure the message says why nothing could be read (the caller names the file).
-Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads = 0);
-Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads = 0);
+Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads = 0, const JobControl &job = {});
+Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads = 0, const JobControl &job = {});
 
 namespace zzt {
 struct World;
