@@ -17,8 +17,7 @@ public:
     using Progress = std::function<void(double)>;
 
     JobControl() = default;
-    JobControl(Progress progress, const std::atomic<bool> *cancel)
-        : progress_(std::move(progress)), cancel_(cancel) {}
+    JobControl(Progress progress, const std::atomic<bool> *cancel) : progress_(std::move(progress)), cancel_(cancel) {}
 
     bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
     const std::atomic<bool> *cancelFlag() const { return cancel_; }

@@ -110,7 +110,8 @@ int main(int argc, char **argv) {
     const double undoMs = wallMs([&] { program.history().undo(); });
     const double redoMs = wallMs([&] { program.history().redo(); });
     const double marksMs = wallMs([&] { program.listening().updateMarks(); });
-    std::printf("on the window's thread: undo of the import %.0f ms, redo %.0f ms, marks %.0f ms\n", undoMs, redoMs, marksMs);
+    std::printf("on the window's thread: undo of the import %.0f ms, redo %.0f ms, marks %.0f ms\n", undoMs, redoMs,
+                marksMs);
 
     MidiSong song;
     const double readMs = wallMs([&] {

@@ -60,8 +60,7 @@ bool QtJobRunner::start(const std::string &title, Work work, Finished finished) 
             // Several threads may report: the bar only moves forward.
             const int value = static_cast<int>(done * 1000);
             int was = permille_.load();
-            while (value > was && !permille_.compare_exchange_weak(was, value)) {
-            }
+            while (value > was && !permille_.compare_exchange_weak(was, value)) {}
         },
         &cancel_);
     thread_ = QThread::create([this, work = std::move(work), control] { end_ = runWork(work, control); });

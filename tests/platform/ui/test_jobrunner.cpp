@@ -60,7 +60,8 @@ private slots:
                 }
             },
             [&](const JobEnd &e) { end = e; }));
-        QVERIFY(!jobs.start("Second", [](const JobControl &) {}, [](const JobEnd &) { QFAIL("never started"); }));
+        QVERIFY(!jobs.start(
+            "Second", [](const JobControl &) {}, [](const JobEnd &) { QFAIL("never started"); }));
         QTest::qWait(static_cast<int>(QtJobRunner::kShowAfter.count()) / 2);
         QVERIFY(!jobs.progressDialog());
         QTRY_VERIFY(jobs.progressDialog());
