@@ -5,11 +5,11 @@
 
 #include "common/bytes.h"
 #include "common/job.h"
-
-#include <cstddef>
-#include <string>
 #include "common/result.h"
 
+#include <cstddef>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace cbx {
@@ -39,6 +39,8 @@ struct ProgramListing {
 // On failure the message says why nothing could be read (the caller names the file).
 Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads = 0, const JobControl &job = {});
 Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads = 0, const JobControl &job = {});
+// The file at `path` read (no more than a world or a board holds) and listed.
+Result<ProgramListing> readMusicListing(const std::filesystem::path &path, bool board, const JobControl &job = {});
 
 namespace zzt {
 struct World;

@@ -6,6 +6,8 @@
 #include "editor/ui/songhistory.h"
 #include "platform/savetarget.h"
 #include "convert/conversion.h"
+#include "convert/formats.h"
+#include "files/boardexport.h"
 #include "convert/ui/importzzmdialog.h"
 #include "convert/zzmimport.h"
 #include "convert/ui/fitdialog.h"
@@ -85,38 +87,30 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
 }
 
 void ConvertCommands::importZzt() {
-    auto path =
-        services_.dialogs.chooseFile({"ImportZzt", false, kImportZztTitle,
-                                      "ZZT worlds, boards and programs (*.zzt *.brd *.txt) ", "*.zzt *.brd *.txt", ""});
-    if (path) importFile(*path);
+    FileDialogRequest request{"ImportZzt", false, kImportZztTitle, "", "", ""};
+    request.filter(openFilter("ZZT worlds, boards and programs", {FileKind::Zzt, FileKind::Brd, FileKind::Txt}));
+    if (auto path = services_.dialogs.chooseFile(request)) importFile(*path);
 }
 
 void ConvertCommands::importMidi() {
-    auto path = services_.dialogs.chooseFile(
-        {"ImportMidi", false, kImportMidiTitle, "MIDI files (*.mid *.midi) ", "*.mid *.midi", ""});
-    if (path) importFile(*path);
+    FileDialogRequest request{"ImportMidi", false, kImportMidiTitle, "", "", ""};
+    if (auto path = services_.dialogs.chooseFile(request.filter(openFilter(FileKind::Mid)))) importFile(*path);
 }
 
 void ConvertCommands::importZzm() {
-    auto path = services_.dialogs.chooseFile(
-        {"ImportZzm", false, kImportZzmTitle, "ZZM song collections (*.zzm) ", "*.zzm", ""});
-    if (path) importFile(*path);
+    FileDialogRequest request{"ImportZzm", false, kImportZzmTitle, "", "", ""};
+    if (auto path = services_.dialogs.chooseFile(request.filter(openFilter(FileKind::Zzm)))) importFile(*path);
 }
 
 void ConvertCommands::importZzmFile(const std::string &path) {
     run<Result<zzm::Collection>>(
         kImportZzmTitle,
-        [path](const JobControl &) -> Result<zzm::Collection> {
-            auto bytes = readFile(path, zzm::kMaxFileBytes);
-            if (!bytes) return Status::failure("cannot be read: " + bytes.message() + ".");
-            Result<zzm::Collection> read =
-                zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
-            if (!read) return Status::failure(read.message() + ". Nothing was imported.");
-            return read;
-        },
+        // The reading the .zzm row of the table of formats reads with.
+        [path](const JobControl &) { return readZzmFile(path); },
         [this, path](Result<zzm::Collection> read) {
             if (!read) {
-                services_.dialogs.message(kImportZzmTitle, "\"" + path + "\" " + read.message());
+                services_.dialogs.message(kImportZzmTitle,
+                                          "\"" + path + "\" " + read.message() + ". Nothing was imported.");
                 return;
             }
             chooseZzmOf(path, std::make_shared<const zzm::Collection>(std::move(*read)));
@@ -144,18 +138,7 @@ void ConvertCommands::chooseZzmOf(const std::string &path, std::shared_ptr<const
         });
 }
 
-void ConvertCommands::exportZzm() {
-    auto path =
-        chooseSaveTarget(services_.dialogs,
-                         {"ExportZzm", true, "Save as ZZM file", "ZZM song collections (*.zzm) ", "*.zzm", ""}, ".zzm");
-    if (!path) return;
-    const Status written = writeFileTruncated(
-        *path, zzm::writeCollection(collectionOf(editor_.song(), editor_.state.objectName), zzm::stampTime()));
-    editor_.codeList.clearSelection();
-    if (!written)
-        services_.dialogs.message("Save as ZZM file", "\"" + *path + "\" cannot be written: " + written.message() +
-                                                          ". Nothing was written.");
-}
+void ConvertCommands::exportZzm() { exportTo("ExportZzm", "Save as ZZM file", FileKind::Zzm); }
 
 template <class T>
 void ConvertCommands::run(const char *title, std::function<T(const JobControl &)> work, std::function<void(T)> done) {
@@ -173,6 +156,7 @@ void ConvertCommands::takeImport(const QString &step, const ImportedSong &import
 }
 
 void ConvertCommands::importFile(const std::string &path) {
+    // By the table's row of its extension; anything else is tried as a world.
     switch (kindOfPath(path)) {
     case FileKind::Zzm: importZzmFile(path); break;
     case FileKind::Mid: importMidiFile(path); break;
@@ -185,16 +169,12 @@ void ConvertCommands::importProgramFile(const std::string &path) {
     const bool board = kindOfPath(path) == FileKind::Brd;
     run<Result<ProgramListing>>(
         kImportZztTitle,
-        [path, board](const JobControl &job) -> Result<ProgramListing> {
-            auto bytes = readFile(path, board ? zzt::kMaxBoardFileBytes : zzt::kMaxWorldBytes);
-            if (!bytes) return Status::failure(" cannot be read: " + bytes.message() + ".");
-            Result<ProgramListing> read = board ? listBoardMusic(*bytes, 0, job) : listWorldMusic(*bytes, 0, job);
-            if (!read) return Status::failure(": " + read.message() + ". Nothing was imported.");
-            return read;
-        },
+        // The reading the .zzt and .brd rows of the table of formats read with.
+        [path, board](const JobControl &job) { return readMusicListing(path, board, job); },
         [this, path](Result<ProgramListing> read) {
             if (!read)
-                services_.dialogs.message(kImportZztTitle, "\"" + path + "\"" + read.message());
+                services_.dialogs.message(kImportZztTitle,
+                                          "\"" + path + "\": " + read.message() + ". Nothing was imported.");
             else
                 chooseProgramOf(path, *read);
         });
@@ -227,15 +207,11 @@ void ConvertCommands::takeImportedProgram(const char *title, const ImportedSong 
 void ConvertCommands::importText(const std::string &path) {
     run<Result<ImportedSong>>(
         kImportZztTitle,
-        [path](const JobControl &) -> Result<ImportedSong> {
-            // A text to import is a program: no more than a board holds.
-            auto bytes = readFile(path, zzt::kMaxBoardFileBytes);
-            if (!bytes) return Status::failure(bytes.message());
-            return songFromText(std::string(bytes->begin(), bytes->end()));
-        },
+        // The reading the .txt row of the table of formats reads with.
+        [path](const JobControl &) { return readTextProgram(path); },
         [this, path](Result<ImportedSong> song) {
             if (!song)
-                services_.dialogs.message(kImportZztTitle, "\"" + path + "\" cannot be read: " + song.message() + ".");
+                services_.dialogs.message(kImportZztTitle, "\"" + path + "\" " + song.message() + ".");
             else
                 takeImportedProgram(kImportZztTitle, *song);
         });
@@ -311,36 +287,40 @@ void ConvertCommands::chooseMidiOf(const std::string &path, std::shared_ptr<cons
         });
 }
 
-void ConvertCommands::exportWav() { exportTo("ExportWav", "Export WAV", "WAV files (*.wav) ", "*.wav", false); }
+void ConvertCommands::exportWav() { exportTo("ExportWav", "Export WAV", FileKind::Wav); }
 
-void ConvertCommands::exportMidi() { exportTo("ExportMidi", "Export MIDI", "MIDI files (*.mid) ", "*.mid", true); }
+void ConvertCommands::exportMidi() { exportTo("ExportMidi", "Export MIDI", FileKind::Mid); }
 
-void ConvertCommands::exportTo(const char *dialog, const char *title, const char *filter, const char *pattern,
-                               bool midi) {
+void ConvertCommands::exportTo(const char *dialog, const char *title, FileKind kind) {
+    const Format &format = *formatOf(kind);
     // Like the other exports: the extension added to a bare name, a replace asked first.
-    auto path =
-        chooseSaveTarget(services_.dialogs, {dialog, true, title, filter, pattern, ""}, std::string(pattern).substr(1));
+    FileDialogRequest request{dialog, true, title, "", "", ""};
+    auto path = chooseSaveTarget(services_.dialogs, request.filter(saveFilter(kind)), format.written());
     if (!path) return;
-    const std::vector<std::string> program = exportedProgram(editor_.song(), editor_.state.objectName);
+    const Song song = editor_.song();
     editor_.codeList.clearSelection();
-    if (midi) {
-        if (const Status written = cbx::exportMidi(program, *path, editor_.state.songTitle); !written)
-            services_.dialogs.message(title, "\"" + *path + "\": " + written.message() + ". Nothing was written.");
-        return;
+    WriteSettings settings;
+    settings.objectName = editor_.state.objectName;
+    settings.boardTemplate = services_.paths.file(boardexport::kTemplateName);
+    if (kind == FileKind::Wav) {
+        // What a sound of it would be is asked first: a silent one is not written, an endless one asks its length.
+        const WavPlan plan = planWav(exportedProgram(song, settings.objectName));
+        if (plan.kind == WavPlan::Silent) {
+            services_.dialogs.message(title, "Nothing was written: " + describe(WavWritten{plan}) + ".");
+            return;
+        }
+        if (plan.kind == WavPlan::Endless) {
+            const std::optional<int> chosen = chooseEndlessSeconds();
+            if (!chosen) return;
+            settings.endlessSeconds = *chosen;
+        }
     }
-    int seconds = kDefaultEndlessSeconds;
-    if (planWav(program).kind == WavPlan::Endless) {
-        const std::optional<int> chosen = chooseEndlessSeconds();
-        if (!chosen) return;
-        seconds = *chosen;
-    }
-    const Result<WavWritten> written = cbx::exportWav(program, *path, seconds);
+    // The row's writer, the one --convert writes the same format with.
+    const ConvertResult written = format.write(song, *path, settings);
     if (!written)
         services_.dialogs.message(title, "\"" + *path + "\": " + written.message() + ". Nothing was written.");
-    else if (written->plan.kind == WavPlan::Silent)
-        services_.dialogs.message(title, "Nothing was written: " + describe(*written) + ".");
-    else
-        services_.dialogs.message(title, "\"" + *path + "\": " + describe(*written) + " written.");
+    else if (!written->notes.empty())
+        services_.dialogs.message(title, "\"" + *path + "\": " + joined(written->notes) + " written.");
 }
 
 void ConvertCommands::fitTiming() {

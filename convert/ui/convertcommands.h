@@ -26,6 +26,7 @@ namespace cbx {
 
 class Editor;
 struct ImportedSong;
+enum class FileKind;
 
 struct ConvertControls {
     QAction &importZzt;
@@ -84,7 +85,8 @@ private:
     // Runs `work` as a job; a failure is shown under `title`, a refusal too.
     template <class T>
     void run(const char *title, std::function<T(const JobControl &)> work, std::function<void(T)> done);
-    void exportTo(const char *dialog, const char *title, const char *filter, const char *pattern, bool midi);
+    // The song written as `kind` through its row of the table of formats.
+    void exportTo(const char *dialog, const char *title, FileKind kind);
 
     Editor &editor_;
     Services services_;
