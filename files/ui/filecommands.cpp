@@ -135,8 +135,9 @@ void FileCommands::Fsavebrd() {
 std::optional<std::string> FileCommands::boardNameZztTakes(const std::string &chosen) {
     const std::filesystem::path file(chosen);
     const std::string stem = file.stem().string();
-    if (isZztBoardName(stem) && file.extension() == ".brd") return chosen;
-    const std::string shorter = zztBoardName(stem) + ".brd";
+    const std::string extension = extensionOf(filters_.board);
+    if (isZztBoardName(stem) && file.extension() == extension) return chosen;
+    const std::string shorter = zztBoardName(stem) + extension;
     Dialogs &dialogs = services_.dialogs;
     const int answer = dialogs.choose(
         "Save as zzt board file",
