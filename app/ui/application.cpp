@@ -103,6 +103,10 @@ void Application::buildPianoRoll() {
     QObject::connect(&window_, &MainWindow::pianoRollResized, roll_, [keep](int h) { keep("roll/height", h); });
     QObject::connect(&window_, &MainWindow::pianoRollShown, roll_, [keep](bool on) { keep("roll/shown", on); });
     QObject::connect(&roll_->view(), &roll::PianoRoll::zoomChanged, roll_, [keep](double z) { keep("roll/zoom", z); });
+    // How much taller the user made the code frame (the window's top edge), kept likewise.
+    window_.setCodeFrameExtra(settings.value(QStringLiteral("window/codeFrameExtra"), 0).toInt());
+    QObject::connect(&window_, &MainWindow::codeFrameResized, roll_,
+                     [keep](int extra) { keep("window/codeFrameExtra", extra); });
     roll_->rebuild();
 }
 
