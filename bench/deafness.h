@@ -1,9 +1,8 @@
 #pragma once
-// How long the window's thread went without handling an event: a timer that should fire
-// every millisecond, and the widest gap between its firings.
+// A timer that should fire every millisecond: the widest gap between its firings is the
+// longest time the window's thread handled no event.
 
 #include <QElapsedTimer>
-#include <QObject>
 #include <QTimer>
 
 #include <algorithm>
