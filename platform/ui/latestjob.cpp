@@ -26,7 +26,8 @@ void LatestJob::start(Work work) {
         std::function<void()> take = work(JobControl({}, cancel.get()));
         if (!*cancel) at->take = std::move(take);
     });
-    connect(run.thread, &QThread::finished, this, [this, id = run.id] { ended(id); }, Qt::QueuedConnection);
+    connect(
+        run.thread, &QThread::finished, this, [this, id = run.id] { ended(id); }, Qt::QueuedConnection);
     run.thread->start();
 }
 
