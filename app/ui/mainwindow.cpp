@@ -293,11 +293,10 @@ void MainWindow::buildMenus() {
     menu_.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     // The notes still sounding are written before an undo takes a step back: Undo can be
     // used while they wait, even when the history held nothing before them.
-    for (const auto &[entry, step] :
-         {std::pair{menu_.undo, &SongHistory::undo}, std::pair{menu_.redo, &SongHistory::redo}}) {
-        disconnect(entry, &QAction::triggered, &history_.stack(), nullptr);
-        connect(entry, &QAction::triggered, this, [this, step] { (history_.*step)(); });
-    }
+    disconnect(menu_.undo, &QAction::triggered, &history_.stack(), nullptr);
+    disconnect(menu_.redo, &QAction::triggered, &history_.stack(), nullptr);
+    connect(menu_.undo, &QAction::triggered, this, [this] { history_.undo(); });
+    connect(menu_.redo, &QAction::triggered, this, [this] { history_.redo(); });
     disconnect(&history_.stack(), &QUndoStack::canUndoChanged, menu_.undo, nullptr);
     auto enableUndo = [this] { menu_.undo->setEnabled(history_.stack().canUndo() || keyEntry_.waiting()); };
     connect(&history_.stack(), &QUndoStack::canUndoChanged, this, enableUndo);
@@ -420,20 +419,12 @@ void MainWindow::buildToolRow(QWidget *area) {
     bindCommand(*buttons_.newSong, *this, [this] { Fnew(); });
     // No undo steps, but in turn with the keys: a note still sounding keeps the tempo and
     // the record switch it was pressed with.
-    auto inTurn = [this](void (Editor::*step)()) {
-        return [this, step] {
-            keyEntry_.then([this, step] {
-                (editor_.*step)();
-                refresh();
-            });
-        };
-    };
-    bindCommand(*buttons_.record, *this, inTurn(&Editor::toggleRecord));
+    bindCommand(*buttons_.record, *this, [this] { inTurn([this] { editor_.toggleRecord(); }); });
     buttons_.record->setToolTip(QStringLiteral("Record ON/OFF (Ctrl+R)"));
     buttons_.tempoDown->setToolTip(QStringLiteral("Dec tempo by 1 (Ctrl+Down)"));
     buttons_.tempoUp->setToolTip(QStringLiteral("Inc tempo by 1 (Ctrl+Up)"));
-    bindCommand(*buttons_.tempoDown, *this, inTurn(&Editor::tempoDown));
-    bindCommand(*buttons_.tempoUp, *this, inTurn(&Editor::tempoUp));
+    bindCommand(*buttons_.tempoDown, *this, [this] { inTurn([this] { editor_.tempoDown(); }); });
+    bindCommand(*buttons_.tempoUp, *this, [this] { inTurn([this] { editor_.tempoUp(); }); });
     bindCommand(*buttons_.insert, *this, [this] { finsert(); });
     bindCommand(*buttons_.deleteLine, *this, [this] { fsuprime(); });
 }
@@ -589,6 +580,13 @@ void MainWindow::playKey(const Key &key) {
 
 void MainWindow::compose(const QString &name, std::function<void()> run) {
     keyEntry_.then([this, name, run = std::move(run)] { change(name, run); });
+}
+
+void MainWindow::inTurn(std::function<void()> run) {
+    keyEntry_.then([this, run = std::move(run)] {
+        run();
+        refresh();
+    });
 }
 
 void MainWindow::holdKey(const Key &key, bool held) {

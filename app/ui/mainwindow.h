@@ -148,6 +148,8 @@ private:
     void playKey(const Key &key);
     // A composing control's change, in its turn behind the notes still sounding.
     void compose(const QString &name, std::function<void()> run);
+    // The same for a change that is no undo step (tempo, record).
+    void inTurn(std::function<void()> run);
     void fitWindow();
     std::optional<TransposeRequest> transposeDialog();
     QToolButton *pictureButton(QWidget *area, const QString &name, const QString &tip, int left);

@@ -471,7 +471,8 @@ TEST(CommandLine, ListsStayTablesWhateverNamesHold) {
     cbx::zzt::StatusElement player, object;
     player.x = 30, player.y = 12;
     object.x = 10, object.y = 5, object.cycle = 3;
-    object.program = std::string("@Tab\there\nnew\0nul\\back\r#play c\r", 34);
+    static constexpr char kProgram[] = "@Tab\there\nnew\0nul\\back\r#play c\r";
+    object.program = std::string(kProgram, sizeof kProgram - 1); // the NUL inside is the name's
     object.programLength = static_cast<std::int16_t>(object.program.size());
     board.elements = {player, object};
     const cbx::Bytes world = cbx::zzt::encodeWorld("TRICKY", {board});
