@@ -30,7 +30,7 @@ rm -rf "$work/seeds"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# Leaks inside system libraries (libsmf's failed loads) are theirs.
+# Leaks inside system libraries are theirs (scripts/lsan.supp names them).
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}"
 # The machine's cores shared out: each target runs in JOBS processes over one corpus
 # (libFuzzer reloads what the others add).

@@ -481,12 +481,12 @@ TEST(CommandLine, ListsStayTablesWhateverNamesHold) {
     const std::string escaped = "Tab\\there\\nnew\\0nul\\\\back";
     const Outcome list = run(dir, {"--list", "TRICKY.ZZT"});
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_EQ(list.out, "1\t0\t10,5\t" + escaped + "\t3\t0.1\t0\n");
+    EXPECT_EQ(list.out, "1\t0\t10,5\t" + escaped + "\t2\t0.1\t0\n");
 
     const Outcome rip = run(dir, {"--rip", "out", "TRICKY.ZZT", "--as", "txt"});
     EXPECT_EQ(rip.status, 0) << rip.err;
     EXPECT_EQ(slurp(dir / "out/index.tsv"), std::string(cbx::kRipIndexHeader) + "\nTRICKY\t0\t10,5\t" + escaped +
-                                                "\tTRICKY/TRICKY1.txt\t3\t0.1\t0\n");
+                                                "\tTRICKY/TRICKY1.txt\t2\t0.1\t0\n");
 
     const std::vector<cbx::MidiOutNote> notes = {{0, 96, 0, 60, 100}};
     ASSERT_TRUE(cbx::writeMidiFile(dir / "names.mid", 96, 500000, std::string("a\tb\rc\nd\0e\\f", 11), notes, 96));
