@@ -207,6 +207,17 @@ void Editor::startSong(std::vector<std::string> lines) {
 
 void Editor::appendNameLine() { codeList.append(nameLine(state.objectName)); }
 
+void Editor::setObjectName(std::string name) {
+    state.objectName = std::move(name);
+    followObjectName();
+}
+
+void Editor::followObjectName() {
+    if (codeList.count() == 0 || !codeList.line(0).starts_with('@')) return;
+    std::string shown = nameLine(state.objectName);
+    if (codeList.line(0) != shown) codeList.replace(0, std::move(shown));
+}
+
 Song Editor::song() const {
     Song song;
     song.title = state.songTitle;
@@ -230,6 +241,7 @@ void Editor::applySong(const Song &song) {
     state.musicLoop = song.musicLoop;
     takeDurationFromCurrentLine();
     state.currentFileName = kUntitledFileName;
+    followObjectName();
 }
 
 } // namespace cbx

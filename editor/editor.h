@@ -96,6 +96,12 @@ public:
 
     // Start-up: editor defaults, then the name line is appended last by the load step.
     void appendNameLine();
+    // Preferences' object name, which every export writes: the name line shows it at once.
+    // Not an undo step: the name is a preference, kept in the configuration, not in the song.
+    void setObjectName(std::string name);
+    // Line 0, when it is a name line ("@..."), made to show the present object name; undo,
+    // redo and every song put in place end with it, so no old name comes back into view.
+    void followObjectName();
 
     // The open song: the code list, the current line and its octaves, title, author, loop.
     Song song() const;
@@ -103,7 +109,8 @@ public:
     Song newSong() const { return cbx::newSong(state); }
     // A whole song in place of the open one (a load, each import): every part of it, no
     // line selected, the duration in force taken from its current line (a song keeps none
-    // of its own), and untitled; Load names it after its file afterwards.
+    // of its own), and untitled; Load names it after its file afterwards. Its name line
+    // shows the present object name.
     void applySong(const Song &song);
 
     const AppPaths &paths() const { return paths_; }

@@ -77,6 +77,7 @@ void EditStep::undo(Editor &editor) const {
         }
     }
     restore(editor, before_, changed_);
+    editor.followObjectName();
 }
 
 void EditStep::redo(Editor &editor) const {
@@ -90,6 +91,7 @@ void EditStep::redo(Editor &editor) const {
         }
     }
     restore(editor, after_, changed_);
+    editor.followObjectName();
 }
 
 std::size_t EditStep::memoryBytes() const {

@@ -281,7 +281,7 @@ void MainWindow::buildMenus() {
     menu_.playZzt = add(tools, "mnuplayzzt", "Play in ZZT", QKeySequence(Qt::CTRL | Qt::Key_F5));
 
     QMenu *help = menu("mnuhelp", "&Help");
-    menu_.help = add(help, "mnuhow", "How does it works ?", QKeySequence(Qt::Key_F1));
+    menu_.help = add(help, "mnuhow", "How does it work?", QKeySequence(Qt::Key_F1));
     menu_.keyboardHelp = add(help, "mnukeyboard", "Keyboard");
     menu_.readme = add(help, "mnulismoi", "Readme.txt");
     menu_.previewHelp = add(help, "mnuhelppreview", "Preview.txt");

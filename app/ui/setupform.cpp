@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "files/songfile.h"
 #include "game/ui/zztpage.h"
+#include "zzt/music/oopline.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -72,8 +73,19 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
     objectname_ = textBox("Objectname", "Music", cfg::kObjectNameRoom, file);
     check3_ = new QCheckBox(QStringLiteral("Music loop"), file);
     check3_->setObjectName(QStringLiteral("Check3"));
+    // A name ZZT cannot #send to is still taken (it is the user's), but said beside the box.
+    namewarning_ = new QLabel(file);
+    namewarning_->setObjectName(QStringLiteral("objectnamewarning"));
+    namewarning_->setWordWrap(true);
+    namewarning_->setTextFormat(Qt::PlainText);
+    namewarning_->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+    // Room for two lines at all times: the window does not jump while the name is typed.
+    namewarning_->setMinimumHeight(2 * namewarning_->fontMetrics().lineSpacing());
+    namewarning_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(objectname_, &QLineEdit::textChanged, this, [this] { showNameWarning(); });
     auto *fileForm = new QFormLayout(file);
     fileForm->addRow(QStringLiteral("Object name:"), objectname_);
+    fileForm->addRow(QString(), namewarning_);
     fileForm->addRow(check3_);
 
     auto *options = new QGroupBox(QStringLiteral("Editor options"), this);
@@ -152,6 +164,7 @@ void SetupForm::fillFromState() {
     songtitle_->setText(toQt(state.songTitle));
     songauthor_->setText(toQt(state.songAuthor));
     objectname_->setText(toQt(state.objectName));
+    showNameWarning();
     setCheck(check1_, state.autoRests);
     setCheck(check2_, state.showSplash);
     setCheck(check3_, state.musicLoop);
@@ -199,7 +212,9 @@ void SetupForm::apply() {
     state.musicLoop = checkToFlag(checkValue(check3_), state.musicLoop);
     state.songTitle = fromQt(songtitle_->text());
     state.songAuthor = fromQt(songauthor_->text());
-    state.objectName = fromQt(objectname_->text());
+    // The name line shows at once the name the exports will write.
+    editor_.setObjectName(fromQt(objectname_->text()));
+    window_.refresh();
     if (QListWidgetItem *item = listback_->currentItem())
         state.backgroundImage = item->data(Qt::UserRole).toByteArray().toStdString();
 
@@ -225,6 +240,12 @@ void SetupForm::apply() {
         dialogs.message("Cantobox Setup",
                         "The preferences could not be saved in " + path.string() + ": " + saved.message() + ".");
     }
+}
+
+void SetupForm::showNameWarning() {
+    const QString warning = toQt(music::sendNameWarning(fromQt(objectname_->text())));
+    namewarning_->setText(warning);
+    objectname_->setAccessibleDescription(warning);
 }
 
 void SetupForm::cancel() {

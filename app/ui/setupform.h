@@ -14,6 +14,7 @@
 #include <string>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
@@ -65,12 +66,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showNameWarning();
+
     Editor &editor_;
     Services services_;
     MainWindow &window_;
     QLineEdit *songtitle_;
     QLineEdit *songauthor_;
     QLineEdit *objectname_;
+    QLabel *namewarning_;
     QCheckBox *check1_;
     QCheckBox *check2_;
     QCheckBox *check3_;

@@ -1,6 +1,3 @@
-// Before any Qt header: the synthesizer has a member named like Qt's emit macro.
-#include "zzt/music/songstream.h"
-
 #include "playback/ui/listening.h"
 
 #include "files/songfile.h"
@@ -19,7 +16,6 @@ namespace cbx {
 
 namespace {
 constexpr std::int64_t kAhead = music::kSampleRate / 10; // samples handed over in advance
-constexpr std::size_t kChunk = 1024;
 constexpr int kPumpMs = 10;
 constexpr int kMarksDelayMs = 150; // after the last change
 constexpr std::chrono::milliseconds kMarksBudget{60};
@@ -92,11 +88,9 @@ void Listening::playFromTick(std::int64_t tick, int clockStart) {
     start(editor_.codeList.lines(), 0, tick, clockStart);
 }
 
-std::int64_t Listening::heard() const { return output_ ? output_->played() + skipped_ : 0; }
-
 std::optional<Listening::Position> Listening::position() const {
-    if (!stream_ || offset_ == -2) return std::nullopt; // a program that is not the song
-    return Position{offset_, static_cast<std::int64_t>(static_cast<double>(heard()) / music::kSamplesPerTick)};
+    if (!player_ || offset_ == -2) return std::nullopt; // a program that is not the song
+    return Position{offset_, static_cast<std::int64_t>(player_->heardTick())};
 }
 
 void Listening::start(std::vector<std::string> lines, int firstLine, std::int64_t fromTick, int clockStart) {
@@ -104,22 +98,9 @@ void Listening::start(std::vector<std::string> lines, int firstLine, std::int64_
     offset_ = firstLine;
     music::SimOptions options;
     if (clockStart >= 0) options.start = clockStart;
-    stream_ = std::make_unique<music::SongStream>(lines, options);
-    // The song up to the tick is made and passed over, so that it sounds as from the top.
-    skipped_ = 0;
-    const auto skip = static_cast<std::int64_t>(music::tickToSample(fromTick));
-    std::vector<std::int16_t> drop;
-    while (skipped_ < skip && !stream_->ended()) {
-        drop.clear();
-        skipped_ += static_cast<std::int64_t>(
-            stream_->read(drop, static_cast<std::size_t>(std::min<std::int64_t>(skip - skipped_, 1 << 16))));
-    }
-    output_ = factory_ ? factory_() : nullptr;
-    if (!output_ || !output_->start()) {
-        output_ = std::make_unique<ClockAudioOutput>();
-        (void)output_->start();
-    }
-    noteCursor_ = 0;
+    // Without a device (or when it fails) the player runs the song on the clock.
+    player_ = std::make_unique<playback::Player>(factory_ ? factory_() : nullptr, kAhead);
+    (void)player_->play(std::move(lines), options, fromTick);
     ending_ = false;
     pump();
     pumpTimer_->start();
@@ -127,43 +108,27 @@ void Listening::start(std::vector<std::string> lines, int firstLine, std::int64_
 
 void Listening::stop() {
     pumpTimer_->stop();
-    if (output_) output_->stop();
-    const bool was = stream_ != nullptr;
-    output_.reset();
-    stream_.reset();
+    const bool was = player_ != nullptr;
+    player_.reset();
     highlight(-1);
     if (currentSounding_) emit currentLineSounding(currentSounding_ = false);
     if (was) emit stopped();
 }
 
 void Listening::pump() {
-    if (!stream_) return;
-    std::vector<std::int16_t> chunk;
-    while (!stream_->ended() && output_->written() - output_->played() < kAhead) {
-        chunk.clear();
-        stream_->read(chunk, kChunk);
-        output_->write(chunk.data(), chunk.size());
-    }
-    const std::int64_t heard = this->heard();
-    const auto &notes = stream_->simulator().notes();
-    while (noteCursor_ + 1 < notes.size() &&
-           music::tickToSample(notes[noteCursor_ + 1].tick) <= static_cast<double>(heard))
-        ++noteCursor_;
+    if (!player_) return;
+    player_->pump();
     int line = -1;
     bool current = false;
-    if (noteCursor_ < notes.size()) {
-        const music::NoteEvent &n = notes[noteCursor_];
-        const double from = music::tickToSample(n.tick), to = music::tickToSample(n.tick + n.ticks);
-        if (from <= static_cast<double>(heard) && static_cast<double>(heard) < to) {
-            if (offset_ >= 0)
-                line = n.line + offset_;
-            else if (offset_ == -1)
-                current = true;
-        }
+    if (const music::NoteEvent *n = player_->soundingNote()) {
+        if (offset_ >= 0)
+            line = n->line + offset_;
+        else if (offset_ == -1)
+            current = true;
     }
     highlight(line);
     if (current != currentSounding_) emit currentLineSounding(currentSounding_ = current);
-    if (stream_->ended() && output_->played() >= output_->written() && !ending_) {
+    if (player_->ended() && !ending_) {
         ending_ = true;
         // The device plays out its last buffer.
         QTimer::singleShot(60, this, [this] {

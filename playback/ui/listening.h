@@ -6,6 +6,7 @@
 
 #include "editor/ui/editorview.h"
 #include "platform/audiooutput.h"
+#include "playback/player.h"
 
 #include <QIcon>
 #include <QObject>
@@ -20,10 +21,6 @@
 class QAction;
 class QListWidget;
 class QTimer;
-
-namespace cbx::music {
-class SongStream;
-}
 
 namespace cbx {
 
@@ -54,7 +51,7 @@ public:
     void playFromTick(std::int64_t tick, int start);
     void stop();
 
-    bool isPlaying() const { return stream_ != nullptr; }
+    bool isPlaying() const { return player_ != nullptr; }
     int soundingLine() const { return sounding_; } // code-list index, -1 for none
     // What is being heard: the code-list row the play began at (-1 for the current line)
     // and the tick heard on the listening clock, counted from there. None when silent.
@@ -63,7 +60,7 @@ public:
         std::int64_t tick = 0;
     };
     std::optional<Position> position() const;
-    // Feeds the device and moves the highlight (a timer runs it while playing).
+    // Has the player feed the device and moves the highlight (a timer runs it while playing).
     void pump();
 
     // Marks the lines that ZZT would drop, or before which its music would stop.
@@ -79,22 +76,18 @@ signals:
 
 private:
     void start(std::vector<std::string> lines, int firstLine, std::int64_t fromTick = 0, int clockStart = -1);
-    std::int64_t heard() const;
     void highlight(int line);
 
     Editor &editor_;
     EditorView &view_;
     QListWidget &list_;
     OutputFactory factory_;
-    std::unique_ptr<music::SongStream> stream_;
-    std::unique_ptr<AudioOutput> output_;
-    int offset_ = 0;           // code-list index of the program's first line; -1 for the current line, -2 for none
-    std::int64_t skipped_ = 0; // samples of the song passed over before the device began
+    std::unique_ptr<playback::Player> player_; // one for each play, with a device of its own
+    int offset_ = 0; // code-list index of the program's first line; -1 for the current line, -2 for none
     int sounding_ = -1;
     // The row painted as sounding; it follows the row when lines are inserted or removed above.
     QPersistentModelIndex soundingRow_;
     bool currentSounding_ = false;
-    std::size_t noteCursor_ = 0;
     bool ending_ = false;
     QTimer *pumpTimer_ = nullptr;
     QTimer *marksTimer_ = nullptr;

@@ -28,7 +28,6 @@ namespace cbx::preview {
 namespace {
 
 constexpr std::int64_t kAhead = music::kSampleRate / 4; // keep a quarter second queued
-constexpr std::size_t kChunk = 1024;
 
 const QColor kDropColour(176, 0, 0);
 const QColor kGapColour(160, 82, 0);
@@ -86,7 +85,7 @@ QString countPhrase(std::size_t n, const char *one, const char *many, const char
 
 PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &fileName,
                              std::unique_ptr<AudioOutput> audio, music::SimOptions options, QWidget *parent)
-    : QWidget(parent), lines_(std::move(lines)), options_(options), audio_(std::move(audio)) {
+    : QWidget(parent), lines_(std::move(lines)), options_(options), player_(std::move(audio), kAhead) {
     setObjectName(QStringLiteral("preview"));
     setWindowTitle(QStringLiteral("Preview - %1").arg(fileName));
 
@@ -189,35 +188,21 @@ PreviewWindow::~PreviewWindow() {
         analysisThread_->wait();
         delete analysisThread_;
     }
-    if (audio_) audio_->stop();
 }
 
 void PreviewWindow::startPlaying() {
     ++plays_;
-    stream_ = std::make_unique<music::SongStream>(lines_, options_);
-    noteCursor_ = 0;
     liveDrops_ = liveGaps_ = 0;
     const int before = heardLine_;
     heardLine_ = -1;
     paintLine(before);
 
-    if (!audioTried_) {
-        audioTried_ = true;
-        const Status sound = audio_ ? audio_->start() : Status::failure({});
-        hasSound_ = sound.ok();
-        if (!hasSound_) {
-            audio_ = std::make_unique<ClockAudioOutput>();
-            (void)audio_->start();
-            sound_->setText(QStringLiteral("No sound device: the song's progress is shown silently."));
-            sound_->setToolTip(toQt(sound.message()));
-        }
-    } else if (!audio_->start() && hasSound_) {
-        hasSound_ = false;
-        audio_ = std::make_unique<ClockAudioOutput>();
-        (void)audio_->start();
+    const bool hadSound = plays_ == 1 || player_.hasSound();
+    const Status sound = player_.play(lines_, options_);
+    if (hadSound && !player_.hasSound()) {
         sound_->setText(QStringLiteral("No sound device: the song's progress is shown silently."));
+        sound_->setToolTip(toQt(sound.message()));
     }
-    base_ = audio_->written();
 
     playing_ = true;
     ending_ = false;
@@ -336,21 +321,16 @@ void PreviewWindow::addRemark(int line, const QString &text, const QColor &colou
 
 void PreviewWindow::pump() {
     if (!playing_) return;
-    std::vector<std::int16_t> chunk;
-    while (!stream_->ended() && audio_->written() - audio_->played() < kAhead) {
-        chunk.clear();
-        stream_->read(chunk, kChunk);
-        audio_->write(chunk.data(), chunk.size());
-    }
+    player_.pump();
     collectLiveRemarks();
-    const std::int64_t heard = std::max<std::int64_t>(audio_->played() - base_, 0);
-    showHeard(heard);
+    const std::int64_t heard = player_.heardSample();
+    showHeard();
     showTime(heard);
-    roll_->setPlayhead(static_cast<double>(heard) / music::kSamplesPerTick);
-    if (stream_->ended() && heard >= audio_->written() - base_ && !ending_) {
+    roll_->setPlayhead(player_.heardTick());
+    if (player_.ended() && !ending_) {
         // Let the device play out its last buffer.
         ending_ = true;
-        QTimer::singleShot(hasSound_ ? 150 : 0, this, [this, play = plays_] {
+        QTimer::singleShot(player_.hasSound() ? 150 : 0, this, [this, play = plays_] {
             if (play == plays_) end(false); // not a later Play again
         });
     }
@@ -365,30 +345,20 @@ void PreviewWindow::showTime(std::int64_t sample) {
 
 void PreviewWindow::collectLiveRemarks() {
     // A song that loops can lose different statements each time round.
-    const music::SongSimulator &sim = stream_->simulator();
-    for (; liveDrops_ < sim.drops().size(); ++liveDrops_) {
-        const music::DropEvent &d = sim.drops()[liveDrops_];
+    for (; liveDrops_ < player_.drops().size(); ++liveDrops_) {
+        const music::DropEvent &d = player_.drops()[liveDrops_];
         if (d.pass > 0 && repeatDropLines_.insert(d.line).second)
             addRemark(d.line, QStringLiteral("Dropped when the song repeats."), kDropColour);
     }
-    for (; liveGaps_ < sim.gaps().size(); ++liveGaps_) {
-        const music::GapEvent &g = sim.gaps()[liveGaps_];
+    for (; liveGaps_ < player_.gaps().size(); ++liveGaps_) {
+        const music::GapEvent &g = player_.gaps()[liveGaps_];
         if (g.pass > 0 && repeatGapLines_.insert(g.line).second)
             addRemark(g.line, QStringLiteral("Silence before it when the song repeats."), kGapColour);
     }
 }
 
-void PreviewWindow::showHeard(std::int64_t sample) {
-    const auto &notes = stream_->simulator().notes();
-    while (noteCursor_ + 1 < notes.size() &&
-           music::tickToSample(notes[noteCursor_ + 1].tick) <= static_cast<double>(sample))
-        ++noteCursor_;
-    int line = -1;
-    if (noteCursor_ < notes.size()) {
-        const music::NoteEvent &n = notes[noteCursor_];
-        const double from = music::tickToSample(n.tick), to = music::tickToSample(n.tick + n.ticks);
-        if (from <= static_cast<double>(sample) && static_cast<double>(sample) < to) line = n.line;
-    }
+void PreviewWindow::showHeard() {
+    const int line = player_.soundingLine();
     if (line == heardLine_) return;
     const int before = heardLine_;
     heardLine_ = line;
@@ -415,22 +385,21 @@ void PreviewWindow::paintLine(int line) {
 
 void PreviewWindow::end(bool stopped) {
     if (!playing_) return;
-    const std::int64_t heard = std::max<std::int64_t>(audio_->played() - base_, 0);
+    const std::int64_t heard = player_.heardSample();
     playing_ = false;
     ending_ = false;
     timer_->stop();
-    audio_->stop();
+    player_.stop();
     const int before = heardLine_;
     heardLine_ = -1;
     paintLine(before);
     roll_->setPlayhead(std::nullopt);
 
     // What this play did, in the start it was played with.
-    const music::SongSimulator &sim = stream_->simulator();
     const QString length = formatTime(static_cast<double>(heard) / music::kSampleRate);
-    const QString drops =
-        countPhrase(sim.drops().size(), "statement is dropped", "statements are dropped", "no statement is dropped");
-    const QString gaps = countPhrase(sim.gaps().size(), "gap", "gaps", "no gaps");
+    const QString drops = countPhrase(player_.drops().size(), "statement is dropped", "statements are dropped",
+                                      "no statement is dropped");
+    const QString gaps = countPhrase(player_.gaps().size(), "gap", "gaps", "no gaps");
     result_->setText(stopped ? QStringLiteral("Stopped after %1: %2, %3 so far.").arg(length, drops, gaps)
                              : QStringLiteral("The song has ended: %1 long, %2, %3.").arg(length, drops, gaps));
     result_->show();
@@ -453,7 +422,7 @@ void PreviewWindow::closeEvent(QCloseEvent *event) {
     if (playing_) {
         playing_ = false;
         timer_->stop();
-        audio_->stop();
+        player_.stop();
         emit finished();
     }
     event->accept();

@@ -4,9 +4,9 @@
 // played, Stop, and once the song is over a summary and Play again.
 
 #include "platform/audiooutput.h"
+#include "playback/player.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
-#include "zzt/music/songstream.h"
 
 #include <QWidget>
 
@@ -45,7 +45,7 @@ public:
     // Feeds the output and brings the view up to date (also run by a timer).
     void pump();
     bool isPlaying() const { return playing_; }
-    bool hasSound() const { return hasSound_; }
+    bool hasSound() const { return player_.hasSound(); }
     bool analysisDone() const { return analysisDone_; }
     int heardLine() const { return heardLine_; } // code line being heard, -1 for none
     QTreeWidget *lineList() const { return list_; }
@@ -69,7 +69,7 @@ private:
     void startPlaying();
     void showAnalysis();
     void addRemark(int line, const QString &text, const QColor &colour);
-    void showHeard(std::int64_t sample);
+    void showHeard();
     void paintLine(int line);
     void collectLiveRemarks();
     void showTime(std::int64_t sample);
@@ -77,21 +77,16 @@ private:
 
     std::vector<std::string> lines_;
     music::SimOptions options_;
-    std::unique_ptr<music::SongStream> stream_;
-    std::unique_ptr<AudioOutput> audio_;
+    playback::Player player_;
     music::SongAnalysis analysis_; // the start being played
     music::AllStartsAnalysis all_; // every start
     QThread *analysisThread_ = nullptr;
     std::atomic<bool> cancelAnalysis_{false};
     bool analysisDone_ = false;
-    bool hasSound_ = false;
-    bool audioTried_ = false;
     bool playing_ = false;
     bool ending_ = false;
     int plays_ = 0;
     int heardLine_ = -1;
-    std::int64_t base_ = 0; // the output's count of samples when this play began
-    std::size_t noteCursor_ = 0;
     std::size_t liveDrops_ = 0, liveGaps_ = 0;
     std::set<int> repeatDropLines_, repeatGapLines_, dropLines_;
     std::map<int, QStringList> remarks_;

@@ -69,17 +69,13 @@ TEST(History, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
         {"delete", [&] { editor.fsuprime(); }},
         {"manual editor",
          [&] {
-             editor.codeList.replace(0, "@Other");
+             editor.codeList.replace(0, "'Other"); // a name line would show the object name
              editor.codeList.append("#PLAY abc");
              editor.codeList.remove(1);
          }},
         {"generator", [&] { editor.codeList.append("#PLAY qcdefgab"); }},
         {"transpose", [&] { ASSERT_TRUE(transpose(editor, TransposeScope::Song, 5).ok()); }},
-        {"new",
-         [&] {
-             editor.state.objectName = "Tune";
-             editor.Fnew(dialogs);
-         }},
+        {"new", [&] { editor.Fnew(dialogs); }},
         {"load",
          [&] {
              editor.Fnew(dialogs);
@@ -148,4 +144,48 @@ TEST(History, UndoLeavesAloneWhatTheStepDidNotChange) {
     EXPECT_EQ(editor.idlesText(), "2");
     EXPECT_EQ(editor.state.currentFileName, "/x.cbx");
     EXPECT_LT(step.memoryBytes(), 1024u);
+}
+
+// No undo or redo brings an old object name back into the name line: the exports write the
+// present name, so the list shows it.
+TEST(History, TheNameLineShowsThePresentObjectNameThroughUndoAndRedo) {
+    SilentSoundPlayer silent;
+    test::NoDialogs dialogs;
+    Editor editor(silent, AppPaths("/app"));
+    editor.appendNameLine();
+    const EditStep note = recordStep(editor, [&] { editor.codeList.append("#PLAY c"); });
+    const EditStep cleared = recordStep(editor, [&] { editor.clearProject(); });
+    const EditStep loaded = recordStep(editor, [&] {
+        Song song = editor.song();
+        song.lines = {"@Music", "#PLAY d"}; // a read song's line 0 is the name line it was given
+        editor.applySong(song);
+    });
+
+    editor.setObjectName("Tune");
+    EXPECT_EQ(editor.codeList.lines(), (std::vector<std::string>{"@Tune", "#PLAY d"}));
+
+    struct Turn {
+        const char *what;
+        std::function<void()> run;
+        std::vector<std::string> lines;
+    };
+    const Turn turns[] = {
+        {"undo load", [&] { loaded.undo(editor); }, {"@Tune"}},
+        {"undo new", [&] { cleared.undo(editor); }, {"@Tune", "#PLAY c"}},
+        {"undo note", [&] { note.undo(editor); }, {"@Tune"}},
+        {"redo note", [&] { note.redo(editor); }, {"@Tune", "#PLAY c"}},
+        {"redo new", [&] { cleared.redo(editor); }, {"@Tune"}},
+        {"redo load", [&] { loaded.redo(editor); }, {"@Tune", "#PLAY d"}},
+    };
+    for (const Turn &t : turns) {
+        SCOPED_TRACE(t.what);
+        t.run();
+        EXPECT_EQ(editor.codeList.lines(), t.lines);
+    }
+
+    // A line 0 that is not a name line (the name line was deleted) is left as it is.
+    editor.codeList.remove(0);
+    editor.setObjectName("Other");
+    EXPECT_EQ(editor.codeList.lines(), (std::vector<std::string>{"#PLAY d"}));
+    EXPECT_EQ(editor.state.objectName, "Other");
 }

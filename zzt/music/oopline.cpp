@@ -101,6 +101,29 @@ bool isIdleLine(std::string_view line) {
     return true;
 }
 
+std::string sendNameWarning(std::string_view objectName) {
+    const std::size_t start = objectName.find_first_not_of(' '); // ZZT skips blanks before a word
+    if (start == std::string_view::npos) return "ZZT cannot #send to an object without a name.";
+    if (objectName[start] >= '0' && objectName[start] <= '9')
+        return "ZZT cannot #send to a name that begins with a digit.";
+    std::size_t end = start;
+    while (end < objectName.size() && isLabelChar(objectName[end])) ++end;
+    if (end == start) return "ZZT reads no name here: use letters, digits and _ only.";
+    if (end < objectName.size() && objectName[end] == ':') return "ZZT cannot #send to a name with \":\" in it.";
+    std::string word;
+    for (std::size_t i = start; i < end && word.size() < kWordLength; ++i) word += asciiUpper(objectName[i]);
+    if (objectName.find_first_not_of(' ', end) != std::string_view::npos)
+        return "ZZT reads this name as \"" + word + "\" (letters, digits and _ only): only #send " + word +
+               ":label reaches it.";
+    // The sender's word "NAME:label" is cut after kWordLength characters like any other word.
+    const std::size_t length = end - start;
+    const std::size_t room = length + 1 < kWordLength ? kWordLength - length - 1 : 0;
+    const std::string cut = "ZZT reads 20 characters of #send " + word + ":label: this name leaves ";
+    if (room == 0) return cut + "none for the label.";
+    if (room < 4) return cut + std::to_string(room) + " for the label.";
+    return {};
+}
+
 bool startsWithPlay(std::string_view line) {
     static constexpr std::string_view play = "#play";
     if (line.size() < play.size()) return false;

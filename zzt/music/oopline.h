@@ -51,6 +51,11 @@ std::optional<PlayStatement> findPlayStatement(std::string_view line);
 // "/i" repeated (either case), or nothing: a wait of that many turns.
 bool isIdleLine(std::string_view line);
 
+// Why `#send name:label` does not reach an object whose first line is "@" followed by
+// `objectName`, as it is written (ZZT finds the object by the first word of that line:
+// spaces, punctuation, a leading digit, no room left for a label); empty when it does.
+std::string sendNameWarning(std::string_view objectName);
+
 // The ripper's and the world listing's test for music (see above).
 bool startsWithPlay(std::string_view line);
 

@@ -118,6 +118,7 @@ private slots:
     void applyWritesStateFileAndPicture();
     void applyNoneRemovesPictureAndBrokenPictureIsReported();
     void textBoxesHoldOnlyTheirFieldsRoom();
+    void objectNameZztCannotSendToIsTakenWithAWarning();
     void storedFlagOfOneKeepsBoxCheckedAndApplyStoresMinusOne();
     void cancelKeepsStateAndEdits();
     void loadedSongRefillsPreferences();
@@ -292,6 +293,7 @@ void AppFrameTest::applyWritesStateFileAndPicture() {
     f.in<QListWidget>(form, "listback")->setCurrentRow(1);
     auto *apply = f.in<QPushButton>(form, "Command1");
     QCOMPARE(apply->text(), QStringLiteral("Apply Changes"));
+    const int steps = f.window->history().stack().count();
     QTest::mouseClick(apply, Qt::LeftButton);
 
     QVERIFY(!form->isVisible());
@@ -304,8 +306,10 @@ void AppFrameTest::applyWritesStateFileAndPicture() {
     QCOMPARE(s.musicLoop, kTrue);
     QCOMPARE(s.backgroundImage, std::string("a.png"));
     QCOMPARE(f.window->backgroundPicture().size(), QSize(8, 6));
-    // The name line keeps the name it was made with.
-    QCOMPARE(f.lines(), QStringList{QStringLiteral("@Music")});
+    // The name line shows the name the exports write, at once; a preference is no undo step.
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("@Player")});
+    QCOMPARE(f.window->codeList()->item(0)->text(), QStringLiteral("@Player"));
+    QCOMPARE(f.window->history().stack().count(), steps);
     EditorState expected = s;
     QCOMPARE(folder.config(), patchConfig({}, expected));
     QCOMPARE(folder.config().size(), std::size_t(159));
@@ -318,6 +322,45 @@ void AppFrameTest::applyWritesStateFileAndPicture() {
     QCOMPARE(again.lines(), QStringList{QStringLiteral("@Player")});
     QCOMPARE(again.selectedBackground(), QStringLiteral("a.png"));
     QVERIFY(!again.frame()->intro());
+}
+
+void AppFrameTest::objectNameZztCannotSendToIsTakenWithAWarning() {
+    AppFolder folder;
+    Fixture f;
+    f.start(folder);
+    f.window->show();
+    f.window->findChild<QAction *>(QStringLiteral("mnusetup"))->trigger();
+    SetupForm *form = f.setup();
+    auto *name = f.in<QLineEdit>(form, "Objectname");
+    auto *warning = f.in<QLabel>(form, "objectnamewarning");
+    QCOMPARE(warning->text(), QString());
+    const QSize size = form->size();
+
+    QTest::keyClicks(name, QStringLiteral(" Music!"));
+    const QString said = QStringLiteral("ZZT reads this name as \"MUSIC\" (letters, digits and _ only): only #send "
+                                        "MUSIC:label reaches it.");
+    QCOMPARE(warning->text(), said);
+    QCOMPARE(name->accessibleDescription(), said);
+    QCOMPARE(form->size(), size); // the window keeps its size while the name is typed
+
+    // Still the user's name: taken as typed, no box in the way.
+    QTest::keyClick(name, Qt::Key_Return);
+    QVERIFY(!form->isVisible());
+    QVERIFY(f.dialogs.messages.empty());
+    QCOMPARE(f.window->editor().state.objectName, std::string("Music Music!"));
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("@Music Music!")});
+
+    // Undo brings back no old name, and a song loaded or begun shows the present one.
+    f.window->editor().codeList.append("#PLAY c");
+    f.window->change(QStringLiteral("x"), [&] { f.window->editor().clearProject(); });
+    f.window->history().undo();
+    QCOMPARE(f.lines(), (QStringList{QStringLiteral("@Music Music!"), QStringLiteral("#PLAY c")}));
+
+    // Opened again, the window shows the warning of the name it holds.
+    f.frame()->showPreferences();
+    QCOMPARE(warning->text(), said);
+    name->setText(QStringLiteral("Tune_2"));
+    QCOMPARE(warning->text(), QString());
 }
 
 void AppFrameTest::applyNoneRemovesPictureAndBrokenPictureIsReported() {
@@ -652,27 +695,35 @@ void AppFrameTest::aboutLinksAndEasterEgg() {
 
 void AppFrameTest::helpEntriesOpenTheirDocuments_data() {
     QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("target");
-    QTest::newRow("How does it works ?") << "mnuhow"
-                                         << "help/help.html";
+    QTest::newRow("How does it work?") << "mnuhow"
+                                       << "How does it work?"
+                                       << "help/help.html";
     QTest::newRow("Readme.txt") << "mnulismoi"
+                                << "Readme.txt"
                                 << "readme.txt";
     QTest::newRow("Preview.txt") << "mnuhelppreview"
+                                 << "Preview.txt"
                                  << "preview.txt";
     QTest::newRow("#Play description") << "mnuhelpplay"
+                                       << "#Play description"
                                        << "play.txt";
     QTest::newRow("Search the KRBS") << "mnukrbs"
+                                     << "Search the KRBS"
                                      << "credits.txt";
 }
 
 void AppFrameTest::helpEntriesOpenTheirDocuments() {
     QFETCH(QString, entry);
+    QFETCH(QString, caption);
     QFETCH(QString, target);
     AppFolder folder;
     Fixture f;
     f.start(folder);
     QAction *a = f.window->findChild<QAction *>(entry);
     QVERIFY(a && a->isEnabled());
+    QCOMPARE(a->text(), caption);
     QDir(folder.dir.path()).mkpath(QStringLiteral("help"));
     folder.writeBytes(target.toStdString().c_str(), Bytes{'x'});
     a->trigger();

@@ -54,3 +54,31 @@ TEST(OopLine, ReadsLinesAsZztDoes) {
     EXPECT_EQ(readWord("  abcdefghijklmnopqrstuvwxyz end", i), "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(i, 28u);
 }
+
+TEST(OopLine, WarnsOfObjectNamesThatSendCannotReach) {
+    struct Case {
+        const char *name;
+        const char *warning; // empty: #send reaches it
+    };
+    const Case cases[] = {
+        {"Music", ""},
+        {"guardian_2", ""},
+        {" Music ", ""}, // blanks around the word are read over
+        {"abcdefghijklmno", ""},
+        {"My Music!", "ZZT reads this name as \"MY\" (letters, digits and _ only): only #send MY:label reaches it."},
+        {"Tune-1", "ZZT reads this name as \"TUNE\" (letters, digits and _ only): only #send TUNE:label reaches it."},
+        {"", "ZZT cannot #send to an object without a name."},
+        {"   ", "ZZT cannot #send to an object without a name."},
+        {"9lives", "ZZT cannot #send to a name that begins with a digit."},
+        {"!x", "ZZT reads no name here: use letters, digits and _ only."},
+        {"a:b", "ZZT cannot #send to a name with \":\" in it."},
+        {"abcdefghijklmnopq",
+         "ZZT reads 20 characters of #send ABCDEFGHIJKLMNOPQ:label: this name leaves 2 for the label."},
+        {"abcdefghijklmnopqrstuv",
+         "ZZT reads 20 characters of #send ABCDEFGHIJKLMNOPQRST:label: this name leaves none for the label."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sendNameWarning(c.name), c.warning);
+    }
+}
