@@ -48,7 +48,8 @@ std::vector<std::string> song(std::size_t count) {
         const std::string line = std::string("#PLAY ") + phrases[i % 7];
         lines.push_back(line);
         int length = 0;
-        for (const music::PlayPair &pair : music::parsePlay(line.substr(5)).pairs) length += music::ticksOf(pair.duration);
+        for (const music::PlayPair &pair : music::parsePlay(line.substr(5)).pairs)
+            length += music::ticksOf(pair.duration);
         std::string idles;
         for (int t = 6; t < length; t += 6) idles += "/i";
         if (!idles.empty() && lines.size() < count) lines.push_back(idles);
@@ -145,8 +146,8 @@ int showOne(int argc, char **argv, std::size_t lines, const char *given) {
     lines = read->size();
     std::printf("%7zu lines: shown in %5lld ms (goal <= 2000 for 100,000), every start analysed after %5lld ms, "
                 "longest stretch without events %4lld ms, scrolled to the last line in %3lld ms",
-                lines, static_cast<long long>(shown), static_cast<long long>(analysed),
-                static_cast<long long>(deafest), static_cast<long long>(toBottom));
+                lines, static_cast<long long>(shown), static_cast<long long>(analysed), static_cast<long long>(deafest),
+                static_cast<long long>(toBottom));
     std::fflush(stdout);
     return 0;
 }
