@@ -1,5 +1,7 @@
 #include "playback/ui/listening.h"
 
+#include "playback/marks.h"
+
 #include "files/songfile.h"
 
 #include "editor/editor.h"
@@ -162,20 +164,20 @@ void Listening::updateMarks() {
     const auto &lines = editor_.codeList.lines();
     music::AllStartsLimits limits;
     limits.budget = kMarksBudget;
-    const music::AllStartsAnalysis all = music::analyzeAllStarts(lines, {}, limits);
+    const playback::SongMarks all = playback::songMarks(music::analyzeAllStarts(lines, {}, limits));
     static const QIcon drop = markIcon(QColor(0xd0, 0x20, 0x20)), gap = markIcon(QColor(0xe0, 0x90, 0x00)),
                        tooLong = markIcon(QColor(0x80, 0x40, 0xc0));
     marks_.assign(lines.size(), QString());
     for (int i = 0; i < list_.count(); ++i) {
         QListWidgetItem *item = list_.item(i);
-        const music::LineSpread *s = all.find(i);
+        const playback::LineMarks *s = all.find(i);
         QString text;
         if (s && s->droppedIn > 0)
             text = QStringLiteral("ZZT drops this #PLAY statement %1: the queue still holds %2 bytes, and "
                                   "with this statement's %3 it would pass 254, so none of its notes sound.")
                        .arg(QString::fromStdString(music::howOften(s->droppedIn, all.analysed)))
-                       .arg(s->drop.waiting)
-                       .arg(s->drop.needed);
+                       .arg(s->waiting)
+                       .arg(s->needed);
         if (s && s->gapIn > 0) {
             if (!text.isEmpty()) text += QLatin1Char('\n');
             text += QStringLiteral("ZZT's music stops before this line %1 (up to %2 ticks of silence): "
@@ -194,10 +196,11 @@ void Listening::updateMarks() {
                     .arg(lines[static_cast<std::size_t>(i)].size());
         }
         if (static_cast<std::size_t>(i) < marks_.size()) marks_[static_cast<std::size_t>(i)] = text;
-        const QIcon mark = text.isEmpty() ? QIcon()
-                                          : (s && s->droppedIn > 0 ? drop
-                                             : s && s->gapIn > 0   ? gap
-                                                                   : tooLong);
+        const playback::Worst worst = s ? s->worst() : playback::Worst::None;
+        const QIcon mark = text.isEmpty()                   ? QIcon()
+                           : worst == playback::Worst::Drop ? drop
+                           : worst == playback::Worst::Gap  ? gap
+                                                            : tooLong;
         if (soundingRow_.isValid() && i == soundingRow_.row())
             soundingMarkBefore_ = mark;
         else

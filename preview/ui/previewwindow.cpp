@@ -1,6 +1,7 @@
 #include "preview/ui/previewwindow.h"
 
 #include "common/ui/qtcodec.h"
+#include "playback/marks.h"
 #include "roll/ui/pianoroll.h"
 #include "zzt/music/pitch.h"
 
@@ -221,14 +222,12 @@ void PreviewWindow::playAgain() {
 
 void PreviewWindow::showAnalysis() {
     analysisDone_ = true;
-    const int of = all_.analysed;
-    int alwaysDropped = 0, sometimesDropped = 0, alwaysGap = 0, sometimesGap = 0;
-    for (const music::LineSpread &l : all_.lines) {
-        const bool every = all_.complete() && l.droppedIn == of;
+    const playback::SongMarks marks = playback::songMarks(all_, &analysis_);
+    const int of = marks.analysed;
+    for (const playback::LineMarks &l : marks.lines) {
         if (l.droppedIn > 0) {
-            (every ? alwaysDropped : sometimesDropped) += 1;
             const QString when = inSomeStarts(l.droppedIn, of);
-            if (l.drop.needed > music::kQueueRoom)
+            if (l.neverFits)
                 addRemark(l.line,
                           QStringLiteral("Dropped%1: more than 127 notes never fit behind other music. Split the line.")
                               .arg(when),
@@ -237,28 +236,24 @@ void PreviewWindow::showAnalysis() {
                 addRemark(l.line,
                           QStringLiteral("Dropped%1: no room in the queue (%2 + %3 bytes > 254). Add idles before it.")
                               .arg(when)
-                              .arg(l.drop.waiting)
-                              .arg(l.drop.needed),
+                              .arg(l.waiting)
+                              .arg(l.needed),
                           kDropColour);
         }
         if (l.gapIn > 0) {
-            const bool everyGap = all_.complete() && l.gapIn == of;
-            (everyGap ? alwaysGap : sometimesGap) += 1;
             const QString text =
-                everyGap ? QStringLiteral("Silence of %1 before it: the queue ran dry. Use fewer idles.")
-                               .arg(seconds(l.longestGap))
-                         : QStringLiteral("Silence of up to %1 before it%2: the queue ran dry. Use fewer idles.")
-                               .arg(seconds(l.longestGap), inSomeStarts(l.gapIn, of));
+                l.gapAlways ? QStringLiteral("Silence of %1 before it: the queue ran dry. Use fewer idles.")
+                                  .arg(seconds(l.longestGap))
+                            : QStringLiteral("Silence of up to %1 before it%2: the queue ran dry. Use fewer idles.")
+                                  .arg(seconds(l.longestGap), inSomeStarts(l.gapIn, of));
             addRemark(l.line, text, kGapColour);
         }
+        if (l.cut) addRemark(l.line, QStringLiteral("Only its first 127 notes play."), kNoteColour);
+        for (const std::string &why : l.stops)
+            addRemark(l.line, QStringLiteral("ZZT stops the object here: %1.").arg(toQt(why)), kDropColour);
     }
-    for (const music::CutEvent &c : analysis_.cuts) {
-        const music::LineSpread *l = all_.find(c.line);
-        if (!l || l->droppedIn < of) addRemark(c.line, QStringLiteral("Only its first 127 notes play."), kNoteColour);
-    }
-    for (const music::StopEvent &s : analysis_.stops)
-        if (s.reason == music::StopReason::Error)
-            addRemark(s.line, QStringLiteral("ZZT stops the object here: %1.").arg(toQt(s.message)), kDropColour);
+    const int alwaysDropped = marks.alwaysDropped, sometimesDropped = marks.sometimesDropped;
+    const int alwaysGap = marks.alwaysGap, sometimesGap = marks.sometimesGap;
 
     QStringList parts;
     if (all_.clean())
@@ -287,9 +282,7 @@ void PreviewWindow::showAnalysis() {
     if (!all_.complete())
         parts << QStringLiteral("Only %1 of the 100 starts of ZZT's game clock could be tried in the time allowed.")
                      .arg(of);
-    for (const music::StopEvent &s : analysis_.stops)
-        if (s.reason == music::StopReason::Error)
-            parts << QStringLiteral("ZZT stops the object on line %1.").arg(s.line + 1);
+    for (const int line : marks.stopLines) parts << QStringLiteral("ZZT stops the object on line %1.").arg(line + 1);
     if (analysis_.loops) parts << QStringLiteral("The song loops until you stop it.");
     if (analysis_.capped) parts << QStringLiteral("The program never ends.");
     parts << QStringLiteral("Played with the game clock started at %1.").arg(options_.start);
