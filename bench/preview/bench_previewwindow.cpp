@@ -3,7 +3,8 @@
 // time until what ZZT does over every start is shown, the longest stretch in which the
 // window handled no event meanwhile, the time to scroll to the last line, and the peak
 // memory of the whole run (goals for 100,000 lines: shown within 2 s, under 300 MB).
-// Each song is shown in a process of its own, so that each peak is its own.
+// Each song is shown in a process of its own, so that each peak is its own. Given a
+// preview file, it shows that one.
 
 #include "fakes.h"
 #include "files/previewfile.h"
@@ -33,12 +34,13 @@ using namespace cbx;
 namespace {
 
 // The composer's shape: #PLAY lines of about 30 characters, each followed by its idles,
-// notes over five octaves, rests and drums.
-std::vector<std::string> song(std::size_t count) {
-    if (getenv("DENSE")) {
-        std::vector<std::string> l = {"@Music"};
-        while (l.size() < count) l.push_back(l.size() % 2 ? "#play icdefgab+c" : "/i");
-        return l;
+// notes over five octaves, rests and drums. `dropping`: a #PLAY on every line and no
+// idles, so ZZT drops nearly every statement in every start and each line has a remark.
+std::vector<std::string> song(std::size_t count, bool dropping) {
+    if (dropping) {
+        std::vector<std::string> lines = {"@Music"};
+        lines.resize(count, "#play c");
+        return lines;
     }
     const char *phrases[] = {"i c e g +c -g e c x", "i d f a +d -a f d x",     "s cdefgab+c-bagfedc",
                              "q 1 x 4 x 8 x 9 x",   "i --c g +c g --a +e a e", "i +++c b a g f e d c",
@@ -95,13 +97,13 @@ void waitFor(QApplication &app, const std::function<bool()> &done) {
     while (!done()) app.processEvents(QEventLoop::AllEvents, 5);
 }
 
-int showOne(int argc, char **argv, std::size_t lines, const char *given) {
+int showOne(int argc, char **argv, std::size_t lines, bool dropping, const char *given) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("cbx-bench-previewwindow-" + std::to_string(getpid()) + ".tmp");
     if (given) {
         std::filesystem::copy_file(given, file);
-    } else if (const Status written = writePreviewFile(file, song(lines)); !written) {
+    } else if (const Status written = writePreviewFile(file, song(lines, dropping)); !written) {
         std::printf("%zu lines: cannot write the preview file: %s\n", lines, written.message().c_str());
         return 1;
     }
@@ -120,7 +122,6 @@ int showOne(int argc, char **argv, std::size_t lines, const char *given) {
     auto *list = w.findChild<QAbstractItemView *>(QStringLiteral("lines"));
     FirstPaint paint;
     list->viewport()->installEventFilter(&paint);
-    if (getenv("ADJ")) w.adjustSize();
     w.show();
     waitFor(app, [&] { return paint.painted; });
     const qint64 shown = t.elapsed();
@@ -144,10 +145,10 @@ int showOne(int argc, char **argv, std::size_t lines, const char *given) {
     waitFor(app, [&] { return paint.painted; });
     const qint64 toBottom = scrolled.elapsed();
     lines = read->size();
-    std::printf("%7zu lines: shown in %5lld ms (goal <= 2000 for 100,000), every start analysed after %5lld ms, "
+    std::printf("%7zu lines%s: shown in %5lld ms (goal <= 2000 for 100,000), every start analysed after %5lld ms, "
                 "longest stretch without events %4lld ms, scrolled to the last line in %3lld ms",
-                lines, static_cast<long long>(shown), static_cast<long long>(analysed), static_cast<long long>(deafest),
-                static_cast<long long>(toBottom));
+                lines, dropping ? ", each dropped" : "", static_cast<long long>(shown),
+                static_cast<long long>(analysed), static_cast<long long>(deafest), static_cast<long long>(toBottom));
     std::fflush(stdout);
     return 0;
 }
@@ -155,20 +156,26 @@ int showOne(int argc, char **argv, std::size_t lines, const char *given) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // A preview file given: that one alone.
     const char *given = argc > 1 ? argv[1] : nullptr;
-    for (std::size_t lines : {std::size_t{10}, std::size_t{10000}, std::size_t{100000}}) {
-        if (given && lines != 10) break;
+    struct Run {
+        std::size_t lines;
+        bool dropping;
+    };
+    std::vector<Run> runs = {{10, false}, {10000, false}, {100000, false}, {10000, true}, {100000, true}};
+    if (given) runs = {{0, false}};
+    for (const Run &run : runs) {
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
-            const int status = showOne(argc, argv, lines, given);
+            const int status = showOne(argc, argv, run.lines, run.dropping, given);
             std::fflush(stdout);
             _exit(status);
         }
         int status = 0;
         rusage use{};
         if (child < 0 || wait4(child, &status, 0, &use) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::printf("%zu lines: the window's run failed\n", lines);
+            std::printf("%zu lines: the window's run failed\n", run.lines);
             continue;
         }
         std::printf(", peak memory %5.1f MB (goal <= 300 for 100,000)\n", static_cast<double>(use.ru_maxrss) / 1024.0);
