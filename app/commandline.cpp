@@ -1,7 +1,5 @@
 #include "app/commandline.h"
 
-#include "common/ascii.h"
-
 #include "common/fileio.h"
 #include "common/tablefield.h"
 #include "convert/zzm.h"
@@ -11,8 +9,10 @@
 #include "game/put.h"
 #include "convert/batchrip.h"
 #include "convert/conversion.h"
+#include "convert/formats.h"
 #include "convert/midifile.h"
 #include "convert/midiimport.h"
+#include "convert/zzmimport.h"
 #include "convert/zztimport.h"
 #include "zzt/world.h"
 
@@ -60,7 +60,7 @@ int usage(std::ostream &err, const std::string &problem) {
 }
 
 int convert(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out, std::ostream &err,
-            const OutputWriters &writers) {
+            const PicturePainter &paintPicture) {
     std::vector<std::string> files;
     ConvertOptions options;
     int endlessSeconds = kDefaultEndlessSeconds;
@@ -101,12 +101,9 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     if (endlessGiven && kindOfPath(outPath) != FileKind::Wav)
         return err << outPath.string() << ": --endless-seconds is for .wav output\n", 1;
     if (!canRead(kindOfPath(in)))
-        return err << in.string() << ": cannot be read: use .cbx, .txt, .brd, .zzt, .mid or .zzm\n", 1;
-    std::string extension = outPath.extension().string();
-    for (char &c : extension) c = asciiLower(c);
-    const auto writer = writers.find(extension);
-    if (writer == writers.end() && !canWrite(kindOfPath(outPath)))
-        return err << outPath.string() << ": cannot be written: use .cbx, .txt, .brd, .mid, .zzm, .wav or .png\n", 1;
+        return err << in.string() << ": cannot be read: use " << readableExtensions() << "\n", 1;
+    if (!canWrite(kindOfPath(outPath)))
+        return err << outPath.string() << ": cannot be written: use " << writableExtensions() << "\n", 1;
     std::error_code ec;
     if (!fs::is_regular_file(in, ec)) return err << in.string() << ": no such file\n", 1;
     // Writing over the input would lose it whenever the conversion changes anything.
@@ -120,13 +117,12 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
     if (!read) return err << aboutFile(in, read.message()) << "\n", 1;
     if (read->objectName) start.prefs.objectName = *read->objectName;
     for (const std::string &note : read->notes) err << in.string() << ": " << note << "\n";
-    if (writer != writers.end()) {
-        const Status done = writer->second(start.song, outPath);
-        if (!done) return err << outPath.string() << ": " << done.message() << "\n", 1;
-        return 0;
-    }
-    const ConvertResult written =
-        writeFrom(start.song, start.prefs.objectName, outPath, paths.file(boardexport::kTemplateName), endlessSeconds);
+    WriteSettings settings;
+    settings.objectName = start.prefs.objectName;
+    settings.boardTemplate = paths.file(boardexport::kTemplateName);
+    settings.endlessSeconds = endlessSeconds;
+    settings.paintPicture = paintPicture;
+    const ConvertResult written = writeFrom(start.song, outPath, settings);
     if (!written) return err << aboutFile(outPath, written.message()) << "\n", 1;
     for (const std::string &note : written->notes) err << outPath.string() << ": " << note << "\n";
     (void)out;
@@ -168,8 +164,9 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     if (replace > 0 && (board >= 0 || x > 0)) return usage(err, "--put takes either --replace N or --board N --at X,Y");
     if (replace == 0 && (board < 0 || x == 0)) return usage(err, "--put needs --board N --at X,Y or --replace N");
     const fs::path in = files[0], world = files[1];
+    // A world holds many songs and is the other file.
     if (!canRead(kindOfPath(in)) || kindOfPath(in) == FileKind::Zzt)
-        return err << in.string() << ": cannot be read as a song: use .cbx, .txt, .brd, .mid or .zzm\n", 1;
+        return err << in.string() << ": cannot be read as a song: use " << readableExtensions(FileKind::Zzt) << "\n", 1;
     std::error_code ec;
     if (!fs::is_regular_file(in, ec)) return err << in.string() << ": no such file\n", 1;
     if (!fs::is_regular_file(world, ec)) return err << world.string() << ": no such file\n", 1;
@@ -231,10 +228,7 @@ int listMidi(const fs::path &path, std::ostream &out, std::ostream &err) {
 
 // The songs of a ZZM collection, numbered as --song takes them.
 int listZzm(const fs::path &path, std::ostream &out, std::ostream &err) {
-    auto bytes = readFile(path, zzm::kMaxFileBytes);
-    if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
-    const Result<zzm::Collection> read =
-        zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
+    const Result<zzm::Collection> read = readZzmFile(path);
     if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     for (const std::string &n : read->notes) err << path.string() << ": " << n << "\n";
     std::string text;
@@ -250,18 +244,15 @@ int listZzm(const fs::path &path, std::ostream &out, std::ostream &err) {
 int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
     if (args.size() != 3) return usage(err, "--list needs one world, board, MIDI or ZZM file");
     const fs::path path = args[2];
-    const FileKind kind = kindOfPath(path);
+    const Format *format = formatOfPath(path);
+    // A song, a text, a sound or a picture is one piece: reading it as a world lists nonsense.
+    // A file of no known kind is tried as a world.
+    if (format && !format->listed)
+        return err << path.string() << ": cannot be listed: --list takes " << listedFormats() << "\n", 1;
+    const FileKind kind = format ? format->kind : FileKind::Zzt;
     if (kind == FileKind::Mid) return listMidi(path, out, err);
     if (kind == FileKind::Zzm) return listZzm(path, out, err);
-    // A song, a text or a sound is one song: reading it as a world lists nonsense.
-    if (kind == FileKind::Cbx || kind == FileKind::Txt || kind == FileKind::Wav)
-        return err << path.string()
-                   << ": cannot be listed: --list takes a world (.zzt), a board (.brd), a MIDI file (.mid) or a ZZM collection (.zzm)\n",
-               1;
-    auto bytes = readFile(path, zzt::kMaxWorldBytes);
-    if (!bytes) return err << path.string() << ": cannot be read: " << bytes.message() << "\n", 1;
-    const Result<ProgramListing> read =
-        kindOfPath(path) == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
+    const Result<ProgramListing> read = readMusicListing(path, kind == FileKind::Brd);
     if (!read) return err << aboutFile(path, read.message()) << "\n", 1;
     const ProgramListing &listing = *read;
     for (const std::string &p : listing.problems) err << path.string() << ": " << p << "\n";
@@ -334,7 +325,9 @@ std::string commandLineHelp() {
            "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N | --keep-tempo] [--song N]\n"
            "                     [--endless-seconds N]\n"
            "      convert a song; the formats come from the extensions:\n"
-           "      in  .cbx .txt .brd .zzt .mid .zzm    out  .cbx .txt .brd .mid .zzm .wav .png\n"
+           "      " +
+           formatsHelpLine() +
+           "\n"
            "      --fit                  run the timing fitter on the song\n"
            "      --object N             the music program number N of a world or board (see --list)\n"
            "      --track N              the track number N of a MIDI file, as --list numbers\n"
@@ -442,7 +435,7 @@ std::optional<std::string> unknownOption(const std::vector<std::string> &args) {
 }
 
 std::optional<int> runCommandLine(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out,
-                                  std::ostream &err, const OutputWriters &writers) {
+                                  std::ostream &err, const PicturePainter &paintPicture) {
     if (!isCommandLine(args)) {
         // Caught here, before the windows: an unknown option would only start them.
         if (auto option = unknownOption(args)) return usage(err, "unknown option " + *option);
@@ -458,7 +451,7 @@ std::optional<int> runCommandLine(const std::vector<std::string> &args, const Ap
         out << commandLineHelp();
         return 0;
     }
-    if (a == "--convert") return convert(args, paths, out, err, writers);
+    if (a == "--convert") return convert(args, paths, out, err, paintPicture);
     if (a == "--list") return list(args, out, err);
     if (a == "--put") return put(args, paths, out, err);
     return rip(args, paths, out, err);

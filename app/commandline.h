@@ -6,13 +6,8 @@
 //   cantobox --rip OUT_DIR WORLD... [--as cbx|txt|brd]
 //   cantobox --help
 
-#include "common/result.h"
-#include "common/song.h"
+#include "convert/conversion.h"
 #include "platform/apppaths.h"
-
-#include <filesystem>
-#include <functional>
-#include <map>
 
 #include <iosfwd>
 #include <optional>
@@ -34,15 +29,11 @@ bool windowsCanShow(const std::vector<std::string> &args);
 // The first argument starting with "--" that is neither ours nor the toolkit's, if any.
 std::optional<std::string> unknownOption(const std::vector<std::string> &args);
 
-// Output formats --convert writes through the caller, by extension (".png": the picture of
-// the song is painted by the toolkit, which the core does not hold).
-using OutputWriter = std::function<Status(const Song &song, const std::filesystem::path &out)>;
-using OutputWriters = std::map<std::string, OutputWriter>;
-
 // Runs the command and gives its exit status (0, or 1 with a message on `err`); nothing
-// when the arguments are not the command line's. `args[0]` is the program.
+// when the arguments are not the command line's. `args[0]` is the program; `paintPicture`
+// writes the picture of a song (.png), which only a program with the toolkit can.
 std::optional<int> runCommandLine(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out,
-                                  std::ostream &err, const OutputWriters &writers = {});
+                                  std::ostream &err, const PicturePainter &paintPicture = {});
 
 std::string commandLineHelp();
 

@@ -21,13 +21,9 @@ int main(int argc, char **argv) {
         return 0;
     }
     // The conversions need no window and no display either.
-    const cbx::OutputWriters writers = {
-        {".png", [](const cbx::Song &song, const std::filesystem::path &out) {
-             return cbx::roll::writeSongPicture(
-                 cbx::roll::buildRoll(song.lines, song.currentLine, cbx::music::kDefaultStart), out);
-         }}};
-    if (auto status = cbx::runCommandLine(std::vector<std::string>(argv, argv + argc),
-                                          cbx::AppPaths::ofExecutable(argv[0]), std::cout, std::cerr, writers))
+    if (auto status =
+            cbx::runCommandLine(std::vector<std::string>(argv, argv + argc), cbx::AppPaths::ofExecutable(argv[0]),
+                                std::cout, std::cerr, cbx::roll::paintSongPicture))
         return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(cbx::kAppTitle));

@@ -1,7 +1,7 @@
 #pragma once
-// Every conversion between the formats the composer reads and writes, on an editor's
-// song, for the command line and the windows alike. The format is the file's extension:
-// .cbx .txt .brd .zzt .mid .zzm .wav (.zzt only in, .wav only out).
+// Every conversion between the formats the composer reads and writes, on a song, for the
+// command line and the windows alike. The format is the file's extension, looked up in the
+// table of formats (convert/formats.h).
 
 #include "convert/midiimport.h"
 #include "convert/musicexport.h"
@@ -10,18 +10,15 @@
 
 #include "common/result.h"
 #include "common/song.h"
+#include "zzt/music/gameclock.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace cbx {
-
-enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Zzm, Wav, Unknown };
-FileKind kindOfPath(const std::filesystem::path &path);
-bool canRead(FileKind kind);
-bool canWrite(FileKind kind);
 
 struct ConvertOptions {
     bool fit = false;        // run the timing fitter after reading
@@ -38,6 +35,8 @@ struct ConvertOptions {
 struct Converted {
     std::vector<std::string> notes;        // worth telling the user
     std::optional<std::string> objectName; // the source's own name for the object (nameFromSource)
+    // A text export no ZZT board can hold (it is written all the same): why not.
+    std::optional<std::string> noBoardHolds;
 };
 // On failure the message says what is wrong, without the file's name.
 using ConvertResult = Result<Converted>;
@@ -51,9 +50,24 @@ std::vector<std::string> exportedProgram(const Song &song, const std::string &ob
 // With `fit`, a song the fitter cannot fit fails, naming the lines it could not fit.
 ConvertResult readInto(Song &song, const std::filesystem::path &in, const ConvertOptions &options);
 
-// Writes the song, played by the object named `objectName`, as `out`. Nothing is left
-// behind when it fails; a WAV of a song that never ends holds its first `endlessSeconds`,
-// and one that would be silent fails.
+// The picture of a song is painted by the toolkit, which the core does not hold: a program
+// that has it hands in its painter. `start` is the game clock's counter the roll follows.
+using PicturePainter = std::function<Status(const Song &song, int start, const std::filesystem::path &out)>;
+
+// What writing a song needs beside the song.
+struct WriteSettings {
+    std::string objectName;                      // the object that plays the song
+    std::filesystem::path boardTemplate;         // for the board export
+    int endlessSeconds = kDefaultEndlessSeconds; // of a song that never ends, in a WAV
+    int pictureStart = music::kDefaultStart;
+    PicturePainter paintPicture; // none: no picture can be written
+};
+
+// Writes the song as `out`, by its extension. Nothing is left behind when it fails; a WAV
+// of a song that never ends holds its first `endlessSeconds`, and one that would be silent
+// fails.
+ConvertResult writeFrom(const Song &song, const std::filesystem::path &out, const WriteSettings &settings);
+// The same, played by the object named `objectName`, without a picture painter.
 ConvertResult writeFrom(const Song &song, const std::string &objectName, const std::filesystem::path &out,
                         const std::filesystem::path &boardTemplate, int endlessSeconds = kDefaultEndlessSeconds);
 

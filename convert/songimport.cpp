@@ -1,6 +1,8 @@
 #include "convert/songimport.h"
 
+#include "common/fileio.h"
 #include "files/songfile.h"
+#include "zzt/board.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/oopline.h"
 #include "zzt/music/playsplit.h"
@@ -160,6 +162,12 @@ void applyImport(Song &song, const ImportedSong &imported) {
     song.musicLoop = imported.musicLoop;
     if (imported.title) song.title = *imported.title;
     if (imported.author) song.author = *imported.author;
+}
+
+Result<ImportedSong> readTextProgram(const std::filesystem::path &path) {
+    auto bytes = readFile(path, zzt::kMaxBoardFileBytes);
+    if (!bytes) return Status::failure("cannot be read: " + bytes.message());
+    return songFromText(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
 }
 
 } // namespace cbx

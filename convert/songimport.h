@@ -11,9 +11,11 @@
 //     engine plays the same after the split, and kept (and named) otherwise.
 
 #include "common/bytes.h"
+#include "common/result.h"
 #include "common/song.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,8 @@ std::vector<std::string> textLines(std::string_view text);
 
 // A text export of ours, or any ZZT-OOP program text.
 ImportedSong songFromText(std::string_view text);
+// The text file at `path`: a program, so no more than a board holds.
+Result<ImportedSong> readTextProgram(const std::filesystem::path &path);
 
 // The program of an imported song as our exports build it: the closing line included.
 std::vector<std::string> playedLines(const std::vector<std::string> &codeLines, std::int16_t musicLoop);

@@ -1,5 +1,6 @@
 #include "convert/zzmimport.h"
 
+#include "common/fileio.h"
 #include "editor/editor.h"
 #include "convert/conversion.h"
 #include "zzt/music/timingfitter.h"
@@ -36,6 +37,12 @@ zzm::Collection collectionOf(const Song &song, const std::string &objectName) {
     s.lines = zzm::playArguments(exportedProgram(song, objectName));
     c.songs.push_back(std::move(s));
     return c;
+}
+
+Result<zzm::Collection> readZzmFile(const std::filesystem::path &path) {
+    auto bytes = readFile(path, zzm::kMaxFileBytes);
+    if (!bytes) return Status::failure("cannot be read: " + bytes.message());
+    return zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
 }
 
 } // namespace cbx

@@ -5,6 +5,7 @@
 #include "convert/zzm.h"
 #include "convert/songimport.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct ZzmImport {
     ImportedSong song;              // the #PLAY lines with the fitter's idles
     std::vector<std::string> notes; // worth telling the user
 };
+
+// The collection in the file at `path` (no more than zzm::kMaxFileBytes).
+Result<zzm::Collection> readZzmFile(const std::filesystem::path &path);
 
 // Each line of the song as #PLAY lines that fit a code line (cut without changing the
 // notes), the idles chosen by the timing fitter, the song's title; played once.

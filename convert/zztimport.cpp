@@ -1,5 +1,8 @@
 #include "convert/zztimport.h"
 
+#include "common/fileio.h"
+#include "zzt/board.h"
+
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
 #include "zzt/music/analysis.h"
@@ -88,6 +91,12 @@ Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads) {
 
 std::string positionText(const MusicProgram &program) {
     return std::to_string(program.x) + "," + std::to_string(program.y);
+}
+
+Result<ProgramListing> readMusicListing(const std::filesystem::path &path, bool board) {
+    auto bytes = readFile(path, board ? zzt::kMaxBoardFileBytes : zzt::kMaxWorldBytes);
+    if (!bytes) return Status::failure("cannot be read: " + bytes.message());
+    return board ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
 }
 
 } // namespace cbx

@@ -4,11 +4,11 @@
 // engine predicts for each.
 
 #include "common/bytes.h"
-
-#include <cstddef>
-#include <string>
 #include "common/result.h"
 
+#include <cstddef>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace cbx {
@@ -37,6 +37,8 @@ struct ProgramListing {
 // On failure the message says why nothing could be read (the caller names the file).
 Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads = 0);
 Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads = 0);
+// The file at `path` read (no more than a world or a board holds) and listed.
+Result<ProgramListing> readMusicListing(const std::filesystem::path &path, bool board);
 
 namespace zzt {
 struct World;

@@ -1,6 +1,7 @@
 #include "files/objectprogram.h"
 
 #include "common/fileio.h"
+#include "files/boardexport.h"
 
 namespace cbx {
 
@@ -31,6 +32,20 @@ Status writeTextFile(const std::filesystem::path &path, const std::string &text,
     if (Status written = writeFileTruncated(path, text, files); !written)
         return Status::failure("Could not write \"" + path.string() + "\": " + written.message() + ".");
     return {};
+}
+
+Result<TextWritten> writeTextExport(const Song &song, const std::string &objectName,
+                                    const std::filesystem::path &path) {
+    const std::string text = objectProgram(song, objectName, ProgramForm::Text);
+    if (Status written = writeTextFile(path, text); !written) return written;
+    TextWritten r;
+    if (const Status room = boardRoomForText(text); !room) r.noBoardHolds = room.message();
+    return r;
+}
+
+Status writeBoardExport(const Song &song, const std::string &objectName, const std::filesystem::path &templatePath,
+                        const std::filesystem::path &path) {
+    return writeBoardFile(templatePath, path, objectProgram(song, objectName, ProgramForm::Board));
 }
 
 } // namespace cbx

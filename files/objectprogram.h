@@ -10,6 +10,7 @@
 #include "common/song.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,18 @@ std::string objectProgram(const Song &song, const std::string &objectName, Progr
 
 // Writes a text file (emptied first). A failure says why, naming the file.
 Status writeTextFile(const std::filesystem::path &path, const std::string &text, FileLayer &files = systemFiles());
+
+// The text export, the one way the windows and the command line write it: the song's
+// program in text form as `path`. It may serve elsewhere, so a program no ZZT board can hold
+// is written all the same, and the value says why no board holds it.
+struct TextWritten {
+    std::optional<std::string> noBoardHolds;
+};
+Result<TextWritten> writeTextExport(const Song &song, const std::string &objectName, const std::filesystem::path &path);
+
+// The board export, the one way the windows and the command line write it: the template at
+// `templatePath` with the song's program in board form, as `path` (see writeBoardFile).
+Status writeBoardExport(const Song &song, const std::string &objectName, const std::filesystem::path &templatePath,
+                        const std::filesystem::path &path);
 
 } // namespace cbx

@@ -5,6 +5,13 @@
 
 namespace cbx {
 
+// A file dialog's one filter entry: its description ("Cantobox files (*.cbx) ", with the
+// trailing blank) and its patterns ("*.cbx").
+struct FileFilter {
+    std::string description;
+    std::string pattern;
+};
+
 struct FileDialogRequest {
     std::string dialogName;        // which dialog ("CommonDialog1"); each keeps its last name
     bool save = false;             // save dialog, else open dialog
@@ -12,6 +19,12 @@ struct FileDialogRequest {
     std::string filterDescription; // e.g. "Cantobox files (*.cbx) "
     std::string filterPattern;     // e.g. "*.cbx"
     std::string initialName;       // preset file name; empty: whatever the dialog last held
+
+    FileDialogRequest &filter(const FileFilter &f) {
+        filterDescription = f.description;
+        filterPattern = f.pattern;
+        return *this;
+    }
 };
 
 // Message boxes and file dialogs. Texts are the program's single-byte strings.

@@ -1,7 +1,7 @@
 #include "app/ui/application.h"
 
 #include "common/ui/qtcodec.h"
-#include "convert/conversion.h"
+#include "convert/formats.h"
 #include "game/ui/zztpage.h"
 
 #include <QSettings>
@@ -39,10 +39,12 @@ QString settingsFile(const AppPaths &paths) { return toQtPath(paths.configFile()
 Application::Application(Services services)
     : services_(services), keySound_(services.sound), editor_(keySound_, services.paths), history_(editor_),
       window_(editor_, services.dialogs, history_), hold_(window_),
-      files_(editor_, services, window_, fileControls(window_)), recovery_(editor_, window_, services),
+      files_(editor_, services, window_, fileControls(window_),
+             {saveFilter(FileKind::Cbx), saveFilter(FileKind::Txt), saveFilter(FileKind::Brd)}),
+      recovery_(editor_, window_, services),
       listening_(editor_, window_, *window_.codeList(),
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
-      tools_(editor_, services, window_, hold_, toolControls(window_)),
+      tools_(editor_, services, window_, hold_, toolControls(window_), openFilter(FileKind::Zzt)),
       convert_(editor_, services, window_, convertControls(window_)),
       game_(editor_, services, window_, gameControls(window_)),
       frame_(editor_, services, window_, hold_, frameControls(window_)),
@@ -146,10 +148,9 @@ void Application::openAtStartup(const std::string &path) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     const std::string file = ec ? path : absolute.string();
-    // Worlds, boards, text exports and MIDI files open the import with the file chosen.
+    // Whatever else the table of formats reads opens the import with the file chosen.
     const FileKind kind = kindOfPath(file);
-    if (kind == FileKind::Zzt || kind == FileKind::Brd || kind == FileKind::Txt || kind == FileKind::Mid ||
-        kind == FileKind::Zzm)
+    if (kind != FileKind::Cbx && canRead(kind))
         convert_.importFile(file);
     else
         files_.openSong(file);

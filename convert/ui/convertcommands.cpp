@@ -6,6 +6,8 @@
 #include "editor/ui/songhistory.h"
 #include "platform/savetarget.h"
 #include "convert/conversion.h"
+#include "convert/formats.h"
+#include "files/boardexport.h"
 #include "convert/ui/importzzmdialog.h"
 #include "convert/zzmimport.h"
 #include "convert/ui/fitdialog.h"
@@ -78,32 +80,24 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
 }
 
 void ConvertCommands::importZzt() {
-    auto path =
-        services_.dialogs.chooseFile({"ImportZzt", false, kImportZztTitle,
-                                      "ZZT worlds, boards and programs (*.zzt *.brd *.txt) ", "*.zzt *.brd *.txt", ""});
-    if (path) importFile(*path);
+    FileDialogRequest request{"ImportZzt", false, kImportZztTitle, "", "", ""};
+    request.filter(openFilter("ZZT worlds, boards and programs", {FileKind::Zzt, FileKind::Brd, FileKind::Txt}));
+    if (auto path = services_.dialogs.chooseFile(request)) importFile(*path);
 }
 
 void ConvertCommands::importMidi() {
-    auto path = services_.dialogs.chooseFile(
-        {"ImportMidi", false, kImportMidiTitle, "MIDI files (*.mid *.midi) ", "*.mid *.midi", ""});
-    if (path) importFile(*path);
+    FileDialogRequest request{"ImportMidi", false, kImportMidiTitle, "", "", ""};
+    if (auto path = services_.dialogs.chooseFile(request.filter(openFilter(FileKind::Mid)))) importFile(*path);
 }
 
 void ConvertCommands::importZzm() {
-    auto path = services_.dialogs.chooseFile(
-        {"ImportZzm", false, kImportZzmTitle, "ZZM song collections (*.zzm) ", "*.zzm", ""});
-    if (path) importFile(*path);
+    FileDialogRequest request{"ImportZzm", false, kImportZzmTitle, "", "", ""};
+    if (auto path = services_.dialogs.chooseFile(request.filter(openFilter(FileKind::Zzm)))) importFile(*path);
 }
 
 void ConvertCommands::importZzmFile(const std::string &path) {
-    auto bytes = readFile(path, zzm::kMaxFileBytes);
-    if (!bytes) {
-        services_.dialogs.message(kImportZzmTitle, "\"" + path + "\" cannot be read: " + bytes.message() + ".");
-        return;
-    }
-    const Result<zzm::Collection> read =
-        zzm::readCollection(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
+    // The reading the .zzm row of the table of formats reads with.
+    const Result<zzm::Collection> read = readZzmFile(path);
     if (!read) {
         services_.dialogs.message(kImportZzmTitle, "\"" + path + "\" " + read.message() + ". Nothing was imported.");
         return;
@@ -125,18 +119,7 @@ void ConvertCommands::importZzmFile(const std::string &path) {
     if (!notes.empty()) services_.dialogs.message(kImportZzmTitle, joined(notes));
 }
 
-void ConvertCommands::exportZzm() {
-    auto path =
-        chooseSaveTarget(services_.dialogs,
-                         {"ExportZzm", true, "Save as ZZM file", "ZZM song collections (*.zzm) ", "*.zzm", ""}, ".zzm");
-    if (!path) return;
-    const Status written = writeFileTruncated(
-        *path, zzm::writeCollection(collectionOf(editor_.song(), editor_.state.objectName), zzm::stampTime()));
-    editor_.codeList.clearSelection();
-    if (!written)
-        services_.dialogs.message("Save as ZZM file", "\"" + *path + "\" cannot be written: " + written.message() +
-                                                          ". Nothing was written.");
-}
+void ConvertCommands::exportZzm() { exportTo("ExportZzm", "Save as ZZM file", FileKind::Zzm); }
 
 void ConvertCommands::takeImport(const QString &step, const ImportedSong &imported) {
     Song song = editor_.newSong();
@@ -145,6 +128,7 @@ void ConvertCommands::takeImport(const QString &step, const ImportedSong &import
 }
 
 void ConvertCommands::importFile(const std::string &path) {
+    // By the table's row of its extension; anything else is tried as a world.
     switch (kindOfPath(path)) {
     case FileKind::Zzm: importZzmFile(path); break;
     case FileKind::Mid: importMidiFile(path); break;
@@ -154,14 +138,8 @@ void ConvertCommands::importFile(const std::string &path) {
 }
 
 void ConvertCommands::importProgramFile(const std::string &path) {
-    const bool board = kindOfPath(path) == FileKind::Brd;
-    auto bytes = readFile(path, board ? zzt::kMaxBoardFileBytes : zzt::kMaxWorldBytes);
-    if (!bytes) {
-        services_.dialogs.message(kImportZztTitle, "\"" + path + "\" cannot be read: " + bytes.message() + ".");
-        return;
-    }
-    const Result<ProgramListing> read =
-        kindOfPath(path) == FileKind::Brd ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
+    // The reading the .zzt and .brd rows of the table of formats read with.
+    const Result<ProgramListing> read = readMusicListing(path, kindOfPath(path) == FileKind::Brd);
     if (!read) {
         services_.dialogs.message(kImportZztTitle, "\"" + path + "\": " + read.message() + ". Nothing was imported.");
         return;
@@ -183,13 +161,13 @@ void ConvertCommands::importProgramFile(const std::string &path) {
 }
 
 void ConvertCommands::importText(const std::string &path) {
-    // A text to import is a program: no more than a board holds.
-    auto bytes = readFile(path, zzt::kMaxBoardFileBytes);
-    if (!bytes) {
-        services_.dialogs.message(kImportZztTitle, "\"" + path + "\" cannot be read: " + bytes.message() + ".");
+    // The reading the .txt row of the table of formats reads with.
+    const Result<ImportedSong> read = readTextProgram(path);
+    if (!read) {
+        services_.dialogs.message(kImportZztTitle, "\"" + path + "\" " + read.message() + ".");
         return;
     }
-    const ImportedSong song = songFromText(std::string(bytes->begin(), bytes->end()));
+    const ImportedSong &song = *read;
     takeImport(QStringLiteral("Import song"), song);
     view_.refresh();
     emit songImported();
@@ -239,36 +217,40 @@ void ConvertCommands::importMidiFile(const std::string &path) {
     services_.dialogs.message(kImportMidiTitle, text);
 }
 
-void ConvertCommands::exportWav() { exportTo("ExportWav", "Export WAV", "WAV files (*.wav) ", "*.wav", false); }
+void ConvertCommands::exportWav() { exportTo("ExportWav", "Export WAV", FileKind::Wav); }
 
-void ConvertCommands::exportMidi() { exportTo("ExportMidi", "Export MIDI", "MIDI files (*.mid) ", "*.mid", true); }
+void ConvertCommands::exportMidi() { exportTo("ExportMidi", "Export MIDI", FileKind::Mid); }
 
-void ConvertCommands::exportTo(const char *dialog, const char *title, const char *filter, const char *pattern,
-                               bool midi) {
+void ConvertCommands::exportTo(const char *dialog, const char *title, FileKind kind) {
+    const Format &format = *formatOf(kind);
     // Like the other exports: the extension added to a bare name, a replace asked first.
-    auto path =
-        chooseSaveTarget(services_.dialogs, {dialog, true, title, filter, pattern, ""}, std::string(pattern).substr(1));
+    FileDialogRequest request{dialog, true, title, "", "", ""};
+    auto path = chooseSaveTarget(services_.dialogs, request.filter(saveFilter(kind)), format.written());
     if (!path) return;
-    const std::vector<std::string> program = exportedProgram(editor_.song(), editor_.state.objectName);
+    const Song song = editor_.song();
     editor_.codeList.clearSelection();
-    if (midi) {
-        if (const Status written = cbx::exportMidi(program, *path, editor_.state.songTitle); !written)
-            services_.dialogs.message(title, "\"" + *path + "\": " + written.message() + ". Nothing was written.");
-        return;
+    WriteSettings settings;
+    settings.objectName = editor_.state.objectName;
+    settings.boardTemplate = services_.paths.file(boardexport::kTemplateName);
+    if (kind == FileKind::Wav) {
+        // What a sound of it would be is asked first: a silent one is not written, an endless one asks its length.
+        const WavPlan plan = planWav(exportedProgram(song, settings.objectName));
+        if (plan.kind == WavPlan::Silent) {
+            services_.dialogs.message(title, "Nothing was written: " + describe(WavWritten{plan}) + ".");
+            return;
+        }
+        if (plan.kind == WavPlan::Endless) {
+            const std::optional<int> chosen = chooseEndlessSeconds();
+            if (!chosen) return;
+            settings.endlessSeconds = *chosen;
+        }
     }
-    int seconds = kDefaultEndlessSeconds;
-    if (planWav(program).kind == WavPlan::Endless) {
-        const std::optional<int> chosen = chooseEndlessSeconds();
-        if (!chosen) return;
-        seconds = *chosen;
-    }
-    const Result<WavWritten> written = cbx::exportWav(program, *path, seconds);
+    // The row's writer, the one --convert writes the same format with.
+    const ConvertResult written = format.write(song, *path, settings);
     if (!written)
         services_.dialogs.message(title, "\"" + *path + "\": " + written.message() + ". Nothing was written.");
-    else if (written->plan.kind == WavPlan::Silent)
-        services_.dialogs.message(title, "Nothing was written: " + describe(*written) + ".");
-    else
-        services_.dialogs.message(title, "\"" + *path + "\": " + describe(*written) + " written.");
+    else if (!written->notes.empty())
+        services_.dialogs.message(title, "\"" + *path + "\": " + joined(written->notes) + " written.");
 }
 
 void ConvertCommands::fitTiming() {

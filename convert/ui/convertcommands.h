@@ -22,6 +22,7 @@ namespace cbx {
 
 class Editor;
 struct ImportedSong;
+enum class FileKind;
 
 struct ConvertControls {
     QAction &importZzt;
@@ -71,7 +72,8 @@ private:
     // The import in place of the open song, as one undo step.
     void takeImport(const QString &step, const ImportedSong &imported);
     void importZzmFile(const std::string &path);
-    void exportTo(const char *dialog, const char *title, const char *filter, const char *pattern, bool midi);
+    // The song written as `kind` through its row of the table of formats.
+    void exportTo(const char *dialog, const char *title, FileKind kind);
 
     Editor &editor_;
     Services services_;

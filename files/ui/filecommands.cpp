@@ -12,14 +12,13 @@
 namespace cbx {
 
 namespace {
-
-const char *const kSongFilter = "Cantobox files (*.cbx) ";
-const char *const kSongPattern = "*.cbx";
-
+// A save dialog's default extension: its filter's pattern less the "*".
+std::string extensionOf(const FileFilter &filter) { return filter.pattern.substr(1); }
 } // namespace
 
-FileCommands::FileCommands(Editor &editor, Services services, EditorView &view, const FileControls &c)
-    : editor_(editor), services_(services), view_(view) {
+FileCommands::FileCommands(Editor &editor, Services services, EditorView &view, const FileControls &c,
+                           FileFilters filters)
+    : editor_(editor), services_(services), view_(view), filters_(std::move(filters)) {
     bindCommand(c.saveAs, *this, [this] { Fsaveascbx(); });
     bindCommand(c.saveAsButton, *this, [this] { Fsaveascbx(); });
     bindCommand(c.save, *this, [this] { save(); });
@@ -34,9 +33,8 @@ FileCommands::FileCommands(Editor &editor, Services services, EditorView &view, 
 
 void FileCommands::Fsaveascbx() {
     EditorState &state = editor_.state;
-    auto path = chooseSaveTarget(
-        services_.dialogs,
-        {"CommonDialog1", true, "Save as Cantobox file", kSongFilter, kSongPattern, state.currentFileName}, ".cbx");
+    FileDialogRequest request{"CommonDialog1", true, "Save as Cantobox file", "", "", state.currentFileName};
+    auto path = chooseSaveTarget(services_.dialogs, request.filter(filters_.song), extensionOf(filters_.song));
     if (!path) return;
     state.currentFileName = *path;
     writeSong(*path);
@@ -53,7 +51,8 @@ void FileCommands::save() {
 
 void FileCommands::Fload() {
     Dialogs &dialogs = services_.dialogs;
-    auto path = dialogs.chooseFile({"CommonDialog1", false, "Load a Cantobox file", kSongFilter, kSongPattern, ""});
+    FileDialogRequest request{"CommonDialog1", false, "Load a Cantobox file", "", "", ""};
+    auto path = dialogs.chooseFile(request.filter(filters_.song));
     if (!path) return;
     // The file is read and checked first: only a whole song may replace the open one.
     auto read = readWholeSong(*path);
@@ -100,11 +99,11 @@ std::optional<SongReadResult> FileCommands::readWholeSong(const std::string &pat
 }
 
 void FileCommands::Fsavetxt() {
-    auto path = chooseSaveTarget(
-        services_.dialogs, {"CommonDialog2", true, "Save as text file", "text files (*.txt) ", "*.txt", ""}, ".txt");
+    FileDialogRequest request{"CommonDialog2", true, "Save as text file", "", "", ""};
+    auto path = chooseSaveTarget(services_.dialogs, request.filter(filters_.text), extensionOf(filters_.text));
     if (!path) return;
-    const std::string text = program(ProgramForm::Text);
-    const Status written = writeTextFile(*path, text);
+    // The one text export, which --convert SONG OUT.txt writes with too.
+    const Result<TextWritten> written = writeTextExport(editor_.song(), editor_.state.objectName, *path);
     editor_.codeList.clearSelection();
     // The text is the code list's; the board export alone adds the current line.
     if (written && !editor_.currentLineEmpty())
@@ -112,20 +111,21 @@ void FileCommands::Fsavetxt() {
             QStringLiteral("Saved without the current line's notes: press Enter first to put them into the code."));
     if (!written) services_.dialogs.message("Save as text file", written.message() + "\nThe text file was not saved.");
     // Saved all the same: the text may serve elsewhere, but not as one ZZT object.
-    else if (const Status room = boardRoomForText(text); !room)
-        services_.dialogs.message(
-            "Save as text file", "The text file was saved, but no ZZT board can hold this program.\n" + room.message());
+    else if (written->noBoardHolds)
+        services_.dialogs.message("Save as text file",
+                                  "The text file was saved, but no ZZT board can hold this program.\n" +
+                                      *written->noBoardHolds);
 }
 
 void FileCommands::Fsavebrd() {
-    auto path = chooseSaveTarget(
-        services_.dialogs, {"CommonDialog3", true, "Save as zzt board file", "ZZT board files (*.brd) ", "*.brd", ""},
-        ".brd");
+    FileDialogRequest request{"CommonDialog3", true, "Save as zzt board file", "", "", ""};
+    auto path = chooseSaveTarget(services_.dialogs, request.filter(filters_.board), extensionOf(filters_.board));
     if (!path) return;
     path = boardNameZztTakes(*path);
     if (!path) return;
-    const auto result =
-        writeBoardFile(services_.paths.file(boardexport::kTemplateName), *path, program(ProgramForm::Board));
+    // The one board export, which --convert SONG OUT.brd writes with too.
+    const Status result = writeBoardExport(editor_.song(), editor_.state.objectName,
+                                           services_.paths.file(boardexport::kTemplateName), *path);
     editor_.codeList.clearSelection();
     if (!result)
         services_.dialogs.message("Save as zzt board file",
@@ -135,8 +135,9 @@ void FileCommands::Fsavebrd() {
 std::optional<std::string> FileCommands::boardNameZztTakes(const std::string &chosen) {
     const std::filesystem::path file(chosen);
     const std::string stem = file.stem().string();
-    if (isZztBoardName(stem) && file.extension() == ".brd") return chosen;
-    const std::string shorter = zztBoardName(stem) + ".brd";
+    const std::string extension = extensionOf(filters_.board);
+    if (isZztBoardName(stem) && file.extension() == extension) return chosen;
+    const std::string shorter = zztBoardName(stem) + extension;
     Dialogs &dialogs = services_.dialogs;
     const int answer = dialogs.choose(
         "Save as zzt board file",
@@ -174,10 +175,6 @@ void FileCommands::fpreview() {
         args.insert(args.end(), {"--owner", std::to_string(static_cast<unsigned long long>(main.winId()))});
     args.push_back(file.filename().string());
     services_.shell.startDetached(paths.program(kPreviewerName).string(), args, file.parent_path().string());
-}
-
-std::string FileCommands::program(ProgramForm form) const {
-    return objectProgram(editor_.song(), editor_.state.objectName, form);
 }
 
 void FileCommands::writeSong(const std::string &path) {

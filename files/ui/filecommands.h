@@ -17,7 +17,10 @@ class QAction;
 
 namespace cbx {
 
-enum class ProgramForm;
+// The file dialogs' filters, from the table of formats (the composition root gives them).
+struct FileFilters {
+    FileFilter song, text, board;
+};
 
 // The controls that run the file commands.
 struct FileControls {
@@ -36,7 +39,8 @@ struct FileControls {
 class FileCommands : public QObject {
     Q_OBJECT
 public:
-    FileCommands(Editor &editor, Services services, EditorView &view, const FileControls &controls);
+    FileCommands(Editor &editor, Services services, EditorView &view, const FileControls &controls,
+                 FileFilters filters);
 
     void Fsaveascbx();
     void save();
@@ -52,7 +56,6 @@ signals:
     void songLoaded();
 
 private:
-    std::string program(ProgramForm form) const;
     // The board's path, or the shortened one ZZT's import takes if the user prefers it;
     // nothing on Cancel.
     std::optional<std::string> boardNameZztTakes(const std::string &chosen);
@@ -65,6 +68,7 @@ private:
     Editor &editor_;
     Services services_;
     EditorView &view_;
+    FileFilters filters_;
 };
 
 } // namespace cbx

@@ -1,6 +1,7 @@
 #include "game/ui/gamecommands.h"
 
 #include "common/fileio.h"
+#include "convert/formats.h"
 #include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
@@ -47,7 +48,8 @@ GameCommands::~GameCommands() {
 }
 
 void GameCommands::putIntoWorld() {
-    auto path = services_.dialogs.chooseFile({"PutWorld", false, kPutTitle, "ZZT worlds (*.zzt) ", "*.zzt", ""});
+    FileDialogRequest request{"PutWorld", false, kPutTitle, "", "", ""};
+    auto path = services_.dialogs.chooseFile(request.filter(openFilter(FileKind::Zzt)));
     if (!path) return;
     auto bytes = readFile(*path, zzt::kMaxWorldBytes);
     if (!bytes) {

@@ -1,5 +1,6 @@
 #include "roll/ui/rollpanel.h"
 
+#include "convert/formats.h"
 #include "editor/editor.h"
 #include "editor/keytable.h"
 #include "editor/ui/songhistory.h"
@@ -238,11 +239,15 @@ void RollPanel::insertAt(std::int64_t tick, int row, bool drum) {
 namespace cbx::roll {
 
 void RollPanel::savePicture(Dialogs &dialogs) {
-    const auto path = chooseSaveTarget(
-        dialogs, {"CommonDialogPicture", true, "Picture of the song", "PNG pictures (*.png) ", "*.png", ""}, ".png");
+    FileDialogRequest request{"CommonDialogPicture", true, "Picture of the song", "", "", ""};
+    const Format &png = *formatOf(FileKind::Png);
+    const auto path = chooseSaveTarget(dialogs, request.filter(saveFilter(png.kind)), png.written());
     if (!path) return;
-    const Status written =
-        writeSongPicture(buildRoll(editor_.codeList.lines(), editor_.currentLine(), start_->value()), *path);
+    // The row's writer, as --convert SONG OUT.png writes, from the start the roll shows.
+    WriteSettings settings;
+    settings.pictureStart = start_->value();
+    settings.paintPicture = paintSongPicture;
+    const ConvertResult written = png.write(editor_.song(), *path, settings);
     if (!written) dialogs.message("Picture of the song", written.message() + "\nThe picture was not saved.");
 }
 

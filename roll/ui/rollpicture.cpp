@@ -61,4 +61,8 @@ Status writeSongPicture(const RollSong &song, const std::filesystem::path &path)
     return {};
 }
 
+Status paintSongPicture(const Song &song, int start, const std::filesystem::path &path) {
+    return writeSongPicture(buildRoll(song.lines, song.currentLine, start), path);
+}
+
 } // namespace cbx::roll

@@ -18,8 +18,8 @@
 
 namespace cbx {
 
-RipperWindow::RipperWindow(Services services, EditorView &view, MainWindowHold &hold)
-    : services_(services), view_(view), hold_(hold) {
+RipperWindow::RipperWindow(Services services, EditorView &view, MainWindowHold &hold, FileFilter worldFilter)
+    : services_(services), view_(view), hold_(hold), worldFilter_(std::move(worldFilter)) {
     setObjectName(QStringLiteral("frmripper"));
     setWindowTitle(QStringLiteral("Cantobox - Music Ripper"));
     setWindowFlags(kFixedWindow);
@@ -100,8 +100,7 @@ void RipperWindow::chooseWorld() {
     FileDialogRequest request;
     request.dialogName = "frmripper.CommonDialog1";
     request.title = "Load a zzt file";
-    request.filterDescription = "ZZT worlds (*.zzt) ";
-    request.filterPattern = "*.zzt";
+    request.filter(worldFilter_);
     const auto chosen = services_.dialogs.chooseFile(request);
     if (!chosen) return;
     Text1_->setText(toQtPath(*chosen));

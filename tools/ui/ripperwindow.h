@@ -21,7 +21,8 @@ class MainWindowHold;
 class RipperWindow : public QWidget {
     Q_OBJECT
 public:
-    RipperWindow(Services services, EditorView &view, MainWindowHold &hold);
+    // `worldFilter`: the world dialog's filter, from the table of formats.
+    RipperWindow(Services services, EditorView &view, MainWindowHold &hold, FileFilter worldFilter);
     bool running() const { return running_; }
 
 protected:
@@ -36,6 +37,7 @@ private:
     Services services_;
     EditorView &view_;
     MainWindowHold &hold_;
+    FileFilter worldFilter_;
     QLineEdit *Text1_ = nullptr;
     QLineEdit *Text2_ = nullptr;
     QLabel *lblstat_ = nullptr;

@@ -5,8 +5,8 @@
 namespace cbx {
 
 ToolWindows::ToolWindows(Editor &editor, Services services, EditorView &view, MainWindowHold &hold,
-                         const ToolControls &c)
-    : editor_(editor), services_(services), view_(view), hold_(hold) {
+                         const ToolControls &c, FileFilter worldFilter)
+    : editor_(editor), services_(services), view_(view), hold_(hold), worldFilter_(std::move(worldFilter)) {
     bindCommand(c.directEdit, *this, [this] { fdirectedit(); });
     bindCommand(c.directEditButton, *this, [this] { fdirectedit(); });
     bindCommand(c.generate, *this, [this] { showGenerator(); });
@@ -32,7 +32,7 @@ void ToolWindows::showGenerator() {
 }
 
 void ToolWindows::showRipper() {
-    if (!ripper_) ripper_ = new RipperWindow(services_, view_, hold_);
+    if (!ripper_) ripper_ = new RipperWindow(services_, view_, hold_, worldFilter_);
     hold_.take(Holder::Ripper);
     bringUp(*ripper_, view_.mainWidget());
 }

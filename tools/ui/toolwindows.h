@@ -30,8 +30,9 @@ struct ToolControls {
 class ToolWindows : public QObject {
     Q_OBJECT
 public:
-    ToolWindows(Editor &editor, Services services, EditorView &view, MainWindowHold &hold,
-                const ToolControls &controls);
+    // `worldFilter`: the ripper's dialog filter, from the table of formats.
+    ToolWindows(Editor &editor, Services services, EditorView &view, MainWindowHold &hold, const ToolControls &controls,
+                FileFilter worldFilter);
     ~ToolWindows() override;
 
     void fdirectedit();   // opens the manual code editor
@@ -47,6 +48,7 @@ private:
     Services services_;
     EditorView &view_;
     MainWindowHold &hold_;
+    FileFilter worldFilter_;
     QPointer<ModifyWindow> modify_;
     QPointer<GeneratorWindow> generator_;
     QPointer<RipperWindow> ripper_;

@@ -1,6 +1,7 @@
 // The file commands of the main window, driven through their menu entries and buttons
 // with scripted dialogs in a throw-away application folder.
 
+#include "app/commandline.h"
 #include "app/ui/application.h"
 #include "common/bytes.h"
 #include "common/ui/qtcodec.h"
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sstream>
 
 using namespace cbx;
 using namespace cbx::test;
@@ -319,6 +321,30 @@ private slots:
     }
 
     // The text export leaves the current line out: the status line says so when it holds notes.
+    // One pipeline a format: the File menu's exports write the bytes --convert writes of the
+    // same song.
+    void exportsWriteWhatTheCommandLineWrites() {
+        compose("Same");
+        // Through the editor's current line and undo history, not only the code list.
+        ed().setCurrentLine("#PLAY i+c");
+        const std::string cbx = songPath("same.cbx");
+        dialogs_.files = {cbx, songPath("window.txt"), songPath("window.brd")};
+        trigger("mnusave");
+        trigger("mnusavetxt");
+        trigger("mnusavebrd");
+        QVERIFY(dialogs_.messages.empty());
+        for (const char *kind : {"txt", "brd"}) {
+            const std::string cli = songPath(kind) + "-cli." + kind;
+            std::ostringstream out, err;
+            const auto status =
+                runCommandLine({"cantobox", "--convert", cbx, cli}, AppPaths(app_->path().toStdString()), out, err);
+            QVERIFY2(status && *status == 0, err.str().c_str());
+            const std::string window = read(QString::fromStdString(songPath("window.") + kind));
+            QVERIFY(!window.empty());
+            QCOMPARE(read(QString::fromStdString(cli)), window);
+        }
+    }
+
     void theTextExportSaysTheCurrentLineWasLeftOut() {
         for (bool notes : {false, true}) {
             ed().codeList.assign({"@Music", "#PLAY cde"});
