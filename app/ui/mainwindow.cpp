@@ -2,6 +2,7 @@
 
 #include "app/ui/clickablelabel.h"
 #include "app/ui/icons.h"
+#include "app/ui/windowframe.h"
 #include "common/ui/qtcodec.h"
 #include "editor/ui/keyboard.h"
 #include "editor/pckeys.h"
@@ -42,6 +43,7 @@ namespace cbx {
 namespace {
 constexpr int kContentWidth = 8865, kContentHeight = 6690;
 constexpr int kRollLeast = 90, kRollMost = 900; // pixels
+constexpr int kCodeFrameHeight = 228, kCodeListHeight = 168, kCodeExtraMost = 2000;
 
 // Paints the background picture behind the controls.
 class ContentArea : public QWidget {
@@ -53,15 +55,6 @@ protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         if (!picture.isNull()) p.drawPixmap(0, 0, picture);
-    }
-    // The window has no frame: its empty background moves it, through the window system.
-    void mousePressEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton) {
-            if (QWindow *handle = window()->windowHandle()) handle->startSystemMove();
-            event->accept();
-            return;
-        }
-        QWidget::mousePressEvent(event);
     }
 };
 
@@ -179,12 +172,64 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     editor_.codeList.setObserver([this](CodeList::Change c, int i) { syncList(c, i); });
     buildStatusLine();
 
+    buildWindowFrame();
     adjustSize();
     setFixedSize(sizeHint());
+    placeOnScreen();
+}
+
+void MainWindow::buildWindowFrame() {
+    // No frame from the window manager: the window's own background, the menu bar's free
+    // space and the status line move it.
+    auto *mover = new WindowMover(*this);
+    mover->watch(*content_);
+    mover->watch(*menuBar(), [this](QPoint at) { return menuBar()->actionAt(at) == nullptr; });
+    mover->watch(*statusBar());
+
+    auto *minimize = new QToolButton(menuBar());
+    minimize->setObjectName(QStringLiteral("minimize"));
+    minimize->setToolTip(QStringLiteral("Minimize"));
+    minimize->setAccessibleName(QStringLiteral("Minimize"));
+    minimize->setAutoRaise(true);
+    minimize->setFocusPolicy(Qt::NoFocus);
+    QPixmap bar(12, 12);
+    bar.fill(Qt::transparent);
+    {
+        QPainter p(&bar);
+        p.fillRect(2, 8, 8, 2, QColor(0x20, 0x20, 0x30));
+    }
+    minimize->setIcon(QIcon(bar));
+    connect(minimize, &QToolButton::clicked, this, &QWidget::showMinimized);
+    menuBar()->setCornerWidget(minimize, Qt::TopRightCorner);
+
+    topEdge_ = new TopEdge(
+        *this, [this] { return codeExtra_; }, [this](int extra) { return setCodeFrameExtra(extra); },
+        [this] { emit codeFrameResized(codeExtra_); });
+}
+
+void MainWindow::placeOnScreen() {
     if (QScreen *screen = this->screen()) {
         const QRect r = screen->availableGeometry();
-        move(r.center() - rect().center());
+        const QRect centred(r.center() - rect().center(), frameGeometry().size());
+        move(keptOnScreen(centred, r).topLeft());
     }
+}
+
+int MainWindow::setCodeFrameExtra(int extra) {
+    codeExtra_ = std::clamp(extra, 0, kCodeExtraMost);
+    // The piano, the buttons and the columns beside the code frame keep their places; the
+    // code frame and its list take the height.
+    content_->setFixedHeight(px(kContentHeight) + codeExtra_);
+    codeFrame_->resize(codeFrame_->width(), kCodeFrameHeight + codeExtra_);
+    codetext_->resize(codetext_->width(), kCodeListHeight + codeExtra_);
+    fitWindow();
+    return codeExtra_;
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    topEdge_->setGeometry(0, 0, width(), TopEdge::kThickness);
+    topEdge_->raise();
 }
 
 MainWindow::~MainWindow() { editor_.codeList.setObserver(nullptr); }
@@ -400,7 +445,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     auto *frame = new QGroupBox(QStringLiteral("Zzt code :"), area);
     frame->setObjectName(QStringLiteral("Frame1"));
     codeFrame_ = frame;
-    frame->setGeometry(102, 210, 372, 228);
+    frame->setGeometry(102, 210, 372, kCodeFrameHeight);
     // The song's file, on the frame's title line: where the eye is while composing.
     songFile_ = new QLabel(frame);
     songFile_->setObjectName(QStringLiteral("songfile"));
@@ -428,7 +473,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     codetext_ = new QListWidget(frame);
     codetext_->setObjectName(QStringLiteral("codetext"));
     codetext_->setAccessibleName(QStringLiteral("Code lines"));
-    codetext_->setGeometry(8, 52, 356, 168);
+    codetext_->setGeometry(8, 52, 356, kCodeListHeight);
     codetext_->setSelectionMode(QAbstractItemView::SingleSelection);
     codetext_->setUniformItemSizes(true);
     lineDelegate_ = new CodeLineDelegate(codetext_);
@@ -715,7 +760,10 @@ void MainWindow::showPianoRoll(bool shown) {
 
 void MainWindow::fitWindow() {
     if (QLayout *l = centralWidget()->layout()) l->activate();
+    if (QLayout *l = layout()) l->activate();
     setFixedSize(sizeHint());
+    // Before it is shown the window is placed anew, on screen; once shown, it stays put.
+    if (!isVisible()) placeOnScreen();
 }
 
 void MainWindow::transposeBy(int semitones) {

@@ -99,12 +99,18 @@ public:
     QWidget *pianoRoll() const { return roll_; }
     void showPianoRoll(bool shown);
     void setPianoRollHeight(int height);
+    // The code frame (and its list) `extra` pixels taller than drawn, the window with it;
+    // the piano and every button keep their places. Clamped; returns what it took.
+    int setCodeFrameExtra(int extra);
+    int codeFrameExtra() const { return codeExtra_; }
     // A piano key (mouse, computer keyboard) is offered here first; true when it was taken.
     std::function<bool(const Key &)> takeKey;
 
 signals:
     void pianoRollShown(bool shown);
     void pianoRollResized(int height);
+    // The window's top edge was let go after a drag: the code frame's growth.
+    void codeFrameResized(int extra);
 
 public:
     // Background picture drawn at the content area's top-left at its own size.
@@ -121,8 +127,13 @@ public:
     void finsert();
     void fsuprime();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildMenus();
+    void buildWindowFrame();
+    void placeOnScreen();
     void buildToolRow(QWidget *area);
     void buildLowerPart(QWidget *area);
     void syncList(CodeList::Change change, int index);
@@ -156,6 +167,8 @@ private:
     CodeLineDelegate *lineDelegate_ = nullptr;
     bool syncing_ = false;
     QWidget *roll_ = nullptr, *rollHandle_ = nullptr;
+    QWidget *topEdge_ = nullptr;
+    int codeExtra_ = 0;
 };
 
 } // namespace cbx

@@ -120,17 +120,20 @@ AllStartsAnalysis analyzeAllStarts(const std::vector<std::string> &lines, SimOpt
     const bool bounded = limits.budget.count() > 0;
 
     StartTally tally(lines.size());
-    std::atomic<int> next{0};
+    std::atomic<int> next{0}, finished{0};
+    const std::atomic<bool> *cancel = limits.cancel ? limits.cancel : limits.job.cancelFlag();
+    auto stopped = [&] { return (limits.cancel && limits.cancel->load()) || limits.job.cancelled(); };
     auto work = [&] {
         for (int s; (s = next.fetch_add(1)) < kStartValues;) {
-            if ((bounded && Clock::now() >= deadline) || (limits.cancel && limits.cancel->load())) return;
+            if ((bounded && Clock::now() >= deadline) || stopped()) return;
             SimOptions o = options;
             o.start = s;
             bool timedOut = false;
             const SongAnalysis a =
-                analyzeSong(lines, o, limits.maxTicks, bounded ? &deadline : nullptr, &timedOut, limits.cancel);
-            if (timedOut) return;
+                analyzeSong(lines, o, limits.maxTicks, bounded ? &deadline : nullptr, &timedOut, cancel);
+            if (timedOut || stopped()) return;
             tally.add(s, a);
+            limits.job.report(static_cast<double>(finished.fetch_add(1) + 1) / kStartValues);
         }
     };
     int threads =

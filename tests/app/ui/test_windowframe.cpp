@@ -1,0 +1,186 @@
+// The frameless main window's own frame: moved by a drag of its background (never by a
+// quick click), kept on screen, minimized by its control, made taller at its top edge.
+
+#include "app/ui/application.h"
+#include "app/ui/windowframe.h"
+#include "fakes.h"
+#include "tempdir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <map>
+
+using namespace cbx;
+
+namespace {
+void send(QWidget *to, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(to->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+    QApplication::sendEvent(to, &e);
+}
+// Press at `from`, move through `path` with the button held, release at the last point.
+void drag(QWidget *on, QPoint from, const std::vector<QPoint> &path) {
+    send(on, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (const QPoint &p : path) send(on, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    send(on, QEvent::MouseButtonRelease, path.empty() ? from : path.back(), Qt::LeftButton, Qt::NoButton);
+}
+} // namespace
+
+class TestWindowFrame : public QObject {
+    Q_OBJECT
+
+    test::FakeSound sound;
+    test::FakeShell shell;
+    test::FakeDialogs dialogs;
+    test::FixedRandom random;
+    std::unique_ptr<test::TempDir> dir;
+    std::unique_ptr<Application> app;
+    MainWindow *w = nullptr;
+
+    void start() {
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir->path())});
+        w = &app->mainWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+    QRect screen() const { return w->screen()->availableGeometry(); }
+    // A point of the content area's own background, in global coordinates.
+    QPoint background() const {
+        const QPoint at(530, 350);
+        if (w->contentArea()->childAt(at)) qWarning("not background");
+        return w->contentArea()->mapToGlobal(at);
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<test::TempDir>();
+        start();
+        // Without the roll the window fits the test screen, so its moves are not clamped.
+        w->showPianoRoll(false);
+        w->move(100, 40);
+    }
+    void cleanup() { app.reset(); }
+
+    void aQuickClickOrATrembleMovesNothing() {
+        const QPoint at = background();
+        QWidget *area = w->contentArea();
+        drag(area, at, {});
+        // The pointer goes on without the button: the window does not follow it.
+        send(area, QEvent::MouseMove, at + QPoint(-300, 200), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(w->pos(), QPoint(100, 40));
+        // Less than the desktop's drag distance with the button held.
+        const int d = QApplication::startDragDistance();
+        drag(area, at, {at + QPoint(d / 2, 0), at + QPoint(0, d - 1 - d / 2)});
+        QCOMPARE(w->pos(), QPoint(100, 40));
+    }
+
+    void aDragMovesTheWindowFromItsBackgroundMenuBarAndStatusLine() {
+        const QPoint at = background();
+        drag(w->contentArea(), at, {at + QPoint(-5, 5), at + QPoint(-50, 30), at + QPoint(-60, 40)});
+        QCOMPARE(w->pos(), QPoint(40, 80));
+        // The pointer moving on after the release moves nothing.
+        send(w->contentArea(), QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        QCOMPARE(w->pos(), QPoint(40, 80));
+
+        QMenuBar *bar = w->menuBar();
+        const QPoint free(bar->width() / 2, bar->height() / 2);
+        QVERIFY(!bar->actionAt(free));
+        drag(bar, bar->mapToGlobal(free), {bar->mapToGlobal(free) + QPoint(30, 0)});
+        QCOMPARE(w->pos(), QPoint(70, 80));
+        QStatusBar *status = w->statusBar();
+        const QPoint foot = status->mapToGlobal(QPoint(status->width() - 3, status->height() / 2));
+        drag(status, foot, {foot + QPoint(0, -20)});
+        QCOMPARE(w->pos(), QPoint(70, 60));
+        // A menu's title is no background: it opens its menu, it moves nothing.
+        const QPoint file = bar->actionGeometry(bar->actions().first()).center();
+        drag(bar, bar->mapToGlobal(file), {bar->mapToGlobal(file) + QPoint(40, 0)});
+        QCOMPARE(w->pos(), QPoint(70, 60));
+        if (QWidget *menu = QApplication::activePopupWidget()) menu->close();
+    }
+
+    void aDragTowardTheScreensEdgeStopsWithTheWindowOnIt() {
+        const QPoint at = background();
+        drag(w->contentArea(), at, {at + QPoint(-20, 0), at + QPoint(-2000, -1500)});
+        QCOMPARE(w->frameGeometry().topLeft(), screen().topLeft()); // the menus stay in reach
+        const QPoint again = background();
+        drag(w->contentArea(), again, {again + QPoint(20, 0), again + QPoint(3000, 3000)});
+        QCOMPARE(w->frameGeometry().bottomRight(), screen().bottomRight());
+
+        // A window larger than the screen keeps its top-left corner, and so its menus, on it.
+        const QRect area(0, 0, 800, 600);
+        QCOMPARE(keptOnScreen(QRect(-136, 500, 900, 700), area), QRect(0, 0, 900, 700));
+        QCOMPARE(keptOnScreen(QRect(10, 20, 300, 200), area), QRect(10, 20, 300, 200));
+    }
+
+    void theMinimizeControlMinimizes() {
+        auto *minimize = w->menuBar()->findChild<QToolButton *>(QStringLiteral("minimize"));
+        QVERIFY(minimize && minimize->isVisible());
+        QCOMPARE(minimize->accessibleName(), QStringLiteral("Minimize"));
+        QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint); // the desktop's shortcut may too
+        QTest::mouseClick(minimize, Qt::LeftButton);
+        QTRY_VERIFY(w->isMinimized());
+    }
+
+    void theTopEdgeAddsCodeLinesAndLeavesThePianoAndButtonsInPlace() {
+        w->showPianoRoll(true);
+        w->move(100, 300);
+        auto *edge = w->findChild<QWidget *>(QStringLiteral("windowTopEdge"));
+        QVERIFY(edge && edge->isVisible());
+        QCOMPARE(edge->geometry(), QRect(0, 0, w->width(), TopEdge::kThickness));
+        std::map<QWidget *, QPoint> places; // every key and button, from the window's top-left
+        for (QAbstractButton *b : w->contentArea()->findChildren<QAbstractButton *>())
+            places[b] = b->mapTo(w, QPoint(0, 0));
+        QVERIFY(places.size() > 60);
+        QListWidget *list = w->codeList();
+        for (int i = 0; i < 40; ++i) app->editor().codeList.append("#PLAY c");
+        const int row = list->sizeHintForRow(0);
+        const int rowsBefore = list->viewport()->height() / row;
+        const QRect before = w->frameGeometry();
+        QWidget *roll = w->pianoRoll();
+        const int rollHeight = roll->height();
+
+        const QPoint grip = edge->mapToGlobal(QPoint(edge->width() / 2, 2));
+        drag(edge, grip, {grip + QPoint(0, -60), grip + QPoint(3, -150)});
+        QCOMPARE(w->codeFrameExtra(), 150);
+        QCOMPARE(w->frameGeometry().height(), before.height() + 150);
+        QCOMPARE(w->frameGeometry().bottom(), before.bottom()); // it grew upward
+        QVERIFY(list->viewport()->height() / row >= rowsBefore + 150 / row);
+        for (const auto &[b, at] : places) QCOMPARE(b->mapTo(w, QPoint(0, 0)), at);
+        QCOMPARE(roll->height(), rollHeight);
+
+        // The roll's handle still makes the roll, and the window, taller below.
+        auto *handle = w->findChild<QWidget *>(QStringLiteral("rollSplitter"));
+        const QPoint h = handle->mapToGlobal(QPoint(handle->width() / 2, 2));
+        drag(handle, h, {h + QPoint(0, 40)});
+        QCOMPARE(roll->height(), rollHeight + 40);
+        QCOMPARE(w->codeFrameExtra(), 150);
+
+        // Dragged far up it stops with the window's top at the screen's top; down, it
+        // shrinks back to the drawn size and no further.
+        const QPoint top = edge->mapToGlobal(QPoint(20, 2));
+        drag(edge, top, {top + QPoint(0, -5000)});
+        QCOMPARE(w->frameGeometry().top(), screen().top());
+        const QPoint down = edge->mapToGlobal(QPoint(20, 2));
+        drag(edge, down, {down + QPoint(0, 5000)});
+        QCOMPARE(w->codeFrameExtra(), 0);
+        for (const auto &[b, at] : places) QCOMPARE(b->mapTo(w, QPoint(0, 0)), at);
+
+        // The height chosen is kept for the next start.
+        const QPoint again = edge->mapToGlobal(QPoint(20, 2));
+        drag(edge, again, {again + QPoint(0, -90)});
+        QCOMPARE(w->codeFrameExtra(), 90);
+        app.reset();
+        start();
+        QCOMPARE(w->codeFrameExtra(), 90);
+        QCOMPARE(w->codeList()->height(), 168 + 90);
+    }
+};
+
+QTEST_MAIN(TestWindowFrame)
+#include "test_windowframe.moc"
