@@ -132,9 +132,18 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     RollSong roll;
     roll.start = a.start;
     const int current = withCurrent ? static_cast<int>(program.size()) - 1 : static_cast<int>(program.size());
-    roll.statements.reserve(program.size() + 1);
-    for (const std::string &line : program) roll.statements.push_back(readStatement(line));
-    if (!withCurrent) roll.statements.emplace_back();
+    // Only the lines that sound or are dropped are read: of a long song that runs into the
+    // length limit most lines never play, and a statement's sounds take room.
+    roll.statements.resize(program.size() + (withCurrent ? 0 : 1));
+    std::vector<char> read(program.size(), 0);
+    auto statementOf = [&](int line) -> const std::optional<Statement> & {
+        const auto at = static_cast<std::size_t>(line);
+        if (!read[at]) {
+            read[at] = 1;
+            roll.statements[at] = readStatement(program[at]);
+        }
+        return roll.statements[at];
+    };
 
     roll.endTick = a.endTick;
     auto refLine = [current](int line) { return line == current ? kCurrentLine : line; };
@@ -146,7 +155,7 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     auto row = [](const Sound &s) { return s.kind == Sound::Kind::Drum ? s.drum : s.pitch(); };
     for (const music::NoteEvent &e : a.notes) {
         if (e.line < 0 || static_cast<std::size_t>(e.line) >= program.size()) continue;
-        const auto &st = roll.statements[static_cast<std::size_t>(e.line)];
+        const auto &st = statementOf(e.line);
         if (!st || st->sounds.empty()) continue;
         const std::size_t pairs = std::min<std::size_t>(st->sounds.size(), music::kMaxPlayBytes / 2);
         const std::size_t k = played[static_cast<std::size_t>(e.line)]++ % pairs;
@@ -158,7 +167,7 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     }
     for (const music::DropEvent &d : a.drops) {
         if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
-        const auto &st = roll.statements[static_cast<std::size_t>(d.line)];
+        const auto &st = statementOf(d.line);
         if (!st) continue;
         firstOfLine.try_emplace(d.line, d.tick);
         std::int64_t t = d.tick;
