@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 #include "app/version.h"
 #include "platform/ui/qtdialogs.h"
+#include "platform/ui/qtjobrunner.h"
 #include "platform/ui/qtshell.h"
 #include "platform/sdlaudiooutput.h"
 #include "platform/sdlsoundplayer.h"
@@ -40,7 +41,8 @@ int main(int argc, char **argv) {
     cbx::QtShell shell(
         [&dialogs](const std::string &document) { dialogs.message(cbx::kAppName, cbx::cannotOpenText(document)); });
     cbx::TimeSeededRandom random;
-    cbx::Application program(cbx::Services{sound, shell, dialogs, random, paths});
+    cbx::QtJobRunner jobs;
+    cbx::Application program(cbx::Services{sound, shell, dialogs, random, paths}, &jobs);
     program.endOnQuitSignals();
     program.startMidi();
     program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });

@@ -272,8 +272,15 @@ private:
 
 GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options) { return GridStep(song, options).run(); }
 
-MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options) {
+namespace {
+// The import's share of the time before the fitter: the grid, then the lines.
+constexpr double kGridShare = 0.05, kLinesShare = 0.1;
+} // namespace
+
+MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options,
+                             const JobControl &job) {
     GridMusic grid = midiToGrid(midi, options);
+    job.report(kGridShare);
     // The lines are built as the editor's line builder builds them; they write their own
     // durations, so every line starts at ZZT's default.
     song.lines.resize(std::min<std::size_t>(song.lines.size(), 1));
@@ -314,7 +321,8 @@ MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportO
     }
     // Every note ends up in the code list, and the current line is fresh.
     if (song.currentLine != kFreshLine) commit();
-    grid.summary.fit = fitSong(song);
+    job.report(kLinesShare);
+    grid.summary.fit = fitSong(song, job.part(kLinesShare, 1));
     return grid.summary;
 }
 

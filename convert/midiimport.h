@@ -102,7 +102,9 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks);
 
 // The part over a song New started (Editor::newSong, newSong): under its name line the
 // lines the line builder makes of it (the last partial line committed too), a fresh
-// current line, no loop; then the timing fitter.
-MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options);
+// current line, no loop; then the timing fitter (cancelled through `job`, the song is
+// left unfitted).
+MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options,
+                             const JobControl &job = {});
 
 } // namespace cbx

@@ -7,12 +7,12 @@
 
 namespace cbx {
 
-ZzmImport songFromZzm(const zzm::Song &source) {
+ZzmImport songFromZzm(const zzm::Song &source, const JobControl &job) {
     ZzmImport r;
     std::vector<std::string> code = {"@"};
     const std::vector<std::string> lines = zzm::playLinesOf(source, kLineRoom);
     code.insert(code.end(), lines.begin(), lines.end());
-    const FitResult fit = fitTiming(code, kFreshLine, kFalse);
+    const FitResult fit = fitTiming(code, kFreshLine, kFalse, job);
     r.song.lines.assign(fit.lines.begin() + 1, fit.lines.end());
     r.song.musicLoop = kFalse;
     if (!source.title.empty()) r.song.title = source.title;

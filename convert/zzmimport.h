@@ -2,6 +2,7 @@
 // A song of a ZZM collection made into the editor's song, and the editor's song made into a
 // one-song collection.
 
+#include "common/job.h"
 #include "convert/zzm.h"
 #include "convert/songimport.h"
 
@@ -21,7 +22,7 @@ Result<zzm::Collection> readZzmFile(const std::filesystem::path &path);
 
 // Each line of the song as #PLAY lines that fit a code line (cut without changing the
 // notes), the idles chosen by the timing fitter, the song's title; played once.
-ZzmImport songFromZzm(const zzm::Song &song);
+ZzmImport songFromZzm(const zzm::Song &song, const JobControl &job = {});
 
 // The song as a collection of one: its title, and the notes of each #PLAY statement of the
 // program the exports build for the object named `objectName`.

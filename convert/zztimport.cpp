@@ -42,14 +42,17 @@ void addBoard(ProgramListing &listing, const zzt::Board &board, int index) {
 }
 
 // What the engine predicts for each program, the programs shared out over threads.
-void predict(ProgramListing &listing, unsigned threads) {
+void predict(ProgramListing &listing, unsigned threads, const JobControl &job) {
     if (threads == 0) threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, listing.programs.size()));
-    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> next{0}, finished{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < listing.programs.size(); i = next++) {
+        for (std::size_t i = next++; i < listing.programs.size() && !job.cancelled(); i = next++) {
             MusicProgram &p = listing.programs[i];
-            const music::SongAnalysis a = music::analyzeSong(p.lines);
+            bool stopped = false;
+            const music::SongAnalysis a =
+                music::analyzeSong(p.lines, {}, music::kMaxSongTicks, nullptr, &stopped, job.cancelFlag());
+            job.report(static_cast<double>(++finished) / static_cast<double>(listing.programs.size()));
             p.seconds = music::tickToSeconds(a.endTick);
             p.dropped = static_cast<int>(a.drops.size());
             p.endless = a.capped;
@@ -62,14 +65,14 @@ void predict(ProgramListing &listing, unsigned threads) {
 }
 } // namespace
 
-Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads) {
+Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads, const JobControl &job) {
     ProgramListing listing;
     const auto read = zzt::readWorld(file);
     if (!read) return Status::failure(read.message());
     const zzt::World &world = *read;
     listing.problems = world.problems;
     for (const zzt::WorldBoard &wb : world.boards) addBoard(listing, wb.board, wb.index);
-    predict(listing, threads);
+    predict(listing, threads, job);
     return listing;
 }
 
@@ -80,12 +83,12 @@ ProgramListing musicOfWorld(const zzt::World &world) {
     return listing;
 }
 
-Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads) {
+Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads, const JobControl &job) {
     ProgramListing listing;
     auto board = zzt::readBoardFile(file);
     if (!board) return Status::failure(board.message());
     addBoard(listing, board->board, 0);
-    predict(listing, threads);
+    predict(listing, threads, job);
     return listing;
 }
 
@@ -93,10 +96,10 @@ std::string positionText(const MusicProgram &program) {
     return std::to_string(program.x) + "," + std::to_string(program.y);
 }
 
-Result<ProgramListing> readMusicListing(const std::filesystem::path &path, bool board) {
+Result<ProgramListing> readMusicListing(const std::filesystem::path &path, bool board, const JobControl &job) {
     auto bytes = readFile(path, board ? zzt::kMaxBoardFileBytes : zzt::kMaxWorldBytes);
     if (!bytes) return Status::failure("cannot be read: " + bytes.message());
-    return board ? listBoardMusic(*bytes) : listWorldMusic(*bytes);
+    return board ? listBoardMusic(*bytes, 0, job) : listWorldMusic(*bytes, 0, job);
 }
 
 } // namespace cbx

@@ -4,6 +4,7 @@
 // engine predicts for each.
 
 #include "common/bytes.h"
+#include "common/job.h"
 #include "common/result.h"
 
 #include <cstddef>
@@ -33,12 +34,13 @@ struct ProgramListing {
 };
 
 // Lists the music of a world (.zzt) or of a board file (.brd, listed as board 0). The
-// engine's predictions are made on `threads` threads (0: the machine's cores, at most 8).
+// engine's predictions are made on `threads` threads (0: the machine's cores, at most 8),
+// and `job` is told of each program predicted; cancelled, the predictions are left out.
 // On failure the message says why nothing could be read (the caller names the file).
-Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads = 0);
-Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads = 0);
+Result<ProgramListing> listWorldMusic(const Bytes &file, unsigned threads = 0, const JobControl &job = {});
+Result<ProgramListing> listBoardMusic(const Bytes &file, unsigned threads = 0, const JobControl &job = {});
 // The file at `path` read (no more than a world or a board holds) and listed.
-Result<ProgramListing> readMusicListing(const std::filesystem::path &path, bool board);
+Result<ProgramListing> readMusicListing(const std::filesystem::path &path, bool board, const JobControl &job = {});
 
 namespace zzt {
 struct World;

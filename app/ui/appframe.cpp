@@ -103,6 +103,7 @@ void AppFrame::showAtStartup() {
 }
 
 bool AppFrame::Fquit() {
+    if (stopWork_) stopWork_();
     Dialogs &dialogs = services_.dialogs;
     if (!window_.history().isClean() && !editor_.holdsNothing()) {
         const std::string name = std::filesystem::path(editor_.state.currentFileName).filename().string();

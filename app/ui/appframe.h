@@ -82,6 +82,9 @@ signals:
 public:
     // What OK does; the default ends the event loop at once (no close events follow).
     void setQuitFunction(std::function<void()> quit) { quit_ = std::move(quit); }
+    // Run first by a quit: stops the work under way (an import), so that the questions are
+    // about the song as it was.
+    void setStopWork(std::function<void()> stop) { stopWork_ = std::move(stop); }
     // Ends the program without the questions (the system asked it to end).
     void quitWithoutAsking() { quit_(); }
 
@@ -111,6 +114,7 @@ private:
     QPointer<AboutWindow> about_;
     std::unique_ptr<EggWindow> egg_;
     std::function<void()> quit_;
+    std::function<void()> stopWork_;
     std::function<void()> save_;
 };
 

@@ -36,8 +36,9 @@ FrameControls frameControls(const MainWindow &w) {
 QString settingsFile(const AppPaths &paths) { return toQtPath(paths.configFile().parent_path() / kSettingsFileName); }
 } // namespace
 
-Application::Application(Services services)
-    : services_(services), keySound_(services.sound), editor_(keySound_, services.paths), history_(editor_),
+Application::Application(Services services, JobRunner *jobs)
+    : services_(services), ownJobs_(jobs ? nullptr : std::make_unique<InlineJobRunner>()),
+      jobs_(jobs ? *jobs : *ownJobs_), keySound_(services.sound), editor_(keySound_, services.paths), history_(editor_),
       window_(editor_, services.dialogs, history_), hold_(window_),
       files_(editor_, services, window_, fileControls(window_),
              {saveFilter(FileKind::Cbx), saveFilter(FileKind::Txt), saveFilter(FileKind::Brd)}),
@@ -45,10 +46,16 @@ Application::Application(Services services)
       listening_(editor_, window_, *window_.codeList(),
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, hold_, toolControls(window_), openFilter(FileKind::Zzt)),
-      convert_(editor_, services, window_, convertControls(window_)),
+      convert_(editor_, services, window_, convertControls(window_), jobs_),
       game_(editor_, services, window_, gameControls(window_)),
       frame_(editor_, services, window_, hold_, frameControls(window_)),
-      midi_({[this](const Key &key) { window_.pressPianoKey(key); }, [this] { window_.pressRest(); },
+      // A note played while a job runs would be lost when it ends: it is refused like a key.
+      midi_({[this](const Key &key) {
+                 if (!jobs_.busy()) window_.pressPianoKey(key);
+             },
+             [this] {
+                 if (!jobs_.busy()) window_.pressRest();
+             },
              [this](const Key &key, bool held) { window_.showPianoKeyHeld(key, held); },
              [this](const QString &text) { window_.showStatus(text); }}) {
     QObject::connect(&listening_, &Listening::currentLineSounding, &window_, &MainWindow::showCurrentLineSounding);
@@ -58,6 +65,7 @@ Application::Application(Services services)
     convert_.stopListening = [this] { listening_.stop(); };
     game_.settings = [this] { return ZztPage::load(settingsFile(services_.paths)); };
     frame_.setSaveFunction([this] { files_.save(); });
+    frame_.setStopWork([this] { jobs_.cancelAndWait(); });
     // Reached once the song is saved, holds nothing, or the user chose to discard it.
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
     frame_.load();
@@ -166,6 +174,7 @@ void Application::endOnQuitSignals() {
     auto *notifier = new QSocketNotifier(quitSignals_->fd(), QSocketNotifier::Read, &window_);
     QObject::connect(notifier, &QSocketNotifier::activated, &window_, [this] {
         quitSignals_->take();
+        jobs_.cancelAndWait();
         recovery_.keepNow();
         frame_.quitWithoutAsking();
     });

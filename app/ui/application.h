@@ -11,6 +11,7 @@
 #include "playback/ui/listening.h"
 #include "files/ui/recoverykeeper.h"
 #include "game/ui/gamecommands.h"
+#include "platform/jobs.h"
 #include "platform/quitsignals.h"
 #include "midiin/ui/midikeyboard.h"
 #include "platform/services.h"
@@ -34,8 +35,9 @@ inline constexpr const char *kSettingsFileName = "cantobox.ini";
 
 class Application {
 public:
-    // The services stay the caller's; tests pass fakes.
-    explicit Application(Services services);
+    // The services stay the caller's; tests pass fakes. Long work (imports, fitting) runs
+    // through `jobs`; without one it runs at once on the window's thread.
+    explicit Application(Services services, JobRunner *jobs = nullptr);
 
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;
@@ -71,6 +73,7 @@ public:
     Listening &listening() { return listening_; }
     ToolWindows &tools() { return tools_; }
     ConvertCommands &convert() { return convert_; }
+    JobRunner &jobs() { return jobs_; }
     GameCommands &game() { return game_; }
     AppFrame &frame() { return frame_; }
     roll::RollPanel &pianoRoll() { return *roll_; }
@@ -79,6 +82,8 @@ private:
     void buildPianoRoll();
     // In order of making; the commands go before the window they were given.
     Services services_;
+    std::unique_ptr<JobRunner> ownJobs_; // when the caller gave none
+    JobRunner &jobs_;
     KeySound keySound_;
     Editor editor_;
     SongHistory history_;

@@ -4,6 +4,7 @@
 // over 100 ms).
 
 #include "app/ui/application.h"
+#include "bench/deafness.h"
 #include "fakes.h"
 #include "files/songfile.h"
 
@@ -21,33 +22,7 @@ using namespace cbx;
 using test::NoDialogs;
 using test::NoShell;
 
-namespace {
-// A timer that should fire every millisecond: the widest gap between its firings is the
-// longest time the window was deaf.
-class Deafness {
-public:
-    Deafness() {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.elapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start() {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        timer_.start();
-    }
-    qint64 longestMs() const { return longest_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0, longest_ = 0;
-};
-} // namespace
+using bench::Deafness;
 
 int main(int argc, char **argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

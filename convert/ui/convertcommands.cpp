@@ -36,8 +36,9 @@ std::string joined(const std::vector<std::string> &lines) {
 }
 } // namespace
 
-ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &c)
-    : editor_(editor), services_(services), view_(view) {
+ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &c,
+                                 JobRunner &jobs)
+    : editor_(editor), services_(services), view_(view), jobs_(jobs) {
     chooseProgram = [this](const std::string &file, const ProgramListing &listing) -> std::optional<int> {
         ImportZztDialog dialog(file, listing, &view_.mainWidget());
         if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return std::nullopt;
@@ -51,7 +52,13 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
     chooseSong = [this](const std::string &file, const zzm::Collection &collection) -> std::optional<int> {
         ImportZzmDialog dialog(file, collection, &view_.mainWidget());
         dialog.listen = [this](const zzm::Song &song) {
-            if (listen) listen(playedLines(songFromZzm(song).song.lines, kFalse));
+            // Heard as it would be imported: fitted, which takes a while for a long song.
+            run<std::vector<std::string>>(
+                kImportZzmTitle,
+                [song](const JobControl &job) { return playedLines(songFromZzm(song, job).song.lines, kFalse); },
+                [this](std::vector<std::string> program) {
+                    if (listen) listen(std::move(program));
+                });
         };
         dialog.stopListening = [this] {
             if (stopListening) stopListening();
@@ -96,12 +103,21 @@ void ConvertCommands::importZzm() {
 }
 
 void ConvertCommands::importZzmFile(const std::string &path) {
-    // The reading the .zzm row of the table of formats reads with.
-    const Result<zzm::Collection> read = readZzmFile(path);
-    if (!read) {
-        services_.dialogs.message(kImportZzmTitle, "\"" + path + "\" " + read.message() + ". Nothing was imported.");
-        return;
-    }
+    run<Result<zzm::Collection>>(
+        kImportZzmTitle,
+        // The reading the .zzm row of the table of formats reads with.
+        [path](const JobControl &) { return readZzmFile(path); },
+        [this, path](Result<zzm::Collection> read) {
+            if (!read) {
+                services_.dialogs.message(kImportZzmTitle,
+                                          "\"" + path + "\" " + read.message() + ". Nothing was imported.");
+                return;
+            }
+            chooseZzmOf(path, std::make_shared<const zzm::Collection>(std::move(*read)));
+        });
+}
+
+void ConvertCommands::chooseZzmOf(const std::string &path, std::shared_ptr<const zzm::Collection> read) {
     const std::optional<int> chosen = chooseSong(path, *read);
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(read->songs.size())) return;
     const zzm::Song &song = read->songs[static_cast<std::size_t>(*chosen)];
@@ -110,16 +126,28 @@ void ConvertCommands::importZzmFile(const std::string &path) {
                                                        "\" holds no music. Nothing was imported.");
         return;
     }
-    const ZzmImport imported = songFromZzm(song);
-    takeImport(QStringLiteral("Import ZZM"), imported.song);
-    view_.refresh();
-    emit songImported();
-    std::vector<std::string> notes = read->notes;
-    notes.insert(notes.end(), imported.notes.begin(), imported.notes.end());
-    if (!notes.empty()) services_.dialogs.message(kImportZzmTitle, joined(notes));
+    run<ZzmImport>(
+        kImportZzmTitle, [read, song](const JobControl &job) { return songFromZzm(song, job); },
+        [this, read](ZzmImport imported) {
+            takeImport(QStringLiteral("Import ZZM"), imported.song);
+            view_.refresh();
+            emit songImported();
+            std::vector<std::string> notes = read->notes;
+            notes.insert(notes.end(), imported.notes.begin(), imported.notes.end());
+            if (!notes.empty()) services_.dialogs.message(kImportZzmTitle, joined(notes));
+        });
 }
 
 void ConvertCommands::exportZzm() { exportTo("ExportZzm", "Save as ZZM file", FileKind::Zzm); }
+
+template <class T>
+void ConvertCommands::run(const char *title, std::function<T(const JobControl &)> work, std::function<void(T)> done) {
+    const bool started = runJob<T>(jobs_, title, std::move(work), std::move(done), [this, title](const JobEnd &end) {
+        if (end.how == JobEnd::Failed)
+            services_.dialogs.message(title, "The work stopped: " + end.failure + ". Nothing was changed.");
+    });
+    if (!started) services_.dialogs.message(title, "Other work is still under way: try again when it has ended.");
+}
 
 void ConvertCommands::takeImport(const QString &step, const ImportedSong &imported) {
     Song song = editor_.newSong();
@@ -138,13 +166,21 @@ void ConvertCommands::importFile(const std::string &path) {
 }
 
 void ConvertCommands::importProgramFile(const std::string &path) {
-    // The reading the .zzt and .brd rows of the table of formats read with.
-    const Result<ProgramListing> read = readMusicListing(path, kindOfPath(path) == FileKind::Brd);
-    if (!read) {
-        services_.dialogs.message(kImportZztTitle, "\"" + path + "\": " + read.message() + ". Nothing was imported.");
-        return;
-    }
-    const ProgramListing &listing = *read;
+    const bool board = kindOfPath(path) == FileKind::Brd;
+    run<Result<ProgramListing>>(
+        kImportZztTitle,
+        // The reading the .zzt and .brd rows of the table of formats read with.
+        [path, board](const JobControl &job) { return readMusicListing(path, board, job); },
+        [this, path](Result<ProgramListing> read) {
+            if (!read)
+                services_.dialogs.message(kImportZztTitle,
+                                          "\"" + path + "\": " + read.message() + ". Nothing was imported.");
+            else
+                chooseProgramOf(path, *read);
+        });
+}
+
+void ConvertCommands::chooseProgramOf(const std::string &path, const ProgramListing &listing) {
     if (listing.programs.empty()) {
         std::string text = "\"" + path + "\" holds no program with a #play line.";
         if (!listing.problems.empty()) text += "\n" + joined(listing.problems);
@@ -153,68 +189,102 @@ void ConvertCommands::importProgramFile(const std::string &path) {
     }
     const std::optional<int> chosen = chooseProgram(path, listing);
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(listing.programs.size())) return;
-    const ImportedSong song = songFromProgram(listing.programs[static_cast<std::size_t>(*chosen)].lines);
+    run<ImportedSong>(
+        kImportZztTitle,
+        [lines = listing.programs[static_cast<std::size_t>(*chosen)].lines](const JobControl &) {
+            return songFromProgram(lines);
+        },
+        [this](ImportedSong song) { takeImportedProgram(kImportZztTitle, song); });
+}
+
+void ConvertCommands::takeImportedProgram(const char *title, const ImportedSong &song) {
     takeImport(QStringLiteral("Import song"), song);
     view_.refresh();
     emit songImported();
-    if (!song.notes().empty()) services_.dialogs.message(kImportZztTitle, joined(song.notes()));
+    if (!song.notes().empty()) services_.dialogs.message(title, joined(song.notes()));
 }
 
 void ConvertCommands::importText(const std::string &path) {
-    // The reading the .txt row of the table of formats reads with.
-    const Result<ImportedSong> read = readTextProgram(path);
-    if (!read) {
-        services_.dialogs.message(kImportZztTitle, "\"" + path + "\" " + read.message() + ".");
-        return;
-    }
-    const ImportedSong &song = *read;
-    takeImport(QStringLiteral("Import song"), song);
-    view_.refresh();
-    emit songImported();
-    if (!song.notes().empty()) services_.dialogs.message(kImportZztTitle, joined(song.notes()));
+    run<Result<ImportedSong>>(
+        kImportZztTitle,
+        // The reading the .txt row of the table of formats reads with.
+        [path](const JobControl &) { return readTextProgram(path); },
+        [this, path](Result<ImportedSong> song) {
+            if (!song)
+                services_.dialogs.message(kImportZztTitle, "\"" + path + "\" " + song.message() + ".");
+            else
+                takeImportedProgram(kImportZztTitle, *song);
+        });
 }
 
 void ConvertCommands::importMidiFile(const std::string &path) {
-    const Result<MidiSong> read = readMidiFile(path);
-    if (!read) {
-        services_.dialogs.message(kImportMidiTitle, "\"" + path + "\": " + read.message() + ". Nothing was imported.");
-        return;
-    }
-    const MidiSong &song = *read;
-    if (song.parts.empty()) {
-        services_.dialogs.message(kImportMidiTitle, "\"" + path + "\" holds no notes.");
-        return;
-    }
-    const std::optional<MidiImportOptions> options = chooseMidi(path, song);
+    run<Result<MidiSong>>(
+        kImportMidiTitle, [path](const JobControl &) { return readMidiFile(path); },
+        [this, path](Result<MidiSong> read) {
+            if (!read) {
+                services_.dialogs.message(kImportMidiTitle,
+                                          "\"" + path + "\": " + read.message() + ". Nothing was imported.");
+                return;
+            }
+            if (read->parts.empty()) {
+                services_.dialogs.message(kImportMidiTitle, "\"" + path + "\" holds no notes.");
+                return;
+            }
+            chooseMidiOf(path, std::make_shared<const MidiSong>(std::move(*read)));
+        });
+}
+
+namespace {
+struct MidiImported {
+    Song song;
+    MidiImportSummary summary;
+    bool onlyDrums = false;
+};
+} // namespace
+
+void ConvertCommands::chooseMidiOf(const std::string &path, std::shared_ptr<const MidiSong> song) {
+    const std::optional<MidiImportOptions> options = chooseMidi(path, *song);
     if (!options) return;
-    if (midiToGrid(song, *options).summary.notesTaken == 0) {
-        // Only drums, left out: the song stays as it is.
-        services_.dialogs.message(kImportMidiTitle,
-                                  "The chosen track of \"" + path +
-                                      "\" holds only drums, and drums are left out. Nothing was imported.");
-        return;
-    }
     // The lines are built with the idles box as the composer builds them.
     MidiImportOptions built = *options;
     built.idlesText = editor_.idlesText();
-    Song imported = editor_.newSong();
-    const MidiImportSummary s = cbx::importMidi(imported, song, built);
-    view_.history().record(QStringLiteral("Import MIDI"), [&] { editor_.applySong(imported); });
-    view_.refresh();
-    emit songImported();
-    char timing[160];
-    std::snprintf(timing, sizeof timing, "Timing error: at most %.1f ms, %.1f ms on average.", s.maxErrorMs,
-                  s.meanErrorMs);
-    std::string text = "Notes taken: " + std::to_string(s.notesTaken) +
-                       ". Lost to overlap: " + std::to_string(s.notesLost) +
-                       ". Moved by octaves: " + std::to_string(s.octavesMoved) + ".";
-    if (s.drumsLeftOut > 0) text += " Drums left out: " + std::to_string(s.drumsLeftOut) + ".";
-    text += std::string("\n") + timing;
-    std::string tempo = tempoText(song, s.ticksPerQuarter);
-    tempo[0] = 'P';
-    text += "\n" + tempo + " (" + std::to_string(s.ticksPerQuarter) + " ticks a quarter).";
-    if (!s.fit.problems.empty()) text += "\nThe timing fitter could not mend everything:\n" + joined(s.fit.problems);
-    services_.dialogs.message(kImportMidiTitle, text);
+    run<MidiImported>(
+        kImportMidiTitle,
+        [song, built, into = editor_.newSong()](const JobControl &job) {
+            MidiImported r{into, {}, false};
+            // Only drums, left out: the song stays as it is.
+            if (midiToGrid(*song, built).summary.notesTaken == 0)
+                r.onlyDrums = true;
+            else
+                r.summary = cbx::importMidi(r.song, *song, built, job);
+            return r;
+        },
+        [this, path, song](MidiImported r) {
+            if (r.onlyDrums) {
+                services_.dialogs.message(kImportMidiTitle,
+                                          "The chosen track of \"" + path +
+                                              "\" holds only drums, and drums are left out. Nothing was imported.");
+                return;
+            }
+            view_.history().record(QStringLiteral("Import MIDI"), [&] { editor_.applySong(r.song); });
+            view_.refresh();
+            emit songImported();
+            const MidiImportSummary &s = r.summary;
+            char timing[160];
+            std::snprintf(timing, sizeof timing, "Timing error: at most %.1f ms, %.1f ms on average.", s.maxErrorMs,
+                          s.meanErrorMs);
+            std::string text = "Notes taken: " + std::to_string(s.notesTaken) +
+                               ". Lost to overlap: " + std::to_string(s.notesLost) +
+                               ". Moved by octaves: " + std::to_string(s.octavesMoved) + ".";
+            if (s.drumsLeftOut > 0) text += " Drums left out: " + std::to_string(s.drumsLeftOut) + ".";
+            text += std::string("\n") + timing;
+            std::string tempo = tempoText(*song, s.ticksPerQuarter);
+            tempo[0] = 'P';
+            text += "\n" + tempo + " (" + std::to_string(s.ticksPerQuarter) + " ticks a quarter).";
+            if (!s.fit.problems.empty())
+                text += "\nThe timing fitter could not mend everything:\n" + joined(s.fit.problems);
+            services_.dialogs.message(kImportMidiTitle, text);
+        });
 }
 
 void ConvertCommands::exportWav() { exportTo("ExportWav", "Export WAV", FileKind::Wav); }
@@ -254,13 +324,31 @@ void ConvertCommands::exportTo(const char *dialog, const char *title, FileKind k
 }
 
 void ConvertCommands::fitTiming() {
-    const FitResult r = cbx::fitTiming(editor_.codeList.lines(), editor_.currentLine(), editor_.state.musicLoop);
-    if (!confirmFit(r) || !r.changed) return;
-    view_.history().record(QStringLiteral("Fit timing"), [&] {
-        editor_.codeList.assign(r.lines);
-        editor_.codeList.clearSelection();
-    });
-    view_.refresh();
+    struct Fitted {
+        std::vector<std::string> input;
+        FitResult result;
+    };
+    run<Fitted>(
+        "Fit timing",
+        [input = editor_.codeList.lines(), current = editor_.currentLine(),
+         loop = editor_.state.musicLoop](const JobControl &job) {
+            FitResult r = cbx::fitTiming(input, current, loop, job);
+            return Fitted{input, std::move(r)};
+        },
+        [this](Fitted fitted) {
+            const FitResult &r = fitted.result;
+            if (!confirmFit(r) || !r.changed) return;
+            // Nothing should change the song meanwhile; should something have, its change is kept.
+            if (editor_.codeList.lines() != fitted.input) {
+                services_.dialogs.message("Fit timing", "The song changed while it was fitted: nothing was changed.");
+                return;
+            }
+            view_.history().record(QStringLiteral("Fit timing"), [&] {
+                editor_.codeList.assign(r.lines);
+                editor_.codeList.clearSelection();
+            });
+            view_.refresh();
+        });
 }
 
 } // namespace cbx

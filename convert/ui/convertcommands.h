@@ -2,8 +2,11 @@
 // The import and export commands of the main window and the timing fitter: File > "Import
 // from ZZT..." (worlds, boards and text exports), "Import MIDI...", "Export WAV...",
 // "Export MIDI..." and Tools > "Fit timing". Each change of the song is one undo step.
+// Reading, converting and fitting run as jobs, away from the window's thread: the song
+// changes only when a job has ended, and stays as it was when it is cancelled.
 
 #include "editor/ui/editorview.h"
+#include "platform/jobs.h"
 #include "platform/services.h"
 #include "convert/midiimport.h"
 #include "zzt/music/timingfitter.h"
@@ -13,6 +16,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,12 +41,14 @@ struct ConvertControls {
 class ConvertCommands : public QObject {
     Q_OBJECT
 public:
-    ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &controls);
+    ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &controls,
+                    JobRunner &jobs);
 
     void importZzt();  // asks for the file, then importFile
     void importMidi(); // asks for the file, then importFile
     void importZzm();  // asks for the file, then importFile
-    // A world, board, text export or MIDI file, by its extension.
+    // A world, board, text export or MIDI file, by its extension. Returns while the file is
+    // read; the song changes when the job ends.
     void importFile(const std::string &path);
     void exportWav();
     void exportMidi();
@@ -67,17 +73,25 @@ signals:
 
 private:
     void importProgramFile(const std::string &path);
+    void chooseProgramOf(const std::string &path, const ProgramListing &listing);
     void importText(const std::string &path);
     void importMidiFile(const std::string &path);
+    void chooseMidiOf(const std::string &path, std::shared_ptr<const MidiSong> song);
+    void importZzmFile(const std::string &path);
+    void chooseZzmOf(const std::string &path, std::shared_ptr<const zzm::Collection> collection);
     // The import in place of the open song, as one undo step.
     void takeImport(const QString &step, const ImportedSong &imported);
-    void importZzmFile(const std::string &path);
+    void takeImportedProgram(const char *title, const ImportedSong &song);
+    // Runs `work` as a job; a failure is shown under `title`, a refusal too.
+    template <class T>
+    void run(const char *title, std::function<T(const JobControl &)> work, std::function<void(T)> done);
     // The song written as `kind` through its row of the table of formats.
     void exportTo(const char *dialog, const char *title, FileKind kind);
 
     Editor &editor_;
     Services services_;
     EditorView &view_;
+    JobRunner &jobs_;
 };
 
 } // namespace cbx

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace cbx;
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -181,6 +183,22 @@ TEST(ZztImport, ListingOfTheFixtures) {
     EXPECT_EQ(town.programs[0].board, 1);
     EXPECT_EQ(positionText(town.programs[0]), "30,15");
     EXPECT_EQ(town.programs[0].name, "Town of ZZT");
+}
+
+// The listing says how far its predictions are, and leaves them out when cancelled.
+TEST(ZztImport, ListingReportsProgressAndStopsWhenCancelled) {
+    std::atomic<int> reports{0};
+    std::atomic<bool> cancel{false};
+    const Result<ProgramListing> all =
+        listWorldMusic(fixture("worlds/TOWN.ZZT"), 2, JobControl([&](double) { ++reports; }, &cancel));
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(reports.load(), static_cast<int>(all->programs.size()));
+    cancel = true;
+    const Result<ProgramListing> stopped =
+        listWorldMusic(fixture("worlds/TOWN.ZZT"), 2, JobControl([&](double) { ++reports; }, &cancel));
+    ASSERT_TRUE(stopped.ok());
+    EXPECT_EQ(stopped->programs.size(), all->programs.size());
+    for (const MusicProgram &p : stopped->programs) EXPECT_EQ(p.seconds, 0);
 }
 
 TEST(ZztImport, DamagedFilesGiveTheDumpersMessages) {

@@ -42,18 +42,20 @@ AllStartsAnalysis analyzeAllStarts(const std::vector<std::string> &lines, SimOpt
 
     std::vector<SongAnalysis> results(kStartValues);
     std::vector<char> done(kStartValues, 0);
-    std::atomic<int> next{0};
+    std::atomic<int> next{0}, finished{0};
+    const std::atomic<bool> *cancel = limits.cancel ? limits.cancel : limits.job.cancelFlag();
+    auto stopped = [&] { return (limits.cancel && limits.cancel->load()) || limits.job.cancelled(); };
     auto work = [&] {
         for (int s; (s = next.fetch_add(1)) < kStartValues;) {
-            if ((bounded && Clock::now() >= deadline) || (limits.cancel && limits.cancel->load())) return;
+            if ((bounded && Clock::now() >= deadline) || stopped()) return;
             SimOptions o = options;
             o.start = s;
             bool timedOut = false;
-            SongAnalysis a =
-                analyzeSong(lines, o, limits.maxTicks, bounded ? &deadline : nullptr, &timedOut, limits.cancel);
-            if (timedOut) return;
+            SongAnalysis a = analyzeSong(lines, o, limits.maxTicks, bounded ? &deadline : nullptr, &timedOut, cancel);
+            if (timedOut || stopped()) return;
             results[static_cast<std::size_t>(s)] = std::move(a);
             done[static_cast<std::size_t>(s)] = 1;
+            limits.job.report(static_cast<double>(finished.fetch_add(1) + 1) / kStartValues);
         }
     };
     int threads =

@@ -4,6 +4,7 @@
 // next. This runs the song's first pass (as analyzeSong does) once for each of the 100 start
 // values and says, line by line, in how many of them it went wrong.
 
+#include "common/job.h"
 #include "zzt/music/analysis.h"
 
 #include <chrono>
@@ -53,6 +54,7 @@ struct AllStartsLimits {
     std::chrono::milliseconds budget{0};       // stop taking new starts after this; 0: no limit
     int threads = 0;                           // 0: as many as the machine has, at most 8
     const std::atomic<bool> *cancel = nullptr; // when it turns true, stop as soon as possible
+    JobControl job;                            // told of each start done; its cancel flag stops it too
 };
 
 // The song with `options` (its cycle, element index, speed) for start values 0 to 99;

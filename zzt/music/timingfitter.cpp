@@ -210,19 +210,26 @@ namespace {
 // would make worse, and report.
 class TimingFitter {
 public:
-    TimingFitter(const std::vector<std::string> &input, const std::string &currentLine, std::int16_t loop)
-        : input_(input), currentLine_(currentLine), loop_(loop), original_(programOf(input, currentLine, loop)) {}
+    TimingFitter(const std::vector<std::string> &input, const std::string &currentLine, std::int16_t loop,
+                 const JobControl &job)
+        : input_(input), currentLine_(currentLine), loop_(loop), original_(programOf(input, currentLine, loop)),
+          job_(job) {}
 
     FitResult run() {
-        if (alreadyRight()) return std::move(result_);
+        if (alreadyRight() || stopped()) return std::move(result_);
         split();
         classify();
         walk();
+        job_.report(kWalked);
+        if (stopped()) return std::move(result_);
         lines_ = writeBack();
-        check();
+        check(job_.part(kWalked, kChecked));
         searchWithTheEngine();
+        if (stopped()) return std::move(result_);
         keepWhatWouldBeWorse();
+        if (stopped()) return std::move(result_);
         report();
+        job_.report(1);
         return std::move(result_);
     }
 
@@ -236,6 +243,26 @@ private:
         std::vector<Walk> at;    // each start's walk where the slot stands
         std::vector<Item> after; // items between the slot and the next statement
     };
+
+    // Cancelled: the song given comes back as it was.
+    bool stopped() {
+        if (!job_.cancelled()) return false;
+        result_.lines = input_;
+        result_.changed = false;
+        result_.after = result_.before;
+        return true;
+    }
+
+    // The engine over every start, stopping when the job is cancelled; `part` learns of
+    // each start done.
+    music::AllStartsAnalysis allStarts(const std::vector<std::string> &program, const JobControl &part) const {
+        music::AllStartsLimits limits;
+        limits.job = part;
+        return music::analyzeAllStarts(program, options_, limits);
+    }
+    music::AllStartsAnalysis allStarts(const std::vector<std::string> &program) const {
+        return allStarts(program, JobControl({}, job_.cancelFlag()));
+    }
 
     // A song that plays whole whatever the game clock's start is left as it is.
     bool alreadyRight() {
@@ -252,7 +279,7 @@ private:
     // Every start of the song as it was, worked out only when needed: a fit that comes out
     // clean in every start is better wherever the song was not.
     const music::AllStartsAnalysis &beforeAll() {
-        if (!beforeAll_) beforeAll_ = music::analyzeAllStarts(original_);
+        if (!beforeAll_) beforeAll_ = allStarts(original_, job_.part(0, kBefore));
         return *beforeAll_;
     }
 
@@ -464,9 +491,9 @@ private:
     }
 
     // The engine over every start for the lines as they stand.
-    void check() {
+    void check(const JobControl &part = {}) {
         fitted_ = programOf(lines_, currentLine_, loop_);
-        all_ = music::analyzeAllStarts(fitted_);
+        all_ = allStarts(fitted_, part.cancelFlag() ? part : JobControl({}, job_.cancelFlag()));
     }
 
     void cost(const music::AllStartsAnalysis &a) {
@@ -486,7 +513,8 @@ private:
     void searchWithTheEngine() {
         std::vector<bool> searched(statements_.size(), false);
         int lastCorrection = 0;
-        while (!all_.clean() && all_.complete() && spent_ < kSearchTicks) {
+        while (!all_.clean() && all_.complete() && spent_ < kSearchTicks && !job_.cancelled()) {
+            job_.report(kChecked + (kSearched - kChecked) * static_cast<double>(spent_) / kSearchTicks);
             std::size_t target = 0;
             for (const music::LineSpread &l : all_.lines) {
                 for (std::size_t i = 1; i < statements_.size() && target == 0; ++i)
@@ -514,7 +542,7 @@ private:
             std::vector<std::string> upTo = programOf(lines_, currentLine_, loop_);
             upTo.resize(static_cast<std::size_t>(line) + 1);
             upTo.push_back("#end");
-            const music::AllStartsAnalysis a = music::analyzeAllStarts(upTo);
+            const music::AllStartsAnalysis a = allStarts(upTo);
             cost(a);
             const music::LineSpread *t = a.find(line);
             return t && t->droppedIn > 0;
@@ -531,7 +559,7 @@ private:
         } else {
             bad = proposed;
             good = -1;
-            for (int step = 1; good < 0 && spent_ < kSearchTicks; step *= 2) {
+            for (int step = 1; good < 0 && spent_ < kSearchTicks && !job_.cancelled(); step *= 2) {
                 const int k = bad + step;
                 if (dropsAt(k))
                     bad = k;
@@ -540,7 +568,7 @@ private:
             }
             if (good < 0) good = proposed;
         }
-        while (good - bad > 1 && spent_ < kSearchTicks) {
+        while (good - bad > 1 && spent_ < kSearchTicks && !job_.cancelled()) {
             const int k = bad + (good - bad) / 2;
             if (dropsAt(k))
                 bad = k;
@@ -570,6 +598,7 @@ private:
     // Where the fitted song is worse than the one given in some start, only the statements
     // whose new form keeps every start as good as before are taken; the rest stay as they were.
     void keepWhatWouldBeWorse() {
+        job_.report(kSearched);
         if (noWorse(all_)) return;
         std::vector<std::size_t> owner;
         lines_ = writeBack(&owner);
@@ -601,7 +630,11 @@ private:
     void chooseUnits() {
         spent_ = 0;
         std::size_t good = 0, bad = units_.size();
-        while (bad - good > 1 && spent_ < kPartialTicks) {
+        auto partial = [&] {
+            job_.report(kSearched + (kKept - kSearched) * static_cast<double>(spent_) / kPartialTicks);
+            return spent_ < kPartialTicks && !job_.cancelled();
+        };
+        while (bad - good > 1 && partial()) {
             const std::size_t mid = good + (bad - good) / 2;
             for (std::size_t i = 0; i < units_.size(); ++i) take_[units_[i]] = i < mid;
             if (tryTaking().first)
@@ -613,7 +646,7 @@ private:
         std::size_t least = good > 0 ? tryTaking().second : trouble(beforeAll());
         std::vector<std::pair<std::size_t, std::size_t>> blocks; // [from, to) of units, to try
         if (good + 1 < units_.size()) blocks.emplace_back(good + 1, units_.size());
-        while (!blocks.empty() && spent_ < kPartialTicks) {
+        while (!blocks.empty() && partial()) {
             const auto [from, to] = blocks.back();
             blocks.pop_back();
             for (std::size_t i = from; i < to; ++i) take_[units_[i]] = true;
@@ -646,7 +679,7 @@ private:
     }
 
     std::pair<bool, std::size_t> tryTaking() {
-        const music::AllStartsAnalysis a = music::analyzeAllStarts(programOf(mix(), currentLine_, loop_));
+        const music::AllStartsAnalysis a = allStarts(programOf(mix(), currentLine_, loop_));
         cost(a);
         return {noWorse(a), trouble(a)};
     }
@@ -695,12 +728,15 @@ private:
 
     static constexpr std::int64_t kSearchTicks = 20'000'000;
     static constexpr std::int64_t kPartialTicks = 6'000'000;
+    // How far the job is after each phase (a rough share of the time each takes).
+    static constexpr double kBefore = 0.2, kWalked = 0.3, kChecked = 0.45, kSearched = 0.7, kKept = 0.95;
 
     const std::vector<std::string> &input_;
     const std::string &currentLine_;
     const std::int16_t loop_;
     const SimOptions options_;
     const std::vector<std::string> original_; // the program as given
+    const JobControl job_;
     std::optional<music::AllStartsAnalysis> beforeAll_;
     FitResult result_;
     // split
@@ -724,12 +760,13 @@ private:
 };
 } // namespace
 
-FitResult fitTiming(const std::vector<std::string> &input, const std::string &currentLine, std::int16_t musicLoop) {
-    return TimingFitter(input, currentLine, musicLoop).run();
+FitResult fitTiming(const std::vector<std::string> &input, const std::string &currentLine, std::int16_t musicLoop,
+                    const JobControl &job) {
+    return TimingFitter(input, currentLine, musicLoop, job).run();
 }
 
-FitResult fitSong(Song &song) {
-    FitResult r = fitTiming(song.lines, song.currentLine, song.musicLoop);
+FitResult fitSong(Song &song, const JobControl &job) {
+    FitResult r = fitTiming(song.lines, song.currentLine, song.musicLoop, job);
     if (r.changed) song.lines = r.lines;
     return r;
 }

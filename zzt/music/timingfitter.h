@@ -12,6 +12,7 @@
 // waits the fewest turns, and no choice made earlier narrows a later window. That walk is
 // checked with the engine over all starts; where the two disagree, the engine decides.
 
+#include "common/job.h"
 #include "common/song.h"
 
 #include <cstdint>
@@ -43,14 +44,16 @@ struct FitResult {
 
 // Fits the song of the code list (line 0 is the name line), the current line and the
 // loop flag as the board export builds the object. The result never drops more statements
-// or runs dry more often than the song given, in any start of the game clock.
-FitResult fitTiming(const std::vector<std::string> &codeLines, const std::string &currentLine, std::int16_t musicLoop);
+// or runs dry more often than the song given, in any start of the game clock. Cancelled
+// through `job`, it returns the song given, unchanged.
+FitResult fitTiming(const std::vector<std::string> &codeLines, const std::string &currentLine, std::int16_t musicLoop,
+                    const JobControl &job = {});
 
 // The figures of a song as the engine plays it.
 TimingFigures timingOf(const std::vector<std::string> &codeLines, const std::string &currentLine,
                        std::int16_t musicLoop);
 
 // Fits the song and puts the fitted lines into it.
-FitResult fitSong(Song &song);
+FitResult fitSong(Song &song, const JobControl &job = {});
 
 } // namespace cbx

@@ -13,6 +13,7 @@
 #include "convert/ui/importzztdialog.h"
 #include "convert/midifile.h"
 #include "fakes.h"
+#include "platform/ui/qtjobrunner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,9 +27,12 @@
 #include <QTemporaryDir>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace cbx;
 using Lines = std::vector<std::string>;
@@ -49,6 +53,41 @@ void shoot(QWidget &w, const char *name) {
     QTest::qWait(50);
     w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
+// The window's job runner, each job's work held at a gate the test opens: the test looks at
+// the window while the job runs. The first `passing` jobs go through without waiting.
+class GatedJobs : public JobRunner {
+public:
+    QtJobRunner real;
+    int passing = 0;
+
+    bool start(const std::string &title, Work work, Finished finished) override {
+        const bool waits = passing-- <= 0;
+        return real.start(
+            title,
+            [this, waits, work = std::move(work)](const JobControl &c) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (waits) opened_.wait(lock, [this] { return open_; });
+                lock.unlock();
+                work(c);
+            },
+            std::move(finished));
+    }
+    bool busy() const override { return real.busy(); }
+    void cancelAndWait() override {
+        open();
+        real.cancelAndWait();
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
 } // namespace
 
 class TestConvertWindows : public QObject {
@@ -127,6 +166,82 @@ private slots:
         QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import song"));
         app_->history().undo();
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+    }
+
+    // The import runs off the window's thread: the window goes on handling events and takes
+    // no input meanwhile; the song changes once, at the end, as one undo step.
+    void aLongImportLeavesTheWindowRunning() {
+        GatedJobs jobs;
+        app_ = std::make_unique<Application>(
+            Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
+        window().show();
+        list().assign({"@Music", "#PLAY c", "/i"});
+        const Lines before = list().lines();
+        const std::string current = app_->editor().currentLine();
+        int chosen = 0;
+        app_->convert().chooseMidi = [&](const std::string &, const MidiSong &) {
+            ++chosen;
+            return std::optional<MidiImportOptions>(MidiImportOptions{});
+        };
+        dialogs_.files.push_back(midiFile());
+        trigger("mnuimportmidi");
+        QVERIFY(jobs.busy());
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        QTRY_VERIFY(ticks >= 5);
+        QTest::keyClick(window().codeList(), Qt::Key_T); // a piano key
+        QTest::keyClick(window().codeList(), Qt::Key_Return);
+        QCOMPARE(app_->editor().currentLine(), current);
+        QCOMPARE(list().lines(), before);
+        QCOMPARE(chosen, 0);
+        QTRY_VERIFY(jobs.real.progressDialog()); // after half a second
+        QCOMPARE(jobs.real.progressDialog()->windowTitle(), QStringLiteral("Import MIDI"));
+        jobs.open();
+        QTRY_VERIFY(!jobs.busy());
+        QCOMPARE(chosen, 1);
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY QCDE", "/i/i/i/i"}));
+        QCOMPARE(app_->history().stack().count(), 1);
+        QVERIFY(!jobs.real.progressDialog());
+        app_.reset();
+    }
+
+    // Cancel in the progress bar, or a quit, stops the job and leaves the song as it was.
+    void cancelOrQuitDuringAnImportChangesNothing() {
+        for (bool quit : {false, true}) {
+            GatedJobs jobs;
+            jobs.passing = 1; // the file is read; the import waits
+            app_ = std::make_unique<Application>(
+                Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
+            window().show();
+            list().assign({"@Music", "#PLAY c", "/i"});
+            app_->convert().chooseMidi = [](const std::string &, const MidiSong &) {
+                return std::optional<MidiImportOptions>(MidiImportOptions{});
+            };
+            dialogs_.files.push_back(midiFile());
+            trigger("mnuimportmidi");
+            auto told = [&] {
+                return std::count_if(dialogs_.messages.begin(), dialogs_.messages.end(),
+                                     [](const test::Message &m) { return m.title == "Import MIDI"; });
+            };
+            if (quit) {
+                dialogs_.answers.push_back(2); // and stays
+                app_->frame().Fquit();
+                QVERIFY(!jobs.busy());
+            } else {
+                QTRY_VERIFY(jobs.real.progressDialog());
+                auto *cancel = jobs.real.progressDialog()->findChild<QPushButton *>();
+                QVERIFY(cancel);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                jobs.open();
+                QTRY_VERIFY(!jobs.busy());
+            }
+            QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+            QCOMPARE(app_->history().stack().count(), 0);
+            QCOMPARE(told(), 0); // no summary, no failure
+            app_.reset();
+        }
     }
 
     void importCancelledOrDamagedChangesNothing() {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 using namespace cbx;
 using Lines = std::vector<std::string>;
@@ -293,4 +295,42 @@ TEST(TimingFitter, AWaitOfSeveralIdleLinesIsOneWait) {
         EXPECT_TRUE(r.betterEverywhere);
         EXPECT_TRUE(allStarts(r.lines, "#PLAY ", kFalse).clean());
     }
+}
+
+// Fitting and the all-starts analysis say how far they are, and stop when asked: a fit
+// cancelled half way gives the song back as it was.
+TEST(TimingFitter, ReportsProgressAndStopsWhenCancelled) {
+    Lines long_{"@Music"};
+    for (int i = 0; i < 200; ++i) long_.insert(long_.end(), {notes(40, "cdefgab"[i % 7]), ""});
+    std::mutex m;
+    std::vector<double> seen;
+    std::atomic<bool> cancel{false};
+    auto record = [&](double done) {
+        std::lock_guard<std::mutex> lock(m);
+        seen.push_back(done);
+    };
+
+    const FitResult fitted = fitTiming(long_, "#PLAY ", kFalse, JobControl(record, &cancel));
+    EXPECT_TRUE(fitted.changed);
+    ASSERT_GT(seen.size(), 100u); // each start of each analysis, and each phase
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](double d) { return d >= 0 && d <= 1; }));
+    EXPECT_EQ(seen.back(), 1.0);
+
+    const music::AllStartsAnalysis all = music::analyzeAllStarts(long_, {}, {.job = JobControl(record, &cancel)});
+    EXPECT_EQ(all.analysed, music::kStartValues);
+
+    // Cancelled from its first report on.
+    seen.clear();
+    const FitResult stopped = fitTiming(long_, "#PLAY ", kFalse,
+                                        JobControl(
+                                            [&](double d) {
+                                                record(d);
+                                                cancel = true;
+                                            },
+                                            &cancel));
+    EXPECT_FALSE(stopped.changed);
+    EXPECT_EQ(stopped.lines, long_);
+    EXPECT_LT(*std::max_element(seen.begin(), seen.end()), 0.5);
+    const music::AllStartsAnalysis cut = music::analyzeAllStarts(long_, {}, {.job = JobControl(record, &cancel)});
+    EXPECT_LT(cut.analysed, music::kStartValues);
 }
