@@ -118,13 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Player, WithoutASoundDeviceTheSongRunsOnTheClock) {
     auto out = std::make_unique<test::FakeAudioOutput>(false);
-    test::FakeAudioOutput &device = *out;
+    bool deviceGotSamples = false;
+    out->onFirstSamples = [&] { deviceGotSamples = true; };
     playback::Player player(std::move(out));
     const Status sound = player.play(kSong);
     EXPECT_FALSE(sound.ok());
     EXPECT_EQ(sound.message(), "no device here");
     EXPECT_FALSE(player.hasSound());
-    EXPECT_EQ(device.handed, 0); // the device that failed is given nothing
     // The clock runs in real time: this song lasts 25 ticks, about 1.4 s.
     std::vector<int> heard;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -136,6 +136,7 @@ TEST(Player, WithoutASoundDeviceTheSongRunsOnTheClock) {
     }
     EXPECT_TRUE(player.ended());
     EXPECT_EQ(heard, (std::vector<int>{1, 2, 4}));
+    EXPECT_FALSE(deviceGotSamples); // the device that failed is given nothing
     // A play again stays on the clock; so does a player given no output at all.
     EXPECT_FALSE(player.play(kSong).ok());
     EXPECT_FALSE(player.hasSound());
