@@ -1,9 +1,10 @@
 #pragma once
 // The one table of the formats the composer reads and writes. A row holds the kind, the
 // extensions (the one written first), the description the file dialogs show, and the
-// format's reader and writer; a format is read or written only through its row. The
-// command line's checks, messages and --help, every file dialog's filter and the window
-// commands are made from it.
+// format's reader and writer. The command line's checks, messages and --help and every file
+// dialog's filter are made from it. The command line reads and writes through the rows; the
+// window commands through the rows or the very reading and writing functions the rows call,
+// so that each format has one pipeline.
 
 #include "convert/conversion.h"
 #include "platform/dialogs.h"
