@@ -83,9 +83,19 @@ void Editor::pressKey(const Key &key) {
     playnote(key.sound);
 }
 
+void Editor::writeKey(const Key &key) {
+    state.noteLetter = key.note;
+    state.keyOctave = static_cast<std::int16_t>(key.octave);
+    writeNote();
+}
+
 void Editor::playnote(const std::string &notename) {
     // The sound comes first and blocks; the note is written once it has ended.
     sound_->playSync(paths_.soundFile(notename).string());
+    writeNote();
+}
+
+void Editor::writeNote() {
     if (state.recording != kTrue) return;
     // A line the song file could not keep is never built: the note goes on a fresh line.
     if (currentLine_.size() + noteLength() > kLineRoom) commitLine();

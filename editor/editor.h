@@ -56,9 +56,13 @@ public:
 
     // A piano key: note text and octave, then playnote with its sound.
     void pressKey(const Key &key);
+    // What pressKey writes, without its sound: the window plays key sounds itself, so that
+    // none holds it.
+    void writeKey(const Key &key);
 
-    // Line builder.
+    // Line builder. playnote plays the sound to its end, then writes the key's note.
     void playnote(const std::string &notename);
+    void writeNote();
     void writecode(const std::string &currentnote);
     void addrest();
     void checkoctave();

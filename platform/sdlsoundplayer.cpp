@@ -64,9 +64,17 @@ bool SdlSoundPlayer::queueSound(const std::string &wavPath, Uint32 &length) {
     return queued;
 }
 
-void SdlSoundPlayer::playAsync(const std::string &wavPath) {
+Uint64 SdlSoundPlayer::heardMs(Uint32 length) const {
+    // In 64 bits: a sound over 4 MB would wrap length * 1000.
+    const Uint64 soundMs = bytesPerSecond_ ? Uint64{length} * 1000u / bytesPerSecond_ : 0;
+    // The device and the sound server hold a buffer or two after the queue is empty.
+    return soundMs + 2 * bufferMs_ + 5;
+}
+
+std::chrono::milliseconds SdlSoundPlayer::playAsync(const std::string &wavPath) {
     Uint32 length = 0;
-    queueSound(wavPath, length);
+    if (!queueSound(wavPath, length)) return {};
+    return std::chrono::milliseconds(heardMs(length));
 }
 
 void SdlSoundPlayer::playSync(const std::string &wavPath) {

@@ -7,20 +7,22 @@
 
 namespace cbx {
 
-// Plays .wav files through SDL2's audio queue and waits for the end of the sound.
+// Plays .wav files through SDL2's audio queue, waiting for the end of the sound or not.
 // Any failure (no driver, no device, unreadable file) returns at once.
 class SdlSoundPlayer : public SoundPlayer {
 public:
     SdlSoundPlayer();
     ~SdlSoundPlayer() override;
     void playSync(const std::string &wavPath) override;
-    void playAsync(const std::string &wavPath) override;
+    std::chrono::milliseconds playAsync(const std::string &wavPath) override;
     const std::string &lastError() const { return lastError_; }
 
 private:
     bool openFor(const SDL_AudioSpec &format);
     // Loads the file and queues it in place of what still plays; its length in bytes.
     bool queueSound(const std::string &wavPath, Uint32 &length);
+    // How long `length` bytes are heard, to the end of their last sample.
+    Uint64 heardMs(Uint32 length) const;
 
     bool initialised_ = false;
     std::string lastError_;

@@ -104,6 +104,7 @@ void AppFrame::showAtStartup() {
 
 bool AppFrame::Fquit() {
     if (stopWork_) stopWork_();
+    window_.history().settle(); // the notes still sounding belong to the song asked about
     Dialogs &dialogs = services_.dialogs;
     if (!window_.history().isClean() && !editor_.holdsNothing()) {
         const std::string name = std::filesystem::path(editor_.state.currentFileName).filename().string();

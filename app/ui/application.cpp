@@ -38,7 +38,7 @@ QString settingsFile(const AppPaths &paths) { return toQtPath(paths.configFile()
 
 Application::Application(Services services, JobRunner *jobs)
     : services_(services), ownJobs_(jobs ? nullptr : std::make_unique<InlineJobRunner>()),
-      jobs_(jobs ? *jobs : *ownJobs_), keySound_(services.sound), editor_(keySound_, services.paths), history_(editor_),
+      jobs_(jobs ? *jobs : *ownJobs_), editor_(services.sound, services.paths), history_(editor_),
       window_(editor_, services.dialogs, history_), hold_(window_),
       files_(editor_, services, window_, fileControls(window_),
              {saveFilter(FileKind::Cbx), saveFilter(FileKind::Txt), saveFilter(FileKind::Brd)}),
@@ -69,11 +69,11 @@ Application::Application(Services services, JobRunner *jobs)
     // Reached once the song is saved, holds nothing, or the user chose to discard it.
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
     frame_.load();
-    keySound_.quickEntry = QSettings(settingsFile(services_.paths), QSettings::IniFormat)
-                               .value(QStringLiteral("composer/quickEntry"), true)
-                               .toBool();
+    window_.keyEntry().setQuickEntry(QSettings(settingsFile(services_.paths), QSettings::IniFormat)
+                                         .value(QStringLiteral("composer/quickEntry"), true)
+                                         .toBool());
     QAction &quick = *window_.menu().quickEntry;
-    quick.setChecked(keySound_.quickEntry);
+    quick.setChecked(window_.keyEntry().quickEntry());
     bindCommand(quick, window_, [this, &quick] { setQuickEntry(quick.isChecked()); });
     buildPianoRoll();
 }
@@ -147,7 +147,7 @@ void Application::setMidiPortChoice(const midiin::MidiPortChoice &choice) {
 }
 
 void Application::setQuickEntry(bool on) {
-    keySound_.quickEntry = on;
+    window_.keyEntry().setQuickEntry(on);
     window_.menu().quickEntry->setChecked(on);
     // Beside the configuration file, whose layout is fixed.
     std::error_code ec;
@@ -175,6 +175,7 @@ void Application::endOnQuitSignals() {
     QObject::connect(notifier, &QSocketNotifier::activated, &window_, [this] {
         quitSignals_->take();
         jobs_.cancelAndWait();
+        window_.history().settle(); // the notes still sounding go into the copy
         recovery_.keepNow();
         frame_.quitWithoutAsking();
     });

@@ -67,8 +67,8 @@ public:
     FileCommands &files() { return files_; }
     RecoveryKeeper &recovery() { return recovery_; }
     SongHistory &history() { return history_; }
-    // Quick entry: key sounds do not hold the window. Kept in our own settings file.
-    bool quickEntry() const { return keySound_.quickEntry; }
+    // Quick entry: each note is written as its key sound starts. Kept in our own settings file.
+    bool quickEntry() { return window_.keyEntry().quickEntry(); }
     void setQuickEntry(bool on);
     Listening &listening() { return listening_; }
     ToolWindows &tools() { return tools_; }
@@ -84,7 +84,6 @@ private:
     Services services_;
     std::unique_ptr<JobRunner> ownJobs_; // when the caller gave none
     JobRunner &jobs_;
-    KeySound keySound_;
     Editor editor_;
     SongHistory history_;
     MainWindow window_;

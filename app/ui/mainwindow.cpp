@@ -148,7 +148,8 @@ private:
 };
 
 MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, QWidget *parent)
-    : QMainWindow(parent), editor_(editor), dialogs_(dialogs), history_(history) {
+    : QMainWindow(parent), editor_(editor), dialogs_(dialogs), history_(history), keyEntry_(editor.sound()) {
+    history_.setSettle([this] { keyEntry_.settle(); });
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral(" Cantobox - by Varnok 1999"));
     setWindowIcon(toolIcon(QStringLiteral("cantobox")));
@@ -232,7 +233,10 @@ void MainWindow::resizeEvent(QResizeEvent *event) {
     topEdge_->raise();
 }
 
-MainWindow::~MainWindow() { editor_.codeList.setObserver(nullptr); }
+MainWindow::~MainWindow() {
+    editor_.codeList.setObserver(nullptr);
+    history_.setSettle(nullptr);
+}
 
 void MainWindow::buildMenus() {
     auto add = [this](QMenu *menu, const char *name, const char *caption, QKeySequence keys = {}) {
@@ -240,6 +244,8 @@ void MainWindow::buildMenus() {
         a->setObjectName(QLatin1String(name));
         if (!keys.isEmpty()) a->setShortcut(keys);
         a->setEnabled(false); // enabled by the command that carries it out
+        // Before the command: it sees every key pressed before it.
+        connect(a, &QAction::triggered, this, [this] { history_.settle(); });
         return a;
     };
     auto menu = [this](const char *name, const char *caption) {
@@ -285,6 +291,17 @@ void MainWindow::buildMenus() {
     menu_.redo = history_.stack().createRedoAction(this, QStringLiteral("Redo"));
     menu_.redo->setObjectName(QStringLiteral("mnuredo"));
     menu_.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // The notes still sounding are written before an undo takes a step back: Undo can be
+    // used while they wait, even when the history held nothing before them.
+    for (const auto &[entry, step] :
+         {std::pair{menu_.undo, &SongHistory::undo}, std::pair{menu_.redo, &SongHistory::redo}}) {
+        disconnect(entry, &QAction::triggered, &history_.stack(), nullptr);
+        connect(entry, &QAction::triggered, this, [this, step] { (history_.*step)(); });
+    }
+    disconnect(&history_.stack(), &QUndoStack::canUndoChanged, menu_.undo, nullptr);
+    auto enableUndo = [this] { menu_.undo->setEnabled(history_.stack().canUndo() || keyEntry_.waiting()); };
+    connect(&history_.stack(), &QUndoStack::canUndoChanged, this, enableUndo);
+    connect(&keyEntry_, &KeyEntry::waitingChanged, this, enableUndo);
     edit->addAction(menu_.undo);
     edit->addAction(menu_.redo);
     edit->addSeparator();
@@ -300,7 +317,7 @@ void MainWindow::buildMenus() {
     edit->addSeparator();
     menu_.quickEntry = add(edit, "mnuquickentry", "Quick entry");
     menu_.quickEntry->setCheckable(true);
-    menu_.quickEntry->setToolTip(QStringLiteral("A key sound no longer holds the window: the note is written at once"));
+    menu_.quickEntry->setToolTip(QStringLiteral("Each note is written as its key is pressed, not when its sound ends"));
     menu_.showRoll = add(edit, "mnushowroll", "Show piano roll");
     menu_.showRoll->setCheckable(true);
     menu_.preferences = add(edit, "mnusetup", "Preferences");
@@ -342,8 +359,8 @@ void MainWindow::buildMenus() {
         std::string text;
         for (const std::string &line : keyboardBindings()) text += line + "\n";
         text += "\nQuick entry (Edit menu, on at first): each note is written as soon as its key is\n"
-                "pressed, while its sound plays on. Off, the window waits for the sound to end\n"
-                "before it writes the note and takes the next key.\n";
+                "pressed, while its sound plays on. Off, each note is written when its sound has\n"
+                "ended, and keys pressed meanwhile wait their turn, in order.\n";
         dialogs_.fixedWidthMessage("Keyboard", text);
     });
     bindCommand(*menu_.transposeUp, *this, [this] { transposeBy(1); });
@@ -396,22 +413,27 @@ void MainWindow::buildToolRow(QWidget *area) {
     rule->setFrameShadow(QFrame::Sunken);
     rule->setGeometry(0, px(840) - 1, px(kContentWidth), 3);
 
+    // Before the command: it sees every key pressed before it.
+    for (QAbstractButton *b : {buttons_.newSong, buttons_.load, buttons_.saveSong, buttons_.saveText,
+                               buttons_.saveBoard, buttons_.insert, buttons_.deleteLine, buttons_.preview})
+        connect(b, &QAbstractButton::clicked, this, [this] { history_.settle(); });
     bindCommand(*buttons_.newSong, *this, [this] { Fnew(); });
-    bindCommand(*buttons_.record, *this, [this] {
-        editor_.toggleRecord();
-        refresh();
-    });
+    // No undo steps, but in turn with the keys: a note still sounding keeps the tempo and
+    // the record switch it was pressed with.
+    auto inTurn = [this](void (Editor::*step)()) {
+        return [this, step] {
+            keyEntry_.then([this, step] {
+                (editor_.*step)();
+                refresh();
+            });
+        };
+    };
+    bindCommand(*buttons_.record, *this, inTurn(&Editor::toggleRecord));
     buttons_.record->setToolTip(QStringLiteral("Record ON/OFF (Ctrl+R)"));
     buttons_.tempoDown->setToolTip(QStringLiteral("Dec tempo by 1 (Ctrl+Down)"));
     buttons_.tempoUp->setToolTip(QStringLiteral("Inc tempo by 1 (Ctrl+Up)"));
-    bindCommand(*buttons_.tempoDown, *this, [this] {
-        editor_.tempoDown();
-        refresh();
-    });
-    bindCommand(*buttons_.tempoUp, *this, [this] {
-        editor_.tempoUp();
-        refresh();
-    });
+    bindCommand(*buttons_.tempoDown, *this, inTurn(&Editor::tempoDown));
+    bindCommand(*buttons_.tempoUp, *this, inTurn(&Editor::tempoUp));
     bindCommand(*buttons_.insert, *this, [this] { finsert(); });
     bindCommand(*buttons_.deleteLine, *this, [this] { fsuprime(); });
 }
@@ -437,7 +459,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
         const char letter = d.letter;
         const QString name = QStringLiteral("Add ") + QLatin1String(d.caption);
         connect(b, &QPushButton::clicked, this,
-                [this, letter, name] { change(name, [this, letter] { editor_.duration(letter); }); });
+                [this, letter, name] { compose(name, [this, letter] { editor_.duration(letter); }); });
         y += 37;
     }
 
@@ -468,7 +490,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     nextcode_->setFont(mono);
     nextcode_->installEventFilter(new OneClickPerDoubleClick(nextcode_));
     connect(nextcode_, &ClickableLabel::clicked, this,
-            [this] { change(QStringLiteral("Commit current line"), [this] { editor_.manualCommit(); }); });
+            [this] { compose(QStringLiteral("Commit current line"), [this] { editor_.manualCommit(); }); });
 
     codetext_ = new QListWidget(frame);
     codetext_->setObjectName(QStringLiteral("codetext"));
@@ -508,7 +530,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     rest->setGeometry(484, 246, 98, 33);
     rest->setFocusPolicy(Qt::NoFocus);
     connect(rest, &QPushButton::clicked, this,
-            [this] { change(QStringLiteral("Add rest"), [this] { editor_.rest(); }); });
+            [this] { compose(QStringLiteral("Add rest"), [this] { editor_.rest(); }); });
 
     auto *del = discard_ = new QPushButton(QStringLiteral("DEL"), area);
     del->setObjectName(QStringLiteral("delnext"));
@@ -516,13 +538,14 @@ void MainWindow::buildLowerPart(QWidget *area) {
     del->setGeometry(484, 285, 98, 33);
     del->setFocusPolicy(Qt::NoFocus);
     connect(del, &QPushButton::clicked, this,
-            [this] { change(QStringLiteral("Delete current line"), [this] { editor_.discard(); }); });
+            [this] { compose(QStringLiteral("Delete current line"), [this] { editor_.discard(); }); });
 
     auto *edit = new QPushButton(QStringLiteral("Manual code editor"), area);
     edit->setObjectName(QStringLiteral("comedirectedit"));
     edit->setToolTip(QStringLiteral("Manually edit code"));
     edit->setGeometry(484, 398, 98, 40);
     edit->setEnabled(false); // enabled by the manual code editor
+    connect(edit, &QAbstractButton::clicked, this, [this] { history_.settle(); });
     buttons_.codeEditor = edit;
     QFont small = edit->font();
     small.setPixelSize(10);
@@ -538,7 +561,7 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
     auto clickOf = [](QAbstractButton *b) { return [b] { b->click(); }; };
     commands.rest = clickOf(rest_);
     commands.discard = clickOf(discard_);
-    commands.commit = [this] { change(QStringLiteral("Commit current line"), [this] { editor_.enterCommit(); }); };
+    commands.commit = [this] { compose(QStringLiteral("Commit current line"), [this] { editor_.enterCommit(); }); };
     commands.duration = [this](char letter) {
         static const std::string letters = "TSIQHW";
         const auto at = letters.find(letter);
@@ -555,9 +578,17 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
 QLabel *MainWindow::currentLineLabel() const { return nextcode_; }
 
 void MainWindow::playKey(const Key &key) {
-    if (takeKey && takeKey(key)) return;
-    change(QStringLiteral("Add ") + QString::fromStdString(accessibleKeyName(key)),
-           [this, &key] { editor_.pressKey(key); });
+    // The piano roll may take the note when its turn comes, as it is then.
+    const Key *k = &key; // the key table's: it outlives the queue
+    keyEntry_.key(editor_.paths().soundFile(key.sound).string(), [this, k] {
+        if (takeKey && takeKey(*k)) return;
+        change(QStringLiteral("Add ") + QString::fromStdString(accessibleKeyName(*k)),
+               [this, k] { editor_.writeKey(*k); });
+    });
+}
+
+void MainWindow::compose(const QString &name, std::function<void()> run) {
+    keyEntry_.then([this, name, run = std::move(run)] { change(name, run); });
 }
 
 void MainWindow::holdKey(const Key &key, bool held) {
@@ -655,11 +686,14 @@ QPixmap MainWindow::backgroundPicture() const { return static_cast<ContentArea *
 
 void MainWindow::playnote(const QString &notename) {
     // A step like a key's: a change outside the history would put later undo steps out of step.
-    const QString note = toQt(editor_.state.noteLetter) + QString::number(editor_.state.keyOctave);
-    change(QStringLiteral("Add ") + note, [this, &notename] { editor_.playnote(fromQt(notename)); });
+    keyEntry_.key(editor_.paths().soundFile(fromQt(notename)).string(), [this] {
+        const QString note = toQt(editor_.state.noteLetter) + QString::number(editor_.state.keyOctave);
+        change(QStringLiteral("Add ") + note, [this] { editor_.writeNote(); });
+    });
 }
 
 void MainWindow::Fnew() {
+    history_.settle();
     // Only unsaved changes are worth the question: a saved song is in its file.
     const bool ask = !history_.isClean() && !editor_.holdsNothing();
     change(QStringLiteral("New project"), [this, ask] { editor_.Fnew(dialogs_, ask); });

@@ -5,6 +5,7 @@
 
 #include "editor/editor.h"
 #include "editor/ui/editorview.h"
+#include "editor/ui/keyentry.h"
 #include "editor/transpose.h"
 
 #include <QMainWindow>
@@ -75,6 +76,9 @@ public:
 
     // Runs a change of the song as one undo step, then shows the result.
     void change(const QString &name, const std::function<void()> &run);
+    // The piano keys and the other composing controls (rest, DEL, durations, the current
+    // line, tempo, record) in turn: a key sound never holds the window.
+    KeyEntry &keyEntry() { return keyEntry_; }
 
     // Edit > "Transpose...": asks (a dialog; tests put their answer here), then moves.
     std::function<std::optional<TransposeRequest>()> askTranspose;
@@ -142,6 +146,8 @@ private:
     int viewSelection() const;
     void buildKeyboardKeys(QWidget *area);
     void playKey(const Key &key);
+    // A composing control's change, in its turn behind the notes still sounding.
+    void compose(const QString &name, std::function<void()> run);
     void fitWindow();
     std::optional<TransposeRequest> transposeDialog();
     QToolButton *pictureButton(QWidget *area, const QString &name, const QString &tip, int left);
@@ -149,6 +155,7 @@ private:
     Editor &editor_;
     Dialogs &dialogs_;
     SongHistory &history_;
+    KeyEntry keyEntry_;
     PianoKeys *pianoKeys_ = nullptr;
     std::vector<QPushButton *> keys_;
     std::vector<QPushButton *> durations_; // 32nd .. Whole

@@ -35,7 +35,7 @@ namespace {
 class Silent : public SoundPlayer {
 public:
     void playSync(const std::string &) override {}
-    void playAsync(const std::string &) override {}
+    std::chrono::milliseconds playAsync(const std::string &) override { return {}; }
 };
 
 // A song as the line builder writes it: #PLAY lines of notes with tempo rests, each with

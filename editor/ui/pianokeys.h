@@ -56,7 +56,8 @@ private:
     QWidget &window_;
     KeyboardCommands commands_;
     int octave_;
-    // Presses that come while one is being carried out (a key sound plays) wait their turn.
+    // Presses that come while one is being carried out (a command's dialog lets the window's
+    // events run) wait their turn.
     std::deque<std::function<void()>> waiting_;
     bool busy_ = false;
     std::map<int, const Key *> held_; // computer key code -> the piano key it lit

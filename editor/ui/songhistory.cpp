@@ -38,6 +38,7 @@ bool SongHistory::record(const QString &name, const std::function<void()> &chang
         change();
         return false;
     }
+    settle();
     recording_ = true;
     EditStep step;
     try {

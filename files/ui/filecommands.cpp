@@ -50,6 +50,7 @@ void FileCommands::save() {
 }
 
 void FileCommands::Fload() {
+    view_.history().settle(); // the notes still sounding belong to the song asked about
     Dialogs &dialogs = services_.dialogs;
     FileDialogRequest request{"CommonDialog1", false, "Load a Cantobox file", "", "", ""};
     auto path = dialogs.chooseFile(request.filter(filters_.song));
@@ -71,6 +72,7 @@ void FileCommands::Fload() {
 }
 
 void FileCommands::openSong(const std::string &path) {
+    view_.history().settle();
     auto read = readWholeSong(path);
     if (!read) return;
     load(*read, path);

@@ -16,7 +16,10 @@ RecoveryKeeper::RecoveryKeeper(Editor &editor, EditorView &view, Services servic
     : editor_(editor), view_(view), services_(services), files_(files) {
     // Runs while the song has unsaved changes; each tick writes only what changed (the
     // tempo, the record switch and the selection count too, which are no undo steps).
-    timer_.setInterval(1000);
+    // A tick every 0.9 s leaves room for the write itself: the copy is never a second old.
+    // A coarse timer could be late by a twentieth of that.
+    timer_.setInterval(900);
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &RecoveryKeeper::keepNow);
     SongHistory &history = view_.history();
     connect(&history, &SongHistory::songChanged, this, [this] {

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps the recovery copy (files/recovery.h) in the user's data folder while the song has
-// unsaved changes: written at most once a second, from a timer of its own (never while a
-// key's sound plays), removed by a clean save or a confirmed quit. At the next start a copy
+// unsaved changes: never a second old, from a timer of its own (also while key sounds play:
+// none holds the window), removed by a clean save or a confirmed quit. At the next start a copy
 // left behind by a crash or a kill is offered back.
 
 #include "common/bytes.h"

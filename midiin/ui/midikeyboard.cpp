@@ -66,8 +66,8 @@ void MidiKeyboard::take(std::vector<std::uint8_t> message) {
     if (!busy_) carryOut();
 }
 
-// One message at a time: a key sound that waits for its end (Quick entry off) may let the
-// window's events run, and a note that comes meanwhile must not overtake the one before.
+// One message at a time: a command carried out may let the window's events run (a dialog),
+// and a note that comes meanwhile must not overtake the one before.
 void MidiKeyboard::carryOut() {
     busy_ = true;
     while (!waiting_.empty()) {

@@ -203,7 +203,6 @@ bool RollPanel::takeKey(const Key &key) {
     const InsertPlace where{view_->selection().notes().back(), true};
     const auto sounds = keyNote(editor_, pitch);
     const EditContext c{start_->value()};
-    editor_.sound().playSync(editor_.paths().soundFile(key.sound).string());
     apply(QStringLiteral("Insert note"), [&](Editor &e) { return insertSounds(e, where, sounds, c); });
     return true;
 }

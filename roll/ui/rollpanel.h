@@ -48,7 +48,7 @@ public:
     void updatePlayhead();
 
     // A piano key while the view has the focus and a note is selected: inserts the key's
-    // note after it. False when the key is not the view's to take.
+    // note after it (the window plays its sound). False when the key is not the view's to take.
     bool takeKey(const Key &key);
 
     // Edits, each one undo step.

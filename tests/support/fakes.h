@@ -47,16 +47,24 @@ public:
     std::vector<std::string> asked;
 };
 
+// A sound lasts `length` (none by default): a sound waited for holds the caller that long,
+// as a real device does, and one started says so.
 class FakeSound : public SoundPlayer {
 public:
-    std::vector<std::string> played;
-    std::function<void(const std::string &)> onPlay; // runs while the "sound" plays
+    std::chrono::milliseconds length{0};
+    std::vector<std::string> played;                 // sounds waited for
+    std::vector<std::string> started;                // sounds started and left to play
+    std::function<void(const std::string &)> onPlay; // runs as a sound starts
     void playSync(const std::string &path) override {
         played.push_back(path);
         if (onPlay) onPlay(path);
+        std::this_thread::sleep_for(length);
     }
-    std::vector<std::string> started; // sounds started and left to play
-    void playAsync(const std::string &path) override { started.push_back(path); }
+    std::chrono::milliseconds playAsync(const std::string &path) override {
+        started.push_back(path);
+        if (onPlay) onPlay(path);
+        return length;
+    }
 };
 
 // A sound device whose clock the test moves: `heard` samples have been heard, never more

@@ -90,12 +90,15 @@ private slots:
     void keysWriteAfterTheirSound() {
         QStringList seen;
         sound.onPlay = [&](const std::string &) { seen << nextcode()->text(); };
+        sound.length = std::chrono::milliseconds(20);
         click("Command31"); // C4
-        click("Command9");  // D#1
-        QCOMPARE(sound.played.size(), std::size_t(2));
-        QVERIFY(QString::fromStdString(sound.played[0]).endsWith("sound/do4.wav"));
+        click("Command9");  // D#1, while C4 sounds
+        QCOMPARE(nextcode()->text(), QString("#PLAY "));
+        QTRY_COMPARE(nextcode()->text(), QString("#PLAY +Cxxx---D#xxx"));
+        QCOMPARE(sound.started.size(), std::size_t(2));
+        QVERIFY(QString::fromStdString(sound.started[0]).endsWith("sound/do4.wav"));
         QCOMPARE(seen, QStringList({"#PLAY ", "#PLAY +Cxxx"}));
-        QCOMPARE(nextcode()->text(), QString("#PLAY +Cxxx---D#xxx"));
+        QVERIFY(sound.played.empty()); // never waited for
     }
 
     void recordingOffOnlyPlays() {
@@ -103,7 +106,7 @@ private slots:
         QCOMPARE(w->editor().state.recording, kFalse);
         QCOMPARE(w->findChild<QAbstractButton *>("record")->property("bordered").toBool(), false);
         click("Command37");
-        QCOMPARE(sound.played.size(), std::size_t(1));
+        QCOMPARE(sound.started.size(), std::size_t(1));
         QCOMPARE(nextcode()->text(), QString("#PLAY "));
         click("record");
         QCOMPARE(w->findChild<QAbstractButton *>("record")->property("bordered").toBool(), true);

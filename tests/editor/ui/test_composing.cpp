@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QUndoStack>
 
 using namespace cbx;
 
@@ -66,8 +68,8 @@ private slots:
         QCOMPARE(current(), QString("#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxx"));
         type("T");
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx", "/i/i/i/i"}));
-        QCOMPARE(sound.played.size(), std::size_t(6));
-        QVERIFY(QString::fromStdString(sound.played[0]).endsWith("sound/do4.wav"));
+        QCOMPARE(sound.started.size(), std::size_t(6));
+        QVERIFY(QString::fromStdString(sound.started[0]).endsWith("sound/do4.wav"));
     }
 
     void theOtherBindings() {
@@ -120,7 +122,7 @@ private slots:
         for (int i = 0; i < 4; ++i) QTest::keyClick(w->codeList(), Qt::Key_PageUp);
         QCOMPARE(w->pianoKeys().octave(), 5);
         type("Q"); // octave 6 is beyond the piano: nothing
-        QVERIFY(sound.played.empty());
+        QVERIFY(sound.started.empty());
         type("M");
         QCOMPARE(current(), QString("#PLAY ++Bxxx"));
         for (int i = 0; i < 6; ++i) QTest::keyClick(w->codeList(), Qt::Key_PageDown);
@@ -136,24 +138,89 @@ private slots:
         QApplication::sendEvent(w->codeList(), &repeat);
         QApplication::sendEvent(w->codeList(), &repeat);
         QTest::keyRelease(w->codeList(), Qt::Key_Z);
-        QCOMPARE(sound.played.size(), std::size_t(2));
-        // Keys that come while a key sound plays are taken after it, in order.
-        w->editor().discard();
-        sound.played.clear();
-        bool sent = false;
-        sound.onPlay = [&](const std::string &) {
-            if (sent) return;
-            sent = true;
-            for (Qt::Key k : {Qt::Key_X, Qt::Key_C, Qt::Key_Space}) {
-                QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
-                QApplication::sendEvent(w->codeList(), &e);
-            }
-            // Not yet: the first note is written when its sound has ended.
-            QCOMPARE(w->editor().currentLine(), std::string("#PLAY "));
-        };
+        QCOMPARE(sound.started.size(), std::size_t(2));
+        // Keys that come while a key sound plays are taken after it, in order, and the
+        // composing buttons with them.
+        QTest::keyClick(w->codeList(), Qt::Key_Backspace);
+        sound.started.clear();
+        sound.length = std::chrono::milliseconds(20);
         type("Z");
-        QCOMPARE(current(), QString("#PLAY -CxxxDxxxExxxx"));
-        QCOMPARE(sound.played.size(), std::size_t(3));
+        for (Qt::Key k : {Qt::Key_X, Qt::Key_C, Qt::Key_Space}) QTest::keyClick(w->codeList(), k);
+        QTest::mouseClick(w->findChild<QPushButton *>("Command53"), Qt::LeftButton); // Quarter
+        QTest::keyClick(w->codeList(), Qt::Key_Up, Qt::ControlModifier);             // tempo 4
+        type("V");
+        // Not yet: the first note is written when its sound has ended.
+        QCOMPARE(current(), QString("#PLAY "));
+        QCOMPARE(sound.started.size(), std::size_t(1));
+        QTRY_COMPARE(current(), QString("#PLAY -CxxxDxxxExxxxQFxxxx"));
+        QCOMPARE(sound.started.size(), std::size_t(4));
+        QCOMPARE(app->history().stack().undoText(), QString("Add F2"));
+    }
+
+    // Thirty quick keys, Quick entry off: the window goes on while the sounds play (a timer
+    // fires between the notes, the recovery copy is written meanwhile), and the notes come
+    // out in order, one undo step each, as the same keys give with Quick entry on.
+    void quickKeysNeverHoldTheWindow() {
+        const char keys[] = "QWERTYUIOPZXCVBNMQWERTYUIOPZXC";
+        const int count = static_cast<int>(sizeof keys) - 1;
+        sound.length = std::chrono::milliseconds(15);
+        app->recovery().setInterval(40);
+        QUndoStack &steps = app->history().stack();
+        bool tickedBetween = false, copiedBetween = false;
+        QTimer ticker;
+        ticker.setInterval(1);
+        connect(&ticker, &QTimer::timeout, [&] {
+            if (steps.count() == 0 || steps.count() == count) return;
+            tickedBetween = true;
+            if (std::filesystem::exists(app->recovery().file())) copiedBetween = true;
+        });
+        ticker.start();
+        type(keys);
+        QTRY_COMPARE_WITH_TIMEOUT(steps.count(), count, 10000);
+        QVERIFY(tickedBetween);
+        QVERIFY(copiedBetween);
+        QStringList typed = lines();
+        typed << current();
+        for (int i = 0; i < count; ++i) steps.undo();
+        QCOMPARE(current(), QString("#PLAY "));
+        app->setQuickEntry(true);
+        sound.length = {};
+        type(keys);
+        QStringList quick = lines();
+        quick << current();
+        QCOMPARE(typed, quick);
+    }
+
+    // New, Load and Quit while notes wait for their sound: the notes are written first, into
+    // the song the question is about, and none lands in the song after it.
+    void commandsMeanwhileTakeTheWaitingNotes_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("goAhead");
+        QTest::newRow("New, cancelled") << "mnunew" << false;
+        QTest::newRow("New") << "mnunew" << true;
+        QTest::newRow("Load, cancelled") << "mnuload" << false;
+        QTest::newRow("Quit, cancelled") << "mnuleave" << false;
+        QTest::newRow("Undo") << "mnuundo" << true;
+    }
+    void commandsMeanwhileTakeTheWaitingNotes() {
+        QFETCH(QString, command);
+        QFETCH(bool, goAhead);
+        const std::filesystem::path song = *dir / "other.cbx";
+        Song other;
+        other.lines = {"@Music", "#PLAY abc"};
+        QVERIFY(writeSongFile(song, other));
+        dialogs.files = {song.string()};
+        dialogs.answers = {goAhead ? 1 : 2};
+        sound.length = std::chrono::milliseconds(25);
+        type("ZXC");
+        QCOMPARE(current(), QString("#PLAY "));
+        action(command.toLatin1().constData())->trigger();
+        const QString after = command == "mnuundo" ? "#PLAY -CxxxDxxx" : goAhead ? "#PLAY " : "#PLAY -CxxxDxxxExxx";
+        QCOMPARE(current(), after);
+        if (command != "mnuundo") QCOMPARE(dialogs.questions.size() + dialogs.choiceQuestions.size(), std::size_t(1));
+        QTest::qWait(150);
+        QCOMPARE(current(), after);
+        QCOMPARE(sound.started.size(), std::size_t(1)); // the notes not yet heard stay silent
     }
 
     // Keys typed while a menu, a popup or another window has the keyboard are no notes.
@@ -484,9 +551,10 @@ private slots:
         QVERIFY(quick->isCheckable());
         QVERIFY(quick->isChecked());
         QVERIFY(app->quickEntry());
+        sound.length = std::chrono::milliseconds(30);
         QTest::mouseClick(w->findChild<QPushButton *>("Command31"), Qt::LeftButton);
-        QCOMPARE(sound.started.size(), std::size_t(1)); // started, not waited for
-        QVERIFY(sound.played.empty());
+        QCOMPARE(sound.started.size(), std::size_t(1));
+        QVERIFY(sound.played.empty()); // never waited for
         QCOMPARE(current(), QString("#PLAY +Cxxx"));
         quick->trigger();
         QVERIFY(!app->quickEntry());
@@ -497,7 +565,9 @@ private slots:
         QVERIFY(!app->quickEntry());
         QVERIFY(!action("mnuquickentry")->isChecked());
         QTest::mouseClick(w->findChild<QPushButton *>("Command31"), Qt::LeftButton);
-        QCOMPARE(sound.played.size(), std::size_t(1));
+        QCOMPARE(current(), QString("#PLAY ")); // once its sound has ended
+        QTRY_COMPARE(current(), QString("#PLAY +Cxxx"));
+        QVERIFY(sound.played.empty());
         action("mnuquickentry")->trigger();
         QVERIFY(app->quickEntry());
     }
