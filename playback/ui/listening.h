@@ -1,8 +1,8 @@
 #pragma once
-// Listening in place: the song played inside the composer through the previewer's engine
-// (object timing, queue, drops and gaps), without holding the window, the sounding code
-// line highlighted; and the code list's marks for what ZZT would drop or where its music
-// would stop.
+// Listening in place: the song played inside the composer by the player the previewer
+// uses too (object timing, queue, drops and gaps), without holding the window, the sounding
+// code line highlighted; and the code list's marks for what ZZT would drop or where its
+// music would stop.
 
 #include "editor/ui/editorview.h"
 #include "platform/audiooutput.h"
