@@ -89,9 +89,9 @@ void Application::buildPianoRoll() {
         if (!at) return std::nullopt;
         return roll::ListenPosition{at->firstLine, at->tick};
     });
-    // A song opened at start-up is no undo step: it comes through these.
+    // A song opened at start-up is no undo step: it comes through this. An import is one,
+    // and the roll follows its step (drawing a long song twice would hold the window).
     QObject::connect(&files_, &FileCommands::songLoaded, roll_, &roll::RollPanel::rebuild);
-    QObject::connect(&convert_, &ConvertCommands::songImported, roll_, &roll::RollPanel::rebuild);
     QObject::connect(roll_, &roll::RollPanel::playFromTick, &listening_, &Listening::playFromTick);
     window_.takeKey = [this](const Key &key) { return roll_->takeKey(key); };
     bindCommand(*window_.menu().savePicture, *roll_, [this] { roll_->savePicture(services_.dialogs); });

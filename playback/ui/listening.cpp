@@ -20,7 +20,9 @@ namespace {
 constexpr std::int64_t kAhead = music::kSampleRate / 10; // samples handed over in advance
 constexpr int kPumpMs = 10;
 constexpr int kMarksDelayMs = 150; // after the last change
-constexpr std::chrono::milliseconds kMarksBudget{60};
+// The analysis runs away from the window's thread; a song so long that every start takes
+// longer than this is marked from the starts analysed.
+constexpr std::chrono::milliseconds kMarksBudget{10000};
 
 const QColor kSoundingBack(0x00, 0xa8, 0x00), kSoundingText(0xff, 0xff, 0xff);
 
@@ -60,7 +62,7 @@ Listening::Listening(Editor &editor, EditorView &view, QListWidget &codeList, co
     marksTimer_ = new QTimer(this);
     marksTimer_->setSingleShot(true);
     marksTimer_->setInterval(kMarksDelayMs);
-    connect(marksTimer_, &QTimer::timeout, this, &Listening::updateMarks);
+    connect(marksTimer_, &QTimer::timeout, this, &Listening::startMarks);
     connect(&view_.history(), &SongHistory::songChanged, marksTimer_, qOverload<>(&QTimer::start));
     marksTimer_->start(); // the song of the load step
 
@@ -160,11 +162,24 @@ void Listening::highlight(int line) {
     emit soundingLineChanged(line);
 }
 
+void Listening::startMarks() {
+    marksJob_.start([this, lines = editor_.codeList.lines()](const JobControl &job) -> std::function<void()> {
+        music::AllStartsLimits limits;
+        limits.budget = kMarksBudget;
+        limits.job = job;
+        auto all =
+            std::make_shared<playback::SongMarks>(playback::songMarks(music::analyzeAllStarts(lines, {}, limits)));
+        return [this, all] { showMarks(*all); };
+    });
+}
+
 void Listening::updateMarks() {
+    startMarks();
+    marksJob_.finishNow();
+}
+
+void Listening::showMarks(const playback::SongMarks &all) {
     const auto &lines = editor_.codeList.lines();
-    music::AllStartsLimits limits;
-    limits.budget = kMarksBudget;
-    const playback::SongMarks all = playback::songMarks(music::analyzeAllStarts(lines, {}, limits));
     static const QIcon drop = markIcon(QColor(0xd0, 0x20, 0x20)), gap = markIcon(QColor(0xe0, 0x90, 0x00)),
                        tooLong = markIcon(QColor(0x80, 0x40, 0xc0));
     marks_.assign(lines.size(), QString());

@@ -6,6 +6,8 @@
 
 #include "editor/ui/editorview.h"
 #include "platform/audiooutput.h"
+#include "platform/ui/latestjob.h"
+#include "playback/marks.h"
 #include "playback/player.h"
 
 #include <QIcon>
@@ -63,7 +65,10 @@ public:
     // Has the player feed the device and moves the highlight (a timer runs it while playing).
     void pump();
 
-    // Marks the lines that ZZT would drop, or before which its music would stop.
+    // Marks the lines that ZZT would drop, or before which its music would stop: the
+    // analysis runs away from the window's thread, and only the newest one is shown.
+    void startMarks();
+    // The same, waited for.
     void updateMarks();
     // The mark's text of a code line; empty for a line without trouble.
     QString markOf(int line) const;
@@ -75,6 +80,7 @@ signals:
     void stopped();
 
 private:
+    void showMarks(const playback::SongMarks &all);
     void start(std::vector<std::string> lines, int firstLine, std::int64_t fromTick = 0, int clockStart = -1);
     void highlight(int line);
 
@@ -92,6 +98,7 @@ private:
     QTimer *pumpTimer_ = nullptr;
     QTimer *marksTimer_ = nullptr;
     std::vector<QString> marks_;
+    LatestJob marksJob_;
     QIcon soundingMarkBefore_; // the sounding line's own mark, put back after it
 };
 

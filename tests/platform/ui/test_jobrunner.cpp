@@ -1,6 +1,7 @@
 // The window's job runner on its own: how a job ends (done, failed, cancelled), one job at
 // a time, and a progress bar only for a job that takes a while.
 
+#include "platform/ui/latestjob.h"
 #include "platform/ui/qtjobrunner.h"
 
 #include <QApplication>
@@ -96,6 +97,35 @@ private slots:
         QVERIFY(!told);
         QTest::qWait(20); // no late call either
         QVERIFY(!told);
+    }
+
+    // Background work for the newest change only: a second start cancels the first, whose
+    // result is never taken.
+    void onlyTheNewestBackgroundResultIsTaken() {
+        std::vector<int> taken;
+        std::atomic<int> cancelled{0};
+        auto work = [&](int n, bool slow) {
+            return [&, n, slow](const JobControl &c) -> std::function<void()> {
+                while (slow && !c.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (c.cancelled()) ++cancelled;
+                return [&, n] { taken.push_back(n); };
+            };
+        };
+        LatestJob jobs;
+        jobs.start(work(1, true));
+        jobs.start(work(2, false));
+        QTRY_VERIFY(!jobs.running());
+        QCOMPARE(taken, std::vector<int>{2});
+        QCOMPARE(cancelled.load(), 1);
+        jobs.start(work(3, false));
+        jobs.finishNow();
+        QCOMPARE(taken, (std::vector<int>{2, 3}));
+        {
+            LatestJob gone;
+            gone.start(work(4, true));
+        }
+        QTest::qWait(20);
+        QCOMPARE(taken, (std::vector<int>{2, 3}));
     }
 };
 
