@@ -20,7 +20,7 @@ RecoveryKeeper::RecoveryKeeper(Editor &editor, EditorView &view, Services servic
     // A coarse timer could be late by a twentieth of that.
     timer_.setInterval(900);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &RecoveryKeeper::keepNow);
+    connect(&timer_, &QTimer::timeout, this, &RecoveryKeeper::keepSoon);
     SongHistory &history = view_.history();
     connect(&history, &SongHistory::songChanged, this, [this] {
         if (!view_.history().isClean() && !timer_.isActive()) timer_.start();
@@ -29,6 +29,8 @@ RecoveryKeeper::RecoveryKeeper(Editor &editor, EditorView &view, Services servic
         if (clean) discard();
     });
 }
+
+RecoveryKeeper::~RecoveryKeeper() { finishWrite(); }
 
 fs::path RecoveryKeeper::file() const { return services_.paths.dataFolder() / recoveryFileName(currentProcessId()); }
 
@@ -52,44 +54,78 @@ std::optional<fs::path> RecoveryKeeper::orphan() const {
     return newest;
 }
 
-void RecoveryKeeper::keepNow() {
+std::optional<Bytes> RecoveryKeeper::copyWanted() {
     if (view_.history().isClean()) {
         discard();
-        return;
+        return std::nullopt;
     }
     // A project as New leaves it holds nothing to lose.
     if (editor_.codeList.count() <= 1 && editor_.currentLine() == editor_.freshLine()) {
         discard();
-        return;
+        return std::nullopt;
     }
     // A song file cannot hold more lines, and so no copy can: told once, not dropped
     // silently. The last copy that could be kept stays.
     if (static_cast<std::size_t>(editor_.codeList.count()) > songfile::kCountLimit) {
-        if (!toldTooLong_)
+        // Told before the message shows: the timer goes on under it.
+        if (!std::exchange(toldTooLong_, true))
             services_.dialogs.message(
                 kRecoveryTitle, "The song has " + std::to_string(editor_.codeList.count()) +
                                     " code lines; a song file holds at most " + std::to_string(songfile::kCountLimit) +
                                     ", so no recovery copy of it can be kept, and Save refuses it. "
                                     "Remove lines to have it kept again.");
-        toldTooLong_ = true;
-        return;
+        return std::nullopt;
     }
     toldTooLong_ = false;
     Bytes bytes = encodeRecovery(recoveryOf(editor_));
-    if (bytes.empty() || bytes == written_) return;
+    if (bytes.empty() || bytes == written_) return std::nullopt;
+    return bytes;
+}
+
+void RecoveryKeeper::keepNow() {
+    finishWrite();
+    std::optional<Bytes> bytes = copyWanted();
+    if (!bytes) return;
     std::error_code ec;
     AppPaths::makeFolder(file().parent_path(), ec);
     // A copy that cannot be written is tried again at the next tick; the song is untouched.
-    if (writeFileTruncated(file(), asChars(bytes), files_)) written_ = std::move(bytes);
+    if (writeFileTruncated(file(), asChars(*bytes), files_)) written_ = std::move(*bytes);
+}
+
+void RecoveryKeeper::keepSoon() {
+    if (writing_) return;
+    finishWrite();
+    std::optional<Bytes> bytes = copyWanted();
+    if (!bytes) return;
+    writingBytes_ = std::move(*bytes);
+    writing_ = true;
+    // Nothing else touches the file layer or these members until finishWrite has joined.
+    writer_ = std::thread([this, path = file()] {
+        std::error_code ec;
+        AppPaths::makeFolder(path.parent_path(), ec);
+        // A copy that cannot be written is tried again at the next tick; the song is untouched.
+        writerDone_ = static_cast<bool>(writeFileTruncated(path, asChars(writingBytes_), files_));
+        writing_ = false;
+    });
+}
+
+void RecoveryKeeper::finishWrite() {
+    if (!writer_.joinable()) return;
+    writer_.join();
+    if (writerDone_) written_ = std::move(writingBytes_);
+    writingBytes_.clear();
+    writerDone_ = false;
 }
 
 void RecoveryKeeper::discard() {
     timer_.stop();
+    finishWrite();
     written_.clear();
     files_.remove(file());
 }
 
 bool RecoveryKeeper::offerAtStartup() {
+    finishWrite();
     const auto left = orphan();
     if (!left) return false;
     Dialogs &dialogs = services_.dialogs;

@@ -6,6 +6,7 @@
 #include "app/ui/application.h"
 #include "common/fileio.h"
 #include "common/bytes.h"
+#include "common/safewrite.h"
 #include "fakes.h"
 #include "files/recovery.h"
 #include "files/songfile.h"
@@ -20,9 +21,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 using namespace cbx;
 using namespace cbx::test;
@@ -111,6 +115,17 @@ class TestRecovery : public QObject {
         QTRY_VERIFY(readFile(a.recovery().file(), kMaxRecoveryBytes).ok() &&
                     *readFile(a.recovery().file(), kMaxRecoveryBytes) == encodeRecovery(recoveryOf(a.editor())));
     }
+    // A disk whose syncs hang until released (two seconds at most).
+    class HeldSync : public SystemFileLayer {
+    public:
+        std::atomic<bool> holding{false}, release{false};
+        std::error_code sync(std::FILE *file) override {
+            holding = true;
+            for (int i = 0; i < 400 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            holding = false;
+            return SystemFileLayer::sync(file);
+        }
+    };
 
 private slots:
     void init() {
@@ -122,6 +137,26 @@ private slots:
     void cleanup() {
         QCOMPARE(dialogs_.unscriptedFiles, 0);
         QCOMPARE(dialogs_.unscriptedQuestions, 0);
+    }
+
+    // The timer's copy is written away from the window's thread: while the disk holds the
+    // write, the window goes on.
+    void aSlowDiskNeverHoldsTheWindow() {
+        auto a = start();
+        a->recovery().setInterval(3600 * 1000); // this test's keeper writes the copy
+        HeldSync disk;
+        RecoveryKeeper keeper(a->editor(), a->mainWindow(),
+                              Services{sound_, shell_, dialogs_, random_, AppPaths(folder_->path().toStdString())},
+                              disk);
+        keeper.setInterval(20);
+        click(*a, "Command31");
+        QTRY_VERIFY(disk.holding);
+        bool ranMeanwhile = false;
+        QTimer::singleShot(0, [&] { ranMeanwhile = disk.holding; });
+        QTRY_VERIFY(ranMeanwhile);
+        disk.release = true;
+        waitForTheCopy(*a);
+        keeper.discard();
     }
 
     void crashThenRestoreGivesTheSameSong() {
