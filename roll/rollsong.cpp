@@ -125,20 +125,17 @@ std::int64_t RollSong::firstTick(const NoteRef &ref) const {
     return -1;
 }
 
-RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string &currentLine, int start) {
-    RollSong roll;
-    roll.start = start;
-    std::vector<std::string> program = codeLines;
-    // An empty current line is none (the previewer's songs have only their lines).
-    if (!currentLine.empty()) program.push_back(currentLine);
-    const int current = static_cast<int>(codeLines.size());
-    roll.statements.reserve(codeLines.size() + 1);
-    for (const std::string &line : program) roll.statements.push_back(readStatement(line));
-    if (currentLine.empty()) roll.statements.emplace_back();
+namespace {
 
-    music::SimOptions options;
-    options.start = start;
-    const music::SongAnalysis a = music::analyzeSong(program, options);
+// `program` is the code list, then the current line when `withCurrent` is set.
+RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const music::SongAnalysis &a) {
+    RollSong roll;
+    roll.start = a.start;
+    const int current = withCurrent ? static_cast<int>(program.size()) - 1 : static_cast<int>(program.size());
+    roll.statements.reserve(program.size() + 1);
+    for (const std::string &line : program) roll.statements.push_back(readStatement(line));
+    if (!withCurrent) roll.statements.emplace_back();
+
     roll.endTick = a.endTick;
     auto refLine = [current](int line) { return line == current ? kCurrentLine : line; };
 
@@ -204,6 +201,22 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string 
         }
     }
     return roll;
+}
+
+} // namespace
+
+RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string &currentLine, int start) {
+    music::SimOptions options;
+    options.start = start;
+    // An empty current line is none (the previewer's songs have only their lines).
+    if (currentLine.empty()) return rollOf(codeLines, false, music::analyzeSong(codeLines, options));
+    std::vector<std::string> program = codeLines;
+    program.push_back(currentLine);
+    return rollOf(program, true, music::analyzeSong(program, options));
+}
+
+RollSong buildRoll(const std::vector<std::string> &codeLines, const music::SongAnalysis &played) {
+    return rollOf(codeLines, false, played);
 }
 
 std::string noteName(int pitch) { return kNames[((pitch % 12) + 12) % 12]; }

@@ -4,7 +4,9 @@
 // played, Stop, and once the song is over a summary and Play again.
 
 #include "platform/audiooutput.h"
+#include "playback/marks.h"
 #include "playback/player.h"
+#include "roll/rollsong.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 
@@ -23,14 +25,16 @@ class QLabel;
 class QPushButton;
 class QThread;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QProgressBar;
+class QTreeView;
 
 namespace cbx::roll {
 class PianoRoll;
 }
 
 namespace cbx::preview {
+
+class PreviewLines;
 
 class PreviewWindow : public QWidget {
     Q_OBJECT
@@ -48,7 +52,7 @@ public:
     bool hasSound() const { return player_.hasSound(); }
     bool analysisDone() const { return analysisDone_; }
     int heardLine() const { return heardLine_; } // code line being heard, -1 for none
-    QTreeWidget *lineList() const { return list_; }
+    QTreeView *lineList() const { return list_; }
     roll::PianoRoll *pianoRoll() const { return roll_; }
 
     // The analysis gives up on new starts after this long, so a hostile program cannot hold it.
@@ -68,9 +72,8 @@ protected:
 private:
     void startPlaying();
     void showAnalysis();
-    void addRemark(int line, const QString &text, const QColor &colour);
     void showHeard();
-    void paintLine(int line);
+    void paintHeard();
     void collectLiveRemarks();
     void showTime(std::int64_t sample);
     void end(bool stopped);
@@ -80,6 +83,8 @@ private:
     playback::Player player_;
     music::SongAnalysis analysis_; // the start being played
     music::AllStartsAnalysis all_; // every start
+    playback::SongMarks marks_;    // made with the analysis, then the table's
+    roll::RollSong rollSong_;      // made with the analysis, then the roll's
     QThread *analysisThread_ = nullptr;
     std::atomic<bool> cancelAnalysis_{false};
     bool analysisDone_ = false;
@@ -88,12 +93,11 @@ private:
     int plays_ = 0;
     int heardLine_ = -1;
     std::size_t liveDrops_ = 0, liveGaps_ = 0;
-    std::set<int> repeatDropLines_, repeatGapLines_, dropLines_;
-    std::map<int, QStringList> remarks_;
-    std::map<int, int> rank_;
 
     QLabel *summary_ = nullptr;
-    QTreeWidget *list_ = nullptr;
+    QProgressBar *working_ = nullptr;
+    PreviewLines *table_ = nullptr;
+    QTreeView *list_ = nullptr;
     roll::PianoRoll *roll_ = nullptr;
     QLabel *result_ = nullptr;
     QLabel *time_ = nullptr;
