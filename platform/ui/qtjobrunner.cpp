@@ -119,7 +119,11 @@ void QtJobRunner::stopThread() {
 void QtJobRunner::finish() {
     if (!thread_) return;
     stopThread();
-    if (dialog_) dialog_->deleteLater();
+    // Gone before `finished` asks or tells anything; deleted once the event loop is back.
+    if (dialog_) {
+        dialog_->hide();
+        dialog_->deleteLater();
+    }
     dialog_ = nullptr;
     // A job whose work had ended before it saw the flag keeps its end.
     const JobEnd end = end_;
