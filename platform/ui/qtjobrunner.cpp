@@ -64,7 +64,13 @@ bool QtJobRunner::start(const std::string &title, Work work, Finished finished) 
         },
         &cancel_);
     thread_ = QThread::create([this, work = std::move(work), control] { end_ = runWork(work, control); });
-    connect(thread_, &QThread::finished, this, &QtJobRunner::finish, Qt::QueuedConnection);
+    // A job stopped by cancelAndWait may still have its end queued: it must not end the next one.
+    connect(
+        thread_, &QThread::finished, this,
+        [this, serial = ++serial_] {
+            if (serial == serial_) finish();
+        },
+        Qt::QueuedConnection);
     qApp->installEventFilter(this);
     since_.start();
     poll_.start();

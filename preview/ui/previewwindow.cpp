@@ -84,10 +84,19 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     // Working: the window stays usable, the song plays, the remarks come when ready.
     working_ = new QProgressBar(this);
     working_->setObjectName(QStringLiteral("working"));
-    working_->setRange(0, 0);
-    working_->setTextVisible(false);
-    working_->setMaximumWidth(120);
+    working_->setRange(0, 0); // busy, until the first start of the clock is done
+    working_->setFormat(QStringLiteral("%v of 100 starts"));
+    working_->setFixedWidth(working_->fontMetrics().horizontalAdvance(QStringLiteral("100 of 100 starts")) + 40);
     working_->setAccessibleName(QStringLiteral("Working out what ZZT does"));
+    progress_ = new QTimer(this);
+    progress_->setInterval(100);
+    connect(progress_, &QTimer::timeout, working_, [this] {
+        if (const int done = startsDone_.load(); done > 0) {
+            working_->setRange(0, music::kStartValues);
+            working_->setValue(done);
+        }
+    });
+    progress_->start();
 
     // A song can have 100,000 lines: the table asks for the rows it shows, no more.
     table_ = new PreviewLines(lines_, palette(), this);
@@ -169,6 +178,8 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
         analysis_ = music::analyzeSong(lines_, options_, music::kMaxSongTicks, &deadline, &timedOut, &cancelAnalysis_);
         music::AllStartsLimits limits;
         limits.cancel = &cancelAnalysis_;
+        limits.job = JobControl(
+            [this](double done) { startsDone_.store(static_cast<int>(done * music::kStartValues + 0.5)); }, nullptr);
         limits.budget =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (limits.budget.count() <= 0) limits.budget = std::chrono::milliseconds(1);
@@ -220,6 +231,7 @@ void PreviewWindow::playAgain() {
 
 void PreviewWindow::showAnalysis() {
     analysisDone_ = true;
+    progress_->stop();
     working_->hide();
     roll_->setSong(std::move(rollSong_));
     rollSong_ = {};

@@ -87,6 +87,7 @@ private:
     roll::RollSong rollSong_;      // made with the analysis, then the roll's
     QThread *analysisThread_ = nullptr;
     std::atomic<bool> cancelAnalysis_{false};
+    std::atomic<int> startsDone_{0}; // of the 100, by the analysis thread
     bool analysisDone_ = false;
     bool playing_ = false;
     bool ending_ = false;
@@ -105,6 +106,7 @@ private:
     QPushButton *stop_ = nullptr;
     QPushButton *again_ = nullptr;
     QTimer *timer_ = nullptr;
+    QTimer *progress_ = nullptr; // brings the working bar up to date
 };
 
 // "1:05.4"

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QHeaderView>
@@ -57,7 +58,11 @@ private slots:
         preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("preview"));
+        // Working out what ZZT does goes on beside the window, and shows.
+        auto *working = w.findChild<QProgressBar *>(QStringLiteral("working"));
+        QVERIFY(working && working->isVisible());
         QTRY_VERIFY(w.analysisDone());
+        QVERIFY(!working->isVisible());
         QTreeView *list = w.findChild<QTreeView *>(QStringLiteral("lines"));
         QVERIFY(list);
         QCOMPARE(list->model()->rowCount(), 5);
