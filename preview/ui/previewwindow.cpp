@@ -315,7 +315,11 @@ void PreviewWindow::collectLiveRemarks() {
         const music::GapEvent &g = player_.gaps()[liveGaps_];
         if (g.pass > 0) table_->addRepeatGap(g.line);
     }
-    table_->relayoutMarked();
+    // Measuring the rows again costs a long song some milliseconds: four times a second at most.
+    if (!relayoutClock_.isValid() || relayoutClock_.elapsed() >= 250) {
+        relayoutClock_.start();
+        table_->relayoutMarked();
+    }
 }
 
 void PreviewWindow::showHeard() {
@@ -335,6 +339,7 @@ void PreviewWindow::paintHeard() {
 void PreviewWindow::end(bool stopped) {
     if (!playing_) return;
     const std::int64_t heard = player_.heardSample();
+    table_->relayoutMarked();
     playing_ = false;
     ending_ = false;
     timer_->stop();

@@ -10,6 +10,7 @@
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <optional>
@@ -94,6 +95,7 @@ private:
     int plays_ = 0;
     int heardLine_ = -1;
     std::size_t liveDrops_ = 0, liveGaps_ = 0;
+    QElapsedTimer relayoutClock_; // the rows marked as the song repeats are measured again
 
     QLabel *summary_ = nullptr;
     QProgressBar *working_ = nullptr;

@@ -334,6 +334,21 @@ private slots:
         }
     }
 
+    // The analysis takes one pass; what only the repeats drop is marked as the song plays.
+    void marksWhatOnlyTheRepeatsDrop() {
+        const std::vector<std::string> song = {"@Music", "#PLAY q" + std::string(100, 'c'), "#restart"};
+        auto out = std::make_unique<FakeOutput>();
+        FakeOutput &o = *out;
+        preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
+        QTRY_VERIFY(w.analysisDone());
+        QTreeView *list = w.lineList();
+        hearUpTo(w, o, 20);
+        QCOMPARE(text(list, 1, 2), QStringLiteral("Dropped when the song repeats."));
+        QCOMPARE(cell(list, 1, 2, Qt::ForegroundRole).value<QBrush>().color(), QColor(176, 0, 0));
+        QCOMPARE(cell(list, 1, 1, Qt::ToolTipRole).toString(), QString::fromStdString(song[1]));
+        QVERIFY(text(list, 2, 2).isEmpty());
+    }
+
     void withoutASoundDeviceItStillShowsProgress() {
         preview::PreviewWindow w({"@Music", "#PLAY q c"}, QStringLiteral("preview.tmp"),
                                  std::make_unique<FakeOutput>(false));
