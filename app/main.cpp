@@ -49,8 +49,6 @@ int main(int argc, char **argv) {
     program.showAtStartup();
     // Once the event loop runs, so that the questions show over a drawn window. A song
     // restored from its recovery copy is not replaced by the file asked for.
-    QTimer::singleShot(0, &app, [&program, file = cbx::startupFile(argc, argv)] {
-        if (!program.offerRecovery() && file) program.openAtStartup(*file);
-    });
+    QTimer::singleShot(0, &app, [&program, file = cbx::startupFile(argc, argv)] { program.greet(file); });
     return app.exec();
 }

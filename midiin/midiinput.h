@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-class RtMidiIn;
-
 namespace cbx::midiin {
+
+struct MidiClient;
 
 inline constexpr const char *kPortName = "Cantobox";
 
@@ -67,16 +67,17 @@ public:
 
 private:
     MidiInput(MidiSystem system, Receive receive);
-    std::unique_ptr<RtMidiIn> makeClient() const;
+    std::unique_ptr<MidiClient> makeClient() const;
+    void letGo(std::unique_ptr<MidiClient> client, bool ownPort) const;
 
     struct Trouble;
     MidiSystem system_;
     std::shared_ptr<Receive> receive_;
     std::unique_ptr<Trouble> trouble_; // outlives every client that reports to it
-    std::unique_ptr<RtMidiIn> own_;    // the port others connect to
+    std::unique_ptr<MidiClient> own_;  // the port others connect to
     struct Link {
         std::string raw;
-        std::unique_ptr<RtMidiIn> in;
+        std::unique_ptr<MidiClient> in;
     };
     std::map<std::string, Link> links_; // our connections, by port name
 };

@@ -125,20 +125,26 @@ std::int64_t RollSong::firstTick(const NoteRef &ref) const {
     return -1;
 }
 
-RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string &currentLine, int start) {
-    RollSong roll;
-    roll.start = start;
-    std::vector<std::string> program = codeLines;
-    // An empty current line is none (the previewer's songs have only their lines).
-    if (!currentLine.empty()) program.push_back(currentLine);
-    const int current = static_cast<int>(codeLines.size());
-    roll.statements.reserve(codeLines.size() + 1);
-    for (const std::string &line : program) roll.statements.push_back(readStatement(line));
-    if (currentLine.empty()) roll.statements.emplace_back();
+namespace {
 
-    music::SimOptions options;
-    options.start = start;
-    const music::SongAnalysis a = music::analyzeSong(program, options);
+// `program` is the code list, then the current line when `withCurrent` is set.
+RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const music::SongAnalysis &a) {
+    RollSong roll;
+    roll.start = a.start;
+    const int current = withCurrent ? static_cast<int>(program.size()) - 1 : static_cast<int>(program.size());
+    // Only the lines that sound or are dropped are read: of a long song that runs into the
+    // length limit most lines never play, and a statement's sounds take room.
+    roll.statements.resize(program.size() + (withCurrent ? 0 : 1));
+    std::vector<char> read(program.size(), 0);
+    auto statementOf = [&](int line) -> const std::optional<Statement> & {
+        const auto at = static_cast<std::size_t>(line);
+        if (!read[at]) {
+            read[at] = 1;
+            roll.statements[at] = readStatement(program[at]);
+        }
+        return roll.statements[at];
+    };
+
     roll.endTick = a.endTick;
     auto refLine = [current](int line) { return line == current ? kCurrentLine : line; };
 
@@ -149,7 +155,7 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string 
     auto row = [](const Sound &s) { return s.kind == Sound::Kind::Drum ? s.drum : s.pitch(); };
     for (const music::NoteEvent &e : a.notes) {
         if (e.line < 0 || static_cast<std::size_t>(e.line) >= program.size()) continue;
-        const auto &st = roll.statements[static_cast<std::size_t>(e.line)];
+        const auto &st = statementOf(e.line);
         if (!st || st->sounds.empty()) continue;
         const std::size_t pairs = std::min<std::size_t>(st->sounds.size(), music::kMaxPlayBytes / 2);
         const std::size_t k = played[static_cast<std::size_t>(e.line)]++ % pairs;
@@ -161,7 +167,7 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string 
     }
     for (const music::DropEvent &d : a.drops) {
         if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
-        const auto &st = roll.statements[static_cast<std::size_t>(d.line)];
+        const auto &st = statementOf(d.line);
         if (!st) continue;
         firstOfLine.try_emplace(d.line, d.tick);
         std::int64_t t = d.tick;
@@ -204,6 +210,22 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string 
         }
     }
     return roll;
+}
+
+} // namespace
+
+RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string &currentLine, int start) {
+    music::SimOptions options;
+    options.start = start;
+    // An empty current line is none (the previewer's songs have only their lines).
+    if (currentLine.empty()) return rollOf(codeLines, false, music::analyzeSong(codeLines, options));
+    std::vector<std::string> program = codeLines;
+    program.push_back(currentLine);
+    return rollOf(program, true, music::analyzeSong(program, options));
+}
+
+RollSong buildRoll(const std::vector<std::string> &codeLines, const music::SongAnalysis &played) {
+    return rollOf(codeLines, false, played);
 }
 
 std::string noteName(int pitch) { return kNames[((pitch % 12) + 12) % 12]; }

@@ -99,6 +99,8 @@ struct RollSong {
 // The song of the code list and the current line (after it, where it will be committed),
 // played from game clock start `start`. An empty current line stands for none.
 RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string &currentLine, int start);
+// The code list alone, from its analysis already at hand (`played.start` is the start).
+RollSong buildRoll(const std::vector<std::string> &codeLines, const music::SongAnalysis &played);
 
 // "C# octave 3, quarter, line 1", "drum 4, sixteenth, current line".
 std::string describe(const Sound &sound, int line);

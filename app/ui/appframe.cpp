@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QVariant>
 
 namespace cbx {
@@ -91,6 +92,8 @@ void AppFrame::showSplashIfWanted() {
         intro_ = std::make_unique<IntroWindow>(toQtPath(picture), [this] {
             window_.show();
             intro_->hide();
+            // Once the window is drawn.
+            if (afterSplash_) QTimer::singleShot(0, &window_, std::exchange(afterSplash_, {}));
         });
     }
     intro_->show();
@@ -100,6 +103,13 @@ void AppFrame::showSplashIfWanted() {
 void AppFrame::showAtStartup() {
     if (intro_ && intro_->isVisible()) return;
     window_.show();
+}
+
+void AppFrame::afterSplash(std::function<void()> then) {
+    if (intro_ && intro_->isVisible())
+        afterSplash_ = std::move(then);
+    else
+        then();
 }
 
 bool AppFrame::Fquit() {

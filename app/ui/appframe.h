@@ -69,6 +69,9 @@ public:
 
     // Shows the main window unless the splash is up (it shows it on "START !").
     void showAtStartup();
+    // Runs `then` once the main window is up: now, or after "START !" when the splash is
+    // showing, so that its questions never hide behind the splash.
+    void afterSplash(std::function<void()> then);
 
     // Quit confirmation. With unsaved changes it first asks whether to save them (Save,
     // Discard, Cancel). True when the user chose OK; the quit function has then run.
@@ -111,6 +114,7 @@ private:
     MainWindowHold &hold_;
     std::unique_ptr<SetupForm> setup_;
     std::unique_ptr<IntroWindow> intro_;
+    std::function<void()> afterSplash_;
     QPointer<AboutWindow> about_;
     std::unique_ptr<EggWindow> egg_;
     std::function<void()> quit_;

@@ -50,6 +50,13 @@ public:
     void openAtStartup(const std::string &path);
     // A recovery copy left by a crash or a kill is offered back; true when it was restored.
     bool offerRecovery() { return recovery_.offerAtStartup(); }
+    // The start-up questions once the main window is up (after the splash): the recovery
+    // copy, else the file asked for.
+    void greet(std::optional<std::string> file) {
+        frame_.afterSplash([this, file = std::move(file)] {
+            if (!offerRecovery() && file) openAtStartup(*file);
+        });
+    }
     // From now on SIGTERM, SIGINT and SIGHUP end the program as a quit does, without its
     // questions: an unsaved song's recovery copy is written at once and kept, so the next
     // start offers it back.

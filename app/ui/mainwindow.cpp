@@ -761,7 +761,11 @@ void MainWindow::setPianoRoll(QWidget *panel, int height, bool shown) {
     rollHandle_ = new RollHandle(
         column, [panel] { return panel->height(); },
         [this](int h, bool done) {
-            setPianoRollHeight(h);
+            // The window grows no further than the screen's foot (a window already past it
+            // is not shrunk for that).
+            const QRect area = screenAreaAt(*this, frameGeometry().center());
+            const int room = area.isEmpty() ? h : area.bottom() - frameGeometry().bottom();
+            setPianoRollHeight(std::min(h, roll_->height() + std::max(room, 0)));
             if (done) emit pianoRollResized(roll_->height());
         });
     layout->addWidget(rollHandle_);

@@ -106,14 +106,12 @@ int main(int argc, char **argv) {
                 static_cast<long long>(deaf.longestMs()));
 
     // What taking the song costs the window's thread, as undo and redo of the import take it
-    // again (the list, the roll), and the roll alone; the marks are worked out off it.
+    // again; the marks (and the roll of so long a song) are worked out off it.
     const double undoMs = wallMs([&] { program.history().undo(); });
     const double redoMs = wallMs([&] { program.history().redo(); });
-    const double rollMs = wallMs([&] { program.pianoRoll().rebuild(); });
     const double marksMs = wallMs([&] { program.listening().updateMarks(); });
-    std::printf("on the window's thread: undo of the import %.0f ms, redo %.0f ms, of which the piano roll %.0f ms; "
-                "the marks, waited for: %.0f ms\n",
-                undoMs, redoMs, rollMs, marksMs);
+    std::printf("on the window's thread: undo of the import %.0f ms, redo %.0f ms; the marks, waited for: %.0f ms\n",
+                undoMs, redoMs, marksMs);
 
     MidiSong song;
     const double readMs = wallMs([&] {

@@ -42,6 +42,10 @@ void LatestJob::ended(unsigned long long id) {
     if (take) take();
 }
 
+void LatestJob::cancel() {
+    for (Run &run : runs_) *run.cancel = true;
+}
+
 void LatestJob::finishNow() {
     while (!runs_.empty()) ended(runs_.front().id);
 }

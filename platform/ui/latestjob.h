@@ -30,6 +30,8 @@ public:
     bool running() const { return !runs_.empty(); }
     // Waits for the newest work and takes its result now (tests, and a caller that needs it).
     void finishNow();
+    // What runs is cancelled: no result of it is taken.
+    void cancel();
 
 private:
     struct Run {

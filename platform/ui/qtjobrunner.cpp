@@ -64,7 +64,13 @@ bool QtJobRunner::start(const std::string &title, Work work, Finished finished) 
         },
         &cancel_);
     thread_ = QThread::create([this, work = std::move(work), control] { end_ = runWork(work, control); });
-    connect(thread_, &QThread::finished, this, &QtJobRunner::finish, Qt::QueuedConnection);
+    // A job stopped by cancelAndWait may still have its end queued: it must not end the next one.
+    connect(
+        thread_, &QThread::finished, this,
+        [this, serial = ++serial_] {
+            if (serial == serial_) finish();
+        },
+        Qt::QueuedConnection);
     qApp->installEventFilter(this);
     since_.start();
     poll_.start();
@@ -119,7 +125,11 @@ void QtJobRunner::stopThread() {
 void QtJobRunner::finish() {
     if (!thread_) return;
     stopThread();
-    if (dialog_) dialog_->deleteLater();
+    // Gone before `finished` asks or tells anything; deleted once the event loop is back.
+    if (dialog_) {
+        dialog_->hide();
+        dialog_->deleteLater();
+    }
     dialog_ = nullptr;
     // A job whose work had ended before it saw the flag keeps its end.
     const JobEnd end = end_;

@@ -47,6 +47,7 @@ private:
     void stopThread();
 
     QThread *thread_ = nullptr;
+    unsigned long long serial_ = 0; // of the job running or last run
     std::atomic<bool> cancel_{false};
     std::atomic<int> permille_{0};
     JobEnd end_;

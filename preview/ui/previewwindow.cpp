@@ -2,11 +2,11 @@
 
 #include "common/ui/qtcodec.h"
 #include "playback/marks.h"
+#include "preview/ui/previewlines.h"
 #include "roll/ui/pianoroll.h"
 #include "zzt/music/pitch.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -17,7 +17,8 @@
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QProgressBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,24 +31,10 @@ namespace {
 
 constexpr std::int64_t kAhead = music::kSampleRate / 4; // keep a quarter second queued
 
-const QColor kDropColour(176, 0, 0);
-const QColor kGapColour(160, 82, 0);
-const QColor kNoteColour(90, 0, 140);
-
-QString seconds(std::int64_t ticks) {
-    return QString::number(music::tickToSeconds(ticks), 'f', 2) + QStringLiteral(" s");
-}
-
-// " in 34 of 100 starts", or nothing when it happens in every start.
-QString inSomeStarts(int count, int of) {
-    if (count >= of && of == music::kStartValues) return {};
-    return QLatin1Char(' ') + QString::fromStdString(music::howOften(count, of));
-}
-
 // Draws a column's text wrapped to the column's width, and makes its row as tall as that needs.
 class WrappingDelegate : public QStyledItemDelegate {
 public:
-    explicit WrappingDelegate(QTreeWidget *view) : QStyledItemDelegate(view), view_(view) {}
+    explicit WrappingDelegate(QTreeView *view) : QStyledItemDelegate(view), view_(view) {}
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         QStyleOptionViewItem opt = option;
@@ -65,7 +52,7 @@ protected:
     }
 
 private:
-    QTreeWidget *view_;
+    QTreeView *view_;
 };
 
 } // namespace
@@ -94,29 +81,45 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
         QStringLiteral("Working out what ZZT does with the song for every start of its game clock..."), this);
     summary_->setObjectName(QStringLiteral("summary"));
     summary_->setWordWrap(true);
+    // Working: the window stays usable, the song plays, the remarks come when ready.
+    working_ = new QProgressBar(this);
+    working_->setObjectName(QStringLiteral("working"));
+    working_->setRange(0, 0); // busy, until the first start of the clock is done
+    working_->setFormat(QStringLiteral("%v of 100 starts"));
+    working_->setFixedWidth(working_->fontMetrics().horizontalAdvance(QStringLiteral("100 of 100 starts")) + 40);
+    working_->setAccessibleName(QStringLiteral("Working out what ZZT does"));
+    progress_ = new QTimer(this);
+    progress_->setInterval(100);
+    connect(progress_, &QTimer::timeout, working_, [this] {
+        if (const int done = startsDone_.load(); done > 0) {
+            working_->setRange(0, music::kStartValues);
+            working_->setValue(done);
+        }
+    });
+    progress_->start();
 
-    list_ = new QTreeWidget(this);
+    // A song can have 100,000 lines: the table asks for the rows it shows, no more.
+    table_ = new PreviewLines(lines_, palette(), this);
+    list_ = new QTreeView(this);
     list_->setObjectName(QStringLiteral("lines"));
-    list_->setColumnCount(3);
-    list_->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Code"), QStringLiteral("What ZZT does")});
+    list_->setModel(table_);
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
-    // The remarks wrap onto as many lines as they need; the code keeps to one line.
+    // The remarks wrap onto as many lines as they need; the code keeps to one line. Row by
+    // row scrolling measures only the rows in sight.
     list_->setUniformRowHeights(false);
-    list_->setItemDelegateForColumn(2, new WrappingDelegate(list_));
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list_->setItemDelegateForColumn(PreviewLines::RemarkColumn, new WrappingDelegate(list_));
     connect(list_->header(), &QHeaderView::sectionResized, list_, [this] { list_->doItemsLayout(); });
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        auto *item = new QTreeWidgetItem(list_);
-        item->setText(0, QString::number(i + 1));
-        item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
-        item->setText(1, toQt(lines_[i]));
-        item->setFont(1, fixed);
-    }
-    list_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // As wide as the last line's number (the view would measure only the first rows).
+    const int numbers =
+        table_->rowCount() > 0 ? list_->sizeHintForIndex(table_->index(table_->rowCount() - 1, 0)).width() : 0;
+    list_->header()->setSectionResizeMode(PreviewLines::LineColumn, QHeaderView::Fixed);
+    list_->header()->resizeSection(PreviewLines::LineColumn,
+                                   std::max(numbers + 8, list_->header()->sectionSizeHint(PreviewLines::LineColumn)));
     list_->header()->setStretchLastSection(true);
-    list_->setColumnWidth(1, 330);
+    list_->setColumnWidth(PreviewLines::CodeColumn, 330);
 
     result_ = new QLabel(this);
     result_->setObjectName(QStringLiteral("result"));
@@ -146,7 +149,7 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     roll_ = new roll::PianoRoll(this);
     roll_->setReadOnly(true);
     roll_->setLineNumberBase(1); // as the list numbers them
-    roll_->setSong(roll::buildRoll(lines_, {}, options_.start));
+    // Its notes come with the analysis.
     auto *split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(QStringLiteral("previewSplitter"));
     split->addWidget(list_);
@@ -154,7 +157,10 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(summary_);
+    auto *top = new QHBoxLayout;
+    top->addWidget(summary_, 1);
+    top->addWidget(working_, 0, Qt::AlignTop);
+    layout->addLayout(top);
     layout->addWidget(split, 1);
     layout->addWidget(result_);
     layout->addLayout(bottom);
@@ -172,10 +178,14 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
         analysis_ = music::analyzeSong(lines_, options_, music::kMaxSongTicks, &deadline, &timedOut, &cancelAnalysis_);
         music::AllStartsLimits limits;
         limits.cancel = &cancelAnalysis_;
+        limits.job = JobControl(
+            [this](double done) { startsDone_.store(static_cast<int>(done * music::kStartValues + 0.5)); }, nullptr);
         limits.budget =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (limits.budget.count() <= 0) limits.budget = std::chrono::milliseconds(1);
         all_ = music::analyzeAllStarts(lines_, options_, limits);
+        marks_ = playback::songMarks(all_, &analysis_);
+        rollSong_ = roll::buildRoll(lines_, analysis_);
     });
     connect(analysisThread_, &QThread::finished, this, &PreviewWindow::showAnalysis);
     analysisThread_->start();
@@ -194,9 +204,8 @@ PreviewWindow::~PreviewWindow() {
 void PreviewWindow::startPlaying() {
     ++plays_;
     liveDrops_ = liveGaps_ = 0;
-    const int before = heardLine_;
     heardLine_ = -1;
-    paintLine(before);
+    paintHeard();
 
     const bool hadSound = plays_ == 1 || player_.hasSound();
     const Status sound = player_.play(lines_, options_);
@@ -222,36 +231,12 @@ void PreviewWindow::playAgain() {
 
 void PreviewWindow::showAnalysis() {
     analysisDone_ = true;
-    const playback::SongMarks marks = playback::songMarks(all_, &analysis_);
+    progress_->stop();
+    working_->hide();
+    roll_->setSong(std::move(rollSong_));
+    rollSong_ = {};
+    const playback::SongMarks &marks = marks_;
     const int of = marks.analysed;
-    for (const playback::LineMarks &l : marks.lines) {
-        if (l.droppedIn > 0) {
-            const QString when = inSomeStarts(l.droppedIn, of);
-            if (l.neverFits)
-                addRemark(l.line,
-                          QStringLiteral("Dropped%1: more than 127 notes never fit behind other music. Split the line.")
-                              .arg(when),
-                          kDropColour);
-            else
-                addRemark(l.line,
-                          QStringLiteral("Dropped%1: no room in the queue (%2 + %3 bytes > 254). Add idles before it.")
-                              .arg(when)
-                              .arg(l.waiting)
-                              .arg(l.needed),
-                          kDropColour);
-        }
-        if (l.gapIn > 0) {
-            const QString text =
-                l.gapAlways ? QStringLiteral("Silence of %1 before it: the queue ran dry. Use fewer idles.")
-                                  .arg(seconds(l.longestGap))
-                            : QStringLiteral("Silence of up to %1 before it%2: the queue ran dry. Use fewer idles.")
-                                  .arg(seconds(l.longestGap), inSomeStarts(l.gapIn, of));
-            addRemark(l.line, text, kGapColour);
-        }
-        if (l.cut) addRemark(l.line, QStringLiteral("Only its first 127 notes play."), kNoteColour);
-        for (const std::string &why : l.stops)
-            addRemark(l.line, QStringLiteral("ZZT stops the object here: %1.").arg(toQt(why)), kDropColour);
-    }
     const int alwaysDropped = marks.alwaysDropped, sometimesDropped = marks.sometimesDropped;
     const int alwaysGap = marks.alwaysGap, sometimesGap = marks.sometimesGap;
 
@@ -290,26 +275,10 @@ void PreviewWindow::showAnalysis() {
     summary_->setToolTip(QStringLiteral("ZZT starts its game clock at a random value from 0 to 99 when play begins, "
                                         "so an object's turns, and with them what is dropped, can differ from one game "
                                         "to the next. The remarks count over all 100 starts."));
+    // The table's own copy: what it shows of each line, when the line comes into sight.
+    table_->setMarks(std::move(marks_));
+    marks_ = {};
     emit analysisReady();
-}
-
-void PreviewWindow::addRemark(int line, const QString &text, const QColor &colour) {
-    if (line < 0 || line >= list_->topLevelItemCount()) return;
-    QStringList &list = remarks_[line];
-    if (list.contains(text)) return;
-    list << text;
-    QTreeWidgetItem *item = list_->topLevelItem(line);
-    item->setText(2, list.join(QLatin1Char(' ')));
-    item->setToolTip(1, item->text(1));
-    item->setToolTip(2, list.join(QLatin1Char('\n')));
-    // The worst news sets the colour: a drop, then a gap, then a cut.
-    const int rank = colour == kDropColour ? 3 : colour == kGapColour ? 2 : 1;
-    if (rank >= rank_[line]) {
-        rank_[line] = rank;
-        item->setForeground(2, colour);
-    }
-    if (colour == kDropColour) dropLines_.insert(line);
-    paintLine(line);
 }
 
 void PreviewWindow::pump() {
@@ -340,52 +309,43 @@ void PreviewWindow::collectLiveRemarks() {
     // A song that loops can lose different statements each time round.
     for (; liveDrops_ < player_.drops().size(); ++liveDrops_) {
         const music::DropEvent &d = player_.drops()[liveDrops_];
-        if (d.pass > 0 && repeatDropLines_.insert(d.line).second)
-            addRemark(d.line, QStringLiteral("Dropped when the song repeats."), kDropColour);
+        if (d.pass > 0) table_->addRepeatDrop(d.line);
     }
     for (; liveGaps_ < player_.gaps().size(); ++liveGaps_) {
         const music::GapEvent &g = player_.gaps()[liveGaps_];
-        if (g.pass > 0 && repeatGapLines_.insert(g.line).second)
-            addRemark(g.line, QStringLiteral("Silence before it when the song repeats."), kGapColour);
+        if (g.pass > 0) table_->addRepeatGap(g.line);
+    }
+    // Measuring the rows again costs a long song some milliseconds: four times a second at most.
+    if (!relayoutClock_.isValid() || relayoutClock_.elapsed() >= 250) {
+        relayoutClock_.start();
+        table_->relayoutMarked();
     }
 }
 
 void PreviewWindow::showHeard() {
     const int line = player_.soundingLine();
     if (line == heardLine_) return;
-    const int before = heardLine_;
     heardLine_ = line;
-    paintLine(before);
-    paintLine(line);
-    if (line >= 0) list_->scrollToItem(list_->topLevelItem(line));
+    paintHeard();
 }
 
-void PreviewWindow::paintLine(int line) {
-    QTreeWidgetItem *item = line >= 0 ? list_->topLevelItem(line) : nullptr;
-    if (!item) return;
-    const bool heard = line == heardLine_;
-    const QPalette pal = palette();
-    for (int c = 0; c < 2; ++c) {
-        item->setBackground(c, heard ? pal.brush(QPalette::Highlight) : QBrush());
-        if (heard)
-            item->setForeground(c, pal.brush(QPalette::HighlightedText));
-        else if (c == 1 && dropLines_.count(line))
-            item->setForeground(c, kDropColour);
-        else
-            item->setForeground(c, QBrush());
-    }
+void PreviewWindow::paintHeard() {
+    table_->setHeard(heardLine_);
+    if (heardLine_ >= 0) list_->scrollTo(table_->index(heardLine_, PreviewLines::LineColumn));
+    // Only colours change, in rows in sight: no row is measured again.
+    list_->viewport()->update();
 }
 
 void PreviewWindow::end(bool stopped) {
     if (!playing_) return;
     const std::int64_t heard = player_.heardSample();
+    table_->relayoutMarked();
     playing_ = false;
     ending_ = false;
     timer_->stop();
     player_.stop();
-    const int before = heardLine_;
     heardLine_ = -1;
-    paintLine(before);
+    paintHeard();
     roll_->setPlayhead(std::nullopt);
 
     // What this play did, in the start it was played with.

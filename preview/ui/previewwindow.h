@@ -4,10 +4,13 @@
 // played, Stop, and once the song is over a summary and Play again.
 
 #include "platform/audiooutput.h"
+#include "playback/marks.h"
 #include "playback/player.h"
+#include "roll/rollsong.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <optional>
@@ -23,14 +26,16 @@ class QLabel;
 class QPushButton;
 class QThread;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QProgressBar;
+class QTreeView;
 
 namespace cbx::roll {
 class PianoRoll;
 }
 
 namespace cbx::preview {
+
+class PreviewLines;
 
 class PreviewWindow : public QWidget {
     Q_OBJECT
@@ -48,7 +53,7 @@ public:
     bool hasSound() const { return player_.hasSound(); }
     bool analysisDone() const { return analysisDone_; }
     int heardLine() const { return heardLine_; } // code line being heard, -1 for none
-    QTreeWidget *lineList() const { return list_; }
+    QTreeView *lineList() const { return list_; }
     roll::PianoRoll *pianoRoll() const { return roll_; }
 
     // The analysis gives up on new starts after this long, so a hostile program cannot hold it.
@@ -68,9 +73,8 @@ protected:
 private:
     void startPlaying();
     void showAnalysis();
-    void addRemark(int line, const QString &text, const QColor &colour);
     void showHeard();
-    void paintLine(int line);
+    void paintHeard();
     void collectLiveRemarks();
     void showTime(std::int64_t sample);
     void end(bool stopped);
@@ -80,20 +84,23 @@ private:
     playback::Player player_;
     music::SongAnalysis analysis_; // the start being played
     music::AllStartsAnalysis all_; // every start
+    playback::SongMarks marks_;    // made with the analysis, then the table's
+    roll::RollSong rollSong_;      // made with the analysis, then the roll's
     QThread *analysisThread_ = nullptr;
     std::atomic<bool> cancelAnalysis_{false};
+    std::atomic<int> startsDone_{0}; // of the 100, by the analysis thread
     bool analysisDone_ = false;
     bool playing_ = false;
     bool ending_ = false;
     int plays_ = 0;
     int heardLine_ = -1;
     std::size_t liveDrops_ = 0, liveGaps_ = 0;
-    std::set<int> repeatDropLines_, repeatGapLines_, dropLines_;
-    std::map<int, QStringList> remarks_;
-    std::map<int, int> rank_;
+    QElapsedTimer relayoutClock_; // the rows marked as the song repeats are measured again
 
     QLabel *summary_ = nullptr;
-    QTreeWidget *list_ = nullptr;
+    QProgressBar *working_ = nullptr;
+    PreviewLines *table_ = nullptr;
+    QTreeView *list_ = nullptr;
     roll::PianoRoll *roll_ = nullptr;
     QLabel *result_ = nullptr;
     QLabel *time_ = nullptr;
@@ -101,6 +108,7 @@ private:
     QPushButton *stop_ = nullptr;
     QPushButton *again_ = nullptr;
     QTimer *timer_ = nullptr;
+    QTimer *progress_ = nullptr; // brings the working bar up to date
 };
 
 // "1:05.4"

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cbx::roll {
@@ -36,10 +37,14 @@ void paintRoll(QPainter &p, const RollSong &song, const RollLayout &l, const Rol
     p.drawLine(QPointF(l.keysWidth, lane), QPointF(w, lane));
 
     // Where the music stops between lines, across the whole height.
-    for (const Gap &g : song.gaps) {
-        if (static_cast<double>(g.tick + g.ticks) < fromTick || static_cast<double>(g.tick) > toTick) continue;
-        const double x = l.xOfTick(static_cast<double>(g.tick));
-        p.fillRect(QRectF(x, l.rulerHeight, std::max(1.0, static_cast<double>(g.ticks) * l.zoom), h),
+    // Gaps and marks are in time order: only those in sight are looked at (a long song has
+    // tens of thousands).
+    const auto firstGap = std::partition_point(song.gaps.begin(), song.gaps.end(), [&](const Gap &g) {
+        return static_cast<double>(g.tick + g.ticks) < fromTick;
+    });
+    for (auto g = firstGap; g != song.gaps.end() && static_cast<double>(g->tick) <= toTick; ++g) {
+        const double x = l.xOfTick(static_cast<double>(g->tick));
+        p.fillRect(QRectF(x, l.rulerHeight, std::max(1.0, static_cast<double>(g->ticks) * l.zoom), h),
                    rgb(colours::kGap));
     }
 
@@ -47,8 +52,11 @@ void paintRoll(QPainter &p, const RollSong &song, const RollLayout &l, const Rol
     QFont small = p.font();
     small.setPixelSize(9);
     p.setFont(small);
-    for (const LineMark &m : song.marks) {
-        if (static_cast<double>(m.tick) < fromTick - 40 || static_cast<double>(m.tick) > toTick) continue;
+    const auto firstMark = std::partition_point(song.marks.begin(), song.marks.end(), [&](const LineMark &m) {
+        return static_cast<double>(m.tick) < fromTick - 40;
+    });
+    for (auto mark = firstMark; mark != song.marks.end() && static_cast<double>(mark->tick) <= toTick; ++mark) {
+        const LineMark &m = *mark;
         const double x = std::floor(l.xOfTick(static_cast<double>(m.tick))) + 0.5;
         p.setPen(QColor(0x90, 0x90, 0xa8));
         p.drawLine(QPointF(x, l.rulerHeight), QPointF(x, h));

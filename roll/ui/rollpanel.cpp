@@ -80,8 +80,21 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
 }
 
 void RollPanel::rebuild() {
-    view_->setSong(buildRoll(editor_.codeList.lines(), editor_.currentLine(), start_->value()));
-    followList();
+    const std::vector<std::string> &lines = editor_.codeList.lines();
+    if (lines.size() < kDrawnAwayFrom) {
+        builds_.cancel(); // an older long song's roll must not come after this one
+        view_->setSong(buildRoll(lines, editor_.currentLine(), start_->value()));
+        followList();
+        return;
+    }
+    builds_.start([this, lines, current = editor_.currentLine(),
+                   start = start_->value()](const JobControl &) -> std::function<void()> {
+        auto song = std::make_shared<RollSong>(buildRoll(lines, current, start));
+        return [this, song] {
+            view_->setSong(std::move(*song));
+            followList();
+        };
+    });
 }
 
 void RollPanel::updatePlayhead() {
@@ -106,6 +119,7 @@ void RollPanel::followList() {
 }
 
 void RollPanel::showLineOfSelection() {
+    if (builds_.running()) return; // a selection in the roll of the song before the change
     const auto focus = view_->selection().focus();
     if (!focus) return;
     selectingLine_ = true;
@@ -131,6 +145,7 @@ void RollPanel::apply(const QString &name, const std::function<EditOutcome(Edito
 }
 
 void RollPanel::shiftPitch(int semitones) {
+    builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
     const QString name = semitones > 0 ? QStringLiteral("Note up") : QStringLiteral("Note down");
@@ -138,24 +153,28 @@ void RollPanel::shiftPitch(int semitones) {
 }
 
 void RollPanel::setDuration(char letter) {
+    builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
     apply(QStringLiteral("Note duration"), [&](Editor &e) { return roll::setDuration(e, notes, letter, c); });
 }
 
 void RollPanel::toggleDot() {
+    builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
     apply(QStringLiteral("Note dot"), [&](Editor &e) { return roll::toggleDot(e, notes, c); });
 }
 
 void RollPanel::toggleTriplet() {
+    builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
     apply(QStringLiteral("Note triplet"), [&](Editor &e) { return roll::toggleTriplet(e, notes, c); });
 }
 
 void RollPanel::deleteNotes() {
+    builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const auto &order = view_->song().order;
     // Then the next note is selected, else the one before.
@@ -179,16 +198,19 @@ void RollPanel::deleteNotes() {
 }
 
 void RollPanel::copyNotes() {
+    builds_.finishNow(); // the roll of the song as it is now
     clipboard_ = copySounds(editor_, view_->selection().notes());
     status_->clear();
 }
 
 void RollPanel::cutNotes() {
+    builds_.finishNow(); // the roll of the song as it is now
     copyNotes();
     deleteNotes();
 }
 
 void RollPanel::pasteNotes() {
+    builds_.finishNow(); // the roll of the song as it is now
     if (clipboard_.empty()) return;
     const auto &sel = view_->selection().notes();
     const InsertPlace where = sel.empty() ? endOfSong(editor_) : InsertPlace{sel.back(), true};
@@ -198,6 +220,7 @@ void RollPanel::pasteNotes() {
 }
 
 bool RollPanel::takeKey(const Key &key) {
+    builds_.finishNow(); // the roll of the song as it is now
     if (!view_->hasFocus() || view_->selection().empty()) return false;
     const int pitch = key.octave * 12 + music::semitoneOf(key.note);
     const InsertPlace where{view_->selection().notes().back(), true};
@@ -208,6 +231,7 @@ bool RollPanel::takeKey(const Key &key) {
 }
 
 void RollPanel::insertAt(std::int64_t tick, int row, bool drum) {
+    builds_.finishNow(); // the roll of the song as it is now
     // At the nearest note boundary: before the note starting closest, or after the last one.
     const RollSong &song = view_->song();
     std::optional<InsertPlace> where;
@@ -238,6 +262,7 @@ void RollPanel::insertAt(std::int64_t tick, int row, bool drum) {
 namespace cbx::roll {
 
 void RollPanel::savePicture(Dialogs &dialogs) {
+    builds_.finishNow(); // the roll of the song as it is now
     FileDialogRequest request{"CommonDialogPicture", true, "Picture of the song", "", "", ""};
     const Format &png = *formatOf(FileKind::Png);
     const auto path = chooseSaveTarget(dialogs, request.filter(saveFilter(png.kind)), png.written());

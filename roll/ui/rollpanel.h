@@ -3,6 +3,7 @@
 // it is drawn for, and the line that tells why an edit was refused. It follows every change
 // to the song and turns the view's edits into undo steps.
 
+#include "platform/ui/latestjob.h"
 #include "roll/rolledit.h"
 #include "roll/ui/pianoroll.h"
 
@@ -41,8 +42,11 @@ public:
     QSpinBox &startBox() { return *start_; }
     QLabel &status() { return *status_; }
 
-    // Draws the song of the editor again.
+    // Draws the song of the editor again; a long song is worked out away from the window's
+    // thread, and every edit and picture waits for it first.
     void rebuild();
+    // Lines from which the roll is worked out away from the window's thread.
+    static constexpr std::size_t kDrawnAwayFrom = 5000;
     // Where listening is, read on a timer while the view is shown.
     void setListenSource(std::function<std::optional<ListenPosition>()> source) { listen_ = std::move(source); }
     void updatePlayhead();
@@ -84,6 +88,7 @@ private:
     std::function<std::optional<ListenPosition>()> listen_;
     std::vector<Sound> clipboard_;
     bool selectingLine_ = false;
+    LatestJob builds_;
 };
 
 } // namespace cbx::roll

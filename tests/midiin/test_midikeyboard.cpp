@@ -18,13 +18,24 @@
 #include <rtmidi/RtMidi.h>
 
 #include <cstdlib>
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace cbx;
 using namespace cbx::test;
 
 namespace {
+
+// RtMidi takes a JACK port away while its client still runs, which now and then crashes
+// libjack (the program keeps its own clients for the same reason): the test's clients that
+// need not go stay until the process ends.
+template <class T> T &keptForTheRun(std::unique_ptr<T> client) {
+    static auto *kept = new std::vector<std::shared_ptr<void>>;
+    kept->push_back(std::shared_ptr<T>(std::move(client)));
+    return *static_cast<T *>(kept->back().get());
+}
 
 // jackd with its dummy driver under a name of this test's own, ended with the test.
 class JackServer {
@@ -40,6 +51,8 @@ public:
                                QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"),
                                QStringLiteral("-p"), QStringLiteral("512")});
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        // A test that crashes leaves no server behind (JACK runs only a few at once).
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process_.start();
         if (!process_.waitForStarted(5000)) return false;
         // Up once a client can open a port on it.
@@ -47,18 +60,21 @@ public:
             QTest::qWait(50);
             bool failed = false;
             try {
-                RtMidiOut probe(RtMidi::UNIX_JACK, "cbxprobe");
-                probe.setErrorCallback(
+                auto probe = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "cbxprobe");
+                probe->setErrorCallback(
                     [](RtMidiError::Type type, const std::string &, void *data) {
                         if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
                             *static_cast<bool *>(data) = true;
                     },
                     &failed);
-                probe.openVirtualPort("probe");
+                probe->openVirtualPort("probe");
+                if (!failed) {
+                    keptForTheRun(std::move(probe)).setErrorCallback(nullptr, nullptr);
+                    return true;
+                }
             } catch (const RtMidiError &) {
                 failed = true;
             }
-            if (!failed) return true;
         }
         return false;
     }
@@ -172,8 +188,13 @@ private slots:
         byMidi->startMidi(&jack);
         QVERIFY2(byMidi->midiKeyboard().running(), qPrintable(byMidi->mainWindow().statusText()));
         QVERIFY(byMidi->mainWindow().statusText().contains(QStringLiteral("JACK")));
-        Sender sender;
-        QVERIFY(sender.connectToCantobox());
+        // One keyboard for every row: the program's port stays from one start to the next.
+        static Sender *keys = nullptr;
+        if (!keys) {
+            keys = &keptForTheRun(std::make_unique<Sender>());
+            QVERIFY(keys->connectToCantobox());
+        }
+        Sender &sender = *keys;
         // The connection counts from JACK's next cycle on: until a message that writes
         // nothing (the volume controller) comes through.
         QTRY_VERIFY_WITH_TIMEOUT((sender.send({0xB0, 7, 100}), byMidi->midiKeyboard().messagesTaken() > 0), 10000);
@@ -254,6 +275,7 @@ private slots:
         waitForTheLink();
         keyboard->sendMessage(&note);
         QTRY_VERIFY(a->editor().currentLine() != afterOne);
+        keptForTheRun(std::move(keyboard));
         // Kept for the next start.
         auto again = start();
         again->startMidi(&jack);

@@ -198,13 +198,16 @@ TEST(RipRun, BadGameNamesStopBeforeAnything) {
         SCOPED_TRACE(name);
         RipFixture f;
         f.dumperWrites(kTwoSongs);
+        // The temporary folder's parent is shared with other programs: only a file the run
+        // could have made there counts.
+        const bool outsideBefore = fs::exists(f.dir.path().parent_path() / "x");
         const auto o = f.rip(name);
         EXPECT_FALSE(o.ok());
         EXPECT_TRUE(f.shell.started.empty());
         EXPECT_FALSE(fs::exists(f.ripper("temp.zzt")));
         EXPECT_FALSE(fs::exists(f.dir.path() / "ripped"));
         EXPECT_FALSE(fs::exists(f.dir.path() / "x"));
-        EXPECT_FALSE(fs::exists(f.dir.path().parent_path() / "x"));
+        EXPECT_EQ(fs::exists(f.dir.path().parent_path() / "x"), outsideBefore);
         EXPECT_EQ(f.dumperStarts, 0);
         EXPECT_NE(o.message().find("\"ripped\""), std::string::npos);
         EXPECT_EQ(f.statuses.back(), "Ripping stopped.");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -35,13 +34,92 @@ std::int64_t AllStartsAnalysis::longest() const {
     return t;
 }
 
+namespace {
+
+// A line's trouble over the starts folded in so far.
+struct LineTally {
+    int droppedIn = 0, gapIn = 0;
+    int dropStart = kStartValues; // the lowest start that dropped it, whose drop is kept
+    DropEvent drop;
+    std::int64_t longestGap = 0;
+    int lastDropStart = -1, lastGapStart = -1; // a line counts once per start
+};
+
+// Each start's events are folded in as soon as it is done and then let go: a long song's
+// events for all 100 starts at once would take hundreds of megabytes.
+class StartTally {
+public:
+    explicit StartTally(std::size_t lines) : lines_(lines) {}
+
+    void add(int start, const SongAnalysis &a) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        outcomes_[static_cast<std::size_t>(start)] = {start, a.drops.size(), a.gaps.size(), a.endTick, a.capped};
+        done_[static_cast<std::size_t>(start)] = 1;
+        loops_ = loops_ || a.loops;
+        capped_ = capped_ || a.capped;
+        for (const DropEvent &d : a.drops) {
+            LineTally *l = at(d.line);
+            if (!l || l->lastDropStart == start) continue;
+            l->lastDropStart = start;
+            ++l->droppedIn;
+            if (start < l->dropStart) {
+                l->dropStart = start;
+                l->drop = d;
+            }
+        }
+        for (const GapEvent &g : a.gaps) {
+            LineTally *l = at(g.line);
+            if (!l) continue;
+            l->longestGap = std::max(l->longestGap, g.ticks);
+            if (l->lastGapStart == start) continue;
+            l->lastGapStart = start;
+            ++l->gapIn;
+        }
+    }
+
+    AllStartsAnalysis result() const {
+        AllStartsAnalysis all;
+        all.loops = loops_;
+        all.capped = capped_;
+        for (int s = 0; s < kStartValues; ++s)
+            if (done_[static_cast<std::size_t>(s)]) all.starts.push_back(outcomes_[static_cast<std::size_t>(s)]);
+        all.analysed = static_cast<int>(all.starts.size());
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const LineTally &l = lines_[i];
+            if (l.droppedIn == 0 && l.gapIn == 0) continue;
+            LineSpread spread;
+            spread.line = static_cast<int>(i);
+            spread.droppedIn = l.droppedIn;
+            spread.gapIn = l.gapIn;
+            spread.drop = l.drop;
+            spread.longestGap = l.longestGap;
+            all.lines.push_back(spread);
+        }
+        return all;
+    }
+
+private:
+    LineTally *at(int line) {
+        if (line < 0) return nullptr;
+        if (static_cast<std::size_t>(line) >= lines_.size()) lines_.resize(static_cast<std::size_t>(line) + 1);
+        return &lines_[static_cast<std::size_t>(line)];
+    }
+
+    std::mutex mutex_;
+    std::vector<LineTally> lines_;
+    std::vector<StartOutcome> outcomes_ = std::vector<StartOutcome>(kStartValues);
+    std::vector<char> done_ = std::vector<char>(kStartValues, 0);
+    bool loops_ = false, capped_ = false;
+};
+
+} // namespace
+
 AllStartsAnalysis analyzeAllStarts(const std::vector<std::string> &lines, SimOptions options, AllStartsLimits limits) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + limits.budget;
     const bool bounded = limits.budget.count() > 0;
 
-    std::vector<SongAnalysis> results(kStartValues);
-    std::vector<char> done(kStartValues, 0);
+    StartTally tally(lines.size());
     std::atomic<int> next{0}, finished{0};
     const std::atomic<bool> *cancel = limits.cancel ? limits.cancel : limits.job.cancelFlag();
     auto stopped = [&] { return (limits.cancel && limits.cancel->load()) || limits.job.cancelled(); };
@@ -51,10 +129,10 @@ AllStartsAnalysis analyzeAllStarts(const std::vector<std::string> &lines, SimOpt
             SimOptions o = options;
             o.start = s;
             bool timedOut = false;
-            SongAnalysis a = analyzeSong(lines, o, limits.maxTicks, bounded ? &deadline : nullptr, &timedOut, cancel);
+            const SongAnalysis a =
+                analyzeSong(lines, o, limits.maxTicks, bounded ? &deadline : nullptr, &timedOut, cancel);
             if (timedOut || stopped()) return;
-            results[static_cast<std::size_t>(s)] = std::move(a);
-            done[static_cast<std::size_t>(s)] = 1;
+            tally.add(s, a);
             limits.job.report(static_cast<double>(finished.fetch_add(1) + 1) / kStartValues);
         }
     };
@@ -68,38 +146,7 @@ AllStartsAnalysis analyzeAllStarts(const std::vector<std::string> &lines, SimOpt
         for (int i = 0; i < threads; ++i) pool.emplace_back(work);
         for (std::thread &t : pool) t.join();
     }
-
-    AllStartsAnalysis all;
-    std::map<int, LineSpread> byLine;
-    for (int s = 0; s < kStartValues; ++s) {
-        if (!done[static_cast<std::size_t>(s)]) continue;
-        const SongAnalysis &a = results[static_cast<std::size_t>(s)];
-        ++all.analysed;
-        all.starts.push_back({s, a.drops.size(), a.gaps.size(), a.endTick, a.capped});
-        all.loops = all.loops || a.loops;
-        all.capped = all.capped || a.capped;
-        // A line counts once per start, however often it went wrong in it.
-        std::map<int, bool> dropped, gapped;
-        for (const DropEvent &d : a.drops) {
-            LineSpread &l = byLine[d.line];
-            l.line = d.line;
-            if (!dropped[d.line]) {
-                dropped[d.line] = true;
-                if (l.droppedIn++ == 0) l.drop = d;
-            }
-        }
-        for (const GapEvent &g : a.gaps) {
-            LineSpread &l = byLine[g.line];
-            l.line = g.line;
-            l.longestGap = std::max(l.longestGap, g.ticks);
-            if (!gapped[g.line]) {
-                gapped[g.line] = true;
-                ++l.gapIn;
-            }
-        }
-    }
-    for (auto &[line, spread] : byLine) all.lines.push_back(spread);
-    return all;
+    return tally.result();
 }
 
 std::string howOften(int count, int of) {

@@ -28,14 +28,14 @@ SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions optio
     }
     SongAnalysis a;
     a.start = options.start;
-    a.notes = sim.notes();
-    a.drops = sim.drops();
-    a.gaps = sim.gaps();
-    a.cuts = sim.cuts();
-    a.restarts = sim.restarts();
-    a.stops = sim.stops();
-    a.loops = !a.restarts.empty();
     a.capped = !sim.finished();
+    a.notes = sim.takeNotes();
+    a.drops = sim.takeDrops();
+    a.gaps = sim.takeGaps();
+    a.cuts = sim.takeCuts();
+    a.restarts = sim.takeRestarts();
+    a.stops = sim.takeStops();
+    a.loops = !a.restarts.empty();
     // finished() turns true on the tick the last sound ended; step() has moved past it.
     a.endTick = a.capped ? sim.now() : std::max<std::int64_t>(sim.now() - 1, 0);
     return a;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cbx::music {
@@ -82,6 +83,13 @@ public:
     const std::vector<CutEvent> &cuts() const { return cuts_; }
     const std::vector<std::int64_t> &restarts() const { return restarts_; }
     const std::vector<StopEvent> &stops() const { return stops_; }
+    // The events moved out, for a caller done with the simulation (no copy of a long song's).
+    std::vector<NoteEvent> takeNotes() { return std::move(notes_); }
+    std::vector<DropEvent> takeDrops() { return std::move(drops_); }
+    std::vector<GapEvent> takeGaps() { return std::move(gaps_); }
+    std::vector<CutEvent> takeCuts() { return std::move(cuts_); }
+    std::vector<std::int64_t> takeRestarts() { return std::move(restarts_); }
+    std::vector<StopEvent> takeStops() { return std::move(stops_); }
 
 private:
     void play(std::string_view argument, int line) override;

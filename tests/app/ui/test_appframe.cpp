@@ -110,6 +110,7 @@ class AppFrameTest : public QObject {
 private slots:
     void startupWithoutSplashReadsEverythingInOrder();
     void startupWithSplashShowsMainOnlyAfterStart();
+    void startupQuestionsWaitForTheSplash();
     void splashStartsOnEnterAndSpace_data();
     void splashStartsOnEnterAndSpace();
     void firstRunStartsWithDefaultsSilently();
@@ -197,6 +198,37 @@ void AppFrameTest::startupWithSplashShowsMainOnlyAfterStart() {
     QVERIFY(other.frame()->intro()->close());
     QVERIFY(other.window->isVisible());
     QVERIFY(!other.frame()->intro()->isVisible());
+}
+
+// A question asked while the splash shows would hide behind it and hold every key: the
+// recovery question and the file asked for wait for "START !".
+void AppFrameTest::startupQuestionsWaitForTheSplash() {
+    AppFolder folder;
+    EditorState s = customState();
+    s.showSplash = kTrue;
+    folder.writeConfig(s);
+    Fixture f;
+    f.start(folder);
+    int asked = 0;
+    bool windowUp = false;
+    f.frame()->afterSplash([&] {
+        ++asked;
+        windowUp = f.window->isVisible();
+    });
+    QCoreApplication::processEvents();
+    QCOMPARE(asked, 0);
+    QTest::mouseClick(f.in<QPushButton>(f.frame()->intro(), "Command1"), Qt::LeftButton);
+    QTRY_COMPARE(asked, 1);
+    QVERIFY(windowUp);
+    QCoreApplication::processEvents();
+    QCOMPARE(asked, 1);
+
+    s.showSplash = kFalse;
+    folder.writeConfig(s);
+    Fixture plain;
+    plain.start(folder);
+    plain.frame()->afterSplash([&] { ++asked; });
+    QCOMPARE(asked, 2);
 }
 
 void AppFrameTest::splashStartsOnEnterAndSpace_data() {

@@ -154,13 +154,6 @@ private slots:
         for (const auto &[b, at] : places) QCOMPARE(b->mapTo(w, QPoint(0, 0)), at);
         QCOMPARE(roll->height(), rollHeight);
 
-        // The roll's handle still makes the roll, and the window, taller below.
-        auto *handle = w->findChild<QWidget *>(QStringLiteral("rollSplitter"));
-        const QPoint h = handle->mapToGlobal(QPoint(handle->width() / 2, 2));
-        drag(handle, h, {h + QPoint(0, 40)});
-        QCOMPARE(roll->height(), rollHeight + 40);
-        QCOMPARE(w->codeFrameExtra(), 150);
-
         // Dragged far up it stops with the window's top at the screen's top; down, it
         // shrinks back to the drawn size and no further.
         const QPoint top = edge->mapToGlobal(QPoint(20, 2));
@@ -171,7 +164,24 @@ private slots:
         QCOMPARE(w->codeFrameExtra(), 0);
         for (const auto &[b, at] : places) QCOMPARE(b->mapTo(w, QPoint(0, 0)), at);
 
+        // The roll's handle still makes the roll, and the window, taller below, as far as
+        // the screen's foot.
+        auto *handle = w->findChild<QWidget *>(QStringLiteral("rollSplitter"));
+        w->move(w->x(), screen().top());
+        const int room = screen().bottom() - w->frameGeometry().bottom();
+        QVERIFY2(room > 40, qPrintable(QString::number(room)));
+        const QPoint h = handle->mapToGlobal(QPoint(handle->width() / 2, 2));
+        drag(handle, h, {h + QPoint(0, 40)});
+        QCOMPARE(roll->height(), rollHeight + 40);
+        QCOMPARE(w->codeFrameExtra(), 0);
+        const QPoint further = handle->mapToGlobal(QPoint(handle->width() / 2, 2));
+        drag(handle, further, {further + QPoint(0, 3000)});
+        QCOMPARE(w->frameGeometry().bottom(), screen().bottom());
+        drag(handle, further, {further + QPoint(0, -3000)});
+        QCOMPARE(roll->height(), 90); // the roll's least
+
         // The height chosen is kept for the next start.
+        w->move(w->x(), 200);
         const QPoint again = edge->mapToGlobal(QPoint(20, 2));
         drag(edge, again, {again + QPoint(0, -90)});
         QCOMPARE(w->codeFrameExtra(), 90);

@@ -198,6 +198,7 @@ private slots:
         QCOMPARE(chosen, 0);
         QTRY_VERIFY(jobs.real.progressDialog()); // after half a second
         QCOMPARE(jobs.real.progressDialog()->windowTitle(), QStringLiteral("Import MIDI"));
+        shoot(*jobs.real.progressDialog(), "jobprogress");
         jobs.open();
         QTRY_VERIFY(!jobs.busy());
         QCOMPARE(chosen, 1);

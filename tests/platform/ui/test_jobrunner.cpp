@@ -88,6 +88,13 @@ private slots:
         QVERIFY(end.has_value());
         QCOMPARE(int(end->how), int(JobEnd::Cancelled));
         QVERIFY(!jobs.busy());
+        // The stopped job's end, still queued, does not end the next one.
+        end.reset();
+        QVERIFY(jobs.start("Endless", endless, [&](const JobEnd &e) { end = e; }));
+        QTest::qWait(20);
+        QVERIFY(jobs.busy());
+        QVERIFY(!end);
+        jobs.cancelAndWait();
 
         bool told = false;
         {

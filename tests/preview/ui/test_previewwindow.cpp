@@ -5,18 +5,20 @@
 #include "preview/ui/previewwindow.h"
 #include "preview/ui/singleinstance.h"
 #include "roll/ui/pianoroll.h"
+#include "zzt/music/analysis.h"
 #include "zzt/music/pitch.h"
 #include "fakes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -25,6 +27,12 @@ using namespace cbx;
 namespace {
 
 using FakeOutput = test::FakeAudioOutput;
+
+// A cell of the previewer's table as the view shows it.
+QVariant cell(const QTreeView *list, int row, int column, int role = Qt::DisplayRole) {
+    return list->model()->index(row, column).data(role);
+}
+QString text(const QTreeView *list, int row, int column) { return cell(list, row, column).toString(); }
 
 std::int64_t sampleOfTick(std::int64_t tick) { return static_cast<std::int64_t>(music::tickToSample(tick)) + 10; }
 
@@ -50,15 +58,19 @@ private slots:
         preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("preview"));
+        // Working out what ZZT does goes on beside the window, and shows.
+        auto *working = w.findChild<QProgressBar *>(QStringLiteral("working"));
+        QVERIFY(working && working->isVisible());
         QTRY_VERIFY(w.analysisDone());
-        QTreeWidget *list = w.findChild<QTreeWidget *>(QStringLiteral("lines"));
+        QVERIFY(!working->isVisible());
+        QTreeView *list = w.findChild<QTreeView *>(QStringLiteral("lines"));
         QVERIFY(list);
-        QCOMPARE(list->topLevelItemCount(), 5);
-        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("#PLAY q c"));
+        QCOMPARE(list->model()->rowCount(), 5);
+        QCOMPARE(text(list, 1, 1), QStringLiteral("#PLAY q c"));
         // 2 + 254 bytes cannot wait together; the last line comes after the queue ran dry.
-        QVERIFY(list->topLevelItem(2)->text(2).startsWith(QStringLiteral("Dropped")));
-        QVERIFY(list->topLevelItem(4)->text(2).startsWith(QStringLiteral("Silence")));
-        QVERIFY(list->topLevelItem(1)->text(2).isEmpty());
+        QVERIFY(text(list, 2, 2).startsWith(QStringLiteral("Dropped")));
+        QVERIFY(text(list, 4, 2).startsWith(QStringLiteral("Silence")));
+        QVERIFY(text(list, 1, 2).isEmpty());
         auto *summary = w.findChild<QLabel *>(QStringLiteral("summary"));
         QVERIFY(summary->text().contains(QStringLiteral("1 statement is dropped")));
         QVERIFY(summary->text().contains(QStringLiteral("1 gap")));
@@ -67,7 +79,7 @@ private slots:
         QCOMPARE(w.heardLine(), -1); // tick 0: nothing yet
         hearUpTo(w, o, 3);
         QCOMPARE(w.heardLine(), 1);
-        QCOMPARE(list->topLevelItem(1)->background(1).color(), w.palette().color(QPalette::Highlight));
+        QCOMPARE(cell(list, 1, 1, Qt::BackgroundRole).value<QBrush>().color(), w.palette().color(QPalette::Highlight));
         hearUpTo(w, o, 20); // the gap: nothing sounds
         QCOMPARE(w.heardLine(), -1);
         hearUpTo(w, o, 24 * 6 + 4);
@@ -92,7 +104,7 @@ private slots:
         auto *result = w.findChild<QLabel *>(QStringLiteral("result"));
         QVERIFY(result->isVisible());
         QCOMPARE(result->text(), QStringLiteral("The song has ended: 0:08.4 long, 1 statement is dropped, 1 gap."));
-        QVERIFY(list->topLevelItem(2)->text(2).startsWith(QStringLiteral("Dropped")));
+        QVERIFY(text(list, 2, 2).startsWith(QStringLiteral("Dropped")));
         auto *again = w.findChild<QPushButton *>(QStringLiteral("again"));
         QVERIFY(again->isVisible());
         QCOMPARE(again->text(), QStringLiteral("Play again"));
@@ -128,12 +140,12 @@ private slots:
                                                "#play e"};
         preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::make_unique<FakeOutput>());
         QTRY_VERIFY(w.analysisDone());
-        QTreeWidget *list = w.lineList();
-        const QString remark = list->topLevelItem(4)->text(2);
+        QTreeView *list = w.lineList();
+        const QString remark = text(list, 4, 2);
         QVERIFY2(remark.startsWith(
                      QStringLiteral("Dropped in 33 of 100 starts: no room in the queue (108 + 150 bytes > 254).")),
                  qPrintable(remark));
-        QCOMPARE(list->topLevelItem(4)->toolTip(2), remark);
+        QCOMPARE(cell(list, 4, 2, Qt::ToolTipRole).toString(), remark);
         const QString summary = w.findChild<QLabel *>(QStringLiteral("summary"))->text();
         QVERIFY2(summary.contains(QStringLiteral("In some games, depending on where ZZT's game clock starts, "
                                                  "1 statement is dropped and 1 gap opens.")),
@@ -144,8 +156,72 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         list->setColumnWidth(1, 200);
         w.resize(520, 400);
-        QTRY_VERIFY(list->visualItemRect(list->topLevelItem(4)).height() >=
-                    2 * list->visualItemRect(list->topLevelItem(3)).height());
+        QTRY_VERIFY(list->visualRect(list->model()->index(4, 0)).height() >=
+                    2 * list->visualRect(list->model()->index(3, 0)).height());
+    }
+
+    // A long song: the table makes its rows as they come into sight, and they must be the
+    // right ones far down, as must the line lit up while it plays.
+    void farDownTheRowsAndTheHeardLineAreTheRightOnes() {
+        std::vector<std::string> song = {"@Music", "#PLAY q c", "#far"};
+        for (int i = 0; i < 20000; ++i) song.push_back("#PLAY i " + std::to_string(i % 7 + 1));
+        song.push_back(":far");
+        const int farNote = static_cast<int>(song.size());
+        song.push_back("#PLAY q e");
+        const int dropped = static_cast<int>(song.size());
+        song.push_back("#PLAY " + std::string(127, 'd')); // 2 + 254 bytes cannot wait together
+        song.push_back("#PLAY q g");
+        const int rows = static_cast<int>(song.size());
+
+        auto out = std::make_unique<FakeOutput>();
+        FakeOutput &o = *out;
+        preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.analysisDone());
+        QTreeView *list = w.lineList();
+        QCOMPARE(list->model()->rowCount(), rows);
+        QVERIFY(text(list, dropped, 2).startsWith(QStringLiteral("Dropped")));
+        QVERIFY(text(list, dropped - 1, 2).isEmpty());
+
+        // What is in sight at the top and at the bottom of the view, after a jump far down.
+        auto shown = [list](int y) { return list->indexAt(QPoint(4, y)).row(); };
+        auto rowsShownAreTheSongs = [&] {
+            const int first = shown(2), bottom = shown(list->viewport()->height() - 2);
+            const int last = bottom >= 0 ? bottom : rows - 1; // the last row, with room under it
+            QVERIFY(first >= 0 && last >= first);
+            QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->model()->index(last, 0))));
+            for (int r = first; r <= last; ++r) {
+                QCOMPARE(text(list, r, 0), QString::number(r + 1));
+                QCOMPARE(text(list, r, 1), QString::fromStdString(song[static_cast<std::size_t>(r)]));
+            }
+        };
+        list->scrollTo(list->model()->index(15000, 0), QAbstractItemView::PositionAtTop);
+        QCOMPARE(shown(2), 15000);
+        rowsShownAreTheSongs();
+        list->scrollToBottom();
+        QVERIFY(list->viewport()->rect().contains(list->visualRect(list->model()->index(rows - 1, 0))));
+        rowsShownAreTheSongs();
+        QCOMPARE(text(list, rows - 1, 0), QString::number(rows)); // six digits, in full
+
+        // The music jumps from the top to the far end; the heard line follows, lit and in sight.
+        list->scrollToTop();
+        const QColor lit = w.palette().color(QPalette::Highlight);
+        hearUpTo(w, o, 3);
+        QCOMPARE(w.heardLine(), 1);
+        QCOMPARE(cell(list, 1, 1, Qt::BackgroundRole).value<QBrush>().color(), lit);
+        const music::SongAnalysis played = music::analyzeSong(song);
+        const auto note = std::find_if(played.notes.begin(), played.notes.end(),
+                                       [&](const music::NoteEvent &n) { return n.line == farNote; });
+        QVERIFY(note != played.notes.end());
+        hearUpTo(w, o, note->tick + 1);
+        QCOMPARE(w.heardLine(), farNote);
+        QCOMPARE(cell(list, farNote, 1, Qt::BackgroundRole).value<QBrush>().color(), lit);
+        QVERIFY(!cell(list, 1, 1, Qt::BackgroundRole).isValid());
+        const QRect at = list->visualRect(list->model()->index(farNote, 0));
+        QVERIFY(list->viewport()->rect().contains(at.center()));
+        QCOMPARE(list->indexAt(at.center()).row(), farNote);
+        QCOMPARE(list->indexAt(at.center()).data().toString(), QString::number(farNote + 1));
     }
 
     // The previewer opens beside the composer, wholly on the screen, never below its edge.
@@ -256,6 +332,21 @@ private slots:
             QVERIFY(
                 w.findChild<QLabel *>(QStringLiteral("result"))->text().startsWith(QStringLiteral("Stopped after 0:")));
         }
+    }
+
+    // The analysis takes one pass; what only the repeats drop is marked as the song plays.
+    void marksWhatOnlyTheRepeatsDrop() {
+        const std::vector<std::string> song = {"@Music", "#PLAY q" + std::string(100, 'c'), "#restart"};
+        auto out = std::make_unique<FakeOutput>();
+        FakeOutput &o = *out;
+        preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
+        QTRY_VERIFY(w.analysisDone());
+        QTreeView *list = w.lineList();
+        hearUpTo(w, o, 20);
+        QCOMPARE(text(list, 1, 2), QStringLiteral("Dropped when the song repeats."));
+        QCOMPARE(cell(list, 1, 2, Qt::ForegroundRole).value<QBrush>().color(), QColor(176, 0, 0));
+        QCOMPARE(cell(list, 1, 1, Qt::ToolTipRole).toString(), QString::fromStdString(song[1]));
+        QVERIFY(text(list, 2, 2).isEmpty());
     }
 
     void withoutASoundDeviceItStillShowsProgress() {

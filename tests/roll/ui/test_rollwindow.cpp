@@ -67,6 +67,26 @@ private slots:
         QCOMPARE(view().render(QSize(10, 10)).isNull(), false);
     }
 
+    // A long song's roll is worked out off the window's thread: it comes in later, an older
+    // one never overtakes a newer one, and an edit or a picture waits for the newest.
+    void aLongSongIsDrawnAwayFromTheWindowsThread() {
+        std::vector<std::string> longSong{"@Music"};
+        for (std::size_t i = 1; i < roll::RollPanel::kDrawnAwayFrom; i += 2)
+            longSong.insert(longSong.end(), {"#PLAY C", "/i"});
+        song(longSong);
+        QTRY_COMPARE(view().song().bars.size(), roll::RollPanel::kDrawnAwayFrom / 2);
+        song(longSong); // nothing changes: no step
+        longSong.push_back("#PLAY D");
+        song(longSong);                      // worked out away...
+        song({"@Music", "#PLAY CDE", "/i"}); // ...and overtaken by a short song, drawn at once
+        QCOMPARE(view().song().bars.size(), std::size_t(3));
+        QTest::qWait(100);
+        QCOMPARE(view().song().bars.size(), std::size_t(3));
+        song(longSong);
+        app->pianoRoll().copyNotes(); // an edit: the roll is the song's first
+        QCOMPARE(view().song().bars.size(), roll::RollPanel::kDrawnAwayFrom / 2 + 1);
+    }
+
     // Tab reaches the view; every step is read back from its accessible description.
     void drivenByKeyboardAlone() {
         song({"@Music", "#PLAY CxxxDxxx", "/i", "#PLAY IE"});

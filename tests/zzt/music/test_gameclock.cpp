@@ -159,4 +159,13 @@ TEST(AllStarts, ATimeBudgetOrACancelStopsItShort) {
         EXPECT_EQ(a.starts[i].drops, b.starts[i].drops);
         EXPECT_EQ(a.starts[i].endTick, b.starts[i].endTick);
     }
+    // Starts finish in any order on many threads; a line's drop is still the lowest start's.
+    ASSERT_EQ(a.lines.size(), b.lines.size());
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        EXPECT_EQ(a.lines[i].line, b.lines[i].line);
+        EXPECT_EQ(a.lines[i].droppedIn, b.lines[i].droppedIn);
+        EXPECT_EQ(a.lines[i].gapIn, b.lines[i].gapIn);
+        EXPECT_EQ(a.lines[i].drop.tick, b.lines[i].drop.tick);
+        EXPECT_EQ(a.lines[i].longestGap, b.lines[i].longestGap);
+    }
 }
