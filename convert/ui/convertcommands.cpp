@@ -21,6 +21,8 @@
 #include <QInputDialog>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace cbx {
 
@@ -315,12 +317,30 @@ void ConvertCommands::exportTo(const char *dialog, const char *title, FileKind k
             settings.endlessSeconds = *chosen;
         }
     }
-    // The row's writer, the one --convert writes the same format with.
-    const ConvertResult written = format.write(song, *path, settings);
-    if (!written)
-        services_.dialogs.message(title, "\"" + *path + "\": " + written.message() + ". Nothing was written.");
-    else if (!written->notes.empty())
-        services_.dialogs.message(title, "\"" + *path + "\": " + joined(written->notes) + " written.");
+    // The row's writer, the one --convert writes the same format with. The sound or the MIDI
+    // file of a long song takes seconds: it is written away from the window's thread.
+    auto written = std::make_shared<std::optional<ConvertResult>>();
+    const std::string target = *path;
+    const bool started = jobs_.start(
+        title,
+        [written, song, target, settings, write = format.write](const JobControl &) {
+            written->emplace(write(song, target, settings));
+        },
+        [this, title, target, written](const JobEnd &end) {
+            Dialogs &dialogs = services_.dialogs;
+            if (end.how == JobEnd::Failed) {
+                dialogs.message(title, "\"" + target + "\": " + end.failure + ". Nothing was written.");
+                return;
+            }
+            // Cancel cannot stop a write under way: what it did is told all the same.
+            if (!*written) return;
+            const ConvertResult &result = **written;
+            if (!result)
+                dialogs.message(title, "\"" + target + "\": " + result.message() + ". Nothing was written.");
+            else if (!result->notes.empty())
+                dialogs.message(title, "\"" + target + "\": " + joined(result->notes) + " written.");
+        });
+    if (!started) services_.dialogs.message(title, "Other work is still under way: try again when it has ended.");
 }
 
 void ConvertCommands::fitTiming() {

@@ -208,6 +208,39 @@ private slots:
         app_.reset();
     }
 
+    // A long song's MIDI file or sound takes seconds to write: the window runs meanwhile, and
+    // what was written is told when it is done.
+    void anExportLeavesTheWindowRunning() {
+        GatedJobs jobs;
+        app_ = std::make_unique<Application>(
+            Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
+        window().show();
+        list().assign({"@Music", "#PLAY c", "/i"});
+        const std::size_t told = dialogs_.messages.size();
+        dialogs_.files.push_back(file("later.mid"));
+        trigger("mnuexportmidi");
+        QVERIFY(jobs.busy());
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        QTRY_VERIFY(ticks >= 5);
+        QVERIFY(!QFile::exists(QString::fromStdString(file("later.mid"))));
+        jobs.open();
+        QTRY_VERIFY(!jobs.busy());
+        const Result<MidiSong> read = readMidiFile(file("later.mid"));
+        QVERIFY2(read.ok(), read.message().c_str());
+        QCOMPARE(read->notes.size(), std::size_t{1});
+        // A write that fails is told as before.
+        dialogs_.files.push_back(file("nowhere/later.wav"));
+        trigger("mnuexportwav");
+        jobs.open();
+        QTRY_VERIFY(!jobs.busy());
+        QVERIFY(dialogs_.messages.size() > told);
+        QVERIFY(dialogs_.messages.back().text.find("Nothing was written") != std::string::npos);
+        app_.reset();
+    }
+
     // Cancel in the progress bar, or a quit, stops the job and leaves the song as it was.
     void cancelOrQuitDuringAnImportChangesNothing() {
         for (bool quit : {false, true}) {
