@@ -6,6 +6,7 @@
 // Each song is shown in a process of its own, so that each peak is its own. Given a
 // preview file, it shows that one.
 
+#include "bench/deafness.h"
 #include "fakes.h"
 #include "files/previewfile.h"
 #include "preview/ui/previewwindow.h"
@@ -71,28 +72,6 @@ protected:
     }
 };
 
-// A timer that should fire every millisecond: the widest gap between its firings is the
-// longest time the window was deaf.
-class Deafness {
-public:
-    Deafness() {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.elapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        timer_.start();
-    }
-    qint64 longestMs() const { return longest_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0, longest_ = 0;
-};
-
 void waitFor(QApplication &app, const std::function<bool()> &done) {
     while (!done()) app.processEvents(QEventLoop::AllEvents, 5);
 }
@@ -127,7 +106,8 @@ int showOne(int argc, char **argv, std::size_t lines, bool dropping, const char 
     const qint64 shown = t.elapsed();
 
     // The song plays meanwhile, as it would from the sound device.
-    Deafness deaf;
+    bench::Deafness deaf;
+    deaf.start();
     QElapsedTimer playing;
     playing.start();
     QTimer ear;
