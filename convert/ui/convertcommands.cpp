@@ -30,6 +30,8 @@ namespace {
 const char *const kImportZztTitle = "Import from ZZT";
 const char *const kImportMidiTitle = "Import MIDI";
 const char *const kImportZzmTitle = "Import ZZM";
+// A command started while a job runs (only possible from code: a file handed over).
+const char *const kBusyText = "Other work is still under way: try again when it has ended.";
 
 std::string joined(const std::vector<std::string> &lines) {
     std::string text;
@@ -148,7 +150,7 @@ void ConvertCommands::run(const char *title, std::function<T(const JobControl &)
         if (end.how == JobEnd::Failed)
             services_.dialogs.message(title, "The work stopped: " + end.failure + ". Nothing was changed.");
     });
-    if (!started) services_.dialogs.message(title, "Other work is still under way: try again when it has ended.");
+    if (!started) services_.dialogs.message(title, kBusyText);
 }
 
 void ConvertCommands::takeImport(const QString &step, const ImportedSong &imported) {
@@ -340,7 +342,7 @@ void ConvertCommands::exportTo(const char *dialog, const char *title, FileKind k
             else if (!result->notes.empty())
                 dialogs.message(title, "\"" + target + "\": " + joined(result->notes) + " written.");
         });
-    if (!started) services_.dialogs.message(title, "Other work is still under way: try again when it has ended.");
+    if (!started) services_.dialogs.message(title, kBusyText);
 }
 
 void ConvertCommands::fitTiming() {
