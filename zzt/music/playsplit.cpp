@@ -1,12 +1,10 @@
 #include "zzt/music/playsplit.h"
 
-#include "common/ascii.h"
+#include "zzt/music/playparser.h"
 
 namespace cbx::music {
 
 namespace {
-bool isDurationLetter(char u) { return u == 'T' || u == 'S' || u == 'I' || u == 'Q' || u == 'H' || u == 'W'; }
-bool isSound(char u) { return (u >= 'A' && u <= 'G') || u == 'X' || (u >= '0' && u <= '9' && u != '3'); }
 
 // A place where a statement may be cut: before a sound or a duration letter.
 struct Cut {
@@ -20,34 +18,26 @@ struct Cut {
 // without a list of all its cuts.
 class Cuts {
 public:
-    explicit Cuts(std::string_view arg) : arg_(arg) {}
+    explicit Cuts(std::string_view arg) : arg_(arg), reader_(arg) {}
 
     bool next(Cut &cut) {
-        while (i_ < arg_.size()) {
-            const char c = arg_[i_];
-            const char u = asciiUpper(c);
-            const bool isCut = isSound(u) || isDurationLetter(u);
-            if (isCut) cut = {i_, sounds_, octave_, isDurationLetter(u)};
-            ++i_;
-            if (isDurationLetter(u))
-                duration_.assign(1, c);
-            else if (u == '.' || u == '3')
-                duration_ += c;
-            else if (u == '+')
-                octave_ = octave_ < 6 ? octave_ + 1 : 6;
-            else if (u == '-')
-                octave_ = octave_ > 1 ? octave_ - 1 : 1;
-            else if (isSound(u)) {
+        using K = PlaySymbol::Kind;
+        PlaySymbol s;
+        while (reader_.next(s)) {
+            const std::string_view written = arg_.substr(s.begin, s.end - s.begin);
+            if (s.kind == K::Mark) duration_ += written;
+            if (s.kind != K::Duration && !s.isSound()) continue;
+            cut = {s.begin, sounds_, reader_.octave(), s.kind == K::Duration};
+            // Before a duration letter the old duration does not matter; a sound leaves it
+            // as it was.
+            if (s.kind == K::Duration) {
+                duration_.assign(written);
+                cutDuration_ = {};
+            } else {
                 ++sounds_;
-                // A sharp or flat straight after the letter belongs to it.
-                if (u >= 'A' && u <= 'G' && i_ < arg_.size() && (arg_[i_] == '#' || arg_[i_] == '!')) ++i_;
+                cutDuration_ = duration_;
             }
-            // Before a duration letter the old duration does not matter; a sound leaves it as
-            // it was.
-            if (isCut) {
-                cutDuration_ = cut.beforeDuration ? std::string_view{} : std::string_view(duration_);
-                return true;
-            }
+            return true;
         }
         return false;
     }
@@ -64,8 +54,7 @@ public:
 
 private:
     std::string_view arg_;
-    std::size_t i_ = 0;
-    int octave_ = 3;
+    PlayReader reader_;
     std::string duration_; // the last duration letter and the dots and triplets after it
     std::string_view cutDuration_;
     std::size_t sounds_ = 0;
