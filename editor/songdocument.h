@@ -38,8 +38,8 @@ struct SongChange {
         Loop = 1u << 5,
         Selection = 1u << 6,
         FileName = 1u << 7,
-        Saved = 1u << 8,  // unsaved() turned
-        Entry = 1u << 9,  // the composer's values an undo step puts back (duration, idles)
+        Saved = 1u << 8, // unsaved() turned
+        Entry = 1u << 9, // the composer's values an undo step puts back (duration, idles)
     };
     // One change to the code lines, in the order made. Reset: the whole list was replaced
     // (read it again); it carries no text.

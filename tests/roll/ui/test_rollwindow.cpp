@@ -3,6 +3,7 @@
 #include "app/ui/application.h"
 #include "editor/ui/songhistory.h"
 #include "fakes.h"
+#include "tempdir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,8 @@ class TestRollWindow : public QObject {
     test::FakeShell shell;
     test::FakeDialogs dialogs;
     test::FixedRandom random;
+    // The window's settings (the roll's zoom among them) go into a folder of this test's own.
+    std::unique_ptr<test::TempDir> folder;
     std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
@@ -42,7 +45,8 @@ private slots:
     void init() {
         sound = {};
         dialogs = {};
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths("/app")});
+        folder = std::make_unique<test::TempDir>();
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(folder->path().string())});
         w = &app->mainWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
