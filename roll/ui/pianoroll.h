@@ -20,6 +20,11 @@ public:
     // A new song: the selection keeps the notes still in it.
     void setSong(RollSong song);
     const RollSong &song() const { return song_; }
+    // The song changed only past what the engine read: its roll stays, with room for
+    // `codeLines` code lines and the current line.
+    void keepSongFor(std::size_t codeLines) { song_.statements.resize(codeLines + 1); }
+    // The song shown, moved out to be made into the next one (setSong follows).
+    RollSong takeSong() { return std::exchange(song_, RollSong{}); }
     const RollLayout &layout() const { return layout_; }
     RollSelection &selection() { return selection_; }
     // After the selection was set from outside.

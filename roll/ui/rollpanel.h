@@ -78,6 +78,7 @@ signals:
 private:
     void apply(const QString &name, const std::function<EditOutcome(const Editor &)> &edit);
     void songChanged(const SongChange &change);
+    bool unheard(const SongChange &change) const;
     void showLineOfSelection();
     void followList();
 
@@ -92,6 +93,9 @@ private:
     std::vector<Sound> clipboard_;
     bool selectingLine_ = false;
     int observer_ = 0;
+    // The song's analysis behind the roll, kept to be run again from a changed line on.
+    music::ResumableAnalysis analysis_;
+    bool analysed_ = false;
     LatestJob builds_;
 };
 
