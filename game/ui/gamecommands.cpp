@@ -71,7 +71,7 @@ void GameCommands::putIntoWorld() {
         return;
     }
     const std::string program = objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
-    editor_.codeList.clearSelection();
+    editor_.select(-1);
     // The spot was chosen on the world as read above: a world changed since is refused.
     const Result<PutDone> done = putSongIntoFile(*path, program, *look, *spot, &*bytes);
     if (!done) {
@@ -96,7 +96,7 @@ void GameCommands::playInZzt() {
 
     auto templ = readFile(services_.paths.file(boardexport::kTemplateName), zzt::kMaxBoardFileBytes);
     const std::string program = objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
-    editor_.codeList.clearSelection();
+    editor_.select(-1);
     Bytes world;
     int startBoard = 0;
     if (lastPut_) {
