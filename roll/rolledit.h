@@ -3,6 +3,7 @@
 // fresh octave signs, and keeps every line within the room a line may have by splitting
 // it into #PLAY lines. What cannot stay exact is refused and nothing changes.
 
+#include "convert/midiimport.h"
 #include "roll/rollsong.h"
 
 #include <optional>
@@ -40,6 +41,20 @@ EditOutcome toggleTriplet(Editor &editor, const std::vector<NoteRef> &notes, Edi
 EditOutcome deleteNotes(Editor &editor, const std::vector<NoteRef> &notes, std::optional<NoteRef> follow,
                         EditContext context = {});
 EditOutcome insertSounds(Editor &editor, InsertPlace where, const std::vector<Sound> &sounds, EditContext context = {});
+
+// Chords as ZZT musicians write them. In each line, notes chosen one after another (each
+// with its tempo rests; a note not chosen or a drum ends the run) are one chord lasting
+// their whole time, the last note's tempo rests kept after it.
+// "Make arpeggio": its pitches one tick each (T), in turn, lowest first (or as `order`
+// says), for all that time.
+EditOutcome makeArpeggio(Editor &editor, const std::vector<NoteRef> &notes, ArpeggioOrder order = ArpeggioOrder::Up,
+                         EditContext context = {});
+// "Alternate": its highest and lowest pitches in turn, tick by tick, the highest first.
+EditOutcome alternateNotes(Editor &editor, const std::vector<NoteRef> &notes, EditContext context = {});
+// "Hold as one note", the way back: each arpeggio among the chosen notes (a cycle of
+// pitches over and over, or one pitch repeated) becomes the first of its cycle, held for
+// its whole time.
+EditOutcome holdAsOneNote(Editor &editor, const std::vector<NoteRef> &notes, EditContext context = {});
 
 // The notes with their tempo rests, in order, as copy keeps them.
 std::vector<Sound> copySounds(const Editor &editor, const std::vector<NoteRef> &notes);

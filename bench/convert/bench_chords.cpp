@@ -126,7 +126,8 @@ std::vector<test::TrackPlan> composed(int kind, unsigned seed) {
             for (int i = 0; i < 8; ++i)
                 notes.push_back({at + i * Q / 2, at + 4 * Q, triad[static_cast<std::size_t>(i % 3)] - 12 * (i % 2)});
             for (int i = 0; i < 16; ++i)
-                notes.push_back({at + i * Q / 4, at + (i + 1) * Q / 4, triad[rng() % 3] + 12 + static_cast<int>(rng() % 3)});
+                notes.push_back(
+                    {at + i * Q / 4, at + (i + 1) * Q / 4, triad[rng() % 3] + 12 + static_cast<int>(rng() % 3)});
             break;
         default: // a band: chords on the beat, a bass, a tune, drums
             for (int beat = 0; beat < 4; ++beat) {
