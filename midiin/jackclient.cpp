@@ -84,7 +84,8 @@ JackClient *JackClient::open() {
 void JackClient::leave() {
     answerTo(nullptr);
     if (alive())
-        for (const std::string &output : made_) jack_disconnect(jack_->client, output.c_str(), jack_port_name(jack_->port));
+        for (const std::string &output : made_)
+            jack_disconnect(jack_->client, output.c_str(), jack_port_name(jack_->port));
     made_.clear();
     const std::lock_guard hold(keep().lock);
     inUse_ = false;
