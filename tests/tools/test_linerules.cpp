@@ -2,6 +2,7 @@
 
 #include "tools/codelinerules.h"
 #include "tools/linegenerator.h"
+#include "zzt/music/analysis.h"
 #include "zzt/music/playparser.h"
 #include "fakes.h"
 
@@ -194,4 +195,40 @@ TEST(LineGenerator, ThirtySevenCharacterRule) {
     EXPECT_EQ(generateLine(std::string(30, 'c') + "o", rng), "#PLAY " + std::string(30, 'c') + "xxxa");
     // Durations keep their letter and gain a d, also at the very end.
     EXPECT_EQ(generateLine(std::string(30, 'c') + "t", rng), "#PLAY " + std::string(30, 'c') + "td");
+}
+
+// What the manual code editor puts into the code list: never a cut line.
+TEST(CodeLineRules, LongLinesAreSplitOrRefused) {
+    const std::string wide = "#PLAY Q--C#I+++++D#Q-----C#I+++++D#Q-----C#I+++++D#"; // 51 characters
+    struct Case {
+        const char *name;
+        std::vector<std::string> song;
+        std::size_t pieces; // 0: refused
+    };
+    const Case cases[] = {
+        {"fits", {"@Music", std::string(48, 'a')}, 1},
+        {"a long #PLAY line", {"@Music", "#play " + std::string(60, 'c')}, 2},
+        {"a long #PLAY line with octaves and durations", {"@Music", wide}, 2},
+        {"a long comment", {"@Music", "'" + std::string(60, 'n')}, 0},
+        // The queue holds 244 bytes: whole, the line is dropped; split, its first part would sound.
+        {"a split ZZT would play differently", {"@Music", "#PLAY T" + std::string(122, 'C'), wide}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = codeLinesFor(c.song, c.song.size() - 1);
+        if (c.pieces == 0) {
+            ASSERT_FALSE(lines);
+            EXPECT_NE(lines.message().find(std::to_string(c.song.back().size()) + " characters"), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(lines) << lines.message();
+        EXPECT_EQ(lines->size(), c.pieces);
+        std::vector<std::string> whole = {"@Music"}, split = {"@Music"};
+        whole.push_back(c.song.back());
+        split.insert(split.end(), lines->begin(), lines->end());
+        const auto a = music::analyzeSong(whole).notes, b = music::analyzeSong(split).notes;
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].note, b[i].note);
+        for (const std::string &l : *lines) EXPECT_LE(l.size(), 48u);
+    }
 }
