@@ -324,13 +324,6 @@ void MainWindow::buildMenus() {
     QMenu *tools = menu("mnutool", "&Tools");
     menu_.ripper = add(tools, "mnurip", "Zzt music ripper");
     menu_.codeEditor = add(tools, "mnudedit", "Manual code editor", QKeySequence(Qt::CTRL | Qt::Key_E));
-    menu_.krbs = add(tools, "mnukrbs", "Search the KRBS");
-    // This copy ships no address for the archive: the entry opens the credits, which say so.
-    menu_.krbs->setToolTip(
-        QStringLiteral("The KRBS is the maker's archive of ZZT music; this copy knows no address for it, "
-                       "so the credits open, saying where your own archive grows (the music ripper)"));
-    menu_.krbs->setStatusTip(
-        QStringLiteral("Opens the credits: this copy knows no address for the KRBS, the maker's ZZT music archive"));
     tools->setToolTipsVisible(true);
     menu_.generator = add(tools, "mnugenerate", "Music line generator");
     menu_.fitTiming = add(tools, "mnufit", "Fit timing");
