@@ -1,6 +1,7 @@
 #include "roll/ui/pianoroll.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -221,6 +222,12 @@ void PianoRoll::mouseReleaseEvent(QMouseEvent *event) {
         viewport()->update();
         if (rows != 0) emit shiftPitch(rows);
     } else if (was == Gesture::Band) {
+        // A click, not a drag, on empty space puts a note there.
+        if (!bandAdds_ && (pointer_ - pressAt_).manhattanLength() < QApplication::startDragDistance()) {
+            viewport()->update();
+            addNoteAt(pressAt_);
+            return;
+        }
         const QRectF r = QRectF(pressAt_, pointer_).normalized();
         std::vector<NoteRef> refs;
         for (std::size_t i : layout_.barsIn(song_, {r.x(), r.y(), r.width(), r.height()}))
@@ -237,11 +244,13 @@ void PianoRoll::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void PianoRoll::mouseDoubleClickEvent(QMouseEvent *event) {
-    if (readOnly_ || event->button() != Qt::LeftButton) return;
-    const QPointF at = event->position();
-    if (at.x() < layout_.keysWidth || at.y() < layout_.rulerHeight) return;
+    // The first click of it has put the note in: the second adds no other.
+    event->accept();
+}
+
+void PianoRoll::addNoteAt(QPointF at) {
+    if (readOnly_ || at.x() < layout_.keysWidth || at.y() < layout_.rulerHeight) return;
     if (layout_.barAt(song_, at.x(), at.y())) return;
-    gesture_ = Gesture::None;
     const auto tick = static_cast<std::int64_t>(std::max(0.0, layout_.tickAt(at.x())));
     if (const auto pitch = layout_.pitchAt(at.y()))
         emit insertAt(tick, *pitch, false);
@@ -330,28 +339,22 @@ void PianoRoll::keyPressEvent(QKeyEvent *e) {
     const bool shift = mods == Qt::ShiftModifier;
     switch (key) {
     case Qt::Key_Home:
-        if (!readOnly_) {
-            selection_.first(song_);
-            selectionUpdated();
-        }
-        break;
     case Qt::Key_End:
-        if (!readOnly_) {
-            selection_.last(song_);
-            selectionUpdated();
-        }
-        break;
     case Qt::Key_Left:
-        if (!readOnly_) {
-            selection_.previous(song_);
-            selectionUpdated();
-        }
-        break;
     case Qt::Key_Right:
-        if (!readOnly_) {
+        if (readOnly_) break;
+        // With Shift the selection grows from the note it started at, as text does.
+        if (key == Qt::Key_Home)
+            shift ? selection_.extendToFirst(song_) : selection_.first(song_);
+        else if (key == Qt::Key_End)
+            shift ? selection_.extendToLast(song_) : selection_.last(song_);
+        else if (shift)
+            selection_.extend(song_, key == Qt::Key_Right ? 1 : -1);
+        else if (key == Qt::Key_Right)
             selection_.next(song_);
-            selectionUpdated();
-        }
+        else
+            selection_.previous(song_);
+        selectionUpdated();
         break;
     case Qt::Key_Up:
         if (some) emit shiftPitch(shift ? 12 : 1);

@@ -55,7 +55,7 @@ signals:
     void copyNotes();
     void cutNotes();
     void pasteNotes();
-    // A double click on empty space: a note (or a drum) there.
+    // A click on empty space: a note (or a drum) there.
     void insertAt(std::int64_t tick, int row, bool drum);
 
 protected:
@@ -76,6 +76,7 @@ private:
     void updateScrollBars();
     void showSomeNotes();
     void selectionMoved();
+    void addNoteAt(QPointF at);
     void describe();
 
     RollSong song_;

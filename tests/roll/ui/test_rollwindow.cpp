@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
 #include <QTest>
@@ -103,6 +104,14 @@ private slots:
         };
         const Step steps[] = {
             {Qt::Key_Home, {}, "C octave 3, 32nd, line 1", "#PLAY CxxxDxxx", "#PLAY IE"},
+            // Shift widens the selection from where it began, and narrows it again.
+            {Qt::Key_Right, Qt::ShiftModifier, "D octave 3, 32nd, line 1 (2 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_End, Qt::ShiftModifier, "E octave 3, eighth, line 3 (3 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_Left, Qt::ShiftModifier, "D octave 3, 32nd, line 1 (2 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_Left, Qt::ShiftModifier, "C octave 3, 32nd, line 1", "#PLAY CxxxDxxx", "#PLAY IE"},
             {Qt::Key_Up, {}, "C# octave 3, 32nd, line 1", "#PLAY C#xxxDxxx", "#PLAY IE"},
             {Qt::Key_Right, {}, "D octave 3, 32nd, line 1", "#PLAY C#xxxDxxx", "#PLAY IE"},
             // The next note is selected after Delete.
@@ -147,6 +156,37 @@ private slots:
         view().selectionUpdated();
         QTest::keyClick(&view(), Qt::Key_Z);
         QVERIFY(QString::fromStdString(app->editor().currentLine()).endsWith("Cxxx"));
+    }
+
+    // A click on empty space puts a note of that pitch there; a double click puts one only.
+    void aClickOnEmptySpaceAddsANote() {
+        song({"@Music", "#PLAY CDE", "/i"});
+        const auto &l = view().layout();
+        const int g3 = 3 * 12 + 7;
+        view().ensureVisible(0, g3);
+        const QPoint at(static_cast<int>(l.xOfTick(static_cast<double>(view().song().endTick) + 2)),
+                        static_cast<int>(l.yOfRow(g3) + l.rowHeight / 2.0));
+        const int steps = app->history().stack().count();
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(app->history().stack().count(), steps + 1);
+        QCOMPARE(app->history().stack().undoText(), QString("Insert note"));
+        auto rows = [&] {
+            QList<int> r;
+            for (const roll::Bar &b : view().song().bars) r << b.row;
+            return r;
+        };
+        QCOMPARE(rows(), QList<int>({36, 38, 40, g3}));
+        QCOMPARE(description(), QString("G octave 3, 32nd, line 1"));
+        // The events of a double click as the system gives them.
+        app->history().undo();
+        QWidget *space = view().viewport();
+        QTest::mousePress(space, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(space, Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, space->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(space, &twice);
+        QTest::mouseRelease(space, Qt::LeftButton, {}, at);
+        QCOMPARE(rows(), QList<int>({36, 38, 40, g3}));
     }
 
     void showAndHideKeepTheHeight() {
