@@ -16,7 +16,8 @@ namespace cbx::roll {
 
 namespace {
 constexpr double kZoomStep = 1.25;
-}
+constexpr int kLeastRowHeight = 3, kMostRowHeight = 14; // pixels, when the song is fitted
+} // namespace
 
 PianoRoll::PianoRoll(QWidget *parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("pianoRoll"));
@@ -28,14 +29,34 @@ PianoRoll::PianoRoll(QWidget *parent) : QAbstractScrollArea(parent) {
     describe();
 }
 
+namespace {
+// The first bar of `now` that `before` did not have where it is: what a change brought.
+std::optional<std::size_t> firstChange(const RollSong &before, const RollSong &now) {
+    const std::size_t common = std::min(before.bars.size(), now.bars.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const Bar &a = before.bars[i], &b = now.bars[i];
+        if (a.tick != b.tick || a.ticks != b.ticks || a.row != b.row || a.drum != b.drum || a.ghost != b.ghost)
+            return i;
+    }
+    if (now.bars.size() > common) return common;
+    return std::nullopt;
+}
+} // namespace
+
 void PianoRoll::setSong(RollSong song) {
+    const std::optional<std::size_t> changed = firstChange(song_, song);
+    // Rows added on top push the music down: what was in sight stays.
+    const int keptY = verticalScrollBar()->value() + (song.highRow - layout_.highRow) * layout_.rowHeight;
     song_ = std::move(song);
-    const int oldHigh = layout_.highRow;
     layout_.fit(song_);
-    // Rows added on top push the music down: keep what was in sight.
-    layout_.scrollY += (layout_.highRow - oldHigh) * layout_.rowHeight;
     selection_.keepTo(song_);
     updateScrollBars();
+    verticalScrollBar()->setValue(keptY);
+    // The view follows the work: a note typed, a song imported or loaded comes into sight.
+    if (changed) {
+        const Bar &b = song_.bars[*changed];
+        ensureVisible(static_cast<double>(b.tick), b.row, b.drum);
+    }
     showSomeNotes();
     describe();
     viewport()->update();
@@ -104,6 +125,26 @@ void PianoRoll::fitSong() {
     const double room = std::max(40, viewport()->width() - layout_.keysWidth - 8);
     setZoom(room / static_cast<double>(std::max<std::int64_t>(song_.endTick, 1)));
     horizontalScrollBar()->setValue(0);
+    // And its pitches: the rows from its lowest note to its highest, a row spare each side.
+    int low = INT32_MAX, high = INT32_MIN;
+    for (const Bar &b : song_.bars)
+        if (!b.drum) {
+            low = std::min(low, b.row);
+            high = std::max(high, b.row);
+        }
+    if (low > high) return;
+    const int rows = high - low + 3;
+    const int height = std::max(1, viewport()->height() - layout_.rulerHeight);
+    const int rowHeight = std::clamp(height / rows, kLeastRowHeight, kMostRowHeight);
+    if (rowHeight != layout_.rowHeight) {
+        layout_.rowHeight = rowHeight;
+        updateScrollBars();
+    }
+    const double top = (layout_.highRow - (high + 1)) * layout_.rowHeight;
+    const double spare = std::max(0.0, height - rows * static_cast<double>(layout_.rowHeight)) / 2;
+    verticalScrollBar()->setValue(static_cast<int>(top - spare));
+    layout_.scrollY = verticalScrollBar()->value();
+    viewport()->update();
 }
 
 void PianoRoll::ensureVisible(double tick, std::optional<int> row, bool drum) {

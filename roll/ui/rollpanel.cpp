@@ -39,9 +39,10 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     start_->setToolTip(QStringLiteral("ZZT starts its game clock at a random value from 0 to 99: the roll shows the "
                                       "song for this one"));
     startLabel->setBuddy(start_);
-    auto *fit = new QPushButton(QStringLiteral("Fit the song"), this);
+    auto *fit = new QPushButton(QStringLiteral("Show the whole song"), this);
     fit->setObjectName(QStringLiteral("rollFit"));
-    fit->setToolTip(QStringLiteral("Zoom to show the whole song (Ctrl+0); Ctrl+wheel, Ctrl+= and Ctrl+- zoom"));
+    fit->setToolTip(QStringLiteral("Zoom so that all of the song, from its first note to its last and from its "
+                                   "lowest to its highest, is in sight (Ctrl+0); Ctrl+wheel, Ctrl+= and Ctrl+- zoom"));
     fit->setFocusPolicy(Qt::NoFocus);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("rollStatus"));

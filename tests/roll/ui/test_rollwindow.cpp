@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -66,6 +67,30 @@ private slots:
         // The selected code line's notes are drawn highlighted.
         app->editor().codeList.select(1);
         QCOMPARE(view().render(QSize(10, 10)).isNull(), false);
+    }
+
+    // The view follows the work: a song put in whole (a load, an import) and a note typed
+    // come into sight, up and down as well as across; "Show the whole song" fits both ways.
+    void theViewFollowsTheSong() {
+        auto inSight = [&](const roll::Bar &b) {
+            const roll::Box box = view().layout().barBox(b);
+            const QRect area = view().viewport()->rect();
+            return box.y >= view().layout().rulerHeight && box.y + box.h <= area.height() &&
+                   box.x >= view().layout().keysWidth && box.x < area.width();
+        };
+        for (const char *high : {"#PLAY +++CDEFGAB", "#PLAY ---C+C+C+C+C+B"}) {
+            song({"@Music", high, "/i"});
+            QVERIFY2(inSight(view().song().bars.front()), high);
+        }
+        song({"@Music", "#PLAY +++C"});
+        w->activateWindow();
+        for (int i = 0; i < 40; ++i) QTest::keyClick(w, Qt::Key_Z);
+        QVERIFY(inSight(view().song().bars.back()));
+
+        QPushButton *fit = app->pianoRoll().findChild<QPushButton *>(QStringLiteral("rollFit"));
+        QCOMPARE(fit->text(), QString("Show the whole song"));
+        fit->click();
+        for (const roll::Bar &b : view().song().bars) QVERIFY(inSight(b));
     }
 
     // A long song's roll is worked out off the window's thread: it comes in later, an older
