@@ -8,6 +8,7 @@
 #include "editor/pckeys.h"
 #include "editor/ui/pianokeys.h"
 #include "editor/ui/songhistory.h"
+#include "roll/rollhelp.h"
 #include "platform/dialogs.h"
 #include "platform/dialogs.h"
 
@@ -350,6 +351,8 @@ void MainWindow::buildMenus() {
     bindCommand(*menu_.keyboardHelp, *this, [this] {
         std::string text;
         for (const std::string &line : keyboardBindings()) text += line + "\n";
+        text += "\nIn the piano roll (Edit > Show piano roll), once Tab has brought the focus there:\n";
+        for (const std::string &line : roll::rollKeyBindings()) text += line + "\n";
         text += "\nQuick entry (Edit menu, on at first): each note is written as soon as its key is\n"
                 "pressed, while its sound plays on. Off, each note is written when its sound has\n"
                 "ended, and keys pressed meanwhile wait their turn, in order.\n";

@@ -6,6 +6,7 @@
 #include "editor/ui/songhistory.h"
 #include "platform/dialogs.h"
 #include "platform/savetarget.h"
+#include "roll/rollhelp.h"
 #include "roll/ui/rollpicture.h"
 #include "zzt/music/pitch.h"
 
@@ -55,6 +56,23 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     layout->addLayout(row);
     view_ = new PianoRoll(this);
     layout->addWidget(view_, 1);
+    // What the colours mean, under the view.
+    auto *legend = new QLabel(this);
+    legend->setObjectName(QStringLiteral("rollLegend"));
+    legend->setTextFormat(Qt::RichText);
+    QString text, told;
+    for (const LegendEntry &e : rollLegend()) {
+        text += QStringLiteral("<span style=\"background-color:#%1\">&nbsp;&nbsp;&nbsp;</span>&nbsp;%2&nbsp;&nbsp; ")
+                    .arg(e.colour & 0xffffffu, 6, 16, QLatin1Char('0'))
+                    .arg(QLatin1String(e.name));
+        told += (told.isEmpty() ? QString() : QStringLiteral("; ")) + QLatin1String(e.name) + QStringLiteral(": ") +
+                QLatin1String(e.meaning);
+    }
+    legend->setText(text);
+    legend->setToolTip(told);
+    legend->setAccessibleName(QStringLiteral("Piano roll colours"));
+    legend->setAccessibleDescription(told);
+    layout->addWidget(legend);
 
     connect(start_, &QSpinBox::valueChanged, this, [this] { rebuild(); });
     connect(fit, &QPushButton::clicked, view_, &PianoRoll::fitSong);

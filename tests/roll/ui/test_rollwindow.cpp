@@ -1,6 +1,7 @@
 // The piano roll in the main window: it follows the song, and is driven by keyboard alone.
 #include "app/ui/application.h"
 #include "editor/ui/songhistory.h"
+#include "roll/rollhelp.h"
 #include "fakes.h"
 
 #include <QAction>
@@ -212,6 +213,21 @@ private slots:
         QApplication::sendEvent(space, &twice);
         QTest::mouseRelease(space, Qt::LeftButton, {}, at);
         QCOMPARE(rows(), QList<int>({36, 38, 40, g3}));
+    }
+
+    // Help > Keyboard lists the roll's keys, and a legend under the roll names its colours.
+    void itsKeysAndColoursAreTold() {
+        w->findChild<QAction *>(QStringLiteral("mnukeyboard"))->trigger();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        for (const std::string &line : roll::rollKeyBindings())
+            QVERIFY2(dialogs.messages[0].text.find(line + "\n") != std::string::npos, line.c_str());
+        auto *legend = app->pianoRoll().findChild<QLabel *>(QStringLiteral("rollLegend"));
+        QVERIFY(legend && legend->isVisible());
+        for (const roll::LegendEntry &e : roll::rollLegend()) {
+            QVERIFY(legend->text().contains(QLatin1String(e.name)));
+            QVERIFY(
+                legend->text().contains(QString::number(e.colour & 0xffffffu, 16).rightJustified(6, QLatin1Char('0'))));
+        }
     }
 
     void showAndHideKeepTheHeight() {
