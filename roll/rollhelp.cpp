@@ -30,7 +30,8 @@ const std::vector<LegendEntry> &rollLegend() {
         {colours::kDrum, "drum", "a drum, in the lane of the ten drums at the foot of the view"},
         {colours::kSelected, "selected", "the notes the keys and the edits work on"},
         {colours::kHighlighted, "line in the list", "the notes of the code line selected in the code list"},
-        {colours::kGhost, "dropped", "hatched: a #PLAY line ZZT drops (its queue is full), where it would have sounded"},
+        {colours::kGhost, "dropped",
+         "hatched: a #PLAY line ZZT drops (its queue is full), where it would have sounded"},
         {colours::kGap, "silence", "where ZZT's music stops because its queue ran dry"},
         {colours::kPlayhead, "playing", "the line of what is heard while F5 or F6 plays"},
     };

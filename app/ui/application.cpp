@@ -13,8 +13,8 @@ namespace {
 FileControls fileControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
     const MainWindow::Buttons &b = w.buttons();
-    return {*m.saveAs,   *b.saveSong, *m.save,      *m.load,      *b.load,
-            *m.saveText, *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview};
+    return {*m.saveAs,   *b.saveSong,  *m.save,      *m.load,    *b.load,   *m.saveText,
+            *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview, *m.preview};
 }
 
 ToolControls toolControls(const MainWindow &w) {

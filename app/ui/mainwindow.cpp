@@ -2,6 +2,7 @@
 
 #include "app/ui/clickablelabel.h"
 #include "app/ui/icons.h"
+#include "app/ui/radioaccessible.h"
 #include "app/ui/windowframe.h"
 #include "common/ui/qtcodec.h"
 #include "editor/ui/keyboard.h"
@@ -178,6 +179,8 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     adjustSize();
     setFixedSize(sizeHint());
     placeOnScreen();
+    // Composing starts in the code list, though Tab reaches the buttons before it.
+    codetext_->setFocus();
 }
 
 void MainWindow::buildWindowFrame() {
@@ -334,6 +337,8 @@ void MainWindow::buildMenus() {
     menu_.stop = add(tools, "mnustop", "Stop", QKeySequence(Qt::Key_F8));
     menu_.stop->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_Escape)});
     menu_.playZzt = add(tools, "mnuplayzzt", "Play in ZZT", QKeySequence(Qt::CTRL | Qt::Key_F5));
+    menu_.preview = add(tools, "mnupreview", "Preview song", QKeySequence(Qt::Key_F7));
+    menu_.preview->setToolTip(QStringLiteral("The song in the previewer, as ZZT's object would play it (F7)"));
 
     QMenu *help = menu("mnuhelp", "&Help");
     menu_.help = add(help, "mnuhow", "How does it work?", QKeySequence(Qt::Key_F1));
@@ -370,8 +375,8 @@ QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const
     b->setIcon(toolIcon(name));
     b->setIconSize(QSize(32, 32));
     b->setGeometry(px(left), px(120), px(655), px(650));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setEnabled(false); // enabled by the command that carries it out
+    b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus where it was
+    b->setEnabled(false);            // enabled by the command that carries it out
     return b;
 }
 
@@ -435,13 +440,18 @@ void MainWindow::buildLowerPart(QWidget *area) {
                                   {"Command52", "Eighth", 'I'}, {"Command53", "Quarter", 'Q'},
                                   {"Command54", "Half", 'H'},   {"Command55", "Whole", 'W'}};
     int y = 218, digit = 1;
+    // One choice of six: a screen reader meets them as radio buttons of one group.
+    auto *choice = new QButtonGroup(this);
+    choice->setExclusive(true);
     for (const Duration &d : durations) {
-        auto *b = new QPushButton(QLatin1String(d.caption), area);
+        auto *b = new ChoiceButton(QLatin1String(d.caption), area);
         b->setObjectName(QLatin1String(d.name));
         b->setGeometry(8, y, 84, 33);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setToolTip(QLatin1String(d.caption) + QStringLiteral(" (Alt+%1)").arg(digit++));
+        b->setAccessibleDescription(QStringLiteral("Note duration, one of six"));
         b->setCheckable(true); // shows the duration in force; refresh() keeps it so
+        choice->addButton(b);
         durations_.push_back(b);
         const char letter = d.letter;
         const QString name = QStringLiteral("Add ") + QLatin1String(d.caption);
@@ -515,7 +525,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     rest->setObjectName(QStringLiteral("Command49"));
     rest->setToolTip(QStringLiteral("add a rest in the current line (Space)"));
     rest->setGeometry(484, 246, 98, 33);
-    rest->setFocusPolicy(Qt::NoFocus);
+    rest->setFocusPolicy(Qt::TabFocus);
     connect(rest, &QPushButton::clicked, this,
             [this] { compose(QStringLiteral("Add rest"), [this] { editor_.rest(); }); });
 
@@ -523,7 +533,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     del->setObjectName(QStringLiteral("delnext"));
     del->setToolTip(QStringLiteral("deletes the current edited line (Backspace)"));
     del->setGeometry(484, 285, 98, 33);
-    del->setFocusPolicy(Qt::NoFocus);
+    del->setFocusPolicy(Qt::TabFocus);
     connect(del, &QPushButton::clicked, this,
             [this] { compose(QStringLiteral("Delete current line"), [this] { editor_.discard(); }); });
 
@@ -773,6 +783,7 @@ void MainWindow::setPianoRoll(QWidget *panel, int height, bool shown) {
     setPianoRollHeight(height);
     bindCommand(*menu_.showRoll, *this, [this] { showPianoRoll(menu_.showRoll->isChecked()); });
     showPianoRoll(shown);
+    codetext_->setFocus(); // the move above took it away
 }
 
 void MainWindow::setPianoRollHeight(int height) {

@@ -44,7 +44,7 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     fit->setObjectName(QStringLiteral("rollFit"));
     fit->setToolTip(QStringLiteral("Zoom so that all of the song, from its first note to its last and from its "
                                    "lowest to its highest, is in sight (Ctrl+0); Ctrl+wheel, Ctrl+= and Ctrl+- zoom"));
-    fit->setFocusPolicy(Qt::NoFocus);
+    fit->setFocusPolicy(Qt::TabFocus);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("rollStatus"));
     status_->setAccessibleName(QStringLiteral("Piano roll status"));
