@@ -62,29 +62,28 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, M
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     connect(remove, &QPushButton::clicked, this, [this] { setBoxText(QString()); });
     connect(add, &QPushButton::clicked, this, [this] {
-        std::vector<std::string> song = editor_.codeList.lines();
+        std::vector<std::string> song = editor_.document().lines();
         song.push_back(fromQt(Texttomod_->text()));
         const auto pieces = linesOrSay(song, song.size() - 1);
         if (!pieces) return;
-        view_.history().record(QStringLiteral("Add code line"), [&] {
-            for (const std::string &p : *pieces) editor_.codeList.append(p);
+        editor_.document().edit("Add code line", [&](SongWriter &w) {
+            for (const std::string &p : *pieces) w.append(p);
         });
         view_.refresh();
     });
     // Enter in the line adds it, as "Add to the code" does.
     connect(Texttomod_, &QLineEdit::returnPressed, add, &QPushButton::click);
     connect(modify, &QPushButton::clicked, this, [this] {
-        CodeList &list = editor_.codeList;
-        const int at = list.selected();
+        const int at = editor_.document().selected();
         if (at < 0) return;
-        std::vector<std::string> song = list.lines();
+        std::vector<std::string> song = editor_.document().lines();
         song[static_cast<std::size_t>(at)] = fromQt(Texttomod_->text());
         const auto pieces = linesOrSay(song, static_cast<std::size_t>(at));
         if (!pieces) return;
-        view_.history().record(QStringLiteral("Modify code line"), [&] {
-            list.replace(at, pieces->front());
-            for (std::size_t k = 1; k < pieces->size(); ++k) list.insert(at + static_cast<int>(k), (*pieces)[k]);
-            list.select(at);
+        editor_.document().edit("Modify code line", [&](SongWriter &w) {
+            w.replace(at, pieces->front());
+            for (std::size_t k = 1; k < pieces->size(); ++k) w.insert(at + static_cast<int>(k), (*pieces)[k]);
+            w.select(at);
         });
         view_.refresh();
     });
@@ -113,8 +112,8 @@ std::optional<std::vector<std::string>> ModifyWindow::linesOrSay(const std::vect
 }
 
 void ModifyWindow::takeSelectedLine() {
-    const CodeList &list = editor_.codeList;
-    if (list.selected() >= 0) setBoxText(toQt(list.line(list.selected())));
+    const SongDocument &doc = editor_.document();
+    if (doc.selected() >= 0) setBoxText(toQt(doc.line(doc.selected())));
 }
 
 void ModifyWindow::tool(int index) {
