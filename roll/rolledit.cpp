@@ -451,6 +451,174 @@ EditOutcome insertSounds(const Editor &editor, InsertPlace where, const std::vec
         });
 }
 
+namespace {
+int ticksOf(const Duration &d) {
+    const int t = d.ticks();
+    return t == 0 ? 256 : t;
+}
+
+// Runs the chords of the chosen notes: `change` gets each run (notes with their rests) and
+// gives what stands in its place, or nothing to leave it. With no run changed the edit is
+// refused with `nothing`.
+EditOutcome reshapeRuns(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context,
+                        const char *nothing,
+                        const std::function<std::optional<std::vector<Item>>(const std::vector<Item> &)> &change) {
+    return rewrite(editor, linesOf(notes), context, [&](std::map<int, Touched> &touched) -> std::optional<std::string> {
+        bool any = false;
+        for (auto &[line, t] : touched) {
+            std::vector<Item> result, run;
+            auto flush = [&] {
+                if (run.empty()) return;
+                std::optional<std::vector<Item>> changed = change(run);
+                any = any || changed.has_value();
+                const std::vector<Item> &put = changed ? *changed : run;
+                result.insert(result.end(), put.begin(), put.end());
+                run.clear();
+            };
+            for (std::size_t i = 0; i < t.items.size(); ++i) {
+                if (t.items[i].sound.kind == Sound::Kind::Note && chosen(notes, line, t.items[i].from)) {
+                    const std::size_t rests = restsAfter(t.items, i);
+                    for (std::size_t k = 0; k <= rests; ++k) run.push_back(t.items[i + k]);
+                    i += rests;
+                    continue;
+                }
+                flush();
+                result.push_back(t.items[i]);
+            }
+            flush();
+            t.items = std::move(result);
+        }
+        if (!any) return std::string(nothing);
+        return std::nullopt;
+    });
+}
+
+// A run's chord: the first sound of each pitch, lowest first; its time but for the last
+// note's tempo rests, and those rests.
+struct Chord {
+    std::vector<Sound> pitches;
+    int ticks = 0;
+    std::vector<Item> after;
+};
+Chord chordOf(const std::vector<Item> &run) {
+    Chord c;
+    std::size_t tail = run.size();
+    while (tail > 0 && run[tail - 1].sound.kind == Sound::Kind::Rest) --tail;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (i >= tail) {
+            c.after.push_back(run[i]);
+            continue;
+        }
+        c.ticks += ticksOf(run[i].sound.duration);
+        const Sound &s = run[i].sound;
+        if (s.kind == Sound::Kind::Note &&
+            std::none_of(c.pitches.begin(), c.pitches.end(), [&](const Sound &p) { return p.pitch() == s.pitch(); }))
+            c.pitches.push_back(s);
+    }
+    std::sort(c.pitches.begin(), c.pitches.end(), [](const Sound &a, const Sound &b) { return a.pitch() < b.pitch(); });
+    return c;
+}
+
+// The chord's time as one-tick notes going through `cycle`, its rests after.
+std::vector<Item> oneTickNotes(const Chord &c, const std::vector<Sound> &cycle) {
+    std::vector<Item> out;
+    for (int k = 0; k < c.ticks; ++k) {
+        Sound s = cycle[static_cast<std::size_t>(k) % cycle.size()];
+        s.duration = Duration{'T', {}};
+        out.push_back({s, -1, true});
+    }
+    out.insert(out.end(), c.after.begin(), c.after.end());
+    return out;
+}
+} // namespace
+
+EditOutcome makeArpeggio(const Editor &editor, const std::vector<NoteRef> &notes, ArpeggioOrder order,
+                         EditContext context) {
+    return reshapeRuns(editor, notes, context, "Make arpeggio needs notes of two pitches or more, one after another.",
+                       [order](const std::vector<Item> &run) -> std::optional<std::vector<Item>> {
+                           const Chord c = chordOf(run);
+                           if (c.pitches.size() < 2) return std::nullopt;
+                           std::vector<Sound> cycle = c.pitches;
+                           if (order == ArpeggioOrder::Down) std::reverse(cycle.begin(), cycle.end());
+                           if (order == ArpeggioOrder::UpDown)
+                               cycle.insert(cycle.end(), c.pitches.rbegin() + 1, c.pitches.rend() - 1);
+                           return oneTickNotes(c, cycle);
+                       });
+}
+
+EditOutcome alternateNotes(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context) {
+    return reshapeRuns(editor, notes, context, "Alternate needs notes of two pitches or more, one after another.",
+                       [](const std::vector<Item> &run) -> std::optional<std::vector<Item>> {
+                           const Chord c = chordOf(run);
+                           if (c.pitches.size() < 2) return std::nullopt;
+                           return oneTickNotes(c, {c.pitches.back(), c.pitches.front()});
+                       });
+}
+
+EditOutcome holdAsOneNote(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context) {
+    return reshapeRuns(
+        editor, notes, context, "The chosen notes hold no arpeggio or repeated note to hold as one note.",
+        [](const std::vector<Item> &run) -> std::optional<std::vector<Item>> {
+            // The run's notes, each with the rests after it.
+            struct Unit {
+                std::size_t at, count;
+                int pitch, ticks;
+            };
+            std::vector<Unit> units;
+            for (std::size_t i = 0; i < run.size(); ++i) {
+                const std::size_t rests = restsAfter(run, i);
+                int ticks = 0;
+                for (std::size_t k = 0; k <= rests; ++k) ticks += ticksOf(run[i + k].sound.duration);
+                units.push_back({i, rests + 1, run[i].sound.pitch(), ticks});
+                i += rests;
+            }
+            constexpr std::size_t kLongestCycle = 12;
+            std::vector<Item> out;
+            bool held = false;
+            for (std::size_t u = 0; u < units.size();) {
+                // The cycle from here that goes on the longest: pitches all different, then
+                // the same again, over and over.
+                std::size_t bestLength = 1;
+                for (std::size_t period = 1; period <= kLongestCycle && u + period <= units.size(); ++period) {
+                    bool different = true;
+                    for (std::size_t a = 0; a < period && different; ++a)
+                        for (std::size_t b = a + 1; b < period; ++b)
+                            if (units[u + a].pitch == units[u + b].pitch) different = false;
+                    if (!different) break;
+                    std::size_t length = period;
+                    while (u + length < units.size() && units[u + length].pitch == units[u + length % period].pitch)
+                        ++length;
+                    if (length > period && length > bestLength) bestLength = length;
+                }
+                if (bestLength == 1) {
+                    const Unit &one = units[u];
+                    out.insert(out.end(), run.begin() + static_cast<std::ptrdiff_t>(one.at),
+                               run.begin() + static_cast<std::ptrdiff_t>(one.at + one.count));
+                    ++u;
+                    continue;
+                }
+                held = true;
+                // The first note held for the whole time, the last one's rests after it.
+                const Unit &last = units[u + bestLength - 1];
+                int ticks = 0;
+                for (std::size_t k = u; k < u + bestLength; ++k) ticks += units[k].ticks;
+                std::vector<Item> rests(run.begin() + static_cast<std::ptrdiff_t>(last.at + 1),
+                                        run.begin() + static_cast<std::ptrdiff_t>(last.at + last.count));
+                for (const Item &r : rests) ticks -= ticksOf(r.sound.duration);
+                Sound first = run[units[u].at].sound;
+                for (const auto &[text, length] : durationsFor(ticks)) {
+                    (void)length;
+                    first.duration = Duration{text[0], text.substr(1)};
+                    out.push_back({first, -1, true});
+                }
+                out.insert(out.end(), rests.begin(), rests.end());
+                u += bestLength;
+            }
+            if (!held) return std::nullopt;
+            return out;
+        });
+}
+
 std::vector<Sound> copySounds(const Editor &editor, const std::vector<NoteRef> &notes) {
     std::vector<Sound> out;
     std::vector<NoteRef> sorted = notes;

@@ -12,6 +12,8 @@ const std::vector<std::string> &rollKeyBindings() {
         "Alt+.                     dotted on / off",
         "Alt+T                     triplet on / off",
         "Delete                    delete the selected notes and their rests",
+        "Alt+A / Alt+L / Alt+H     Make arpeggio / Alternate / Hold as one note (also the",
+        "                          right-click menu), on the selected notes or code line",
         "Ctrl+A                    select every note",
         "Ctrl+C / Ctrl+X / Ctrl+V  copy / cut / paste after the selection (or at the end)",
         "a piano key               insert its note after the selected one",

@@ -90,6 +90,9 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     connect(view_, &PianoRoll::cutNotes, this, &RollPanel::cutNotes);
     connect(view_, &PianoRoll::pasteNotes, this, &RollPanel::pasteNotes);
     connect(view_, &PianoRoll::insertAt, this, &RollPanel::insertAt);
+    connect(view_, &PianoRoll::makeArpeggio, this, &RollPanel::makeArpeggio);
+    connect(view_, &PianoRoll::alternateNotes, this, &RollPanel::alternateNotes);
+    connect(view_, &PianoRoll::holdAsOneNote, this, &RollPanel::holdAsOneNote);
 
     playheadTimer_ = new QTimer(this);
     playheadTimer_->setInterval(kPlayheadMs);
@@ -246,6 +249,46 @@ void RollPanel::pasteNotes() {
     const auto sounds = clipboard_;
     const EditContext c{start_->value()};
     apply(QStringLiteral("Paste notes"), [&](const Editor &e) { return insertSounds(e, where, sounds, c); });
+}
+
+std::vector<NoteRef> RollPanel::notesOrLine() const {
+    if (!view_->selection().empty()) return view_->selection().notes();
+    std::vector<NoteRef> notes;
+    const int line = editor_.document().selected();
+    if (line >= 0)
+        for (const NoteRef &r : view_->song().order)
+            if (r.line == line) notes.push_back(r);
+    return notes;
+}
+
+void RollPanel::chordEdit(const QString &name,
+                          const std::function<EditOutcome(const Editor &, const std::vector<NoteRef> &)> &edit) {
+    builds_.finishNow(); // the roll of the song as it is now
+    const auto notes = notesOrLine();
+    if (notes.empty()) {
+        status_->setText(QStringLiteral("Select notes, or a code line, first."));
+        return;
+    }
+    apply(name, [&](const Editor &e) { return edit(e, notes); });
+}
+
+void RollPanel::makeArpeggio() {
+    const EditContext c{start_->value()};
+    chordEdit(QStringLiteral("Make arpeggio"), [&](const Editor &e, const std::vector<NoteRef> &n) {
+        return roll::makeArpeggio(e, n, ArpeggioOrder::Up, c);
+    });
+}
+
+void RollPanel::alternateNotes() {
+    const EditContext c{start_->value()};
+    chordEdit(QStringLiteral("Alternate"),
+              [&](const Editor &e, const std::vector<NoteRef> &n) { return roll::alternateNotes(e, n, c); });
+}
+
+void RollPanel::holdAsOneNote() {
+    const EditContext c{start_->value()};
+    chordEdit(QStringLiteral("Hold as one note"),
+              [&](const Editor &e, const std::vector<NoteRef> &n) { return roll::holdAsOneNote(e, n, c); });
 }
 
 bool RollPanel::takeKey(const Key &key) {

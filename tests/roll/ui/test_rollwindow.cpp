@@ -235,6 +235,39 @@ private slots:
         }
     }
 
+    // Alt+A, Alt+L and Alt+H on the selected notes, or on the selected code line; each one
+    // undo step; with nothing chosen the status line says what to do.
+    void chordKeys() {
+        song({"@Music", "#PLAY QCEG", "/i"});
+        w->activateWindow();
+        view().setFocus();
+        QTest::keyClick(&view(), Qt::Key_A, Qt::AltModifier);
+        QVERIFY(app->pianoRoll().status().text().contains("Select notes"));
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY QCEG"));
+        view().selection().all(view().song());
+        view().selectionUpdated();
+        QTest::keyClick(&view(), Qt::Key_A, Qt::AltModifier);
+        QVERIFY2(app->pianoRoll().status().text().isEmpty(), qPrintable(app->pianoRoll().status().text()));
+        QCOMPARE(view().song().order.size(), std::size_t(24)); // 24 one-tick notes
+        QCOMPARE(view().selection().notes().size(), std::size_t(24));
+        // Hold as one note takes them back to one note of the chord's time.
+        QTest::keyClick(&view(), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY H.C"));
+        app->history().undo();
+        QCOMPARE(view().song().order.size(), std::size_t(24));
+        app->history().undo();
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY QCEG"));
+        // A code line chosen in the list, no note in the roll: the line's notes.
+        view().selection().clear();
+        view().selectionUpdated();
+        test::change(app->editor(), [&](SongWriter &w) { w.select(1); });
+        view().setFocus();
+        QTest::keyClick(&view(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(view().song().bars.front().row, 3 * 12 + 7); // G first, then C
+        QCOMPARE(view().song().bars[1].row, 3 * 12);
+        QCOMPARE(view().song().order.size(), std::size_t(24));
+    }
+
     void showAndHideKeepTheHeight() {
         QAction *show = w->menu().showRoll;
         QVERIFY(show->isChecked());
@@ -309,8 +342,11 @@ private slots:
         app->listening().stop();
         app->pianoRoll().updatePlayhead();
         QVERIFY(!view().playhead());
+        // At the default zoom, whatever zoom an earlier run kept in the settings, and in the
+        // middle of tick 100, so that the pixel's rounding cannot move it.
+        view().setZoom(roll::kDefaultZoom);
         const auto &l = view().layout();
-        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(static_cast<int>(l.xOfTick(100)), 4));
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(static_cast<int>(l.xOfTick(100.5)), 4));
         QVERIFY(app->listening().isPlaying());
         QVERIFY(app->listening().position()->tick >= 99);
         app->listening().stop();
