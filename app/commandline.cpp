@@ -71,6 +71,16 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             options.fit = true;
         } else if (a == "--keep-tempo") {
             options.keepTempo = true;
+        } else if (a == "--chords" || a == "--arpeggio") {
+            const std::string word = i + 1 < args.size() ? args[i + 1] : "";
+            if (a == "--chords") {
+                options.chords = chordRuleOfWord(word);
+                if (!options.chords) return usage(err, a + " needs highest, lowest, arpeggio or alternate");
+            } else {
+                options.order = arpeggioOrderOfWord(word);
+                if (!options.order) return usage(err, a + " needs up, down or up-down");
+            }
+            ++i;
         } else if (a == "--endless-seconds") {
             if (i + 1 >= args.size() || !parseCount(args[i + 1], endlessSeconds) || endlessSeconds > kMaxEndlessSeconds)
                 return usage(err, a + " needs a whole number from 1 to " + std::to_string(kMaxEndlessSeconds));
@@ -93,6 +103,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             files.push_back(a);
         }
     }
+    if (options.order && options.chords != ChordRule::Arpeggio)
+        return usage(err, "--arpeggio sets the order of --chords arpeggio: give that too");
     if (options.keepTempo && options.ticksPerQuarter > 0)
         return usage(err, "--keep-tempo and --ticks-per-quarter both set the ticks per quarter: give one");
     if (files.size() > 2) return usage(err, "--convert takes one input and one output file, not also " + files[2]);
@@ -323,6 +335,7 @@ std::string commandLineHelp() {
            "  cantobox [SONG.cbx]       start the composer (with the song)\n"
            "  cantobox --version        the version\n"
            "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N | --keep-tempo] [--song N]\n"
+           "                     [--chords highest|lowest|arpeggio|alternate] [--arpeggio up|down|up-down]\n"
            "                     [--endless-seconds N]\n"
            "      convert a song; the formats come from the extensions:\n"
            "      " +
@@ -338,6 +351,12 @@ std::string commandLineHelp() {
            "                             are each one ZZT duration)\n"
            "      --keep-tempo           the ticks per quarter nearest the file's first tempo instead,\n"
            "                             whatever that does to the durations\n"
+           "      --chords RULE          how a MIDI file's notes sounding together become ZZT's one\n"
+           "                             voice: highest (the default) or lowest, the note that wins;\n"
+           "                             arpeggio, each in turn one tick long, for as long as they\n"
+           "                             sound, a note that starts first; alternate, the melody\n"
+           "                             (highest) and the bass (lowest) in turn, tick by tick\n"
+           "      --arpeggio ORDER       the order of an arpeggio: up (the default), down or up-down\n"
            "      --song N               the song number N of a ZZM collection (default: the first)\n"
            "      --endless-seconds N    how much of a song that never ends a .wav holds, 1 to 1800\n"
            "                             (default: 180; a song that ends is written whole, one pass\n"

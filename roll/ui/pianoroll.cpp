@@ -1,8 +1,10 @@
 #include "roll/ui/pianoroll.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -267,8 +269,9 @@ bool PianoRoll::ownsKey(const QKeyEvent &e) const {
     const auto mods = e.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const int key = e.key();
     if (mods == Qt::AltModifier)
-        return !readOnly_ && !selection_.empty() &&
-               ((key >= Qt::Key_1 && key <= Qt::Key_6) || key == Qt::Key_Period || key == Qt::Key_T);
+        return !readOnly_ && ((!selection_.empty() &&
+                               ((key >= Qt::Key_1 && key <= Qt::Key_6) || key == Qt::Key_Period || key == Qt::Key_T)) ||
+                              key == Qt::Key_A || key == Qt::Key_L || key == Qt::Key_H);
     if (mods == Qt::ControlModifier)
         return key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_X || key == Qt::Key_V || key == Qt::Key_Equal ||
                key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_0;
@@ -325,6 +328,13 @@ void PianoRoll::keyPressEvent(QKeyEvent *e) {
             emit toggleDot();
         else if (key == Qt::Key_T)
             emit toggleTriplet();
+        // The chord edits take the selected code line when no note is selected.
+        else if (key == Qt::Key_A)
+            emit makeArpeggio();
+        else if (key == Qt::Key_L)
+            emit alternateNotes();
+        else if (key == Qt::Key_H)
+            emit holdAsOneNote();
         return;
     }
     const bool shift = mods == Qt::ShiftModifier;
@@ -364,6 +374,21 @@ void PianoRoll::keyPressEvent(QKeyEvent *e) {
         break;
     default: break;
     }
+}
+
+void PianoRoll::contextMenuEvent(QContextMenuEvent *event) {
+    if (readOnly_) return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("rollMenu"));
+    auto add = [&](const char *name, const QString &text, int key, void (PianoRoll::*signal)()) {
+        QAction *a = menu.addAction(text, this, signal);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(QKeySequence(Qt::ALT | key));
+    };
+    add("rollArpeggio", QStringLiteral("Make arpeggio"), Qt::Key_A, &PianoRoll::makeArpeggio);
+    add("rollAlternate", QStringLiteral("Alternate"), Qt::Key_L, &PianoRoll::alternateNotes);
+    add("rollHold", QStringLiteral("Hold as one note"), Qt::Key_H, &PianoRoll::holdAsOneNote);
+    menu.exec(event->globalPos());
 }
 
 void PianoRoll::selectionMoved() {

@@ -55,6 +55,10 @@ signals:
     void copyNotes();
     void cutNotes();
     void pasteNotes();
+    // Chords: Alt+A, Alt+L, Alt+H and the right-click menu.
+    void makeArpeggio();
+    void alternateNotes();
+    void holdAsOneNote();
     // A double click on empty space: a note (or a drum) there.
     void insertAt(std::int64_t tick, int row, bool drum);
 
@@ -70,6 +74,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     bool ownsKey(const QKeyEvent &event) const;
