@@ -199,11 +199,7 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
 
     PutSpot spot;
     if (replace > 0) {
-        auto bytes = readFile(world, zzt::kMaxWorldBytes);
-        if (!bytes) return err << world.string() << ": cannot be read: " << bytes.message() << "\n", 1;
-        auto found = musicProgramSpot(*bytes, replace);
-        if (!found) return err << world.string() << ": " << found.message() << "; the world was left as it was\n", 1;
-        spot = *found;
+        spot.musicProgram = replace; // found in the world as the put reads it
     } else {
         spot.board = board;
         spot.x = x;
@@ -212,10 +208,9 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const std::string program = objectProgram(start.song, start.prefs.objectName, ProgramForm::Board);
     const Result<PutDone> done = putSongIntoFile(world, program, *look, spot);
     if (!done) return err << done.message() << "\n", 1;
-    for (const std::string &note : done->notes) err << world.string() << ": " << note << "\n";
-    out << world.string() << ": the song is on board " << spot.board << " at " << done->x << "," << done->y << " ("
-        << done->boardBytes << " bytes, " << done->elements << " status elements); the world as it was is "
-        << backupPathOf(world).string() << "\n";
+    const std::vector<std::string> said = putSentences(*done);
+    out << world.string() << ": " << said[0] << "; " << said[1] << "\n";
+    for (std::size_t i = 2; i < said.size(); ++i) err << world.string() << ": " << said[i] << "\n";
     return 0;
 }
 
@@ -381,6 +376,8 @@ std::string commandLineHelp() {
            "      Y 1-25) of board N (0 is the title screen), or in place of the program of\n"
            "      music program N (numbers and positions as --list writes them); ZZT's\n"
            "      limits are checked first, and the world as it was is kept as WORLD.ZZT.bak\n"
+           "      (the next put's as WORLD.ZZT.2.bak, and so on: none is overwritten); a\n"
+           "      replaced object gets the cycle the song is timed for\n"
            "  cantobox --help           this text\n"
            "In the tab-separated lists and in index.tsv, a tab, line feed, carriage return\n"
            "or NUL inside a field is written \\t, \\n, \\r or \\0, and a backslash \\\\.\n"

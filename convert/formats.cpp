@@ -79,7 +79,8 @@ ConvertResult readProgram(Song &song, FileKind kind, const fs::path &in, const C
     if (options.object <= 0 && listing.programs.size() > 1)
         r.notes.push_back("music program 1 of " + std::to_string(listing.programs.size()) +
                           " taken; --object N takes another (see --list)");
-    const ImportedSong imported = songFromProgram(listing.programs[static_cast<std::size_t>(n - 1)].lines);
+    const MusicProgram &chosen = listing.programs[static_cast<std::size_t>(n - 1)];
+    const ImportedSong imported = songFromProgram(chosen.lines, chosen.cycle);
     takeName(r, imported, options);
     applyImport(song, imported);
     for (auto &note : imported.notes()) r.notes.push_back(note);

@@ -84,8 +84,9 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     RollSong roll;
     roll.start = a.start;
     const int current = withCurrent ? static_cast<int>(program.size()) - 1 : static_cast<int>(program.size());
-    // Only the lines that sound or are dropped are read: of a long song that runs into the
-    // length limit most lines never play, and a statement's sounds take room.
+    // Only the lines that sound are kept read: of a long song that runs into the length
+    // limit most lines never play, and a statement's sounds take room (about 100 bytes a
+    // sound).
     roll.statements.resize(program.size() + (withCurrent ? 0 : 1));
     std::vector<char> read(program.size(), 0);
     auto statementOf = [&](int line) -> const std::optional<Statement> & {
@@ -105,6 +106,23 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     std::vector<std::size_t> played(program.size(), 0);
     std::map<int, std::int64_t> firstOfLine;
     auto row = [](const Sound &s) { return s.kind == Sound::Kind::Drum ? s.drum : s.pitch(); };
+    // The bars counted first: grown by doubling, the list of a song ZZT mostly drops (a bar
+    // for each note of each dropped statement) would at its peak take twice its room.
+    std::size_t bars = a.notes.size();
+    for (const music::DropEvent &d : a.drops) {
+        if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
+        const std::string_view line = program[static_cast<std::size_t>(d.line)];
+        const auto found = findPlayStatement(line);
+        if (!found) continue;
+        music::PlayReader reader(line.substr(found->argumentAt));
+        music::PlaySymbol symbol;
+        for (std::size_t k = 0; k < music::kMaxPlayBytes / 2 && reader.next(symbol);)
+            if (symbol.isSound()) {
+                ++k;
+                if (symbol.kind != music::PlaySymbol::Kind::Rest) ++bars;
+            }
+    }
+    roll.bars.reserve(bars);
     for (const music::NoteEvent &e : a.notes) {
         if (e.line < 0 || static_cast<std::size_t>(e.line) >= program.size()) continue;
         const auto &st = statementOf(e.line);
@@ -117,9 +135,14 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
         roll.bars.push_back(
             {e.tick, e.ticks, {refLine(e.line), static_cast<int>(k)}, s.kind == Sound::Kind::Drum, false, row(s)});
     }
+    // A line that only ever is dropped has no note to select: its statement is read for its
+    // bars and not kept (a song of 100,000 lines that ZZT mostly drops would keep them all).
+    std::optional<Statement> dropped;
     for (const music::DropEvent &d : a.drops) {
         if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
-        const auto &st = statementOf(d.line);
+        const auto at = static_cast<std::size_t>(d.line);
+        if (!read[at]) dropped = readStatement(program[at]);
+        const auto &st = read[at] ? roll.statements[at] : dropped;
         if (!st) continue;
         firstOfLine.try_emplace(d.line, d.tick);
         std::int64_t t = d.tick;

@@ -83,9 +83,11 @@ struct LineMark {
 struct RollSong {
     std::vector<Bar> bars; // by tick
     std::vector<Gap> gaps;
-    std::vector<LineMark> marks;                      // by tick, one per line that sounds or is dropped
-    std::vector<NoteRef> order;                       // the notes that can be selected, by their first tick
-    std::vector<std::optional<Statement>> statements; // per code-list row, then the current line
+    std::vector<LineMark> marks; // by tick, one per line that sounds or is dropped
+    std::vector<NoteRef> order;  // the notes that can be selected, by their first tick
+    // Per code-list row, then the current line: read for the lines that sound, none for the
+    // others (a statement ZZT only ever drops has no note to select).
+    std::vector<std::optional<Statement>> statements;
     int maxBarTicks = 0;
     std::int64_t endTick = 0;
     int lowRow = 12, highRow = 71; // the piano's five octaves, more when the song goes beyond

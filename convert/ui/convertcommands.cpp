@@ -213,8 +213,8 @@ void ConvertCommands::chooseProgramOf(const std::string &path, const ProgramList
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(listing.programs.size())) return;
     run<ImportedSong>(
         kImportZztTitle,
-        [lines = listing.programs[static_cast<std::size_t>(*chosen)].lines](const JobControl &) {
-            return songFromProgram(lines);
+        [program = listing.programs[static_cast<std::size_t>(*chosen)]](const JobControl &) {
+            return songFromProgram(program.lines, program.cycle);
         },
         [this](ImportedSong song) { takeImportedProgram(kImportZztTitle, song); });
 }

@@ -2,6 +2,7 @@
 
 #include "common/ui/qtcodec.h"
 #include "zzt/boardlayout.h"
+#include "zzt/music/simulator.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -191,13 +192,22 @@ void PutDialog::update() {
     put_->setEnabled(s.has_value());
     if (!s)
         choice_->setText(QStringLiteral("Nothing chosen yet."));
-    else if (s->replace >= 0)
+    else if (s->replace >= 0) {
+        const MusicProgram &p = listing_.programs[programs_->currentItem()->data(0, Qt::UserRole).toULongLong()];
+        // As the put's message will say it.
+        const int timedFor = music::SimOptions{}.cycle;
+        const QString cycle = p.cycle == timedFor ? QString()
+                                                  : QStringLiteral(", and its cycle goes from %1 to %2, the cycle the "
+                                                                   "song is timed for")
+                                                        .arg(p.cycle)
+                                                        .arg(timedFor);
         choice_->setText(
-            QStringLiteral("The program at %1,%2 of board %3 is replaced by the song; the object keeps its name.")
+            QStringLiteral("The program at %1,%2 of board %3 is replaced by the song; the object keeps its name%4.")
                 .arg(s->x)
                 .arg(s->y)
-                .arg(s->board));
-    else
+                .arg(s->board)
+                .arg(cycle));
+    } else
         choice_->setText(
             QStringLiteral("A new object at %1,%2 of board %3 plays the song.").arg(s->x).arg(s->y).arg(s->board));
 }

@@ -117,8 +117,10 @@ TEST(CommandLine, EveryConversion) {
     EXPECT_EQ(slurp(dir / "highest.cbx"), slurp(dir / "frommidi.cbx"));
     // The source names the object; the composer's preferences do not come into it.
     EXPECT_EQ(slurp(dir / "guardian-back.txt"), "@guardian\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY c\r\n#end\r\n");
+    // Its object runs at cycle 1: the song says so, to play as fast as in the world.
     EXPECT_EQ(slurp(dir / "town5.txt"),
-              "@Music\r\n'(Untitled)\r\n'By Unknown\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n#end\r\n");
+              "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#cycle 1\r\nIt's not over yet!\r\n#play "
+              "s+fefc#fefc#fefc#\r\n#end\r\n");
     const auto midi = cbx::readMidiFile(dir / "song.mid");
     ASSERT_TRUE(midi) << midi.message();
     EXPECT_EQ(midi->notes.size(), 5u);
@@ -468,6 +470,11 @@ TEST(CommandLine, PutIntoAWorld) {
     const Outcome placed = run(dir, {"--put", "song.txt", "TOWN.ZZT", "--replace", "5"});
     EXPECT_EQ(placed.status, 0) << placed.err;
     EXPECT_NE(placed.out.find("on board 24 at 54,4"), std::string::npos) << placed.out;
+    EXPECT_NE(placed.out.find("; the world as it was is kept as TOWN.ZZT.bak\n"), std::string::npos) << placed.out;
+    // That object runs at cycle 1: it gets the song's.
+    EXPECT_NE(placed.err.find("TOWN.ZZT: the object's cycle was 1; it is now 3, the cycle the song is timed for\n"),
+              std::string::npos)
+        << placed.err;
     EXPECT_EQ(slurp(dir / "TOWN.ZZT.bak"), original);
     const Outcome list = run(dir, {"--list", "TOWN.ZZT"});
     std::istringstream rows(list.out);
@@ -475,6 +482,13 @@ TEST(CommandLine, PutIntoAWorld) {
     for (int i = 0; i < 5; ++i) std::getline(rows, row);
     EXPECT_EQ(row.substr(0, row.find('\t', row.find('\t', 3) + 1)), "5\t24\t54,4") << list.out;
     EXPECT_NE(slurp(dir / "TOWN.ZZT").find("#PLAY qc+d-e\r/i/i\r#PLAY \r#end\r"), std::string::npos);
+    // A second put keeps the first one's world under the next number.
+    const std::string once = slurp(dir / "TOWN.ZZT");
+    const Outcome again = run(dir, {"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "30,14"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("kept as TOWN.ZZT.2.bak\n"), std::string::npos) << again.out;
+    EXPECT_EQ(slurp(dir / "TOWN.ZZT.bak"), original);
+    EXPECT_EQ(slurp(dir / "TOWN.ZZT.2.bak"), once);
 }
 
 // Names may hold any byte: --list of a world and of a MIDI file, and the rip's index, stay

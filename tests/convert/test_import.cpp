@@ -292,3 +292,61 @@ TEST(ZztImport, BoardFileListsItsObject) {
     EXPECT_EQ(s.lines, Lines{"#play cde"});
     EXPECT_EQ(s.musicLoop, kTrue);
 }
+
+// A program on an object of another cycle than a song's is timed, listed and imported as
+// its world plays it: the song starts with a #cycle line where the cycle differs.
+TEST(ZztImport, ObjectsOfAnyCycleKeepTheirTiming) {
+    const Result<ProgramListing> read = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+    ASSERT_TRUE(read.ok()) << read.message();
+    std::vector<MusicProgram> programs = read->programs;
+    // A made object of each cycle that matters, one whose program sets its own cycle first.
+    for (const auto &[cycle, program] :
+         std::vector<std::pair<int, Lines>>{{1, {"@fast", "#play cdefgab", "/i", "#play ccc", "#end"}},
+                                            {9, {"@slow", "#play cdefgab", "/i", "#play ccc", "#end"}},
+                                            {1, {"@own", "#cycle 2", "#play cdefgab", "/i", "#play ccc", "#end"}}}) {
+        zzt::Board b;
+        b.elements.resize(2);
+        b.elements[0].x = 30;
+        b.elements[0].y = 12;
+        b.setTile(30, 12, {zzt::element::Player, 0x1F});
+        b.elements[1].x = 10;
+        b.elements[1].y = 5;
+        b.elements[1].cycle = static_cast<std::int16_t>(cycle);
+        for (const std::string &line : program) b.elements[1].program += line + "\r";
+        b.elements[1].programLength = static_cast<std::int16_t>(b.elements[1].program.size());
+        b.setTile(10, 5, {zzt::element::Object, 0x0F});
+        const Result<ProgramListing> made = listWorldMusic(zzt::encodeWorld("MADE", {b}));
+        ASSERT_TRUE(made.ok() && made->programs.size() == 1u);
+        EXPECT_EQ(made->programs[0].cycle, cycle);
+        programs.push_back(made->programs[0]);
+    }
+    int others = 0;
+    test::FakeSound sound;
+    for (const MusicProgram &p : programs) {
+        SCOPED_TRACE("program " + std::to_string(p.number) + " @" + p.name + " cycle " + std::to_string(p.cycle));
+        music::SimOptions inWorld;
+        inWorld.cycle = p.cycle;
+        const music::SongAnalysis played = music::analyzeSong(p.lines, inWorld);
+        EXPECT_DOUBLE_EQ(p.seconds, music::tickToSeconds(played.endTick));
+        const ImportedSong imported = songFromProgram(p.lines, p.cycle);
+        const bool setsItself = p.lines.size() > 1 && music::cycleValue(p.lines[1]) > 0;
+        const bool cycleLine = p.cycle != 3 && p.cycle > 0 && !setsItself;
+        others += cycleLine;
+        EXPECT_EQ(imported.cycleLine, cycleLine ? p.cycle : 0);
+        if (cycleLine) {
+            ASSERT_FALSE(imported.lines.empty());
+            EXPECT_EQ(imported.lines.front(), "#cycle " + std::to_string(p.cycle));
+            ASSERT_FALSE(imported.notes().empty());
+            EXPECT_NE(imported.notes().front().find("#cycle " + std::to_string(p.cycle)), std::string::npos);
+        }
+        // The song, timed as the composer times it, plays as the world did.
+        Editor editor(sound, AppPaths("/nonexistent"));
+        Song song = editor.newSong();
+        applyImport(song, imported);
+        const Lines exported = textLines(objectProgram(song, editor.state.objectName, ProgramForm::Text));
+        const music::SongAnalysis composed = music::analyzeSong(exported);
+        EXPECT_EQ(composed.endTick, played.endTick);
+        EXPECT_EQ(composed.notes.size(), played.notes.size());
+    }
+    EXPECT_GE(others, 2);
+}

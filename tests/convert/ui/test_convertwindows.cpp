@@ -163,8 +163,12 @@ private slots:
         trigger("mnuimportzzt");
         QVERIFY(offered >= 20);
         QCOMPARE(dialogs_.fileRequests.back().title, std::string("Import from ZZT"));
-        QCOMPARE(list().lines(), (Lines{"@Music", "It's not over yet!", "#play s+fefc#fefc#fefc#"}));
-        QCOMPARE(window().codeList()->count(), 3);
+        // Its object runs at cycle 1, and the song keeps that timing.
+        QCOMPARE(list().lines(), (Lines{"@Music", "#cycle 1", "It's not over yet!", "#play s+fefc#fefc#fefc#"}));
+        QCOMPARE(window().codeList()->count(), 4);
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("cycle 1") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
         QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import song"));
         app_->history().undo();
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
