@@ -2,8 +2,11 @@
 
 #include "editor/editor.h"
 #include "editor/transpose.h"
+#include "zzt/music/pitch.h"
+#include "zzt/music/playparser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -112,6 +115,46 @@ Sounded sounded(const std::vector<std::string> &program, int start) {
     return s;
 }
 
+std::string withArticle(const std::string &name) { return (name[0] == 'e' ? "an " : "a ") + name; }
+
+// The engine's ticks for a duration written alone before a note.
+int engineTicks(const Duration &d) {
+    const music::ParsedPlay p = music::parsePlay(d.text() + "C");
+    return p.pairs.empty() ? 0 : music::ticksOf(p.pairs.front().duration);
+}
+
+// A duration ZZT does not play as asked: its count wraps to 256 ticks, or a dot or a
+// triplet that leaves the length as it was. Read from the notes as the engine plays them.
+std::optional<std::string> unplayable(const RollSong &song, const std::vector<std::pair<NoteRef, Duration>> &asked) {
+    for (const auto &[ref, duration] : asked) {
+        double want = 0;
+        switch (duration.letter) {
+        case 'S': want = 2; break;
+        case 'I': want = 4; break;
+        case 'Q': want = 8; break;
+        case 'H': want = 16; break;
+        case 'W': want = 32; break;
+        default: want = 1; break;
+        }
+        for (char m : duration.marks) want = m == '.' ? want * 1.5 : want / 3;
+        for (const Bar &b : song.bars) {
+            if (b.ghost || b.ref != ref) continue;
+            const std::string name = withArticle(durationName(duration));
+            if (b.ticks >= want + 1 || b.ticks <= want - 1)
+                return "ZZT cannot play " + name + ": it would last " + std::to_string(b.ticks) + " ticks, about " +
+                       std::to_string(std::lround(music::tickToSeconds(b.ticks))) + " seconds.";
+            if (!duration.marks.empty()) {
+                Duration plain = duration;
+                plain.marks.pop_back();
+                if (engineTicks(plain) == b.ticks)
+                    return "ZZT plays " + name + " as long as " + withArticle(durationName(plain)) + ".";
+            }
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 // Runs an edit: `change` gets each touched line's sounds and edits them. Lines are written
 // back, split where they outgrow the room, and the edit is refused where that is not exact.
 EditOutcome rewrite(const Editor &editor, const std::set<int> &lines, EditContext context,
@@ -183,6 +226,7 @@ EditOutcome rewrite(const Editor &editor, const std::set<int> &lines, EditContex
     }
 
     // Where every line goes: lines are added below a split one, a line left empty goes.
+    // (The check of durations below reads these places too.)
     std::map<int, int> newFirst; // old code-list row -> new row
     int shift = 0;
     for (int i = 0; i < editor.document().count(); ++i) {
@@ -225,6 +269,25 @@ EditOutcome rewrite(const Editor &editor, const std::set<int> &lines, EditContex
             }
     if (follow)
         if (auto r = remap(*follow)) out.selection = {*r};
+
+    // Every duration the edit writes, as the engine then plays it.
+    std::vector<std::pair<NoteRef, Duration>> asked;
+    for (const auto &[line, t] : touched)
+        for (std::size_t i = 0; i < t.items.size(); ++i) {
+            const Item &item = t.items[i];
+            const bool changed = item.from < 0 || item.sound.duration !=
+                                                      t.statement.sounds[static_cast<std::size_t>(item.from)].duration;
+            if (!changed || item.sound.kind == Sound::Kind::Rest) continue;
+            const auto [piece, index] = written.at(line).placeOf[i];
+            asked.emplace_back(placeOfRef(line, piece, index), item.sound.duration);
+        }
+    if (!asked.empty()) {
+        std::vector<std::string> program = programOf(true);
+        const std::string current = program.back();
+        program.pop_back();
+        if (auto refusal = unplayable(buildRoll(program, current, context.start), asked))
+            return {*refusal + kNothing, {}, {}};
+    }
 
     // The edit itself: what each touched line becomes, put in place from the bottom up, so
     // rows still to come do not move.

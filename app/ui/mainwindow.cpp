@@ -2,12 +2,14 @@
 
 #include "app/ui/clickablelabel.h"
 #include "app/ui/icons.h"
+#include "app/ui/radioaccessible.h"
 #include "app/ui/windowframe.h"
 #include "common/ui/qtcodec.h"
 #include "editor/ui/keyboard.h"
 #include "editor/pckeys.h"
 #include "editor/ui/pianokeys.h"
 #include "editor/ui/songhistory.h"
+#include "roll/rollhelp.h"
 #include "platform/dialogs.h"
 #include "platform/dialogs.h"
 
@@ -173,6 +175,8 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     adjustSize();
     setFixedSize(sizeHint());
     placeOnScreen();
+    // Composing starts in the code list, though Tab reaches the buttons before it.
+    codetext_->setFocus();
 }
 
 void MainWindow::buildWindowFrame() {
@@ -320,13 +324,6 @@ void MainWindow::buildMenus() {
     QMenu *tools = menu("mnutool", "&Tools");
     menu_.ripper = add(tools, "mnurip", "Zzt music ripper");
     menu_.codeEditor = add(tools, "mnudedit", "Manual code editor", QKeySequence(Qt::CTRL | Qt::Key_E));
-    menu_.krbs = add(tools, "mnukrbs", "Search the KRBS");
-    // This copy ships no address for the archive: the entry opens the credits, which say so.
-    menu_.krbs->setToolTip(
-        QStringLiteral("The KRBS is the maker's archive of ZZT music; this copy knows no address for it, "
-                       "so the credits open, saying where your own archive grows (the music ripper)"));
-    menu_.krbs->setStatusTip(
-        QStringLiteral("Opens the credits: this copy knows no address for the KRBS, the maker's ZZT music archive"));
     tools->setToolTipsVisible(true);
     menu_.generator = add(tools, "mnugenerate", "Music line generator");
     menu_.fitTiming = add(tools, "mnufit", "Fit timing");
@@ -336,6 +333,8 @@ void MainWindow::buildMenus() {
     menu_.stop = add(tools, "mnustop", "Stop", QKeySequence(Qt::Key_F8));
     menu_.stop->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_Escape)});
     menu_.playZzt = add(tools, "mnuplayzzt", "Play in ZZT", QKeySequence(Qt::CTRL | Qt::Key_F5));
+    menu_.preview = add(tools, "mnupreview", "Preview song", QKeySequence(Qt::Key_F7));
+    menu_.preview->setToolTip(QStringLiteral("The song in the previewer, as ZZT's object would play it (F7)"));
 
     QMenu *help = menu("mnuhelp", "&Help");
     menu_.help = add(help, "mnuhow", "How does it work?", QKeySequence(Qt::Key_F1));
@@ -353,6 +352,8 @@ void MainWindow::buildMenus() {
     bindCommand(*menu_.keyboardHelp, *this, [this] {
         std::string text;
         for (const std::string &line : keyboardBindings()) text += line + "\n";
+        text += "\nIn the piano roll (Edit > Show piano roll), once Tab has brought the focus there:\n";
+        for (const std::string &line : roll::rollKeyBindings()) text += line + "\n";
         text += "\nQuick entry (Edit menu, on at first): each note is written as soon as its key is\n"
                 "pressed, while its sound plays on. Off, each note is written when its sound has\n"
                 "ended, and keys pressed meanwhile wait their turn, in order.\n";
@@ -370,8 +371,8 @@ QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const
     b->setIcon(toolIcon(name));
     b->setIconSize(QSize(32, 32));
     b->setGeometry(px(left), px(120), px(655), px(650));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setEnabled(false); // enabled by the command that carries it out
+    b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus where it was
+    b->setEnabled(false);            // enabled by the command that carries it out
     return b;
 }
 
@@ -435,13 +436,18 @@ void MainWindow::buildLowerPart(QWidget *area) {
                                   {"Command52", "Eighth", 'I'}, {"Command53", "Quarter", 'Q'},
                                   {"Command54", "Half", 'H'},   {"Command55", "Whole", 'W'}};
     int y = 218, digit = 1;
+    // One choice of six: a screen reader meets them as radio buttons of one group.
+    auto *choice = new QButtonGroup(this);
+    choice->setExclusive(true);
     for (const Duration &d : durations) {
-        auto *b = new QPushButton(QLatin1String(d.caption), area);
+        auto *b = new ChoiceButton(QLatin1String(d.caption), area);
         b->setObjectName(QLatin1String(d.name));
         b->setGeometry(8, y, 84, 33);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setToolTip(QLatin1String(d.caption) + QStringLiteral(" (Alt+%1)").arg(digit++));
+        b->setAccessibleDescription(QStringLiteral("Note duration, one of six"));
         b->setCheckable(true); // shows the duration in force; refresh() keeps it so
+        choice->addButton(b);
         durations_.push_back(b);
         const char letter = d.letter;
         connect(b, &QPushButton::clicked, this,
@@ -516,14 +522,14 @@ void MainWindow::buildLowerPart(QWidget *area) {
     rest->setObjectName(QStringLiteral("Command49"));
     rest->setToolTip(QStringLiteral("add a rest in the current line (Space)"));
     rest->setGeometry(484, 246, 98, 33);
-    rest->setFocusPolicy(Qt::NoFocus);
+    rest->setFocusPolicy(Qt::TabFocus);
     connect(rest, &QPushButton::clicked, this, [this] { compose([this] { editor_.rest(); }); });
 
     auto *del = discard_ = new QPushButton(QStringLiteral("DEL"), area);
     del->setObjectName(QStringLiteral("delnext"));
     del->setToolTip(QStringLiteral("deletes the current edited line (Backspace)"));
     del->setGeometry(484, 285, 98, 33);
-    del->setFocusPolicy(Qt::NoFocus);
+    del->setFocusPolicy(Qt::TabFocus);
     connect(del, &QPushButton::clicked, this, [this] { compose([this] { editor_.discard(); }); });
 
     auto *edit = new QPushButton(QStringLiteral("Manual code editor"), area);
@@ -797,6 +803,7 @@ void MainWindow::setPianoRoll(QWidget *panel, int height, bool shown) {
     setPianoRollHeight(height);
     bindCommand(*menu_.showRoll, *this, [this] { showPianoRoll(menu_.showRoll->isChecked()); });
     showPianoRoll(shown);
+    codetext_->setFocus(); // the move above took it away
 }
 
 void MainWindow::setPianoRollHeight(int height) {

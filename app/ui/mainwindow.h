@@ -46,7 +46,7 @@ public:
         QAction *importZzt, *importMidi, *importZzm, *exportWav, *exportMidi, *saveZzm, *putWorld, *playZzt;
         QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown, *quickEntry,
             *showRoll, *preferences;
-        QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop, *fitTiming;
+        QAction *ripper, *codeEditor, *generator, *preview, *play, *playLine, *stop, *fitTiming;
         QAction *help, *keyboardHelp, *readme, *previewHelp, *playHelp, *about;
     };
     // The buttons of the tool row, and the manual code editor's button.

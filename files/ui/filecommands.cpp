@@ -29,6 +29,7 @@ FileCommands::FileCommands(Editor &editor, Services services, EditorView &view, 
     bindCommand(c.saveBoard, *this, [this] { Fsavebrd(); });
     bindCommand(c.saveBoardButton, *this, [this] { Fsavebrd(); });
     bindCommand(c.preview, *this, [this] { fpreview(); });
+    bindCommand(c.previewMenu, *this, [this] { fpreview(); });
 }
 
 void FileCommands::Fsaveascbx() {

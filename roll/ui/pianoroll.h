@@ -59,7 +59,7 @@ signals:
     void makeArpeggio();
     void alternateNotes();
     void holdAsOneNote();
-    // A double click on empty space: a note (or a drum) there.
+    // A click on empty space: a note (or a drum) there.
     void insertAt(std::int64_t tick, int row, bool drum);
 
 protected:
@@ -81,6 +81,7 @@ private:
     void updateScrollBars();
     void showSomeNotes();
     void selectionMoved();
+    void addNoteAt(QPointF at);
     void describe();
 
     RollSong song_;

@@ -6,6 +6,7 @@
 #include "editor/ui/songhistory.h"
 #include "platform/dialogs.h"
 #include "platform/savetarget.h"
+#include "roll/rollhelp.h"
 #include "roll/ui/rollpicture.h"
 #include "zzt/music/pitch.h"
 
@@ -39,10 +40,11 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     start_->setToolTip(QStringLiteral("ZZT starts its game clock at a random value from 0 to 99: the roll shows the "
                                       "song for this one"));
     startLabel->setBuddy(start_);
-    auto *fit = new QPushButton(QStringLiteral("Fit the song"), this);
+    auto *fit = new QPushButton(QStringLiteral("Show the whole song"), this);
     fit->setObjectName(QStringLiteral("rollFit"));
-    fit->setToolTip(QStringLiteral("Zoom to show the whole song (Ctrl+0); Ctrl+wheel, Ctrl+= and Ctrl+- zoom"));
-    fit->setFocusPolicy(Qt::NoFocus);
+    fit->setToolTip(QStringLiteral("Zoom so that all of the song, from its first note to its last and from its "
+                                   "lowest to its highest, is in sight (Ctrl+0); Ctrl+wheel, Ctrl+= and Ctrl+- zoom"));
+    fit->setFocusPolicy(Qt::TabFocus);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("rollStatus"));
     status_->setAccessibleName(QStringLiteral("Piano roll status"));
@@ -54,6 +56,23 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     layout->addLayout(row);
     view_ = new PianoRoll(this);
     layout->addWidget(view_, 1);
+    // What the colours mean, under the view.
+    auto *legend = new QLabel(this);
+    legend->setObjectName(QStringLiteral("rollLegend"));
+    legend->setTextFormat(Qt::RichText);
+    QString text, told;
+    for (const LegendEntry &e : rollLegend()) {
+        text += QStringLiteral("<span style=\"background-color:#%1\">&nbsp;&nbsp;&nbsp;</span>&nbsp;%2&nbsp;&nbsp; ")
+                    .arg(e.colour & 0xffffffu, 6, 16, QLatin1Char('0'))
+                    .arg(QLatin1String(e.name));
+        told += (told.isEmpty() ? QString() : QStringLiteral("; ")) + QLatin1String(e.name) + QStringLiteral(": ") +
+                QLatin1String(e.meaning);
+    }
+    legend->setText(text);
+    legend->setToolTip(told);
+    legend->setAccessibleName(QStringLiteral("Piano roll colours"));
+    legend->setAccessibleDescription(told);
+    layout->addWidget(legend);
 
     connect(start_, &QSpinBox::valueChanged, this, [this] { rebuild(); });
     connect(fit, &QPushButton::clicked, view_, &PianoRoll::fitSong);

@@ -400,3 +400,75 @@ TEST(RollEdit, HoldUndoesMakeArpeggio) {
     EXPECT_EQ(joinedTicks(ticksHeard(e), 0, 13), "C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3 C3");
     EXPECT_EQ(e.document().line(1), "#PLAY Q.C");
 }
+
+// ZZT's whole-number durations: a 32nd or a sixteenth triplet wraps to 256 ticks, a dotted
+// 32nd plays as a plain one. Such an edit is refused, checked by what the engine plays.
+TEST(RollEdit, DurationsZztCannotPlayAreRefused) {
+    struct Case {
+        const char *name;
+        std::string line;
+        std::function<EditOutcome(Editor &)> edit;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"triplet on a 32nd", "#PLAY TCxxD",
+         [](Editor &e) {
+             return toggleTriplet(e, {{1, 0}});
+         },
+         true},
+        {"triplet on a sixteenth", "#PLAY SC",
+         [](Editor &e) {
+             return toggleTriplet(e, {{1, 0}});
+         },
+         true},
+        {"dot on a 32nd", "#PLAY TC",
+         [](Editor &e) {
+             return toggleDot(e, {{1, 0}});
+         },
+         true},
+        {"a triplet 32nd by its letter", "#PLAY I3C",
+         [](Editor &e) {
+             return setDuration(e, {{1, 0}}, 'T');
+         },
+         false},
+        {"triplet on an eighth", "#PLAY IC",
+         [](Editor &e) {
+             return toggleTriplet(e, {{1, 0}});
+         },
+         false},
+        {"dot on a sixteenth", "#PLAY SC",
+         [](Editor &e) {
+             return toggleDot(e, {{1, 0}});
+         },
+         false},
+        {"a dotted sixteenth made a triplet", "#PLAY S.C",
+         [](Editor &e) {
+             return toggleTriplet(e, {{1, 0}});
+         },
+         false}, // S.3 is 1 tick, as asked
+        {"a key written with a triplet 32nd in force", "#PLAY TC",
+         [](Editor &e) {
+             test::change(e, [](SongWriter &w) { w.setCurrentLine("#PLAY T3"); });
+             return insertSounds(e, {{1, 0}, true}, keyNote(e, 40));
+         },
+         true},
+        // A note ZZT already plays long keeps what it has: only what the edit asks is checked.
+        {"a pitch change on a note that was long already", "#PLAY T3C",
+         [](Editor &e) {
+             return shiftPitch(e, {{1, 0}}, 1);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeSound sound;
+        Editor e(sound, AppPaths("/app"));
+        test::change(e, [&](SongWriter &w) { w.assign({"@Music", c.line}); });
+        const EditOutcome out = applied(e, c.edit(e));
+        EXPECT_EQ(out.refusal.has_value(), c.refused) << out.refusal.value_or("");
+        if (!c.refused) continue;
+        EXPECT_EQ(e.document().lines(), Lines({"@Music", c.line}));
+        for (const auto &n : music::analyzeSong(e.document().lines()).notes) EXPECT_LT(n.ticks, 256);
+        EXPECT_NE(out.refusal->find("ZZT"), std::string::npos) << *out.refusal;
+    }
+}

@@ -2,6 +2,7 @@
 #include "songedits.h"
 #include "app/ui/application.h"
 #include "editor/ui/songhistory.h"
+#include "roll/rollhelp.h"
 #include "fakes.h"
 #include "tempdir.h"
 
@@ -9,7 +10,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -72,6 +75,30 @@ private slots:
         QCOMPARE(view().render(QSize(10, 10)).isNull(), false);
     }
 
+    // The view follows the work: a song put in whole (a load, an import) and a note typed
+    // come into sight, up and down as well as across; "Show the whole song" fits both ways.
+    void theViewFollowsTheSong() {
+        auto inSight = [&](const roll::Bar &b) {
+            const roll::Box box = view().layout().barBox(b);
+            const QRect area = view().viewport()->rect();
+            return box.y >= view().layout().rulerHeight && box.y + box.h <= area.height() &&
+                   box.x >= view().layout().keysWidth && box.x < area.width();
+        };
+        for (const char *high : {"#PLAY +++CDEFGAB", "#PLAY ---C+C+C+C+C+B"}) {
+            song({"@Music", high, "/i"});
+            QVERIFY2(inSight(view().song().bars.front()), high);
+        }
+        song({"@Music", "#PLAY +++C"});
+        w->activateWindow();
+        for (int i = 0; i < 40; ++i) QTest::keyClick(w, Qt::Key_Z);
+        QVERIFY(inSight(view().song().bars.back()));
+
+        QPushButton *fit = app->pianoRoll().findChild<QPushButton *>(QStringLiteral("rollFit"));
+        QCOMPARE(fit->text(), QString("Show the whole song"));
+        fit->click();
+        for (const roll::Bar &b : view().song().bars) QVERIFY(inSight(b));
+    }
+
     // A long song's roll is worked out off the window's thread: it comes in later, an older
     // one never overtakes a newer one, and an edit or a picture waits for the newest.
     void aLongSongIsDrawnAwayFromTheWindowsThread() {
@@ -108,6 +135,14 @@ private slots:
         };
         const Step steps[] = {
             {Qt::Key_Home, {}, "C octave 3, 32nd, line 1", "#PLAY CxxxDxxx", "#PLAY IE"},
+            // Shift widens the selection from where it began, and narrows it again.
+            {Qt::Key_Right, Qt::ShiftModifier, "D octave 3, 32nd, line 1 (2 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_End, Qt::ShiftModifier, "E octave 3, eighth, line 3 (3 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_Left, Qt::ShiftModifier, "D octave 3, 32nd, line 1 (2 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_Left, Qt::ShiftModifier, "C octave 3, 32nd, line 1", "#PLAY CxxxDxxx", "#PLAY IE"},
             {Qt::Key_Up, {}, "C# octave 3, 32nd, line 1", "#PLAY C#xxxDxxx", "#PLAY IE"},
             {Qt::Key_Right, {}, "D octave 3, 32nd, line 1", "#PLAY C#xxxDxxx", "#PLAY IE"},
             // The next note is selected after Delete.
@@ -152,6 +187,52 @@ private slots:
         view().selectionUpdated();
         QTest::keyClick(&view(), Qt::Key_Z);
         QVERIFY(QString::fromStdString(app->editor().currentLine()).endsWith("Cxxx"));
+    }
+
+    // A click on empty space puts a note of that pitch there; a double click puts one only.
+    void aClickOnEmptySpaceAddsANote() {
+        song({"@Music", "#PLAY CDE", "/i"});
+        const auto &l = view().layout();
+        const int g3 = 3 * 12 + 7;
+        view().ensureVisible(0, g3);
+        const QPoint at(static_cast<int>(l.xOfTick(static_cast<double>(view().song().endTick) + 2)),
+                        static_cast<int>(l.yOfRow(g3) + l.rowHeight / 2.0));
+        const int steps = app->history().stack().count();
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(app->history().stack().count(), steps + 1);
+        QCOMPARE(app->history().stack().undoText(), QString("Insert note"));
+        auto rows = [&] {
+            QList<int> r;
+            for (const roll::Bar &b : view().song().bars) r << b.row;
+            return r;
+        };
+        QCOMPARE(rows(), QList<int>({36, 38, 40, g3}));
+        QCOMPARE(description(), QString("G octave 3, 32nd, line 1"));
+        // The events of a double click as the system gives them.
+        app->history().undo();
+        QWidget *space = view().viewport();
+        QTest::mousePress(space, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(space, Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, space->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(space, &twice);
+        QTest::mouseRelease(space, Qt::LeftButton, {}, at);
+        QCOMPARE(rows(), QList<int>({36, 38, 40, g3}));
+    }
+
+    // Help > Keyboard lists the roll's keys, and a legend under the roll names its colours.
+    void itsKeysAndColoursAreTold() {
+        w->findChild<QAction *>(QStringLiteral("mnukeyboard"))->trigger();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        for (const std::string &line : roll::rollKeyBindings())
+            QVERIFY2(dialogs.messages[0].text.find(line + "\n") != std::string::npos, line.c_str());
+        auto *legend = app->pianoRoll().findChild<QLabel *>(QStringLiteral("rollLegend"));
+        QVERIFY(legend && legend->isVisible());
+        for (const roll::LegendEntry &e : roll::rollLegend()) {
+            QVERIFY(legend->text().contains(QLatin1String(e.name)));
+            QVERIFY(
+                legend->text().contains(QString::number(e.colour & 0xffffffu, 16).rightJustified(6, QLatin1Char('0'))));
+        }
     }
 
     // Alt+A, Alt+L and Alt+H on the selected notes, or on the selected code line; each one
