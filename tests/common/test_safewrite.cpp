@@ -12,6 +12,7 @@
 #include "convert/midifile.h"
 #include "tools/ripper.h"
 #include "zzt/music/wav.h"
+#include "smalldisk.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,9 @@
 
 using namespace cbx;
 namespace fs = std::filesystem;
+#ifndef _WIN32
+using cbx::test::SmallDisk;
+#endif
 
 namespace {
 
@@ -459,45 +463,6 @@ TEST(SafeSave, ReadOnlyFileIsRefusedByEveryWriter) {
     EXPECT_EQ(readAll(wav), kOld);
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"song.txt", "song.wav"}));
 }
-
-namespace {
-// A small disk of its own: a tmpfs mounted in a throw-away folder, for as long as the test.
-class SmallDisk {
-public:
-    explicit SmallDisk(const char *size) {
-        if (geteuid() != 0) {
-            why_ = "only root may mount the small disk";
-            return;
-        }
-        const std::string options = std::string("size=") + size;
-        if (mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
-            why_ = std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-    }
-    ~SmallDisk() {
-        if (mounted_) umount2(dir_.path().c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string &why() const { return why_; }
-    fs::path operator/(const std::string &name) const { return dir_ / name; }
-    // Takes every free byte.
-    void fill() const {
-        std::FILE *f = std::fopen((dir_ / "filler").string().c_str(), "wb");
-        const std::string block(4096, 'f');
-        while (f && std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
-        std::string byte(1, 'f');
-        while (f && std::fwrite(byte.data(), 1, 1, f) == 1 && std::fflush(f) == 0) {}
-        if (f) std::fclose(f);
-    }
-
-private:
-    test::TempDir dir_;
-    bool mounted_ = false;
-    std::string why_;
-};
-} // namespace
 
 // A folder that takes no new file on a full disk: the save goes in place, and must not cut
 // the old file. (The folder's refusal is played by the file layer: root is never refused.)
