@@ -444,6 +444,50 @@ TEST(SafeSave, TemporaryOfAPrivateFileIsNeverOpenToOthers) {
     EXPECT_EQ(static_cast<unsigned>(fs::status(fresh).permissions()), 0666u & ~static_cast<unsigned>(mask));
 }
 
+#ifndef _WIN32
+// A lock held elsewhere is waited for, within the time given; a file replaced by a rename
+// while we waited is locked under its new identity.
+TEST(SafeSave, LockWaitsAndFollowsAReplacedFile) {
+    test::TempDir dir;
+    const fs::path target = dir / "world.zzt";
+    writeAll(target, kOld);
+    int held[2], go[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto lock = lockFile(target, 1000);
+        char byte = lock ? 'y' : 'n';
+        if (write(held[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(2);
+        // A safe save while locked, once the parent waits: the name gets a new file.
+        usleep(200000);
+        const bool saved = static_cast<bool>(writeFileSafely(target, "new", WriteForm::Whole));
+        _exit(saved ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    const auto refused = lockFile(target, 100);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.message().find("another program is writing it"), std::string::npos) << refused.message();
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    const auto lock = lockFile(target, 10000);
+    ASSERT_TRUE(lock) << lock.message();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Locked is the file the name now has: a second lock on it must wait.
+    EXPECT_EQ(readAll(target), "new");
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) _exit(lockFile(target, 50) ? 1 : 0);
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the new file was not the one locked";
+    for (int fd : {held[0], held[1], go[0], go[1]}) close(fd);
+}
+#endif
+
 // A file marked read-only is kept by every writer, even when the administrator runs them.
 TEST(SafeSave, ReadOnlyFileIsRefusedByEveryWriter) {
     test::TempDir dir;
