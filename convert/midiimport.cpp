@@ -137,16 +137,22 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
         ticks -= 48;
     }
     const int n = static_cast<int>(ticks);
-    std::vector<int> best(static_cast<std::size_t>(n + 1), 1 << 20), pick(static_cast<std::size_t>(n + 1), -1);
-    best[0] = 0;
-    for (int t = 1; t <= n; ++t)
-        for (std::size_t d = 0; d < kDurations.size(); ++d) {
-            const int len = kDurations[d].ticks;
-            if (len <= t && best[static_cast<std::size_t>(t - len)] + 1 < best[static_cast<std::size_t>(t)]) {
-                best[static_cast<std::size_t>(t)] = best[static_cast<std::size_t>(t - len)] + 1;
-                pick[static_cast<std::size_t>(t)] = static_cast<int>(d);
+    // The fewest pieces for every length up to kSpan + 48, worked out once: an import asks
+    // for one-tick notes by the ten thousand.
+    static const std::vector<int> pick = [] {
+        constexpr int most = kSpan + 48;
+        std::vector<int> best(most + 1, 1 << 20), picked(most + 1, -1);
+        best[0] = 0;
+        for (int t = 1; t <= most; ++t)
+            for (std::size_t d = 0; d < kDurations.size(); ++d) {
+                const int len = kDurations[d].ticks;
+                if (len <= t && best[static_cast<std::size_t>(t - len)] + 1 < best[static_cast<std::size_t>(t)]) {
+                    best[static_cast<std::size_t>(t)] = best[static_cast<std::size_t>(t - len)] + 1;
+                    picked[static_cast<std::size_t>(t)] = static_cast<int>(d);
+                }
             }
-        }
+        return picked;
+    }();
     std::vector<std::pair<std::string, int>> rest;
     for (int t = n; t > 0;) {
         const Duration &d = kDurations[static_cast<std::size_t>(pick[static_cast<std::size_t>(t)])];
