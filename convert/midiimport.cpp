@@ -409,9 +409,15 @@ private:
             if (const long unheard = unheardPick(sounding, nullptr); unheard >= 0) return unheard;
             return drumsOnly();
         }
-        outer_.assign(notes_.size(), false);
+        // Only this tick's flags are cleared: a long song sounds few notes at a time.
+        if (outer_.size() != notes_.size()) outer_.assign(notes_.size(), false);
+        for (std::size_t i : outerSet_) outer_[i] = false;
+        outerSet_.clear();
         for (std::size_t i : sounding)
-            if (!notes_[i].drum && (notes_[i].key == high || notes_[i].key == low)) outer_[i] = extreme_[i] = true;
+            if (!notes_[i].drum && (notes_[i].key == high || notes_[i].key == low)) {
+                outer_[i] = extreme_[i] = true;
+                outerSet_.push_back(i);
+            }
         if (const long onset = onsetPick(sounding, t, &outer_); onset >= 0) return onset;
         if (const long unheard = unheardPick(sounding, &outer_); unheard >= 0) return unheard;
         const int key = high != low && lastKey_ == high ? low : high;
@@ -479,6 +485,7 @@ private:
     std::vector<Placed> notes_;
     std::vector<bool> taken_;
     std::vector<bool> extreme_, outer_; // alternate: ever the melody or the bass; now
+    std::vector<std::size_t> outerSet_; // where outer_ is set
     int lastKey_ = -1;                  // the last note heard, for the arpeggio's turn
     bool goingUp_ = true;
     GridMusic grid_;
