@@ -159,6 +159,8 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
 }
 
 namespace {
+constexpr long kLongestArpeggio = static_cast<long>(30 * 60 * 1000 / kZztTickMs); // 30 minutes
+
 // The grid step, one method a phase: the part's notes placed on ZZT's ticks, the sweep that
 // picks the note heard at each moment, and the figures of what was taken and how far it moved.
 class GridStep {
@@ -288,9 +290,11 @@ private:
                 options_.chords == ChordRule::Arpeggio ? arpeggioPick(sounding, t) : alternatePick(sounding, t);
             change(pick, t);
             if (pick >= 0) hear(sounding, static_cast<std::size_t>(pick));
-            // Where nothing can change until the next start or end, the choice holds.
+            // Where nothing can change until the next start or end, the choice holds; so it
+            // does past the longest song ZZT's engine is followed for, which bounds the work
+            // a file of endless chords makes.
             long until = t + 1;
-            if (steady(sounding, pick)) {
+            if (steady(sounding, pick) || t >= kLongestArpeggio) {
                 until = nextStart;
                 for (std::size_t i : sounding) until = std::min(until, notes_[i].end);
                 until = std::max(until, t + 1);

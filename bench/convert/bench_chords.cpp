@@ -3,6 +3,9 @@
 // pieces made here. A note is heard when the engine, playing the fitted import, sounds its
 // pitch (moved into ZZT's octaves) at some tick within its time on the import's grid.
 //
+// "arpeggio, tempo" imports on the grid that keeps the file's tempo (--keep-tempo), where the
+// song's seconds are the file's; the others on the default grid of whole durations.
+//
 //   bench_chords [FILE.mid...]
 
 #include "convert/midifile.h"
@@ -28,20 +31,54 @@ struct Way {
     const char *name;
     ChordRule rule;
     ArpeggioOrder order;
+    bool keepTempo = false; // the grid nearest the file's tempo, not the default one
 };
-constexpr std::array<Way, 6> kWays{{{"highest", ChordRule::Highest, ArpeggioOrder::Up},
+constexpr std::array<Way, 7> kWays{{{"highest", ChordRule::Highest, ArpeggioOrder::Up},
                                     {"lowest", ChordRule::Lowest, ArpeggioOrder::Up},
                                     {"arpeggio up", ChordRule::Arpeggio, ArpeggioOrder::Up},
                                     {"arpeggio down", ChordRule::Arpeggio, ArpeggioOrder::Down},
                                     {"arpeggio up-down", ChordRule::Arpeggio, ArpeggioOrder::UpDown},
-                                    {"alternate", ChordRule::Alternate, ArpeggioOrder::Up}}};
+                                    {"alternate", ChordRule::Alternate, ArpeggioOrder::Up},
+                                    {"arpeggio, tempo", ChordRule::Arpeggio, ArpeggioOrder::Up, true}}};
 
 struct Total {
-    long notes = 0, heard = 0;
+    long notes = 0, heard = 0, room = 0;
     double worstLength = 0;  // the largest departure of the song's length from the file's, on the grid
     double worstSeconds = 0; // the same in seconds: the grid's tempo is the import's choice
     int drops = 0, gaps = 0, overBoard = 0;
 };
+
+// For comparison, how many of the grid's notes one voice lets be heard playing a tick each,
+// the note whose time ends first first, with no place kept for the melody (a tick heard
+// serves every note of its pitch sounding).
+long earliestEndFirst(const GridMusic &grid) {
+    std::vector<std::size_t> order(grid.notes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return grid.notes[a].start < grid.notes[b].start; });
+    std::vector<bool> served(grid.notes.size(), false);
+    std::vector<std::size_t> waiting;
+    long count = 0;
+    std::size_t next = 0;
+    for (long t = 0; next < order.size() || !waiting.empty();) {
+        for (; next < order.size() && grid.notes[order[next]].start <= t; ++next) waiting.push_back(order[next]);
+        std::erase_if(waiting, [&](std::size_t i) { return served[i] || grid.notes[i].end <= t; });
+        if (waiting.empty()) {
+            if (next < order.size()) t = grid.notes[order[next]].start;
+            continue;
+        }
+        const std::size_t pick = *std::min_element(waiting.begin(), waiting.end(), [&](std::size_t a, std::size_t b) {
+            return grid.notes[a].end < grid.notes[b].end;
+        });
+        for (std::size_t i : waiting)
+            if (grid.notes[i].key == grid.notes[pick].key && grid.notes[i].drum == grid.notes[pick].drum) {
+                served[i] = true;
+                ++count;
+            }
+        ++t;
+    }
+    return count;
+}
 
 // Some note of the part starts while another sounds.
 bool hasChords(const MidiSong &song, const MidiPart &part) {
@@ -65,12 +102,15 @@ void measure(const std::string &name, const MidiSong &song, std::array<Total, kW
             o.part = static_cast<int>(p);
             o.chords = kWays[w].rule;
             o.order = kWays[w].order;
+            if (kWays[w].keepTempo) o.ticksPerQuarter = tempoTicksPerQuarter(song);
             const ImportPreview preview = previewImport(song, o);
             Song imported = newSong(EditorState{});
             importMidi(imported, song, o);
-            const test::Hearing h = test::hearing(midiToGrid(song, o), imported.lines);
+            const GridMusic grid = midiToGrid(song, o);
+            const test::Hearing h = test::hearing(grid, imported.lines);
             Total &t = totals[w];
             t.notes += h.notes;
+            t.room += earliestEndFirst(grid);
             t.heard += h.heard;
             t.worstLength = std::max(t.worstLength, std::abs(h.lengthRatio() - 1));
             double fileSeconds = 0;
@@ -176,11 +216,15 @@ int main(int argc, char **argv) {
         std::printf("%s:\n", what);
         for (std::size_t w = 0; w < kWays.size(); ++w) {
             const Total &t = totals[w];
-            std::printf("  %-17s %6.1f %% of %ld notes heard; length at most %.1f %% off (%.1f %% in seconds at "
-                        "the grid's tempo); %d dropped, %d gaps, %d over the board%s\n",
-                        kWays[w].name, 100.0 * static_cast<double>(t.heard) / static_cast<double>(t.notes), t.notes,
-                        100 * t.worstLength, 100 * t.worstSeconds, t.drops, t.gaps, t.overBoard,
-                        kWays[w].rule == ChordRule::Arpeggio && w == 2 ? "  [goal 95 %, length within 3 %]" : "");
+            std::printf(
+                "  %-17s %6.1f %% of %ld notes heard (a tick each, the earliest ending first: %.1f %%); length at most %.1f %% off (%.1f %% in seconds at "
+                "the grid's tempo); %d dropped, %d gaps, %d over the board%s\n",
+                kWays[w].name, 100.0 * static_cast<double>(t.heard) / static_cast<double>(t.notes), t.notes,
+                100.0 * static_cast<double>(t.room) / static_cast<double>(t.notes), 100 * t.worstLength,
+                100 * t.worstSeconds, t.drops, t.gaps, t.overBoard,
+                kWays[w].rule == ChordRule::Arpeggio && (w == 2 || kWays[w].keepTempo)
+                    ? "  [goal 95 %, length within 3 %]"
+                    : "");
         }
     };
     print("Files given", files);

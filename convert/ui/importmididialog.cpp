@@ -94,6 +94,9 @@ ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &
     listenButton->setToolTip(QStringLiteral("Play the chosen track as it would be imported, as ZZT would"));
     auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
     stopButton->setObjectName(QStringLiteral("stop"));
+    // Enter imports, wherever the focus is.
+    listenButton->setAutoDefault(false);
+    stopButton->setAutoDefault(false);
     auto *chordRow = new QHBoxLayout;
     chordRow->addWidget(chords_);
     chordRow->addWidget(order_);

@@ -503,6 +503,28 @@ TEST(MidiImport, ChordsAsTheEngineHearsThem) {
     }
 }
 
+// A chord of hours: the arpeggio goes on for the half hour the engine is followed for, then
+// holds, so the grid keeps the file's length without a sound for every tick.
+TEST(MidiImport, AnEndlessChordIsBounded) {
+    test::TempDir dir;
+    constexpr int hourOfQuarters = static_cast<int>(60LL * 60 * 1000000 / 439403);
+    const fs::path file = makeMidi(dir / "hours.mid", {{"", chord({60, 64, 67}, 0, 3 * hourOfQuarters * 96)}});
+    MidiSong song;
+    std::string error;
+    ASSERT_TRUE(readMidi(file, song, error)) << error;
+    for (ChordRule rule : {ChordRule::Arpeggio, ChordRule::Alternate}) {
+        MidiImportOptions options;
+        options.chords = rule;
+        const GridMusic grid = midiToGrid(song, options);
+        long ticks = 0;
+        for (const GridSound &s : grid.sounds) ticks += s.ticks;
+        EXPECT_EQ(ticks, grid.notes.front().end);
+        EXPECT_GT(ticks, 3L * 60 * 60 * 18);
+        EXPECT_LT(grid.sounds.size(), 40000u);
+        EXPECT_EQ(grid.summary.notesTaken, rule == ChordRule::Arpeggio ? 3 : 2);
+    }
+}
+
 TEST(MidiImport, DurationsFewestPieces) {
     struct Case {
         long ticks;

@@ -237,6 +237,24 @@ private slots:
         QVERIFY(spot && spot->replace > 0);
         QCOMPARE(spot->x, 30);
         QCOMPARE(spot->y, 15);
+        // By the keyboard: the arrows move from the chosen tile, choosing each free one.
+        dialog.tileMap()->choose(fx, fy);
+        const zzt::Board &one = town->boards[1].board;
+        struct Move {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int dx, dy;
+        };
+        for (const Move &m : {Move{Qt::Key_Right, {}, 1, 0}, Move{Qt::Key_Down, {}, 0, 1},
+                              Move{Qt::Key_Left, Qt::ShiftModifier, -5, 0}, Move{Qt::Key_Up, {}, 0, -1}}) {
+            const auto [cx, cy] = dialog.tileMap()->cursor();
+            const int nx = std::clamp(cx + m.dx, 1, 60), ny = std::clamp(cy + m.dy, 1, 25);
+            QTest::keyClick(dialog.tileMap(), m.key, m.modifiers);
+            QCOMPARE(dialog.tileMap()->cursor(), std::make_pair(nx, ny));
+            spot = dialog.spot();
+            QCOMPARE(spot.has_value(), TileMap::isFree(one, nx, ny));
+            if (spot) QCOMPARE(std::make_pair(spot->x, spot->y), std::make_pair(nx, ny));
+        }
         auto *choice = dialog.findChild<QLabel *>(QStringLiteral("choice"));
         QVERIFY(choice);
         QVERIFY2(!choice->text().contains(QStringLiteral("cycle")), qPrintable(choice->text()));
