@@ -479,6 +479,14 @@ private slots:
         QCOMPARE(dialog.chosen(), 0);
         t->setCurrentItem(t->topLevelItem(4));
         QCOMPARE(dialog.chosen(), 4);
+        // Listen and Stop, as the ZZM import has them.
+        int heard = 0, stopped = 0;
+        dialog.listen = [&](const MusicProgram &p) { heard = p.number; };
+        dialog.stopListening = [&] { ++stopped; };
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("listen")), Qt::LeftButton);
+        QCOMPARE(heard, listing.programs[4].number);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
+        QCOMPARE(stopped, 1);
         shoot(dialog, "importzzt");
     }
 
