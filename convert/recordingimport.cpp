@@ -26,7 +26,9 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-std::string counted(int n, const char *one, const char *many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+std::string counted(int n, const char *one, const char *many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 // The ticks a quarter lasts: the one asked for, a clean grid near the tempo, whole ticks a
 // step of the beat, or whole ticks a quarter.
@@ -43,7 +45,6 @@ int chooseTicksPerQuarter(double quarterSeconds, int stepsPerQuarter, const Reco
     if (steps <= kMaxTicksPerQuarter && std::abs(steps / exact - 1) <= kWholeStepError) return steps;
     return whole;
 }
-
 
 Result<RecordingSummary> fromSpeaker(Song &song, const record::SpeakerReading &read, const RecordingOptions &options,
                                      const JobControl &job) {
@@ -147,7 +148,8 @@ Result<RecordingSummary> fromVoice(Song &song, const record::VoiceReading &read,
     MidiPart part;
     part.track = 1;
     part.notes = static_cast<int>(midi.notes.size());
-    for (const MidiNote &n : midi.notes) part.lowest = std::min(part.lowest, n.key), part.highest = std::max(part.highest, n.key);
+    for (const MidiNote &n : midi.notes)
+        part.lowest = std::min(part.lowest, n.key), part.highest = std::max(part.highest, n.key);
     midi.parts.push_back(part);
     MidiImportOptions mo;
     mo.ticksPerQuarter = ticksPerQuarter;
@@ -210,8 +212,8 @@ Result<RecordingSummary> importRecording(Song &song, record::AudioStream &stream
     return fromVoice(song, *voice, options, job.part(0.8, 1));
 }
 
-Result<RecordingSummary> importRecording(Song &song, const std::filesystem::path &path,
-                                         const RecordingOptions &options, const JobControl &job) {
+Result<RecordingSummary> importRecording(Song &song, const std::filesystem::path &path, const RecordingOptions &options,
+                                         const JobControl &job) {
     Result<std::unique_ptr<record::AudioStream>> stream = record::AudioStream::open(path);
     if (!stream) return stream.status();
     return importRecording(song, **stream, options, job);

@@ -42,8 +42,8 @@ struct RecordingSummary {
 // message says what is wrong without the file's name, and the song is left as it may be.
 Result<RecordingSummary> importRecording(Song &song, record::AudioStream &stream, const RecordingOptions &options,
                                          const JobControl &job = {});
-Result<RecordingSummary> importRecording(Song &song, const std::filesystem::path &path,
-                                         const RecordingOptions &options, const JobControl &job = {});
+Result<RecordingSummary> importRecording(Song &song, const std::filesystem::path &path, const RecordingOptions &options,
+                                         const JobControl &job = {});
 
 // "0:12"
 std::string clockTime(double seconds);

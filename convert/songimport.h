@@ -30,12 +30,16 @@ struct ImportedSong {
     std::optional<std::string> name; // the program's own @name (its first line), when it has one
     std::vector<int> longLines;      // indices into `lines` that a song file cannot hold
     int splitLines = 0;              // long lines split into shorter ones
+    int cycleLine = 0;               // the cycle of a #cycle line put first for the program's object, or 0
     // What the user should know about the import, one sentence each; lines are numbered as
     // in the code list (the name line is line 1), as the fitter numbers them.
     std::vector<std::string> notes() const;
 };
 
 ImportedSong songFromProgram(std::vector<std::string> program);
+// The program of an object whose cycle is `objectCycle`: where that is not the cycle a song
+// is timed for, a "#cycle N" line heads the song, so that it plays as in its world.
+ImportedSong songFromProgram(std::vector<std::string> program, int objectCycle);
 
 // The lines of a text file: CR LF, LF or CR end a line; a final line end starts no line.
 std::vector<std::string> textLines(std::string_view text);

@@ -2,15 +2,16 @@
 
 #include "common/ascii.h"
 #include "editor/editor.h"
+#include "zzt/music/playparser.h"
 
 #include <cstdlib>
 
 namespace cbx {
 
 namespace {
-constexpr const char *kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+using music::kToneNames;
 
-std::string noteName(int pitch) { return std::string(kNames[pitch % 12]) + std::to_string(pitch / 12); }
+std::string noteName(int pitch) { return std::string(kToneNames[pitch % 12]) + std::to_string(pitch / 12); }
 
 // A statement's argument cut into what transposition keeps and the notes it rewrites.
 struct Token {
@@ -27,75 +28,55 @@ struct Tokens {
 
 Tokens tokenize(std::string_view arg, int semitones) {
     Tokens out;
-    int octave = 3;
     std::string duration = "T";
-    auto keep = [&](char c) {
+    auto keep = [&](std::string_view text) {
         if (out.tokens.empty() || out.tokens.back().note) out.tokens.push_back({});
-        out.tokens.back().text += c;
+        out.tokens.back().text += text;
     };
-    for (std::size_t i = 0; i < arg.size(); ++i) {
-        const char raw = arg[i], c = asciiUpper(raw);
-        switch (c) {
-        case 'T':
-        case 'S':
-        case 'I':
-        case 'Q':
-        case 'H':
-        case 'W':
-            duration = std::string(1, raw);
-            keep(raw);
+    music::PlayReader reader(arg);
+    music::PlaySymbol s;
+    while (reader.next(s)) {
+        using K = music::PlaySymbol::Kind;
+        const std::string_view written = arg.substr(s.begin, s.end - s.begin);
+        switch (s.kind) {
+        case K::Duration:
+            duration = std::string(written);
+            keep(written);
             break;
-        case '.':
-        case '3':
-            duration += raw;
-            keep(raw);
+        case K::Mark:
+            duration += written;
+            keep(written);
             break;
-        case '+':
-            if (octave < kHighestZztOctave) ++octave;
-            break;
-        case '-':
-            if (octave > kLowestZztOctave) --octave;
-            break;
-        // A sharp or flat sign away from a note does nothing; kept, it could bend the note
-        // written before it.
-        case '#':
-        case '!': break;
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'D':
-        case 'E':
-        case 'F':
-        case 'G': {
-            static const int tones[7] = {9, 11, 0, 2, 4, 5, 7};
-            int tone = tones[c - 'A'];
-            std::string written(1, raw);
-            if (i + 1 < arg.size() && (arg[i + 1] == '!' || arg[i + 1] == '#')) {
-                tone += arg[i + 1] == '#' ? 1 : -1;
-                written += arg[++i];
-            }
-            if (tone < 0 || tone > 11) {
+        // Octave signs are written afresh for each note.
+        case K::Up:
+        case K::Down: break;
+        case K::Note: {
+            if (s.tone < 0 || s.tone > 11) {
                 // C! and B# fall on the table's silent slots: silent wherever they go.
-                for (char w : written) keep(w);
+                keep(written);
                 break;
             }
-            const int pitch = octave * 12 + tone, moved = pitch + semitones;
+            const int pitch = s.octave * 12 + s.tone, moved = pitch + semitones;
             const int to = moved < 0 ? -1 : moved / 12;
             if (to < kLowestZztOctave || to > kHighestZztOctave) {
                 if (!out.problem) out.problem = TransposeProblem{0, noteName(pitch), to, 0};
                 break;
             }
-            out.tokens.push_back({true, std::string(1, raw), moved, duration});
+            out.tokens.push_back({true, std::string(1, written[0]), moved, duration});
             break;
         }
-        default: keep(raw); break;
+        default:
+            // A sharp or flat sign away from a note does nothing; kept, it could bend the
+            // note written before it.
+            if (s.upper != '#' && s.upper != '!') keep(written);
+            break;
         }
     }
     return out;
 }
 
 std::string spelled(const Token &note) {
-    std::string name = kNames[note.pitch % 12];
+    std::string name = kToneNames[note.pitch % 12];
     if (note.text[0] >= 'a' && note.text[0] <= 'z') name[0] = asciiLower(name[0]);
     return name;
 }
@@ -175,31 +156,31 @@ std::string refusal(const TransposeProblem &p, const std::string &where) {
 }
 
 // Puts a line's transposed form in place; extra lines go below it.
-void putLines(CodeList &list, int index, const TransposedLine &t) {
-    if (t.lines.front() != list.line(index)) list.replace(index, t.lines.front());
-    for (std::size_t k = 1; k < t.lines.size(); ++k) list.insert(index + static_cast<int>(k), t.lines[k]);
+void putLines(SongWriter &w, int index, const TransposedLine &t) {
+    w.replace(index, t.lines.front());
+    for (std::size_t k = 1; k < t.lines.size(); ++k) w.insert(index + static_cast<int>(k), t.lines[k]);
 }
 
-void putCurrentLine(Editor &editor, const TransposedLine &t) {
-    for (std::size_t k = 0; k + 1 < t.lines.size(); ++k) editor.codeList.append(t.lines[k]);
-    editor.setCurrentLine(t.lines.back());
-    if (t.lastOctave) editor.state.lineOctave = static_cast<std::int16_t>(*t.lastOctave);
+void putCurrentLine(SongWriter &w, const TransposedLine &t) {
+    for (std::size_t k = 0; k + 1 < t.lines.size(); ++k) w.append(t.lines[k]);
+    w.setCurrentLine(t.lines.back());
+    if (t.lastOctave) w.setLineOctave(static_cast<std::int16_t>(*t.lastOctave));
 }
 } // namespace
 
 Status transpose(Editor &editor, TransposeScope scope, int semitones) {
     if (semitones == 0) return {};
-    CodeList &list = editor.codeList;
+    const SongDocument &doc = editor.document();
     std::vector<std::string> lines;
     std::vector<int> indexes; // code-list index of each line; -1 for the current line
     if (scope == TransposeScope::Selection) {
-        if (list.selected() < 0) return {};
-        lines.push_back(list.line(list.selected()));
-        indexes.push_back(list.selected());
+        if (doc.selected() < 0) return {};
+        lines.push_back(doc.line(doc.selected()));
+        indexes.push_back(doc.selected());
     } else {
         if (scope == TransposeScope::Song) {
-            lines = list.lines();
-            for (int i = 0; i < list.count(); ++i) indexes.push_back(i);
+            lines = doc.lines();
+            for (int i = 0; i < doc.count(); ++i) indexes.push_back(i);
         }
         lines.push_back(editor.currentLine());
         indexes.push_back(-1);
@@ -209,13 +190,16 @@ Status transpose(Editor &editor, TransposeScope scope, int semitones) {
         const int at = indexes[r.problem->line];
         return Status::failure(refusal(*r.problem, at < 0 ? "The current line" : "Line " + std::to_string(at + 1)));
     }
-    // From the bottom up, so that split lines do not move the ones still to come.
-    for (std::size_t k = lines.size(); k-- > 0;) {
-        if (indexes[k] < 0)
-            putCurrentLine(editor, r.lines[k]);
-        else
-            putLines(list, indexes[k], r.lines[k]);
-    }
+    const std::string name = (semitones > 0 ? "Transpose +" : "Transpose ") + std::to_string(semitones);
+    editor.document().edit(name, [&](SongWriter &w) {
+        // From the bottom up, so that split lines do not move the ones still to come.
+        for (std::size_t k = lines.size(); k-- > 0;) {
+            if (indexes[k] < 0)
+                putCurrentLine(w, r.lines[k]);
+            else
+                putLines(w, indexes[k], r.lines[k]);
+        }
+    });
     return {};
 }
 

@@ -24,7 +24,9 @@ struct AudioStream::Memory {
 };
 
 namespace {
-sf_count_t memLength(void *user) { return static_cast<sf_count_t>(static_cast<AudioStream::Memory *>(user)->bytes.size()); }
+sf_count_t memLength(void *user) {
+    return static_cast<sf_count_t>(static_cast<AudioStream::Memory *>(user)->bytes.size());
+}
 sf_count_t memSeek(sf_count_t offset, int whence, void *user) {
     auto *m = static_cast<AudioStream::Memory *>(user);
     const sf_count_t size = static_cast<sf_count_t>(m->bytes.size());
@@ -83,8 +85,9 @@ Result<std::unique_ptr<AudioStream>> AudioStream::openBytes(std::span<const std:
     static SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
     SF_INFO info{};
     SNDFILE *file = sf_open_virtual(&io, SFM_READ, &info, s->memory_.get());
-    if (!file) return failure(std::string("is no recording that can be read (WAV, FLAC, Ogg or MP3): ") +
-                              sf_strerror(nullptr));
+    if (!file)
+        return failure(std::string("is no recording that can be read (WAV, FLAC, Ogg or MP3): ") +
+                       sf_strerror(nullptr));
     s->file_ = file;
     s->rate_ = info.samplerate;
     s->channels_ = info.channels;
@@ -120,7 +123,8 @@ std::size_t AudioStream::read(std::span<float> out) {
 Status AudioStream::rewind() {
     if (!file_) return failure("cannot be read again");
     if (sf_seek(static_cast<SNDFILE *>(file_), 0, SEEK_SET) < 0)
-        return failure(std::string("cannot be read again from its start: ") + sf_strerror(static_cast<SNDFILE *>(file_)));
+        return failure(std::string("cannot be read again from its start: ") +
+                       sf_strerror(static_cast<SNDFILE *>(file_)));
     return {};
 }
 

@@ -88,14 +88,16 @@ Levels measureLevels(AudioStream &stream, const JobControl &job) {
 // held at the sample before them.
 class Detector {
 public:
-    Detector(const Levels &levels) : dc_(levels.dc), threshold_(0.5 * levels.amplitude), clip_(2.0 * levels.amplitude) {}
+    Detector(const Levels &levels)
+        : dc_(levels.dc), threshold_(0.5 * levels.amplitude), clip_(2.0 * levels.amplitude) {}
 
     // Calls edge(time) at each edge and active(index) for each sample past the threshold.
     template <class Edge, class Active> void feed(const float *x, std::size_t n, Edge &&edge, Active &&active) {
         for (std::size_t i = 0; i < n; ++i, ++index_) {
             double v = (std::isfinite(x[i]) ? x[i] : 0.0) - dc_;
             if (std::abs(v) > clip_) v = prev_;
-            if ((prev_ >= 0) != (v >= 0) && prev_ != v) lastZero_ = static_cast<double>(index_ - 1) + prev_ / (prev_ - v);
+            if ((prev_ >= 0) != (v >= 0) && prev_ != v)
+                lastZero_ = static_cast<double>(index_ - 1) + prev_ / (prev_ - v);
             prev_ = v;
             if (v > threshold_ || v < -threshold_) {
                 const int side = v > 0 ? 1 : -1;
@@ -253,7 +255,8 @@ Grid fitLine(const std::vector<Event> &events, Grid g, double upTo) {
             const double k = std::round((e.at - g.origin) / g.tick);
             const double residual = (e.at - g.origin) / g.tick - k;
             if (std::abs(residual) > 0.2) continue;
-            sw += e.weight, sk += e.weight * k, st += e.weight * e.at, skk += e.weight * k * k, skt += e.weight * k * e.at;
+            sw += e.weight, sk += e.weight * k, st += e.weight * e.at, skk += e.weight * k * k,
+                skt += e.weight * k * e.at;
         }
         const double det = sw * skk - sk * sk;
         if (sw <= 0) break;
@@ -325,10 +328,10 @@ struct Slot {
 
 struct Measured {
     long firstTick = 0;
-    std::vector<double> hz;    // tonal: one a tick (0 where none was measured)
-    long drumTick = -1;        // the tick of the drum the sound ends in (a drum alone: firstTick)
+    std::vector<double> hz;               // tonal: one a tick (0 where none was measured)
+    long drumTick = -1;                   // the tick of the drum the sound ends in (a drum alone: firstTick)
     double drumStart = 0, drumLength = 0; // samples
-    std::vector<double> edges; // the drum's, from its start
+    std::vector<double> edges;            // the drum's, from its start
 };
 
 // The distance in cents from the nearest note of ZZT's table, and that note.
@@ -370,7 +373,8 @@ int recogniseDrum(const std::vector<double> &edges, double length, double typica
             seen[static_cast<std::size_t>(k)] += 1;
         }
         double cost = 0;
-        for (std::size_t k = 0; k < 14; ++k) cost += (seen[k] - expected[k]) * (seen[k] - expected[k]) / (expected[k] + 1);
+        for (std::size_t k = 0; k < 14; ++k)
+            cost += (seen[k] - expected[k]) * (seen[k] - expected[k]) / (expected[k] + 1);
         // A one-step drum is as long as one step of the others.
         if (typicalLength > 0) cost += 4 * std::abs(std::log(length / (drum.steps * typicalLength / 14)));
         if (cost < bestCost) bestCost = cost, bestDrum = d;

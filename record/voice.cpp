@@ -218,7 +218,8 @@ Result<VoiceReading> readVoice(AudioStream &stream, const JobControl &job) {
         // ringing) as a moment the wave is less like itself.
         float steady = 0, dip = 1;
         for (std::size_t k = i >= 8 ? i - 8 : 0; k + 2 < i; ++k) steady = std::max(steady, frames[k].conf);
-        for (std::size_t k = i >= 2 ? i - 2 : 0; k < i + 5 && k < frames.size(); ++k) dip = std::min(dip, frames[k].conf);
+        for (std::size_t k = i >= 2 ? i - 2 : 0; k < i + 5 && k < frames.size(); ++k)
+            dip = std::min(dip, frames[k].conf);
         if (high - low >= 2 || steady - dip >= 0.1f) struck[i] = true;
     }
     bool open = false;

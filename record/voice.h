@@ -27,7 +27,7 @@ struct VoiceReading {
     // Where the recording first holds several notes at once (or sound of no pitch) for a while; negative
     // when it never does.
     double severalFrom = -1;
-    double loudSeconds = 0;  // sound above the silence
+    double loudSeconds = 0;   // sound above the silence
     double voicedSeconds = 0; // of which a pitch could be followed
     double peak = 0;
 };

@@ -1,32 +1,16 @@
 #include "roll/rollsong.h"
 
-#include "common/ascii.h"
 #include "editor/transpose.h"
+#include "zzt/music/playparser.h"
 
 #include <algorithm>
 #include <map>
 
 namespace cbx::roll {
 
-namespace {
-constexpr const char *kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-
-int letterTicks(char letter) {
-    switch (letter) {
-    case 'S': return 2;
-    case 'I': return 4;
-    case 'Q': return 8;
-    case 'H': return 16;
-    case 'W': return 32;
-    default: return 1;
-    }
-}
-std::int16_t wrap16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
-} // namespace
-
 int Duration::ticks() const {
-    std::int16_t d = static_cast<std::int16_t>(letterTicks(letter));
-    for (char m : marks) d = m == '.' ? wrap16(wrap16(d * 3) / 2) : wrap16(d / 3);
+    std::int16_t d = music::letterTicks(letter);
+    for (char m : marks) d = music::markedTicks(d, m);
     return static_cast<std::uint8_t>(d);
 }
 
@@ -36,63 +20,31 @@ std::optional<Statement> readStatement(std::string_view line) {
     Statement s;
     s.argumentAt = found->argumentAt;
     s.plain = found->plain;
-    int octave = 3;
     Duration duration;
     const std::string_view arg = line.substr(found->argumentAt);
-    for (std::size_t i = 0; i < arg.size();) {
-        const std::size_t at = i;
-        const char c = asciiUpper(arg[i++]);
+    music::PlayReader reader(arg);
+    music::PlaySymbol symbol;
+    while (reader.next(symbol)) {
+        using K = music::PlaySymbol::Kind;
         Sound sound;
-        sound.begin = found->argumentAt + at;
-        switch (c) {
-        case 'T':
-        case 'S':
-        case 'I':
-        case 'Q':
-        case 'H':
-        case 'W': duration = {c, {}}; continue;
-        case '.':
-        case '3': duration.marks += c; continue;
-        case '+':
-            if (octave < kHighestOctave) ++octave;
-            continue;
-        case '-':
-            if (octave > kLowestOctave) --octave;
-            continue;
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'D':
-        case 'E':
-        case 'F':
-        case 'G': {
-            static const int tones[7] = {9, 11, 0, 2, 4, 5, 7};
-            sound.tone = tones[c - 'A'];
-            sound.spelling = std::string(1, arg[at]);
-            if (i < arg.size() && (arg[i] == '!' || arg[i] == '#')) {
-                sound.tone += arg[i] == '#' ? 1 : -1;
-                sound.spelling += arg[i++];
-            }
-            sound.octave = octave;
+        switch (symbol.kind) {
+        case K::Duration: duration = {symbol.upper, {}}; continue;
+        case K::Mark: duration.marks += symbol.upper; continue;
+        case K::Note:
+            sound.tone = symbol.tone;
+            sound.octave = symbol.octave;
+            sound.spelling = std::string(arg.substr(symbol.begin, symbol.end - symbol.begin));
             break;
-        }
-        case 'X': sound.kind = Sound::Kind::Rest; break;
-        case '0':
-        case '1':
-        case '2':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
+        case K::Rest: sound.kind = Sound::Kind::Rest; break;
+        case K::Drum:
             sound.kind = Sound::Kind::Drum;
-            sound.drum = c - '0';
+            sound.drum = symbol.drum;
             break;
         default: continue;
         }
         sound.duration = duration;
-        sound.end = found->argumentAt + i;
+        sound.begin = found->argumentAt + symbol.begin;
+        sound.end = found->argumentAt + symbol.end;
         s.sounds.push_back(std::move(sound));
     }
     return s;
@@ -132,8 +84,9 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     RollSong roll;
     roll.start = a.start;
     const int current = withCurrent ? static_cast<int>(program.size()) - 1 : static_cast<int>(program.size());
-    // Only the lines that sound or are dropped are read: of a long song that runs into the
-    // length limit most lines never play, and a statement's sounds take room.
+    // Only the lines that sound are kept read: of a long song that runs into the length
+    // limit most lines never play, and a statement's sounds take room (about 100 bytes a
+    // sound).
     roll.statements.resize(program.size() + (withCurrent ? 0 : 1));
     std::vector<char> read(program.size(), 0);
     auto statementOf = [&](int line) -> const std::optional<Statement> & {
@@ -153,6 +106,23 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     std::vector<std::size_t> played(program.size(), 0);
     std::map<int, std::int64_t> firstOfLine;
     auto row = [](const Sound &s) { return s.kind == Sound::Kind::Drum ? s.drum : s.pitch(); };
+    // The bars counted first: grown by doubling, the list of a song ZZT mostly drops (a bar
+    // for each note of each dropped statement) would at its peak take twice its room.
+    std::size_t bars = a.notes.size();
+    for (const music::DropEvent &d : a.drops) {
+        if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
+        const std::string_view line = program[static_cast<std::size_t>(d.line)];
+        const auto found = findPlayStatement(line);
+        if (!found) continue;
+        music::PlayReader reader(line.substr(found->argumentAt));
+        music::PlaySymbol symbol;
+        for (std::size_t k = 0; k < music::kMaxPlayBytes / 2 && reader.next(symbol);)
+            if (symbol.isSound()) {
+                ++k;
+                if (symbol.kind != music::PlaySymbol::Kind::Rest) ++bars;
+            }
+    }
+    roll.bars.reserve(bars);
     for (const music::NoteEvent &e : a.notes) {
         if (e.line < 0 || static_cast<std::size_t>(e.line) >= program.size()) continue;
         const auto &st = statementOf(e.line);
@@ -165,9 +135,14 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
         roll.bars.push_back(
             {e.tick, e.ticks, {refLine(e.line), static_cast<int>(k)}, s.kind == Sound::Kind::Drum, false, row(s)});
     }
+    // A line that only ever is dropped has no note to select: its statement is read for its
+    // bars and not kept (a song of 100,000 lines that ZZT mostly drops would keep them all).
+    std::optional<Statement> dropped;
     for (const music::DropEvent &d : a.drops) {
         if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
-        const auto &st = statementOf(d.line);
+        const auto at = static_cast<std::size_t>(d.line);
+        if (!read[at]) dropped = readStatement(program[at]);
+        const auto &st = read[at] ? roll.statements[at] : dropped;
         if (!st) continue;
         firstOfLine.try_emplace(d.line, d.tick);
         std::int64_t t = d.tick;
@@ -228,7 +203,7 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const music::SongA
     return rollOf(codeLines, false, played);
 }
 
-std::string noteName(int pitch) { return kNames[((pitch % 12) + 12) % 12]; }
+std::string noteName(int pitch) { return music::kToneNames[((pitch % 12) + 12) % 12]; }
 
 std::string durationName(const Duration &d) {
     const char *name = "32nd";

@@ -3,6 +3,7 @@
 // events for one start of the game clock, tied back to the statement text it came from.
 
 #include "zzt/music/analysis.h"
+#include "zzt/music/playparser.h"
 
 #include <compare>
 #include <cstdint>
@@ -15,7 +16,8 @@ namespace cbx::roll {
 
 // The current line is not in the code list; notes of it carry this line.
 inline constexpr int kCurrentLine = -1;
-inline constexpr int kLowestOctave = 1, kHighestOctave = 6;
+using music::kHighestOctave;
+using music::kLowestOctave;
 inline constexpr int kDrums = 10;
 
 // A duration as written: its letter and the dots and triplets after it, in order.
@@ -81,9 +83,11 @@ struct LineMark {
 struct RollSong {
     std::vector<Bar> bars; // by tick
     std::vector<Gap> gaps;
-    std::vector<LineMark> marks;                      // by tick, one per line that sounds or is dropped
-    std::vector<NoteRef> order;                       // the notes that can be selected, by their first tick
-    std::vector<std::optional<Statement>> statements; // per code-list row, then the current line
+    std::vector<LineMark> marks; // by tick, one per line that sounds or is dropped
+    std::vector<NoteRef> order;  // the notes that can be selected, by their first tick
+    // Per code-list row, then the current line: read for the lines that sound, none for the
+    // others (a statement ZZT only ever drops has no note to select).
+    std::vector<std::optional<Statement>> statements;
     int maxBarTicks = 0;
     std::int64_t endTick = 0;
     int lowRow = 12, highRow = 71; // the piano's five octaves, more when the song goes beyond

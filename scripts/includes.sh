@@ -24,12 +24,7 @@ ROOMS=(common zzt zzt/music platform editor files tools record convert playback 
 # include what they exercise.
 NOT_ROOMS=(tests bench fuzz data cmake scripts)
 # Known edges against the order, each "file included-file", to be taken out when mended.
-# The song record is split between editor/ and files/, and the fitter works on an Editor.
-ALLOWED=(
-    "editor/editor.cpp files/songfile.h"
-    "zzt/music/timingfitter.cpp editor/editor.h"
-    "zzt/music/timingfitter.cpp files/songfile.h"
-)
+ALLOWED=()
 
 if [[ $mode == selftest ]]; then
     copy=$(mktemp -d)

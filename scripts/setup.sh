@@ -12,20 +12,46 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev
           xvfb xauth xdotool imagemagick x11-utils
           librsvg2-bin desktop-file-utils appstream dpkg-dev file libxml2-utils man-db
           clang libclang-rt-14-dev clang-format lintian binutils
-          librtmidi-dev jackd2)
+          libasound2-dev librtmidi-dev)
+
+# CBX_SIMULATE=DIR: a copy of /var/lib/dpkg stands for the machine; the plan is shown
+# (apt-get -s), nothing is installed or built (scripts/setup-simulate.sh).
+admin=()
+if [ -n "${CBX_SIMULATE:-}" ]; then admin=(--admindir="$CBX_SIMULATE"); fi
+installed() {
+  dpkg-query "${admin[@]}" -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# JACK comes in two flavours that exclude each other, and asking for the other one's
+# packages would remove the user's: the development files of the JACK installed (JACK 2's
+# where there is none), and a server only for the tests (test.sh) where none is installed.
+if installed libjack0 || installed jackd1; then
+  packages+=(libjack-dev)
+  jack_server=jackd1
+else
+  packages+=(libjack-jackd2-dev)
+  jack_server=jackd2
+fi
+if [ -n "${CBX_TESTING:-}" ] && ! installed jackd1 && ! installed jackd2; then packages+=("$jack_server"); fi
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  if ! installed "$p"; then missing+=("$p"); fi
 done
+if [ -n "${CBX_SIMULATE:-}" ]; then
+  echo "Would install: ${missing[*]:-nothing}"
+  if ((${#missing[@]})); then
+    apt-get -s -o Dir::State::status="$CBX_SIMULATE/status" install --no-install-recommends "${missing[@]}"
+  fi
+  return 0 2>/dev/null || exit 0
+fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  # --no-remove: apt stops rather than take a package away.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends --no-remove "${missing[@]}"
 fi
 
 # CBX_PACKAGES_ONLY=1: the packages and nothing more (scripts/fuzz.sh builds on its own).

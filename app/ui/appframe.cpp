@@ -20,7 +20,6 @@ AppFrame::AppFrame(Editor &editor, Services services, MainWindow &window, MainWi
     : editor_(editor), services_(services), window_(window), hold_(hold), quit_([] { QCoreApplication::exit(0); }) {
     bindCommand(c.preferences, *this, [this] { showPreferences(); });
     bindCommand(c.quit, *this, [this] { Fquit(); });
-    bindCommand(c.krbs, *this, [this] { openDocument(links::kMusicArchive.document); });
     bindCommand(c.help, *this, [this] { openDocument("\\help\\help.html"); });
     bindCommand(c.readme, *this, [this] { openDocument("\\readme.txt"); });
     bindCommand(c.previewHelp, *this, [this] { openDocument("\\preview.txt"); });
@@ -50,7 +49,6 @@ void AppFrame::load() {
     editor_.setIdlesText("4");
     createSetupForm();
     listBackgrounds();
-    editor_.state.currentFileName = kUntitledFileName;
     readConfiguration();
     applyBackground();
     selectBackground();
@@ -76,6 +74,17 @@ void AppFrame::listBackgrounds() { setup_->listBackgrounds(); }
 void AppFrame::readConfiguration() {
     const Status read = loadConfigFile(services_.paths.configFile(), editor_.state);
     if (!read) services_.dialogs.message(kCfgErrorTitle, kCfgErrorText);
+    // The song starts with the title and author the preferences keep: no change to save.
+    const EditorState &state = editor_.state;
+    editor_.document().edit(
+        "",
+        [&](SongWriter &w) {
+            w.setTitle(state.songTitle);
+            w.setAuthor(state.songAuthor);
+            w.setFileName(kUntitledFileName);
+        },
+        SongDocument::Record::NoStep);
+    refillPreferences();
 }
 
 void AppFrame::applyBackground() {
@@ -117,7 +126,7 @@ bool AppFrame::Fquit() {
     window_.history().settle(); // the notes still sounding belong to the song asked about
     Dialogs &dialogs = services_.dialogs;
     if (!window_.history().isClean() && !editor_.holdsNothing()) {
-        const std::string name = std::filesystem::path(editor_.state.currentFileName).filename().string();
+        const std::string name = std::filesystem::path(editor_.document().fileName()).filename().string();
         const int answer = dialogs.choose(kSaveChangesTitle, kSaveChangesText + name + " before quitting?",
                                           {"Save", "Discard", "Cancel"});
         if (answer != 0 && answer != 1) return false;
@@ -137,13 +146,16 @@ bool AppFrame::Fquit() {
 }
 
 void AppFrame::openDocument(const char *relativeName) {
-    // No dead end: when nothing on the system opens it, the user learns where it is.
     const std::string path = services_.paths.file(relativeName).string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
-        services_.dialogs.message(kAppName, documentMissingText(path));
-    else if (!services_.shell.open(path))
-        services_.dialogs.message(kAppName, cannotOpenText(path));
+        return services_.dialogs.message(kAppName, documentMissingText(path));
+    if (!help_)
+        help_ = std::make_unique<HelpWindow>([this](const std::string &address) {
+            // No dead end: when nothing on the system opens it, the user learns what it is.
+            if (!services_.shell.open(address)) services_.dialogs.message(kAppName, cannotOpenText(address));
+        });
+    help_->showDocument(path);
 }
 
 void AppFrame::showAbout() {

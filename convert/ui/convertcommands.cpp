@@ -50,6 +50,24 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
     };
     chooseMidi = [this](const std::string &file, const MidiSong &song) -> std::optional<MidiImportOptions> {
         ImportMidiDialog dialog(file, song, &view_.mainWidget());
+        dialog.listen = [this, song = std::make_shared<const MidiSong>(song)](const MidiImportOptions &options) {
+            MidiImportOptions built = options;
+            built.idlesText = editor_.idlesText();
+            // Heard as it would be imported: fitted.
+            run<std::vector<std::string>>(
+                kImportMidiTitle,
+                [song, built, into = editor_.newSong()](const JobControl &job) {
+                    Song imported = into;
+                    cbx::importMidi(imported, *song, built, job);
+                    return playedLines(imported.lines, kFalse);
+                },
+                [this](std::vector<std::string> program) {
+                    if (listen) listen(std::move(program));
+                });
+        };
+        dialog.stopListening = [this] {
+            if (stopListening) stopListening();
+        };
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.options();
     };
@@ -156,7 +174,7 @@ void ConvertCommands::run(const char *title, std::function<T(const JobControl &)
 void ConvertCommands::takeImport(const QString &step, const ImportedSong &imported) {
     Song song = editor_.newSong();
     applyImport(song, imported);
-    view_.history().record(step, [&] { editor_.applySong(song); });
+    editor_.document().edit(step.toStdString(), [&](SongWriter &w) { editor_.applySong(w, song); });
 }
 
 void ConvertCommands::importFile(const std::string &path) {
@@ -195,8 +213,8 @@ void ConvertCommands::chooseProgramOf(const std::string &path, const ProgramList
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(listing.programs.size())) return;
     run<ImportedSong>(
         kImportZztTitle,
-        [lines = listing.programs[static_cast<std::size_t>(*chosen)].lines](const JobControl &) {
-            return songFromProgram(lines);
+        [program = listing.programs[static_cast<std::size_t>(*chosen)]](const JobControl &) {
+            return songFromProgram(program.lines, program.cycle);
         },
         [this](ImportedSong song) { takeImportedProgram(kImportZztTitle, song); });
 }
@@ -263,23 +281,28 @@ void ConvertCommands::chooseMidiOf(const std::string &path, std::shared_ptr<cons
                 r.summary = cbx::importMidi(r.song, *song, built, job);
             return r;
         },
-        [this, path, song](MidiImported r) {
+        [this, path, song, chords = built.chords](MidiImported r) {
             if (r.onlyDrums) {
                 services_.dialogs.message(kImportMidiTitle,
                                           "The chosen track of \"" + path +
                                               "\" holds only drums, and drums are left out. Nothing was imported.");
                 return;
             }
-            view_.history().record(QStringLiteral("Import MIDI"), [&] { editor_.applySong(r.song); });
+            editor_.document().edit("Import MIDI", [&](SongWriter &w) { editor_.applySong(w, r.song); });
             view_.refresh();
             emit songImported();
             const MidiImportSummary &s = r.summary;
             char timing[160];
             std::snprintf(timing, sizeof timing, "Timing error: at most %.1f ms, %.1f ms on average.", s.maxErrorMs,
                           s.meanErrorMs);
-            std::string text = "Notes taken: " + std::to_string(s.notesTaken) +
-                               ". Lost to overlap: " + std::to_string(s.notesLost) +
-                               ". Moved by octaves: " + std::to_string(s.octavesMoved) + ".";
+            const std::string unplaced = "Could not be placed: " + std::to_string(s.notesUnplaced) + ".";
+            const std::string notHeard =
+                chords == ChordRule::Arpeggio ? unplaced
+                : chords == ChordRule::Alternate
+                    ? "Middle voices left out: " + std::to_string(s.middleLeftOut) + ". " + unplaced
+                    : "Lost to overlap: " + std::to_string(s.notesLost) + ".";
+            std::string text = "Notes taken: " + std::to_string(s.notesTaken) + ". " + notHeard +
+                               " Moved by octaves: " + std::to_string(s.octavesMoved) + ".";
             if (s.drumsLeftOut > 0) text += " Drums left out: " + std::to_string(s.drumsLeftOut) + ".";
             text += std::string("\n") + timing;
             std::string tempo = tempoText(*song, s.ticksPerQuarter);
@@ -302,7 +325,7 @@ void ConvertCommands::exportTo(const char *dialog, const char *title, FileKind k
     auto path = chooseSaveTarget(services_.dialogs, request.filter(saveFilter(kind)), format.written());
     if (!path) return;
     const Song song = editor_.song();
-    editor_.codeList.clearSelection();
+    editor_.select(-1);
     WriteSettings settings;
     settings.objectName = editor_.state.objectName;
     settings.boardTemplate = services_.paths.file(boardexport::kTemplateName);
@@ -352,8 +375,8 @@ void ConvertCommands::fitTiming() {
     };
     run<Fitted>(
         "Fit timing",
-        [input = editor_.codeList.lines(), current = editor_.currentLine(),
-         loop = editor_.state.musicLoop](const JobControl &job) {
+        [input = editor_.document().lines(), current = editor_.currentLine(),
+         loop = editor_.document().musicLoop()](const JobControl &job) {
             FitResult r = cbx::fitTiming(input, current, loop, job);
             return Fitted{input, std::move(r)};
         },
@@ -361,13 +384,13 @@ void ConvertCommands::fitTiming() {
             const FitResult &r = fitted.result;
             if (!confirmFit(r) || !r.changed) return;
             // Nothing should change the song meanwhile; should something have, its change is kept.
-            if (editor_.codeList.lines() != fitted.input) {
+            if (editor_.document().lines() != fitted.input) {
                 services_.dialogs.message("Fit timing", "The song changed while it was fitted: nothing was changed.");
                 return;
             }
-            view_.history().record(QStringLiteral("Fit timing"), [&] {
-                editor_.codeList.assign(r.lines);
-                editor_.codeList.clearSelection();
+            editor_.document().edit("Fit timing", [&](SongWriter &w) {
+                w.assign(r.lines);
+                w.clearSelection();
             });
             view_.refresh();
         });

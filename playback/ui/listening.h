@@ -95,11 +95,13 @@ private:
     QPersistentModelIndex soundingRow_;
     bool currentSounding_ = false;
     bool ending_ = false;
+    bool saidNoSound_ = false; // the status line tells of the missing device
     QTimer *pumpTimer_ = nullptr;
     QTimer *marksTimer_ = nullptr;
     std::vector<QString> marks_;
     LatestJob marksJob_;
     QIcon soundingMarkBefore_; // the sounding line's own mark, put back after it
+    int observer_ = 0;
 };
 
 } // namespace cbx

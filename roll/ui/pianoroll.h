@@ -55,7 +55,11 @@ signals:
     void copyNotes();
     void cutNotes();
     void pasteNotes();
-    // A double click on empty space: a note (or a drum) there.
+    // Chords: Alt+A, Alt+L, Alt+H and the right-click menu.
+    void makeArpeggio();
+    void alternateNotes();
+    void holdAsOneNote();
+    // A click on empty space: a note (or a drum) there.
     void insertAt(std::int64_t tick, int row, bool drum);
 
 protected:
@@ -70,12 +74,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     bool ownsKey(const QKeyEvent &event) const;
     void updateScrollBars();
     void showSomeNotes();
     void selectionMoved();
+    void addNoteAt(QPointF at);
     void describe();
 
     RollSong song_;

@@ -6,6 +6,7 @@
 #include "editor/ui/songhistory.h"
 #include "platform/dialogs.h"
 #include "platform/savetarget.h"
+#include "roll/rollhelp.h"
 #include "roll/ui/rollpicture.h"
 #include "zzt/music/pitch.h"
 
@@ -39,10 +40,11 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     start_->setToolTip(QStringLiteral("ZZT starts its game clock at a random value from 0 to 99: the roll shows the "
                                       "song for this one"));
     startLabel->setBuddy(start_);
-    auto *fit = new QPushButton(QStringLiteral("Fit the song"), this);
+    auto *fit = new QPushButton(QStringLiteral("Show the whole song"), this);
     fit->setObjectName(QStringLiteral("rollFit"));
-    fit->setToolTip(QStringLiteral("Zoom to show the whole song (Ctrl+0); Ctrl+wheel, Ctrl+= and Ctrl+- zoom"));
-    fit->setFocusPolicy(Qt::NoFocus);
+    fit->setToolTip(QStringLiteral("Zoom so that all of the song, from its first note to its last and from its "
+                                   "lowest to its highest, is in sight (Ctrl+0); Ctrl+wheel, Ctrl+= and Ctrl+- zoom"));
+    fit->setFocusPolicy(Qt::TabFocus);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("rollStatus"));
     status_->setAccessibleName(QStringLiteral("Piano roll status"));
@@ -54,10 +56,27 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     layout->addLayout(row);
     view_ = new PianoRoll(this);
     layout->addWidget(view_, 1);
+    // What the colours mean, under the view.
+    auto *legend = new QLabel(this);
+    legend->setObjectName(QStringLiteral("rollLegend"));
+    legend->setTextFormat(Qt::RichText);
+    QString text, told;
+    for (const LegendEntry &e : rollLegend()) {
+        text += QStringLiteral("<span style=\"background-color:#%1\">&nbsp;&nbsp;&nbsp;</span>&nbsp;%2&nbsp;&nbsp; ")
+                    .arg(e.colour & 0xffffffu, 6, 16, QLatin1Char('0'))
+                    .arg(QLatin1String(e.name));
+        told += (told.isEmpty() ? QString() : QStringLiteral("; ")) + QLatin1String(e.name) + QStringLiteral(": ") +
+                QLatin1String(e.meaning);
+    }
+    legend->setText(text);
+    legend->setToolTip(told);
+    legend->setAccessibleName(QStringLiteral("Piano roll colours"));
+    legend->setAccessibleDescription(told);
+    layout->addWidget(legend);
 
     connect(start_, &QSpinBox::valueChanged, this, [this] { rebuild(); });
     connect(fit, &QPushButton::clicked, view_, &PianoRoll::fitSong);
-    connect(&history_, &SongHistory::songChanged, this, &RollPanel::rebuild);
+    observer_ = editor_.document().observe([this](const SongChange &c) { songChanged(c); });
     connect(&list_, &QListWidget::itemSelectionChanged, this, &RollPanel::followList);
     connect(view_, &PianoRoll::selectionChanged, this, &RollPanel::showLineOfSelection);
     connect(view_, &PianoRoll::playFromTick, this,
@@ -71,6 +90,9 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     connect(view_, &PianoRoll::cutNotes, this, &RollPanel::cutNotes);
     connect(view_, &PianoRoll::pasteNotes, this, &RollPanel::pasteNotes);
     connect(view_, &PianoRoll::insertAt, this, &RollPanel::insertAt);
+    connect(view_, &PianoRoll::makeArpeggio, this, &RollPanel::makeArpeggio);
+    connect(view_, &PianoRoll::alternateNotes, this, &RollPanel::alternateNotes);
+    connect(view_, &PianoRoll::holdAsOneNote, this, &RollPanel::holdAsOneNote);
 
     playheadTimer_ = new QTimer(this);
     playheadTimer_->setInterval(kPlayheadMs);
@@ -79,8 +101,17 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     rebuild();
 }
 
+RollPanel::~RollPanel() { editor_.document().forget(observer_); }
+
+void RollPanel::songChanged(const SongChange &change) {
+    if (change.has(SongChange::Lines | SongChange::CurrentLine))
+        rebuild();
+    else if (change.has(SongChange::Selection))
+        followList();
+}
+
 void RollPanel::rebuild() {
-    const std::vector<std::string> &lines = editor_.codeList.lines();
+    const std::vector<std::string> &lines = editor_.document().lines();
     if (lines.size() < kDrawnAwayFrom) {
         builds_.cancel(); // an older long song's roll must not come after this one
         view_->setSong(buildRoll(lines, editor_.currentLine(), start_->value()));
@@ -115,7 +146,8 @@ void RollPanel::updatePlayhead() {
 
 void RollPanel::followList() {
     if (selectingLine_) return;
-    view_->setHighlightLine(editor_.codeList.selected() >= 0 ? editor_.codeList.selected() : -2);
+    const int selected = editor_.document().selected();
+    view_->setHighlightLine(selected >= 0 ? selected : -2);
 }
 
 void RollPanel::showLineOfSelection() {
@@ -123,18 +155,18 @@ void RollPanel::showLineOfSelection() {
     const auto focus = view_->selection().focus();
     if (!focus) return;
     selectingLine_ = true;
-    if (focus->line == kCurrentLine)
-        editor_.codeList.clearSelection();
-    else
-        editor_.codeList.select(focus->line);
+    const int line = focus->line == kCurrentLine ? -1 : focus->line;
+    editor_.document().edit(
+        "", [line](SongWriter &w) { w.select(line); }, SongDocument::Record::NoStep);
     if (QListWidgetItem *item = focus->line >= 0 ? list_.item(focus->line) : nullptr) list_.scrollToItem(item);
     selectingLine_ = false;
     view_->setHighlightLine(focus->line == kCurrentLine ? -2 : focus->line);
 }
 
-void RollPanel::apply(const QString &name, const std::function<EditOutcome(Editor &)> &edit) {
-    EditOutcome outcome;
-    history_.record(name, [&] { outcome = edit(editor_); });
+void RollPanel::apply(const QString &name, const std::function<EditOutcome(const Editor &)> &edit) {
+    history_.settle(); // the edit is worked out on the song with every note still waiting in it
+    const EditOutcome outcome = edit(editor_);
+    roll::apply(editor_, outcome, name.toStdString());
     if (outcome.refusal) {
         status_->setText(QString::fromStdString(*outcome.refusal));
         return;
@@ -149,28 +181,28 @@ void RollPanel::shiftPitch(int semitones) {
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
     const QString name = semitones > 0 ? QStringLiteral("Note up") : QStringLiteral("Note down");
-    apply(name, [&](Editor &e) { return roll::shiftPitch(e, notes, semitones, c); });
+    apply(name, [&](const Editor &e) { return roll::shiftPitch(e, notes, semitones, c); });
 }
 
 void RollPanel::setDuration(char letter) {
     builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Note duration"), [&](Editor &e) { return roll::setDuration(e, notes, letter, c); });
+    apply(QStringLiteral("Note duration"), [&](const Editor &e) { return roll::setDuration(e, notes, letter, c); });
 }
 
 void RollPanel::toggleDot() {
     builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Note dot"), [&](Editor &e) { return roll::toggleDot(e, notes, c); });
+    apply(QStringLiteral("Note dot"), [&](const Editor &e) { return roll::toggleDot(e, notes, c); });
 }
 
 void RollPanel::toggleTriplet() {
     builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Note triplet"), [&](Editor &e) { return roll::toggleTriplet(e, notes, c); });
+    apply(QStringLiteral("Note triplet"), [&](const Editor &e) { return roll::toggleTriplet(e, notes, c); });
 }
 
 void RollPanel::deleteNotes() {
@@ -194,7 +226,7 @@ void RollPanel::deleteNotes() {
         if (!view_->selection().contains(order[static_cast<std::size_t>(i)]))
             follow = order[static_cast<std::size_t>(i)];
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Delete notes"), [&](Editor &e) { return roll::deleteNotes(e, notes, follow, c); });
+    apply(QStringLiteral("Delete notes"), [&](const Editor &e) { return roll::deleteNotes(e, notes, follow, c); });
 }
 
 void RollPanel::copyNotes() {
@@ -216,7 +248,47 @@ void RollPanel::pasteNotes() {
     const InsertPlace where = sel.empty() ? endOfSong(editor_) : InsertPlace{sel.back(), true};
     const auto sounds = clipboard_;
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Paste notes"), [&](Editor &e) { return insertSounds(e, where, sounds, c); });
+    apply(QStringLiteral("Paste notes"), [&](const Editor &e) { return insertSounds(e, where, sounds, c); });
+}
+
+std::vector<NoteRef> RollPanel::notesOrLine() const {
+    if (!view_->selection().empty()) return view_->selection().notes();
+    std::vector<NoteRef> notes;
+    const int line = editor_.document().selected();
+    if (line >= 0)
+        for (const NoteRef &r : view_->song().order)
+            if (r.line == line) notes.push_back(r);
+    return notes;
+}
+
+void RollPanel::chordEdit(const QString &name,
+                          const std::function<EditOutcome(const Editor &, const std::vector<NoteRef> &)> &edit) {
+    builds_.finishNow(); // the roll of the song as it is now
+    const auto notes = notesOrLine();
+    if (notes.empty()) {
+        status_->setText(QStringLiteral("Select notes, or a code line, first."));
+        return;
+    }
+    apply(name, [&](const Editor &e) { return edit(e, notes); });
+}
+
+void RollPanel::makeArpeggio() {
+    const EditContext c{start_->value()};
+    chordEdit(QStringLiteral("Make arpeggio"), [&](const Editor &e, const std::vector<NoteRef> &n) {
+        return roll::makeArpeggio(e, n, ArpeggioOrder::Up, c);
+    });
+}
+
+void RollPanel::alternateNotes() {
+    const EditContext c{start_->value()};
+    chordEdit(QStringLiteral("Alternate"),
+              [&](const Editor &e, const std::vector<NoteRef> &n) { return roll::alternateNotes(e, n, c); });
+}
+
+void RollPanel::holdAsOneNote() {
+    const EditContext c{start_->value()};
+    chordEdit(QStringLiteral("Hold as one note"),
+              [&](const Editor &e, const std::vector<NoteRef> &n) { return roll::holdAsOneNote(e, n, c); });
 }
 
 bool RollPanel::takeKey(const Key &key) {
@@ -226,7 +298,7 @@ bool RollPanel::takeKey(const Key &key) {
     const InsertPlace where{view_->selection().notes().back(), true};
     const auto sounds = keyNote(editor_, pitch);
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Insert note"), [&](Editor &e) { return insertSounds(e, where, sounds, c); });
+    apply(QStringLiteral("Insert note"), [&](const Editor &e) { return insertSounds(e, where, sounds, c); });
     return true;
 }
 
@@ -254,7 +326,7 @@ void RollPanel::insertAt(std::int64_t tick, int row, bool drum) {
     const auto sounds = drum ? drumNote(editor_, row) : keyNote(editor_, row);
     const EditContext c{start_->value()};
     const InsertPlace place = *where;
-    apply(QStringLiteral("Insert note"), [&](Editor &e) { return insertSounds(e, place, sounds, c); });
+    apply(QStringLiteral("Insert note"), [&](const Editor &e) { return insertSounds(e, place, sounds, c); });
 }
 
 } // namespace cbx::roll

@@ -21,6 +21,7 @@ namespace cbx {
 class Dialogs;
 class Editor;
 class SongHistory;
+struct SongChange;
 struct Key;
 } // namespace cbx
 
@@ -37,6 +38,7 @@ class RollPanel : public QWidget {
     Q_OBJECT
 public:
     RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList, QWidget *parent = nullptr);
+    ~RollPanel() override;
 
     PianoRoll &view() { return *view_; }
     QSpinBox &startBox() { return *start_; }
@@ -65,6 +67,10 @@ public:
     void cutNotes();
     void pasteNotes();
     void insertAt(std::int64_t tick, int row, bool drum);
+    // Chords, of the selected notes or, with none, of the selected code line.
+    void makeArpeggio();
+    void alternateNotes();
+    void holdAsOneNote();
     const std::vector<Sound> &clipboard() const { return clipboard_; }
 
     // File > Export > "Picture of the song...": the whole song's roll as a PNG.
@@ -74,8 +80,13 @@ signals:
     void playFromTick(std::int64_t tick, int start);
 
 private:
-    void apply(const QString &name, const std::function<EditOutcome(Editor &)> &edit);
+    void apply(const QString &name, const std::function<EditOutcome(const Editor &)> &edit);
+    void songChanged(const SongChange &change);
     void showLineOfSelection();
+    // The selected notes, or the notes of the selected code line.
+    std::vector<NoteRef> notesOrLine() const;
+    void chordEdit(const QString &name,
+                   const std::function<EditOutcome(const Editor &, const std::vector<NoteRef> &)> &edit);
     void followList();
 
     Editor &editor_;
@@ -88,6 +99,7 @@ private:
     std::function<std::optional<ListenPosition>()> listen_;
     std::vector<Sound> clipboard_;
     bool selectingLine_ = false;
+    int observer_ = 0;
     LatestJob builds_;
 };
 

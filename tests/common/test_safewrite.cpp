@@ -352,7 +352,8 @@ TEST(SafeSave, MadeUpNamesRefuseLinks) {
 
 #ifndef _WIN32
 // A save killed between making its temporary file and the rename leaves the file behind;
-// the next save to that target removes it, but never one of a program still running.
+// the next save into that folder removes it, whichever file it was for, but never one of a
+// program still running, nor a file of another naming.
 TEST(SafeSave, KilledSavesTemporaryGoesWithTheNextSave) {
     test::TempDir dir;
     const fs::path target = dir / "song.cbx";
@@ -365,10 +366,23 @@ TEST(SafeSave, KilledSavesTemporaryGoesWithTheNextSave) {
     const std::string stale = "." + target.filename().string() + "." + std::to_string(gone) + "-0.tmp";
     const std::string running = "." + target.filename().string() + ".1-0.tmp"; // init runs
     const std::string other = ".other.cbx." + std::to_string(gone) + "-0.tmp"; // another target's
+    const std::vector<std::string> notOurs = {".cbx.1-0.tmp", "other.cbx." + std::to_string(gone) + "-0.tmp",
+                                              ".other.cbx." + std::to_string(gone) + ".tmp",
+                                              ".other.cbx.x" + std::to_string(gone) + "-0.tmp"};
     for (const std::string &name : {stale, running, other}) writeAll(dir / name, "half a save");
+    for (const std::string &name : notOurs) writeAll(dir / name, "someone else's");
     ASSERT_TRUE(writeFileSafely(target, "new", WriteForm::Whole));
     EXPECT_EQ(readAll(target), "new");
-    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{other, running, "song.cbx"}));
+    std::vector<std::string> left = notOurs;
+    left.push_back(running);
+    left.push_back("song.cbx");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(listing(dir.path()), left);
+
+    // A folder never written again is cleaned when the program starts.
+    writeAll(dir / stale, "half a save");
+    removeStaleTemporariesIn(dir.path());
+    EXPECT_EQ(listing(dir.path()), left);
 
     // The sound export cleans up after itself the same way.
     const fs::path wav = dir / "song.wav";

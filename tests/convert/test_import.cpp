@@ -8,12 +8,16 @@
 #include "tools/worlddump.h"
 #include "convert/zztimport.h"
 #include "zzt/music/analysis.h"
+#include "zzt/music/oopline.h"
+#include "zzt/music/playparser.h"
 #include "zzt/music/playsplit.h"
 #include "zzt/world.h"
 #include "fakes.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <atomic>
 
@@ -137,6 +141,44 @@ TEST(PlaySplit, PiecesStartWhereTheCutWas) {
     EXPECT_TRUE(music::splitPlayLine("hello there", 4).empty());
 }
 
+// Lines of every sign ZZT reads, cut short or by sounds: each piece as long as asked, and
+// the pieces one after another play the line's notes.
+TEST(PlaySplit, PiecesPlayTheLineWhateverItHolds) {
+    std::mt19937 rng(11);
+    const std::string signs = "abcdefgxtsiqhw.3+-#!0129 ";
+    auto pairsOf = [](const Lines &pieces) {
+        std::vector<music::PlayPair> all;
+        for (const std::string &p : pieces) {
+            const auto parsed = music::parsePlay(*music::playArgument(p));
+            all.insert(all.end(), parsed.pairs.begin(), parsed.pairs.end());
+        }
+        return all;
+    };
+    for (int k = 0; k < 3000; ++k) {
+        std::string line = k % 2 ? "#PLAY " : "#play";
+        if (k % 2 == 0) line += signs[rng() % signs.size()];
+        for (std::size_t n = rng() % 200; n > 0; --n) line += signs[rng() % signs.size()];
+        const auto argument = music::playArgument(line);
+        if (!argument) {
+            EXPECT_TRUE(music::splitPlayLine(line, 12).empty()) << line;
+            continue;
+        }
+        const auto whole = music::parsePlay(*argument);
+        for (std::size_t room : {std::size_t{12}, std::size_t{48}}) {
+            const Lines pieces = music::splitPlayLine(line, room);
+            for (const std::string &p : pieces) {
+                EXPECT_LE(p.size(), room) << line;
+            }
+            if (!pieces.empty() && !whole.cut) {
+                EXPECT_EQ(pairsOf(pieces), whole.pairs) << line;
+            }
+        }
+        if (!whole.cut) {
+            EXPECT_EQ(pairsOf(music::splitPlayBySounds(line, 20)), whole.pairs) << line;
+        }
+    }
+}
+
 // Every music program of TOWN, imported and exported again as a text file, plays as the
 // original program does.
 TEST(ZztImport, TownRoundTripKeepsTheEvents) {
@@ -249,4 +291,62 @@ TEST(ZztImport, BoardFileListsItsObject) {
     const ImportedSong s = songFromProgram(l.programs[0].lines);
     EXPECT_EQ(s.lines, Lines{"#play cde"});
     EXPECT_EQ(s.musicLoop, kTrue);
+}
+
+// A program on an object of another cycle than a song's is timed, listed and imported as
+// its world plays it: the song starts with a #cycle line where the cycle differs.
+TEST(ZztImport, ObjectsOfAnyCycleKeepTheirTiming) {
+    const Result<ProgramListing> read = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+    ASSERT_TRUE(read.ok()) << read.message();
+    std::vector<MusicProgram> programs = read->programs;
+    // A made object of each cycle that matters, one whose program sets its own cycle first.
+    for (const auto &[cycle, program] :
+         std::vector<std::pair<int, Lines>>{{1, {"@fast", "#play cdefgab", "/i", "#play ccc", "#end"}},
+                                            {9, {"@slow", "#play cdefgab", "/i", "#play ccc", "#end"}},
+                                            {1, {"@own", "#cycle 2", "#play cdefgab", "/i", "#play ccc", "#end"}}}) {
+        zzt::Board b;
+        b.elements.resize(2);
+        b.elements[0].x = 30;
+        b.elements[0].y = 12;
+        b.setTile(30, 12, {zzt::element::Player, 0x1F});
+        b.elements[1].x = 10;
+        b.elements[1].y = 5;
+        b.elements[1].cycle = static_cast<std::int16_t>(cycle);
+        for (const std::string &line : program) b.elements[1].program += line + "\r";
+        b.elements[1].programLength = static_cast<std::int16_t>(b.elements[1].program.size());
+        b.setTile(10, 5, {zzt::element::Object, 0x0F});
+        const Result<ProgramListing> made = listWorldMusic(zzt::encodeWorld("MADE", {b}));
+        ASSERT_TRUE(made.ok() && made->programs.size() == 1u);
+        EXPECT_EQ(made->programs[0].cycle, cycle);
+        programs.push_back(made->programs[0]);
+    }
+    int others = 0;
+    test::FakeSound sound;
+    for (const MusicProgram &p : programs) {
+        SCOPED_TRACE("program " + std::to_string(p.number) + " @" + p.name + " cycle " + std::to_string(p.cycle));
+        music::SimOptions inWorld;
+        inWorld.cycle = p.cycle;
+        const music::SongAnalysis played = music::analyzeSong(p.lines, inWorld);
+        EXPECT_DOUBLE_EQ(p.seconds, music::tickToSeconds(played.endTick));
+        const ImportedSong imported = songFromProgram(p.lines, p.cycle);
+        const bool setsItself = p.lines.size() > 1 && music::cycleValue(p.lines[1]) > 0;
+        const bool cycleLine = p.cycle != 3 && p.cycle > 0 && !setsItself;
+        others += cycleLine;
+        EXPECT_EQ(imported.cycleLine, cycleLine ? p.cycle : 0);
+        if (cycleLine) {
+            ASSERT_FALSE(imported.lines.empty());
+            EXPECT_EQ(imported.lines.front(), "#cycle " + std::to_string(p.cycle));
+            ASSERT_FALSE(imported.notes().empty());
+            EXPECT_NE(imported.notes().front().find("#cycle " + std::to_string(p.cycle)), std::string::npos);
+        }
+        // The song, timed as the composer times it, plays as the world did.
+        Editor editor(sound, AppPaths("/nonexistent"));
+        Song song = editor.newSong();
+        applyImport(song, imported);
+        const Lines exported = textLines(objectProgram(song, editor.state.objectName, ProgramForm::Text));
+        const music::SongAnalysis composed = music::analyzeSong(exported);
+        EXPECT_EQ(composed.endTick, played.endTick);
+        EXPECT_EQ(composed.notes.size(), played.notes.size());
+    }
+    EXPECT_GE(others, 2);
 }

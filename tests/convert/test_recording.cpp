@@ -28,10 +28,9 @@ Song fresh() {
 // leaps and long lines; fitted, so that no start of the game clock breaks it.
 std::vector<std::string> original() {
     Song song = fresh();
-    song.lines.insert(song.lines.end(), {"#play icdefgab+c-q.gi3cde h9xi1s2t4i5q6i7w8",
-                                         "#play +cc#d-x-t0sa.bq3cd",
-                                         "#play h3ef#g w3a q.+c i.d tx t-e s-f w.g",
-                                         "#play -c-d-e+++++f h.a i0i0i9x9 q.c#"});
+    song.lines.insert(song.lines.end(),
+                      {"#play icdefgab+c-q.gi3cde h9xi1s2t4i5q6i7w8", "#play +cc#d-x-t0sa.bq3cd",
+                       "#play h3ef#g w3a q.+c i.d tx t-e s-f w.g", "#play -c-d-e+++++f h.a i0i0i9x9 q.c#"});
     (void)fitSong(song);
     return exportedProgram(song, "music");
 }
@@ -159,10 +158,10 @@ struct Melody {
 
 std::vector<test::Tone> tune() {
     // A folk-like tune: steps, leaps, a repeated note, a rest, long and short notes.
-    return {{60, 0.5}, {62, 0.5}, {64, 0.5}, {65, 0.5}, {67, 1},   {67, 1},   {69, 0.5}, {69, 0.5}, {69, 0.5},
-            {69, 0.5}, {67, 2},   {0, 0.5},  {65, 0.5}, {65, 0.5}, {65, 0.5}, {65, 0.5}, {64, 1},   {64, 1},
-            {62, 0.5}, {62, 0.5}, {62, 0.5}, {62, 0.5}, {60, 2},   {72, 0.5}, {71, 0.5}, {69, 1},   {74, 1.5},
-            {72, 0.5}, {67, 1},   {64, 1},   {60, 2}};
+    return {{60, 0.5}, {62, 0.5}, {64, 0.5}, {65, 0.5}, {67, 1},   {67, 1},   {69, 0.5}, {69, 0.5},
+            {69, 0.5}, {69, 0.5}, {67, 2},   {0, 0.5},  {65, 0.5}, {65, 0.5}, {65, 0.5}, {65, 0.5},
+            {64, 1},   {64, 1},   {62, 0.5}, {62, 0.5}, {62, 0.5}, {62, 0.5}, {60, 2},   {72, 0.5},
+            {71, 0.5}, {69, 1},   {74, 1.5}, {72, 0.5}, {67, 1},   {64, 1},   {60, 2}};
 }
 } // namespace
 
@@ -177,7 +176,8 @@ TEST(Recording, SingleVoiceComesBackAsItsTune) {
     test::TempDir dir;
     for (const Melody &m : melodies) {
         SCOPED_TRACE(m.instrument);
-        const fs::path mid = dir / (std::string(m.instrument) + ".mid"), wav = dir / (std::string(m.instrument) + ".wav");
+        const fs::path mid = dir / (std::string(m.instrument) + ".mid"),
+                       wav = dir / (std::string(m.instrument) + ".wav");
         ASSERT_TRUE(test::writeMelody(mid, m.tones, m.program, m.microsPerQuarter));
         std::string why;
         if (!test::renderWithFluidSynth(mid, wav, why)) GTEST_SKIP() << why;
@@ -199,7 +199,8 @@ TEST(Recording, SingleVoiceComesBackAsItsTune) {
         const double length = ticksOf(got) * 65536.0 / 1193181.8;
         EXPECT_NEAR(length / seconds, 1.0, 0.05) << read->figures();
         RecordProperty(std::string(m.instrument) + "_accuracy", std::to_string(accuracy));
-        RecordProperty(std::string(m.instrument) + "_notes", std::to_string(read->notes) + " of " + std::to_string(want.size()));
+        RecordProperty(std::string(m.instrument) + "_notes",
+                       std::to_string(read->notes) + " of " + std::to_string(want.size()));
     }
 }
 
@@ -215,7 +216,8 @@ std::vector<float> sung(const std::vector<std::pair<double, double>> &notes, int
         for (std::size_t i = 0; i < samples; ++i) {
             const double t = static_cast<double>(i) / rate;
             key = t < 0.06 ? from + (target - from) * t / 0.06 : target;
-            const double vibrato = 0.4 * std::sin(2 * std::numbers::pi * 5.5 * (static_cast<double>(out.size()) / rate));
+            const double vibrato =
+                0.4 * std::sin(2 * std::numbers::pi * 5.5 * (static_cast<double>(out.size()) / rate));
             const double hz = 440 * std::pow(2, (key + vibrato - 69) / 12);
             phase += 2 * std::numbers::pi * hz / rate;
             out.push_back(static_cast<float>(0.3 * std::sin(phase) + 0.1 * std::sin(2 * phase)));
@@ -247,8 +249,8 @@ TEST(Recording, BadRecordingsAreRefused) {
     test::TempDir dir;
     const Song before = fresh();
     ASSERT_TRUE(test::writeRecording(dir / "silence.wav", std::vector<float>(44100, 0.0f), 44100));
-    ASSERT_TRUE(test::writeRecording(dir / "hiss.flac", test::harmed(std::vector<float>(44100, 0.0f), {.noise = 0.00002}),
-                                     44100));
+    ASSERT_TRUE(test::writeRecording(dir / "hiss.flac",
+                                     test::harmed(std::vector<float>(44100, 0.0f), {.noise = 0.00002}), 44100));
     std::vector<float> chord(3 * 44100);
     for (std::size_t i = 0; i < chord.size(); ++i) {
         const double t = static_cast<double>(i) / 44100;

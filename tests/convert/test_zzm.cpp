@@ -1,6 +1,7 @@
 // ZZM collections: every variant of the format read, the songs as the engine plays them
 // once imported, and what we write read back song for song.
 
+#include "songedits.h"
 #include "convert/zzm.h"
 #include "convert/zzmimport.h"
 #include "editor/editor.h"
@@ -93,6 +94,12 @@ TEST(Zzm, EveryVariantReads) {
          "",
          {{4, "", {"c"}}, {5, "", {"d"}}, {6, "", {"e"}}},
          0},
+        {"a line written as a #play statement is read as the notes it plays",
+         "; ZZT Music File v1.1\n; $SONG 1\n#play qcde\n#PLAY\n  #Play\ty.e\n#playing c\n; $SONG ENDS\n",
+         "1.1",
+         "",
+         {{1, "", {"qcde", "t.e", "#plating c"}}},
+         2},
         {"bare CR line ends and lower-case commands",
          "; $song 1\rc\rd\r; $song ends\r",
          "",
@@ -201,8 +208,8 @@ TEST(Zzm, SongRoundTripThroughTheEditor) {
     test::TempDir dir;
     AppPaths paths(dir.path());
     Editor editor(sound, paths);
-    editor.codeList.assign({"@Music", "#PLAY icdef", "/i/i", "#PLAY q+c-x", "/i"});
-    editor.state.songTitle = "Round trip";
+    test::change(editor, [&](SongWriter &w) { w.assign({"@Music", "#PLAY icdef", "/i/i", "#PLAY q+c-x", "/i"}); });
+    test::change(editor, [](SongWriter &w) { w.setTitle("Round trip"); });
     const zzm::Collection c = collectionOf(editor.song(), editor.state.objectName);
     ASSERT_EQ(c.songs.size(), 1u);
     EXPECT_EQ(c.songs[0].lines, (Lines{"icdef", "q+c-x"}));

@@ -29,6 +29,7 @@ TEST(Beat, FindsTheLongestStepTheStartsShare) {
         EXPECT_NEAR(off, std::round(off), 0.15);
     }
     // Starts of no steady beat.
-    EXPECT_EQ(findBeat({0, 0.37, 0.51, 1.23, 1.3, 1.77, 2.71, 2.9, 3.33, 4.07, 4.41, 4.6, 5.39, 5.83, 6.02, 6.91}).step, 0);
+    EXPECT_EQ(findBeat({0, 0.37, 0.51, 1.23, 1.3, 1.77, 2.71, 2.9, 3.33, 4.07, 4.41, 4.6, 5.39, 5.83, 6.02, 6.91}).step,
+              0);
     EXPECT_EQ(findBeat({1.0}).step, 0);
 }

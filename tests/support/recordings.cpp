@@ -132,7 +132,8 @@ Status writeMelody(const std::filesystem::path &path, const std::vector<Tone> &t
             continue;
         }
         putVariable(track, wait), track += static_cast<char>(0x90), track += static_cast<char>(t.key), track += '\x64';
-        putVariable(track, length), track += static_cast<char>(0x80), track += static_cast<char>(t.key), track += '\x40';
+        putVariable(track, length), track += static_cast<char>(0x80), track += static_cast<char>(t.key),
+            track += '\x40';
         wait = 0;
     }
     putVariable(track, wait), track += "\xFF\x2F";

@@ -20,12 +20,12 @@ std::vector<float> renderProgram(const std::vector<std::string> &program, int st
 
 struct Harm {
     int rate = 44100;
-    double speed = 1;     // 0.995: played at 99.5 %, pitches and times alike
-    double offset = 0;    // added to every sample
-    double noise = 0;     // standard deviation of white noise
-    int clicks = 0;       // single loud samples, anywhere
-    double cut = 0;       // seconds taken off the start
-    double lead = 0;      // seconds of silence put before it
+    double speed = 1;  // 0.995: played at 99.5 %, pitches and times alike
+    double offset = 0; // added to every sample
+    double noise = 0;  // standard deviation of white noise
+    int clicks = 0;    // single loud samples, anywhere
+    double cut = 0;    // seconds taken off the start
+    double lead = 0;   // seconds of silence put before it
     unsigned seed = 7;
 };
 std::vector<float> harmed(const std::vector<float> &sound, const Harm &harm);

@@ -1,14 +1,19 @@
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "common/ui/qtcodec.h"
+#include "editor/keytable.h"
 #include "editor/ui/songhistory.h"
 #include "fakes.h"
 #include "tempdir.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -76,6 +81,60 @@ private slots:
         QVERIFY(w->contentArea()->childAt(white->geometry().topLeft() + QPoint(1, 5)) != white);
     }
 
+    // By the keyboard alone: Tab reaches the tool row, the durations, the rest and DEL
+    // buttons and the piano (once: Left and Right go along its keys), Space presses what has
+    // the focus; the durations are read as one choice of six; F7 previews.
+    void everyControlIsReachedByTheKeyboard() {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->codeList()));
+        QStringList chain;
+        QList<QWidget *> keys;
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            if (f == w->codeList()) break;
+            chain << f->objectName();
+            for (const Key &k : keyTable())
+                if (f->objectName() == QLatin1String(k.control)) keys << f;
+        }
+        for (const char *name : {"newsong", "Loadsong", "record", "tempoup", "preview", "Command49", "delnext"})
+            QVERIFY2(chain.contains(QLatin1String(name)), name);
+        // The durations are one stop, on the one in force; the arrows choose another.
+        QCOMPARE(chain.filter(QRegularExpression(QStringLiteral("^Command5[0-5]$"))), QStringList({"Command50"}));
+        w->findChild<QPushButton *>("Command50")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("Command51"));
+        QTRY_COMPARE(w->editor().state.duration, 'S');
+        QCOMPARE(keys.size(), 1);
+        QCOMPARE(keys[0]->accessibleName(), QString("C3"));
+
+        keys[0]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(keys[0], Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QString("C#3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(QString::fromStdString(w->editor().currentLine()).contains("C#"));
+
+        auto *quarter = w->findChild<QPushButton *>("Command53");
+        quarter->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(quarter, Qt::Key_Space);
+        QTRY_VERIFY(quarter->isChecked());
+        for (const char *name : {"Command50", "Command53"}) {
+            auto *b = w->findChild<QPushButton *>(name);
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(b);
+            QCOMPARE(read->role(), QAccessible::RadioButton);
+            QCOMPARE(bool(read->state().checked), b->isChecked());
+            QCOMPARE(read->text(QAccessible::Name), b->text());
+        }
+
+        QAction *preview = w->findChild<QAction *>("mnupreview");
+        QVERIFY(preview && preview->isEnabled());
+        QCOMPARE(preview->shortcut(), QKeySequence(Qt::Key_F7));
+        shell.detached.clear();
+        preview->trigger();
+        QCOMPARE(shell.detached.size(), std::size_t(1));
+    }
+
     void controlsCanBeToldApart() {
         QCOMPARE(w->findChild<QWidget *>("Command35")->accessibleName(), QString("F#4"));
         QCOMPARE(w->findChild<QWidget *>("Command7")->accessibleName(), QString("C1"));
@@ -130,10 +189,10 @@ private slots:
         // Through the window, so that the system makes the double click out of two clicks.
         QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, nextcode()->mapTo(w, nextcode()->rect().center()));
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i", "#PLAY WQ", "/i/i/i/i"}));
-        w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
+        test::change(w->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY Wx", "/i/i/i/i"}); });
         QTest::mouseClick(nextcode(), Qt::LeftButton); // a later single click commits again
         QCOMPARE(lines().size(), 5);
-        w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
+        test::change(w->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY Wx", "/i/i/i/i"}); });
         click("Command52");
         click("delnext");
         QCOMPARE(nextcode()->text(), QString("#PLAY I")); // the eighths go on
@@ -145,7 +204,7 @@ private slots:
         QCOMPARE(idles->maxLength(), 1);
         idles->clear();
         QTest::keyClicks(idles, "z");
-        w->editor().setCurrentLine("#PLAY " + std::string(29, 'x'));
+        test::change(w->editor(), [&](SongWriter &w) { w.setCurrentLine("#PLAY " + std::string(29, 'x')); });
         click("Command49");
         QCOMPARE(idles->text(), QString("0"));
         QCOMPARE(lines().size(), 2);
@@ -155,7 +214,7 @@ private slots:
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->codeList()->setFocus(Qt::TabFocusReason);
-        QCOMPARE(w->editor().codeList.selected(), -1);
+        QCOMPARE(w->editor().document().selected(), -1);
         QVERIFY(w->codeList()->selectedItems().isEmpty());
         click("Insert"); // nothing selected: nothing inserted
         QCOMPARE(lines(), QStringList({"@Music"}));
@@ -163,7 +222,7 @@ private slots:
 
     void insertAndDeleteFollowTheSelection() {
         w->codeList()->setCurrentRow(0);
-        QCOMPARE(w->editor().codeList.selected(), 0);
+        QCOMPARE(w->editor().document().selected(), 0);
         click("Command7");
         click("Insert");
         QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "@Music"}));

@@ -1,13 +1,18 @@
 // The piano roll in the main window: it follows the song, and is driven by keyboard alone.
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "editor/ui/songhistory.h"
+#include "roll/rollhelp.h"
 #include "fakes.h"
+#include "tempdir.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -20,20 +25,22 @@ class TestRollWindow : public QObject {
     test::FakeShell shell;
     test::FakeDialogs dialogs;
     test::FixedRandom random;
+    // The window's settings (the roll's zoom among them) go into a folder of this test's own.
+    std::unique_ptr<test::TempDir> folder;
     std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
     roll::PianoRoll &view() { return app->pianoRoll().view(); }
     void song(std::vector<std::string> lines, std::string current = "#PLAY ") {
-        app->history().record(QStringLiteral("Load song"), [&] {
-            app->editor().codeList.assign(std::move(lines));
-            app->editor().setCurrentLine(std::move(current));
+        test::step(app->editor(), "Load song", [&] {
+            test::change(app->editor(), [&](SongWriter &w) { w.assign(std::move(lines)); });
+            test::change(app->editor(), [&](SongWriter &w) { w.setCurrentLine(std::move(current)); });
         });
     }
     QString description() { return view().accessibleDescription(); }
     QString text() {
         QString t;
-        for (const auto &l : app->editor().codeList.lines()) t += QString::fromStdString(l) + QLatin1Char('\n');
+        for (const auto &l : app->editor().document().lines()) t += QString::fromStdString(l) + QLatin1Char('\n');
         return t + QString::fromStdString(app->editor().currentLine());
     }
 
@@ -41,7 +48,8 @@ private slots:
     void init() {
         sound = {};
         dialogs = {};
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths("/app")});
+        folder = std::make_unique<test::TempDir>();
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(folder->path().string())});
         w = &app->mainWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -63,8 +71,32 @@ private slots:
         app->pianoRoll().startBox().setValue(40);
         QCOMPARE(view().song().start, 40);
         // The selected code line's notes are drawn highlighted.
-        app->editor().codeList.select(1);
+        test::change(app->editor(), [&](SongWriter &w) { w.select(1); });
         QCOMPARE(view().render(QSize(10, 10)).isNull(), false);
+    }
+
+    // The view follows the work: a song put in whole (a load, an import) and a note typed
+    // come into sight, up and down as well as across; "Show the whole song" fits both ways.
+    void theViewFollowsTheSong() {
+        auto inSight = [&](const roll::Bar &b) {
+            const roll::Box box = view().layout().barBox(b);
+            const QRect area = view().viewport()->rect();
+            return box.y >= view().layout().rulerHeight && box.y + box.h <= area.height() &&
+                   box.x >= view().layout().keysWidth && box.x < area.width();
+        };
+        for (const char *high : {"#PLAY +++CDEFGAB", "#PLAY ---C+C+C+C+C+B"}) {
+            song({"@Music", high, "/i"});
+            QVERIFY2(inSight(view().song().bars.front()), high);
+        }
+        song({"@Music", "#PLAY +++C"});
+        w->activateWindow();
+        for (int i = 0; i < 40; ++i) QTest::keyClick(w, Qt::Key_Z);
+        QVERIFY(inSight(view().song().bars.back()));
+
+        QPushButton *fit = app->pianoRoll().findChild<QPushButton *>(QStringLiteral("rollFit"));
+        QCOMPARE(fit->text(), QString("Show the whole song"));
+        fit->click();
+        for (const roll::Bar &b : view().song().bars) QVERIFY(inSight(b));
     }
 
     // A long song's roll is worked out off the window's thread: it comes in later, an older
@@ -103,6 +135,14 @@ private slots:
         };
         const Step steps[] = {
             {Qt::Key_Home, {}, "C octave 3, 32nd, line 1", "#PLAY CxxxDxxx", "#PLAY IE"},
+            // Shift widens the selection from where it began, and narrows it again.
+            {Qt::Key_Right, Qt::ShiftModifier, "D octave 3, 32nd, line 1 (2 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_End, Qt::ShiftModifier, "E octave 3, eighth, line 3 (3 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_Left, Qt::ShiftModifier, "D octave 3, 32nd, line 1 (2 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_Left, Qt::ShiftModifier, "C octave 3, 32nd, line 1", "#PLAY CxxxDxxx", "#PLAY IE"},
             {Qt::Key_Up, {}, "C# octave 3, 32nd, line 1", "#PLAY C#xxxDxxx", "#PLAY IE"},
             {Qt::Key_Right, {}, "D octave 3, 32nd, line 1", "#PLAY C#xxxDxxx", "#PLAY IE"},
             // The next note is selected after Delete.
@@ -114,12 +154,12 @@ private slots:
         for (const Step &s : steps) {
             QTest::keyClick(&view(), s.key, s.mods);
             QCOMPARE(description(), QString(s.description));
-            QCOMPARE(QString::fromStdString(app->editor().codeList.line(1)), QString(s.line1));
-            QCOMPARE(QString::fromStdString(app->editor().codeList.line(3)), QString(s.line3));
+            QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString(s.line1));
+            QCOMPARE(QString::fromStdString(app->editor().document().line(3)), QString(s.line3));
             QVERIFY(view().hasFocus());
         }
         // The selected note's line is selected in the list; the keys never reached the piano.
-        QCOMPARE(app->editor().codeList.selected(), 3);
+        QCOMPARE(app->editor().document().selected(), 3);
         QCOMPARE(QString::fromStdString(app->editor().currentLine()), QString("#PLAY "));
         QVERIFY(sound.played.empty() && sound.started.empty());
     }
@@ -133,7 +173,7 @@ private slots:
         view().setFocus();
         QTest::keyClick(&view(), Qt::Key_Home);
         QTest::keyClick(&view(), Qt::Key_Z); // C of the keyboard's lower row
-        QCOMPARE(QString::fromStdString(app->editor().codeList.line(1)), QString("#PLAY C-Cxxx"));
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY C-Cxxx"));
         QCOMPARE(description(), QString("C octave 2, 32nd, line 1"));
         QCOMPARE(sound.played.size() + sound.started.size(), std::size_t(1)); // the key sounds
         QTest::keyClick(&view(), Qt::Key_End);
@@ -147,6 +187,85 @@ private slots:
         view().selectionUpdated();
         QTest::keyClick(&view(), Qt::Key_Z);
         QVERIFY(QString::fromStdString(app->editor().currentLine()).endsWith("Cxxx"));
+    }
+
+    // A click on empty space puts a note of that pitch there; a double click puts one only.
+    void aClickOnEmptySpaceAddsANote() {
+        song({"@Music", "#PLAY CDE", "/i"});
+        const auto &l = view().layout();
+        const int g3 = 3 * 12 + 7;
+        view().ensureVisible(0, g3);
+        const QPoint at(static_cast<int>(l.xOfTick(static_cast<double>(view().song().endTick) + 2)),
+                        static_cast<int>(l.yOfRow(g3) + l.rowHeight / 2.0));
+        const int steps = app->history().stack().count();
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(app->history().stack().count(), steps + 1);
+        QCOMPARE(app->history().stack().undoText(), QString("Insert note"));
+        auto rows = [&] {
+            QList<int> r;
+            for (const roll::Bar &b : view().song().bars) r << b.row;
+            return r;
+        };
+        QCOMPARE(rows(), QList<int>({36, 38, 40, g3}));
+        QCOMPARE(description(), QString("G octave 3, 32nd, line 1"));
+        // The events of a double click as the system gives them.
+        app->history().undo();
+        QWidget *space = view().viewport();
+        QTest::mousePress(space, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(space, Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, space->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(space, &twice);
+        QTest::mouseRelease(space, Qt::LeftButton, {}, at);
+        QCOMPARE(rows(), QList<int>({36, 38, 40, g3}));
+    }
+
+    // Help > Keyboard lists the roll's keys, and a legend under the roll names its colours.
+    void itsKeysAndColoursAreTold() {
+        w->findChild<QAction *>(QStringLiteral("mnukeyboard"))->trigger();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        for (const std::string &line : roll::rollKeyBindings())
+            QVERIFY2(dialogs.messages[0].text.find(line + "\n") != std::string::npos, line.c_str());
+        auto *legend = app->pianoRoll().findChild<QLabel *>(QStringLiteral("rollLegend"));
+        QVERIFY(legend && legend->isVisible());
+        for (const roll::LegendEntry &e : roll::rollLegend()) {
+            QVERIFY(legend->text().contains(QLatin1String(e.name)));
+            QVERIFY(
+                legend->text().contains(QString::number(e.colour & 0xffffffu, 16).rightJustified(6, QLatin1Char('0'))));
+        }
+    }
+
+    // Alt+A, Alt+L and Alt+H on the selected notes, or on the selected code line; each one
+    // undo step; with nothing chosen the status line says what to do.
+    void chordKeys() {
+        song({"@Music", "#PLAY QCEG", "/i"});
+        w->activateWindow();
+        view().setFocus();
+        QTest::keyClick(&view(), Qt::Key_A, Qt::AltModifier);
+        QVERIFY(app->pianoRoll().status().text().contains("Select notes"));
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY QCEG"));
+        view().selection().all(view().song());
+        view().selectionUpdated();
+        QTest::keyClick(&view(), Qt::Key_A, Qt::AltModifier);
+        QVERIFY2(app->pianoRoll().status().text().isEmpty(), qPrintable(app->pianoRoll().status().text()));
+        QCOMPARE(view().song().order.size(), std::size_t(24)); // 24 one-tick notes
+        QCOMPARE(view().selection().notes().size(), std::size_t(24));
+        // Hold as one note takes them back to one note of the chord's time.
+        QTest::keyClick(&view(), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY H.C"));
+        app->history().undo();
+        QCOMPARE(view().song().order.size(), std::size_t(24));
+        app->history().undo();
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY QCEG"));
+        // A code line chosen in the list, no note in the roll: the line's notes.
+        view().selection().clear();
+        view().selectionUpdated();
+        test::change(app->editor(), [&](SongWriter &w) { w.select(1); });
+        view().setFocus();
+        QTest::keyClick(&view(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(view().song().bars.front().row, 3 * 12 + 7); // G first, then C
+        QCOMPARE(view().song().bars[1].row, 3 * 12);
+        QCOMPARE(view().song().order.size(), std::size_t(24));
     }
 
     void showAndHideKeepTheHeight() {
@@ -223,8 +342,11 @@ private slots:
         app->listening().stop();
         app->pianoRoll().updatePlayhead();
         QVERIFY(!view().playhead());
+        // At the default zoom, whatever zoom an earlier run kept in the settings, and in the
+        // middle of tick 100, so that the pixel's rounding cannot move it.
+        view().setZoom(roll::kDefaultZoom);
         const auto &l = view().layout();
-        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(static_cast<int>(l.xOfTick(100)), 4));
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(static_cast<int>(l.xOfTick(100.5)), 4));
         QVERIFY(app->listening().isPlaying());
         QVERIFY(app->listening().position()->tick >= 99);
         app->listening().stop();

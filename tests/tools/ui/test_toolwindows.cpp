@@ -1,6 +1,7 @@
 // The tool windows on the main window: manual code editor, line generator and ripper,
 // driven through their menu entries and controls with stand-in services.
 
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "common/ui/qtcodec.h"
 #include "platform/ui/qtshell.h"
@@ -75,7 +76,7 @@ class TestToolWindows : public QObject {
         QVERIFY2(a && a->isEnabled(), name);
         a->trigger();
     }
-    CodeList &list() { return w_->editor().codeList; }
+    const SongDocument &list() { return w_->editor().document(); }
     QListWidget *view() { return w_->codeList(); }
     QWidget *modify() { return topLevel("modify"); }
     QLineEdit *box() { return control<QLineEdit>(modify(), "Texttomod"); }
@@ -175,7 +176,6 @@ private slots:
         QVERIFY(!m->parentWidget());
         QCOMPARE(m->windowTitle(), QString("Manual code editor"));
         QVERIFY(!(m->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(box()->maxLength(), 42);
         auto *frame = control<QGroupBox>(m, "Frame1");
         QCOMPARE(frame->title(), QString("Tools :"));
         const char *captions[] = {"#Play",  "Comment", "Idle",    "Label", "#Send",    "#Set",  "#Clear", "#If",
@@ -235,25 +235,25 @@ private slots:
     }
 
     void editorWritesTheCodeList() {
-        list().append("#play c");
-        list().append("/i");
+        test::change(w_->editor(), [&](SongWriter &w) { w.append("#play c"); });
+        test::change(w_->editor(), [&](SongWriter &w) { w.append("/i"); });
         w_->refresh();
-        list().select(1);
+        test::change(w_->editor(), [&](SongWriter &w) { w.select(1); });
         w_->findChild<QAbstractButton *>("comedirectedit")->click();
         QCOMPARE(box()->text(), QString("#play c"));
-        // Typing stops at 42 characters; such a line still goes into the list whole.
+        // Typing goes on past the 42 characters the box shows at once.
         box()->clear();
         box()->setFocus();
         QTest::keyClicks(box(), QString(45, 'k'));
-        QCOMPARE(box()->text(), QString(42, 'k'));
+        QCOMPARE(box()->text(), QString(45, 'k'));
         click(modify(), "Command1"); // Modify
-        QCOMPARE(list().line(1), std::string(42, 'k'));
+        QCOMPARE(list().line(1), std::string(45, 'k'));
         QCOMPARE(list().count(), 3);
         QCOMPARE(list().selected(), 1);
-        QCOMPARE(view()->item(1)->text(), QString(42, 'k'));
+        QCOMPARE(view()->item(1)->text(), QString(45, 'k'));
         click(modify(), "Command2"); // Add to the code
         QCOMPARE(list().count(), 4);
-        QCOMPARE(list().line(3), std::string(42, 'k'));
+        QCOMPARE(list().line(3), std::string(45, 'k'));
         click(modify(), "Command3"); // Delete this line: the box only
         QCOMPARE(box()->text(), QString());
         QCOMPARE(list().count(), 4);
@@ -263,26 +263,45 @@ private slots:
         click(modify(), "Command20");
         QCOMPARE(box()->text(), QString());
         // Modify with no selection changes nothing.
-        list().clearSelection();
+        test::change(w_->editor(), [&](SongWriter &w) { w.clearSelection(); });
         box()->setText(QStringLiteral("new"));
         click(modify(), "Command1");
-        QCOMPARE(list().line(1), std::string(42, 'k'));
+        QCOMPARE(list().line(1), std::string(45, 'k'));
     }
 
-    void editorKeepsLongLinesWhole() {
+    // A line longer than a code line is never cut: a #PLAY line is split as the line
+    // builder splits, keeping every note; any other is refused with a message.
+    void editorSplitsOrRefusesLongLines() {
         const std::string longLine = "#play " + std::string(50, 'c');
-        list().append(longLine);
-        list().select(list().count() - 1);
+        test::change(w_->editor(), [&](SongWriter &w) { w.append(longLine); });
+        test::change(w_->editor(), [&](SongWriter &w) { w.select(list().count() - 1); });
         trigger("mnudedit");
         QCOMPARE(box()->text(), toQt(longLine));
-        click(modify(), "Command1");
-        QCOMPARE(list().line(list().count() - 1), longLine);
-        // Typing shortens it but cannot lengthen it.
         box()->setFocus();
         box()->end(false);
-        QTest::keyClick(box(), Qt::Key_Backspace);
-        QTest::keyClick(box(), Qt::Key_A);
-        QCOMPARE(box()->text().size(), 55);
+        QTest::keyClicks(box(), QStringLiteral("de")); // typed on, past 42 and past 48
+        QCOMPARE(box()->text().size(), 58);
+        const int before = list().count();
+        click(modify(), "Command1");
+        QVERIFY(dialogs_.messages.empty());
+        QCOMPARE(list().count(), before + 1);
+        std::string notes;
+        for (int i = before - 1; i < list().count(); ++i) {
+            const std::string &l = list().line(i);
+            QVERIFY2(l.size() <= kLineRoom, l.c_str());
+            QVERIFY(l.rfind("#play ", 0) == 0 || l.rfind("#PLAY ", 0) == 0);
+            notes += l.substr(6);
+        }
+        QCOMPARE(notes, std::string(50, 'c') + "de");
+
+        const std::vector<std::string> kept = list().lines();
+        box()->clear();
+        QTest::keyClicks(box(), "'" + QString(60, 'n'));
+        click(modify(), "Command2");
+        QCOMPARE(list().lines(), kept);
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QVERIFY2(dialogs_.messages[0].text.find("61 characters") != std::string::npos,
+                 dialogs_.messages[0].text.c_str());
     }
 
     void editorCloseKeepsTextCloseBoxDropsIt() {
@@ -290,7 +309,7 @@ private slots:
         box()->setText(QStringLiteral("kept"));
         click(modify(), "Command4");
         QVERIFY(!modify()->isVisible());
-        list().clearSelection();
+        test::change(w_->editor(), [&](SongWriter &w) { w.clearSelection(); });
         trigger("mnudedit");
         QCOMPARE(box()->text(), QString("kept"));
         modify()->close();
