@@ -373,7 +373,9 @@ Result<SaveWay> writeFileSafely(const fs::path &requested, std::string_view byte
     std::FILE *file = nullptr;
     for (unsigned n = 0; n < 100; ++n) {
         temp = temporaryNameFor(target, n);
-        ec = files.createNew(temp, file);
+        // The former file's content may be private: its successor is the owner's alone until
+        // it has the former mode, so that nobody opens it in between and reads on later.
+        ec = exists ? files.createPrivate(temp, file) : files.createNew(temp, file);
         if (ec != std::errc::file_exists) break;
     }
     if (ec) {

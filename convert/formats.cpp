@@ -183,7 +183,14 @@ ConvertResult writeTxt(const Song &song, const fs::path &out, const WriteSetting
 
 ConvertResult writeBrd(const Song &song, const fs::path &out, const WriteSettings &settings) {
     if (const Status w = writeBoardExport(song, settings.objectName, settings.boardTemplate, out); !w) return w;
-    return Converted{};
+    Converted r;
+    // Written as asked (the window asks first); the name to give it is said.
+    if (const std::string stem = out.stem().string(); !isZztBoardName(stem))
+        r.notes.push_back("written, but ZZT's board import takes a name of at most 8 letters, digits or \"-\" (and "
+                          ".brd): \"" +
+                          out.filename().string() + "\" cannot be typed there; rename it \"" + zztBoardName(stem) +
+                          out.extension().string() + "\" to import it.");
+    return r;
 }
 
 ConvertResult writeMid(const Song &song, const fs::path &out, const WriteSettings &settings) {

@@ -137,16 +137,22 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
         ticks -= 48;
     }
     const int n = static_cast<int>(ticks);
-    std::vector<int> best(static_cast<std::size_t>(n + 1), 1 << 20), pick(static_cast<std::size_t>(n + 1), -1);
-    best[0] = 0;
-    for (int t = 1; t <= n; ++t)
-        for (std::size_t d = 0; d < kDurations.size(); ++d) {
-            const int len = kDurations[d].ticks;
-            if (len <= t && best[static_cast<std::size_t>(t - len)] + 1 < best[static_cast<std::size_t>(t)]) {
-                best[static_cast<std::size_t>(t)] = best[static_cast<std::size_t>(t - len)] + 1;
-                pick[static_cast<std::size_t>(t)] = static_cast<int>(d);
+    // The fewest pieces for every length up to kSpan + 48, worked out once: an import asks
+    // for one-tick notes by the ten thousand.
+    static const std::vector<int> pick = [] {
+        constexpr int most = kSpan + 48;
+        std::vector<int> best(most + 1, 1 << 20), picked(most + 1, -1);
+        best[0] = 0;
+        for (int t = 1; t <= most; ++t)
+            for (std::size_t d = 0; d < kDurations.size(); ++d) {
+                const int len = kDurations[d].ticks;
+                if (len <= t && best[static_cast<std::size_t>(t - len)] + 1 < best[static_cast<std::size_t>(t)]) {
+                    best[static_cast<std::size_t>(t)] = best[static_cast<std::size_t>(t - len)] + 1;
+                    picked[static_cast<std::size_t>(t)] = static_cast<int>(d);
+                }
             }
-        }
+        return picked;
+    }();
     std::vector<std::pair<std::string, int>> rest;
     for (int t = n; t > 0;) {
         const Duration &d = kDurations[static_cast<std::size_t>(pick[static_cast<std::size_t>(t)])];
@@ -403,9 +409,15 @@ private:
             if (const long unheard = unheardPick(sounding, nullptr); unheard >= 0) return unheard;
             return drumsOnly();
         }
-        outer_.assign(notes_.size(), false);
+        // Only this tick's flags are cleared: a long song sounds few notes at a time.
+        if (outer_.size() != notes_.size()) outer_.assign(notes_.size(), false);
+        for (std::size_t i : outerSet_) outer_[i] = false;
+        outerSet_.clear();
         for (std::size_t i : sounding)
-            if (!notes_[i].drum && (notes_[i].key == high || notes_[i].key == low)) outer_[i] = extreme_[i] = true;
+            if (!notes_[i].drum && (notes_[i].key == high || notes_[i].key == low)) {
+                outer_[i] = extreme_[i] = true;
+                outerSet_.push_back(i);
+            }
         if (const long onset = onsetPick(sounding, t, &outer_); onset >= 0) return onset;
         if (const long unheard = unheardPick(sounding, &outer_); unheard >= 0) return unheard;
         const int key = high != low && lastKey_ == high ? low : high;
@@ -473,6 +485,7 @@ private:
     std::vector<Placed> notes_;
     std::vector<bool> taken_;
     std::vector<bool> extreme_, outer_; // alternate: ever the melody or the bass; now
+    std::vector<std::size_t> outerSet_; // where outer_ is set
     int lastKey_ = -1;                  // the last note heard, for the arpeggio's turn
     bool goingUp_ = true;
     GridMusic grid_;

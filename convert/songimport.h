@@ -46,7 +46,10 @@ std::vector<std::string> textLines(std::string_view text);
 
 // A text export of ours, or any ZZT-OOP program text.
 ImportedSong songFromText(std::string_view text);
-// The text file at `path`: a program, so no more than a board holds.
+// A text file's program may be longer than a board holds (a text export is written all the
+// same), but no longer than a song can be: 32,767 lines of 48 characters are 1.6 MB.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{4} << 20;
+// The text file at `path`, of at most kMaxTextBytes.
 Result<ImportedSong> readTextProgram(const std::filesystem::path &path);
 
 // The program of an imported song as our exports build it: the closing line included.

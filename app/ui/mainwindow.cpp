@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QUndoStack>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QFileInfo>
@@ -46,6 +47,7 @@ namespace {
 constexpr int kContentWidth = 8865, kContentHeight = 6690;
 constexpr int kRollLeast = 90, kRollMost = 900; // pixels
 constexpr int kCodeFrameHeight = 228, kCodeListHeight = 168, kCodeExtraMost = 2000;
+constexpr int kCodeFrameWidth = 372, kCodeLineWidth = 356, kSongFileWidth = 254, kWidthExtraMost = 6000;
 
 // Paints the background picture behind the controls.
 class ContentArea : public QWidget {
@@ -153,8 +155,8 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral(" Cantobox - by Varnok 1999"));
     setWindowIcon(toolIcon(QStringLiteral("cantobox")));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *area = new ContentArea(this);
     area->setObjectName(QStringLiteral("contentArea"));
@@ -201,7 +203,31 @@ void MainWindow::buildWindowFrame() {
     }
     minimize->setIcon(QIcon(bar));
     connect(minimize, &QToolButton::clicked, this, &QWidget::showMinimized);
-    menuBar()->setCornerWidget(minimize, Qt::TopRightCorner);
+    maximizeButton_ = new QToolButton(menuBar());
+    maximizeButton_->setObjectName(QStringLiteral("maximize"));
+    maximizeButton_->setToolTip(QStringLiteral("Maximize"));
+    maximizeButton_->setAccessibleName(QStringLiteral("Maximize"));
+    maximizeButton_->setAutoRaise(true);
+    maximizeButton_->setFocusPolicy(Qt::NoFocus);
+    QPixmap box(12, 12);
+    box.fill(Qt::transparent);
+    {
+        QPainter p(&box);
+        p.setPen(QColor(0x20, 0x20, 0x30));
+        p.drawRect(1, 1, 9, 9);
+        p.drawLine(1, 2, 10, 2);
+    }
+    maximizeButton_->setIcon(QIcon(box));
+    connect(maximizeButton_, &QToolButton::clicked, this, [this] { setMaximized(!maximized()); });
+    auto *corner = new QWidget(menuBar());
+    auto *cornerRow = new QHBoxLayout(corner);
+    cornerRow->setContentsMargins(0, 0, 0, 0);
+    cornerRow->setSpacing(0);
+    cornerRow->addWidget(minimize);
+    cornerRow->addWidget(maximizeButton_);
+    menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
+    rightEdge_ = new RightEdge(
+        *this, [this] { return widthExtra_; }, [this](int extra) { return setWidthExtra(extra); });
 
     topEdge_ = new TopEdge(
         *this, [this] { return codeExtra_; }, [this](int extra) { return setCodeFrameExtra(extra); },
@@ -231,6 +257,64 @@ void MainWindow::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     topEdge_->setGeometry(0, 0, width(), TopEdge::kThickness);
     topEdge_->raise();
+    const int top = menuBar()->height();
+    rightEdge_->setGeometry(width() - RightEdge::kThickness, top, RightEdge::kThickness, height() - top);
+    rightEdge_->raise();
+}
+
+int MainWindow::setWidthExtra(int extra) {
+    widthExtra_ = std::clamp(extra, 0, kWidthExtraMost);
+    content_->setFixedWidth(px(kContentWidth) + widthExtra_);
+    rule_->resize(px(kContentWidth) + widthExtra_, rule_->height());
+    codeFrame_->resize(kCodeFrameWidth + widthExtra_, codeFrame_->height());
+    codetext_->resize(kCodeLineWidth + widthExtra_, codetext_->height());
+    nextcode_->resize(kCodeLineWidth + widthExtra_, nextcode_->height());
+    songFile_->resize(kSongFileWidth + widthExtra_, songFile_->height());
+    for (const auto &[widget, x] : besideCodeFrame_) widget->move(x + widthExtra_, widget->y());
+    if (roll_) roll_->setFixedWidth(content_->width());
+    showSongFile(); // elided to its new room
+    fitWindow();
+    return widthExtra_;
+}
+
+void MainWindow::setMaximized(bool on) {
+    if (on == maximized()) return;
+    if (!on) {
+        const Restore was = *maximized_;
+        maximized_.reset();
+        setWidthExtra(was.widthExtra);
+        setCodeFrameExtra(was.codeExtra);
+        if (roll_) roll_->setFixedHeight(was.rollHeight);
+        fitWindow();
+        move(was.at);
+    } else {
+        maximized_ = Restore{widthExtra_, codeExtra_, roll_ ? roll_->height() : 0, pos()};
+        const QRect area = screenAreaAt(*this, frameGeometry().center());
+        if (!area.isEmpty()) {
+            setWidthExtra(widthExtra_ + area.width() - frameGeometry().width());
+            // The height goes to the piano roll when it is shown, else to the code list.
+            const int spare = area.height() - frameGeometry().height();
+            if (roll_ && roll_->isVisible()) {
+                roll_->setFixedHeight(std::max(kRollLeast, roll_->height() + spare));
+                fitWindow();
+            } else {
+                setCodeFrameExtra(codeExtra_ + spare);
+            }
+            move(area.topLeft());
+        }
+    }
+    maximizeButton_->setToolTip(on ? QStringLiteral("Restore") : QStringLiteral("Maximize"));
+    maximizeButton_->setAccessibleName(maximizeButton_->toolTip());
+    menu_.maximize->setChecked(on);
+}
+
+void MainWindow::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    // A window manager's maximize (a key of its own, say): the window does it its own way.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setMaximized(true);
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -319,6 +403,9 @@ void MainWindow::buildMenus() {
     menu_.quickEntry->setToolTip(QStringLiteral("Each note is written as its key is pressed, not when its sound ends"));
     menu_.showRoll = add(edit, "mnushowroll", "Show piano roll");
     menu_.showRoll->setCheckable(true);
+    menu_.maximize = add(edit, "mnumaximize", "Maximize window");
+    menu_.maximize->setCheckable(true);
+    menu_.maximize->setEnabled(true); // the window's own
     menu_.preferences = add(edit, "mnusetup", "Preferences");
 
     QMenu *tools = menu("mnutool", "&Tools");
@@ -349,6 +436,7 @@ void MainWindow::buildMenus() {
     bindCommand(*menu_.deleteLine, *this, [this] { fsuprime(); });
     bindCommand(*menu_.insertLine, *this, [this] { finsert(); });
     bindCommand(*menu_.transpose, *this, [this] { ftranspose(); });
+    connect(menu_.maximize, &QAction::triggered, this, [this](bool on) { setMaximized(on); });
     bindCommand(*menu_.keyboardHelp, *this, [this] {
         std::string text;
         for (const std::string &line : keyboardBindings()) text += line + "\n";
@@ -404,6 +492,7 @@ void MainWindow::buildToolRow(QWidget *area) {
     buttons_.preview = pictureButton(area, QStringLiteral("preview"), QStringLiteral("Preview song"), 8040);
 
     auto *rule = new QFrame(area);
+    rule_ = rule;
     rule->setObjectName(QStringLiteral("Line1"));
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
@@ -508,12 +597,14 @@ void MainWindow::buildLowerPart(QWidget *area) {
     // Right column: idles, rest, discard, manual editor.
     auto *idlesLabel = new QLabel(QStringLiteral("# of idles :"), area);
     idlesLabel->setGeometry(484, 214, 70, 22);
+    besideCodeFrame_.emplace_back(idlesLabel, idlesLabel->x());
     idles_ = new QLineEdit(QStringLiteral("4"), area);
     idles_->setObjectName(QStringLiteral("idles"));
     idles_->setAccessibleName(QStringLiteral("Number of idles"));
     idles_->setMaxLength(1);
     idles_->setAlignment(Qt::AlignCenter);
     idles_->setGeometry(556, 214, 26, 22);
+    besideCodeFrame_.emplace_back(idles_, idles_->x());
     connect(idles_, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!syncing_) editor_.setIdlesText(fromQt(t));
     });
@@ -522,6 +613,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     rest->setObjectName(QStringLiteral("Command49"));
     rest->setToolTip(QStringLiteral("add a rest in the current line (Space)"));
     rest->setGeometry(484, 246, 98, 33);
+    besideCodeFrame_.emplace_back(rest, rest->x());
     rest->setFocusPolicy(Qt::TabFocus);
     connect(rest, &QPushButton::clicked, this, [this] { compose([this] { editor_.rest(); }); });
 
@@ -529,6 +621,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     del->setObjectName(QStringLiteral("delnext"));
     del->setToolTip(QStringLiteral("deletes the current edited line (Backspace)"));
     del->setGeometry(484, 285, 98, 33);
+    besideCodeFrame_.emplace_back(del, del->x());
     del->setFocusPolicy(Qt::TabFocus);
     connect(del, &QPushButton::clicked, this, [this] { compose([this] { editor_.discard(); }); });
 
@@ -536,6 +629,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     edit->setObjectName(QStringLiteral("comedirectedit"));
     edit->setToolTip(QStringLiteral("Manually edit code"));
     edit->setGeometry(484, 398, 98, 40);
+    besideCodeFrame_.emplace_back(edit, edit->x());
     edit->setEnabled(false); // enabled by the manual code editor
     connect(edit, &QAbstractButton::clicked, this, [this] { history_.settle(); });
     buttons_.codeEditor = edit;
@@ -797,7 +891,7 @@ void MainWindow::setPianoRoll(QWidget *panel, int height, bool shown) {
     layout->addWidget(rollHandle_);
     roll_ = panel;
     panel->setParent(column);
-    panel->setFixedWidth(content_->width());
+    panel->setFixedWidth(content_->width()); // the window's width, wider with it
     layout->addWidget(panel);
     setCentralWidget(column);
     setPianoRollHeight(height);

@@ -45,6 +45,13 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
     : editor_(editor), services_(services), view_(view), jobs_(jobs) {
     chooseProgram = [this](const std::string &file, const ProgramListing &listing) -> std::optional<int> {
         ImportZztDialog dialog(file, listing, &view_.mainWidget());
+        // Heard as it would be imported.
+        dialog.listen = [this](const MusicProgram &p) {
+            if (listen) listen(playedLines(songFromProgram(p.lines, p.cycle).lines, kFalse));
+        };
+        dialog.stopListening = [this] {
+            if (stopListening) stopListening();
+        };
         if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return std::nullopt;
         return dialog.chosen();
     };

@@ -20,6 +20,12 @@ public:
     // A new song: the selection keeps the notes still in it.
     void setSong(RollSong song);
     const RollSong &song() const { return song_; }
+    // The song changed only past what the engine read: its roll stays, with room for
+    // `codeLines` code lines and the current line.
+    void keepSongFor(std::size_t codeLines) { song_.statements.resize(codeLines + 1); }
+    // The statements of the song shown, moved out to be made into the next song's (setSong
+    // follows at once).
+    std::vector<std::optional<Statement>> takeStatements() { return std::exchange(song_.statements, {}); }
     const RollLayout &layout() const { return layout_; }
     RollSelection &selection() { return selection_; }
     // After the selection was set from outside.

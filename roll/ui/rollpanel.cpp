@@ -104,20 +104,58 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
 RollPanel::~RollPanel() { editor_.document().forget(observer_); }
 
 void RollPanel::songChanged(const SongChange &change) {
-    if (change.has(SongChange::Lines | SongChange::CurrentLine))
-        rebuild();
-    else if (change.has(SongChange::Selection))
+    if (!change.has(SongChange::Lines | SongChange::CurrentLine)) {
+        if (change.has(SongChange::Selection)) followList();
+        return;
+    }
+    if (unheard(change)) {
+        view_->keepSongFor(static_cast<std::size_t>(editor_.document().count()));
         followList();
+        return;
+    }
+    int first = change.has(SongChange::Lines) ? change.firstLine : INT_MAX;
+    if (change.has(SongChange::CurrentLine)) first = std::min(first, editor_.document().count());
+    if (change.reset || !analysed_ || builds_.running() || editor_.document().count() >= int(kDrawnAwayFrom))
+        return rebuild();
+    // Worked out again from before the first line that changed was read.
+    std::vector<std::string> program = editor_.document().lines();
+    program.push_back(editor_.currentLine());
+    analysis_.rerun(program, first);
+    RollSong earlier;
+    earlier.statements = view_->takeStatements();
+    view_->setSong(buildRoll(program, analysis_.analysis(), std::move(earlier), first));
+    followList();
+}
+
+bool RollPanel::unheard(const SongChange &change) const {
+    // The engine read the song up to a line: what comes after it played no part in the
+    // roll (the current line is the program's last).
+    const RollSong &song = view_->song();
+    if (builds_.running() || song.furthestLine < 0 || change.reset) return false;
+    int first = change.has(SongChange::Lines) ? change.firstLine : INT_MAX;
+    if (change.has(SongChange::CurrentLine)) first = std::min(first, editor_.document().count());
+    if (first <= song.furthestLine) return false;
+    // A new label could be where a jump the engine made would now go.
+    for (const SongChange::Line &l : change.lines)
+        if (!l.text.empty() && (l.text.front() == ':' || l.text.front() == '\'')) return false;
+    return true;
 }
 
 void RollPanel::rebuild() {
     const std::vector<std::string> &lines = editor_.document().lines();
     if (lines.size() < kDrawnAwayFrom) {
         builds_.cancel(); // an older long song's roll must not come after this one
-        view_->setSong(buildRoll(lines, editor_.currentLine(), start_->value()));
+        std::vector<std::string> program = lines;
+        program.push_back(editor_.currentLine());
+        music::SimOptions options;
+        options.start = start_->value();
+        analysis_.run(program, options);
+        analysed_ = true;
+        view_->setSong(buildRoll(program, analysis_.analysis(), RollSong{}, 0));
         followList();
         return;
     }
+    analysed_ = false;
     builds_.start([this, lines, current = editor_.currentLine(),
                    start = start_->value()](const JobControl &) -> std::function<void()> {
         auto song = std::make_shared<RollSong>(buildRoll(lines, current, start));

@@ -82,6 +82,7 @@ signals:
 private:
     void apply(const QString &name, const std::function<EditOutcome(const Editor &)> &edit);
     void songChanged(const SongChange &change);
+    bool unheard(const SongChange &change) const;
     void showLineOfSelection();
     // The selected notes, or the notes of the selected code line.
     std::vector<NoteRef> notesOrLine() const;
@@ -100,6 +101,9 @@ private:
     std::vector<Sound> clipboard_;
     bool selectingLine_ = false;
     int observer_ = 0;
+    // The song's analysis behind the roll, kept to be run again from a changed line on.
+    music::ResumableAnalysis analysis_;
+    bool analysed_ = false;
     LatestJob builds_;
 };
 

@@ -126,6 +126,30 @@ TEST(CommandLine, EveryConversion) {
     EXPECT_EQ(midi->notes.size(), 5u);
 }
 
+// ZZT's board import cannot take every name: the board is written as asked, with a word on
+// the name to give it (the window asks instead).
+TEST(CommandLine, ABoardNameZztCannotImportIsWrittenWithAWord) {
+    TempDir dir;
+    writeText(dir / "song.txt", "@Music\r\n#PLAY c\r\n");
+    struct Case {
+        const char *out;
+        const char *word; // nullptr: none
+    };
+    const Case cases[] = {
+        {"verylongboardname.brd", "\"verylong.brd\""}, {"my song.brd", "\"mysong.brd\""}, {"TUNE-1.brd", nullptr}};
+    for (const Case &c : cases) {
+        const Outcome r = run(dir, {"--convert", "song.txt", c.out});
+        EXPECT_EQ(r.status, 0) << c.out << ": " << r.err;
+        EXPECT_TRUE(fs::is_regular_file(dir / c.out)) << c.out;
+        if (c.word) {
+            EXPECT_NE(r.err.find(std::string(c.out) + ": written, but ZZT's board import"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.word), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "") << c.out;
+        }
+    }
+}
+
 TEST(CommandLine, ListAndHelp) {
     TempDir dir;
     const Outcome list = run(dir, {"--list", (kFixtures / "worlds/TOWN.ZZT").string()});

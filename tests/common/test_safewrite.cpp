@@ -24,6 +24,7 @@
 
 #ifndef _WIN32
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -58,6 +59,10 @@ public:
     std::error_code createNew(const fs::path &path, std::FILE *&file) override {
         if (fault == Fault::CreateDenied) return std::make_error_code(std::errc::permission_denied);
         return SystemFileLayer::createNew(path, file);
+    }
+    std::error_code createPrivate(const fs::path &path, std::FILE *&file) override {
+        if (fault == Fault::CreateDenied) return std::make_error_code(std::errc::permission_denied);
+        return SystemFileLayer::createPrivate(path, file);
     }
     std::error_code write(std::FILE *file, const void *data, std::size_t size) override {
         ++writes;
@@ -390,6 +395,49 @@ TEST(SafeSave, KilledSavesTemporaryGoesWithTheNextSave) {
     writeAll(dir / staleWav, "half a sound");
     ASSERT_TRUE(music::writeWav(wav, std::vector<std::int16_t>(10, 5), 22050));
     EXPECT_FALSE(fs::exists(dir / staleWav));
+}
+
+// The temporary file of a private file, and a new file made like one, are the owner's alone
+// from the moment they exist: nobody may open them before their mode is set and read the
+// content written later.
+TEST(SafeSave, TemporaryOfAPrivateFileIsNeverOpenToOthers) {
+    class Spy : public SystemFileLayer {
+    public:
+        std::vector<unsigned> modes; // of each file just made
+        std::error_code createNew(const fs::path &path, std::FILE *&file) override {
+            const std::error_code ec = SystemFileLayer::createNew(path, file);
+            return seen(ec, file);
+        }
+        std::error_code createPrivate(const fs::path &path, std::FILE *&file) override {
+            const std::error_code ec = SystemFileLayer::createPrivate(path, file);
+            return seen(ec, file);
+        }
+
+    private:
+        std::error_code seen(std::error_code ec, std::FILE *file) {
+            struct stat st {};
+            if (!ec && fstat(fileno(file), &st) == 0) modes.push_back(st.st_mode & 0777);
+            return ec;
+        }
+    };
+    test::TempDir dir;
+    const fs::path target = dir / "private.cbx";
+    writeAll(target, kOld);
+    fs::permissions(target, fs::perms(0600), fs::perm_options::replace);
+    Spy spy;
+    ASSERT_TRUE(writeFileSafely(target, "new", WriteForm::Whole, spy));
+    const auto made = writeNewFile(dir / "private.cbx.bak", "copy", target, spy);
+    ASSERT_TRUE(made && *made);
+    ASSERT_EQ(spy.modes.size(), 2u);
+    for (unsigned mode : spy.modes) EXPECT_EQ(mode & 077, 0u) << std::oct << mode;
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(dir / "private.cbx.bak").permissions(), fs::perms(0600));
+    // A file that had none gets the usual mode of a new file.
+    const fs::path fresh = dir / "fresh.cbx";
+    ASSERT_TRUE(writeFileSafely(fresh, "new", WriteForm::Whole, spy));
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(fresh).permissions()), 0666u & ~static_cast<unsigned>(mask));
 }
 
 // A file marked read-only is kept by every writer, even when the administrator runs them.

@@ -14,9 +14,11 @@
 #include "zzt/world.h"
 #include "fakes.h"
 #include "fixtures.h"
+#include "tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include <atomic>
@@ -118,7 +120,43 @@ TEST(SongImport, LongLinesSplitWhenTheMusicStays) {
     EXPECT_EQ(t.longLines, std::vector<int>{0});
     ASSERT_EQ(t.notes().size(), 1u);
     EXPECT_NE(t.notes()[0].find("Line 2 has 60 characters"), std::string::npos);
-    EXPECT_NE(t.notes()[0].find("only #PLAY lines can be split"), std::string::npos) << t.notes()[0];
+    EXPECT_NE(t.notes()[0].find("only #PLAY and idle lines can be split"), std::string::npos) << t.notes()[0];
+}
+
+// A wait longer than a line goes on over several idle lines, as the fitter writes it; the
+// case as written is kept.
+TEST(SongImport, LongIdleLinesSplitIntoIdleLines) {
+    std::string idles;
+    for (int i = 0; i < 61; ++i) idles += i % 3 ? "/i" : "/I";
+    const Lines program{"@x", "#play q" + std::string(30, 'c'), idles, "#play d", "#end"};
+    const ImportedSong s = songFromProgram(program);
+    EXPECT_EQ(s.splitLines, 1);
+    EXPECT_TRUE(s.longLines.empty());
+    ASSERT_EQ(s.lines.size(), 5u);
+    std::string joined;
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_LE(s.lines[i].size(), 48u) << s.lines[i];
+        EXPECT_TRUE(music::isIdleLine(s.lines[i])) << s.lines[i];
+        joined += s.lines[i];
+    }
+    EXPECT_EQ(joined, idles);
+    EXPECT_EQ(sounds(playedLines(s.lines, kFalse)), sounds({"@", program[1], idles, program[3], "#end"}));
+}
+
+// A text file as long as a song's lines may be is read, well past what one board holds.
+TEST(SongImport, TextAsLongAsASongIsRead) {
+    cbx::test::TempDir dir;
+    std::string text = "@Music\r\n";
+    while (text.size() < 300'000) text += "#PLAY icdefgabcdefgabcdefgabcdefg\r\n/i/i/i/i/i/i/i/i/i/i/i/i\r\n";
+    { std::ofstream(dir / "big.txt", std::ios::binary) << text; }
+    const Result<ImportedSong> read = readTextProgram(dir / "big.txt");
+    ASSERT_TRUE(read) << read.message();
+    EXPECT_EQ(read->lines.size(), textLines(text).size() - 1);
+    // Far past anything a song holds, it is refused with a reason.
+    { std::ofstream(dir / "huge.txt", std::ios::binary) << std::string(kMaxTextBytes + 1, 'x'); }
+    const Result<ImportedSong> huge = readTextProgram(dir / "huge.txt");
+    ASSERT_FALSE(huge);
+    EXPECT_NE(huge.message().find("larger"), std::string::npos) << huge.message();
 }
 
 TEST(SongImport, SplitThatWouldChangeTheMusicIsRefused) {

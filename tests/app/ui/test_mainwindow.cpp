@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -60,7 +61,7 @@ private slots:
         QCOMPARE(w->objectName(), QString("main"));
         QCOMPARE(w->windowTitle(), QString(" Cantobox - by Varnok 1999"));
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
         QCOMPARE(w->contentArea()->size(), QSize(591, 446));
         struct Place {
             const char *name;
@@ -133,6 +134,36 @@ private slots:
         shell.detached.clear();
         preview->trigger();
         QCOMPARE(shell.detached.size(), std::size_t(1));
+    }
+
+    // Wider, and maximized: the piano and the buttons stay, the code list and the roll take
+    // the room; maximized twice, the window is as it was.
+    void theWindowGrowsWiderAndMaximizes() {
+        QWidget *key = w->findChild<QWidget *>("Command7"), *quarter = w->findChild<QWidget *>("Command53"),
+                *rest = w->findChild<QWidget *>("Command49");
+        const QRect keyAt = key->geometry(), quarterAt = quarter->geometry(), restAt = rest->geometry();
+        const QSize window = w->size(), list = w->codeList()->size(), roll = w->pianoRoll()->size();
+        QCOMPARE(w->setWidthExtra(200), 200);
+        QCOMPARE(w->size(), window + QSize(200, 0));
+        QCOMPARE(w->codeList()->size(), list + QSize(200, 0));
+        QCOMPARE(w->pianoRoll()->size(), roll + QSize(200, 0));
+        QCOMPARE(key->geometry(), keyAt);
+        QCOMPARE(quarter->geometry(), quarterAt);
+        QCOMPARE(rest->geometry(), restAt.translated(200, 0));
+
+        const QRect area = w->screen()->availableGeometry();
+        QAction *maximize = w->findChild<QAction *>("mnumaximize");
+        QVERIFY(maximize && maximize->isEnabled());
+        maximize->trigger();
+        QVERIFY(w->maximized());
+        QCOMPARE(w->frameGeometry(), area);
+        QCOMPARE(w->codeList()->width(), list.width() + area.width() - window.width());
+        QCOMPARE(w->pianoRoll()->height(), roll.height() + area.height() - window.height());
+        QCOMPARE(key->geometry(), keyAt);
+        w->findChild<QToolButton *>("maximize")->click();
+        QVERIFY(!w->maximized());
+        QCOMPARE(w->size(), window + QSize(200, 0));
+        QCOMPARE(w->pianoRoll()->size(), roll + QSize(200, 0));
     }
 
     void controlsCanBeToldApart() {

@@ -44,6 +44,26 @@ class TestRollWindow : public QObject {
         return t + QString::fromStdString(app->editor().currentLine());
     }
 
+    // The roll as text: every bar, the notes' order, the lines' marks and the end.
+    static std::string rollText(const roll::RollSong &r) {
+        std::string t = "end " + std::to_string(r.endTick) + "\n";
+        for (const roll::Bar &b : r.bars)
+            t += std::to_string(b.tick) + " " + std::to_string(b.ticks) + " " + std::to_string(b.ref.line) + ":" +
+                 std::to_string(b.ref.sound) + (b.ghost ? " ghost" : "") + (b.drum ? " drum " : " row ") +
+                 std::to_string(b.row) + "\n";
+        for (const roll::NoteRef &n : r.order) t += std::to_string(n.line) + ":" + std::to_string(n.sound) + " ";
+        for (const roll::LineMark &m : r.marks) t += "\n@" + std::to_string(m.tick) + " " + std::to_string(m.line);
+        return t;
+    }
+    // What the roll shows is the whole song worked out afresh.
+    void rollIsTheWholeSong(const char *after) {
+        const roll::RollSong fresh = roll::buildRoll(app->editor().document().lines(), app->editor().currentLine(),
+                                                     app->pianoRoll().startBox().value());
+        QVERIFY2(rollText(view().song()) == rollText(fresh), after);
+        for (std::size_t i = 0; i < view().song().order.size(); ++i)
+            QVERIFY2(view().song().sound(view().song().order[i]), after);
+    }
+
 private slots:
     void init() {
         sound = {};
@@ -55,6 +75,38 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
     void cleanup() { app.reset(); }
+
+    // The roll is worked out again only from the first line changed on (or not at all past
+    // what the engine read), and shows what a whole new working out shows.
+    void followsEveryChangeFromTheLineThatChanged() {
+        std::vector<std::string> heardWhole = {"@Music"}, cutOff = {"@Music"};
+        for (int i = 0; i < 40; ++i) heardWhole.insert(heardWhole.end(), {"#PLAY icdefg", "/i/i/i"});
+        for (int i = 0; cutOff.size() < 1000; ++i)
+            cutOff.push_back(i % 3 == 2 ? "/i/i/i/i" : "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx");
+        for (const auto &lines : {heardWhole, cutOff}) {
+            song(lines);
+            rollIsTheWholeSong("loaded");
+            for (Qt::Key k : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_Space, Qt::Key_V, Qt::Key_Return, Qt::Key_B})
+                QTest::keyClick(w, k);
+            rollIsTheWholeSong("keys and a commit");
+            w->menu().undo->trigger();
+            w->menu().undo->trigger();
+            rollIsTheWholeSong("undo");
+            w->menu().redo->trigger();
+            rollIsTheWholeSong("redo");
+            // A note in the middle of the song a semitone up, and back.
+            const auto &order = view().song().order;
+            view().selection().set(view().song(), {order[order.size() / 2]});
+            app->pianoRoll().shiftPitch(1);
+            rollIsTheWholeSong("a roll edit");
+            w->menu().undo->trigger();
+            rollIsTheWholeSong("its undo");
+            // A line inserted near the top.
+            app->editor().select(3);
+            w->menu().insertLine->trigger();
+            rollIsTheWholeSong("a line inserted");
+        }
+    }
 
     void followsTheSong() {
         QCOMPARE(view().accessibleName(), QString("Piano roll"));

@@ -493,10 +493,10 @@ private slots:
         shell_.pollsUntilDone = 3;
         QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString(), "Option3");
         QCOMPARE(shell_.started.size(), std::size_t(1));
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        QCOMPARE(dialogs_.messages[0].title, std::string());
-        QCOMPARE(dialogs_.messages[0].text, std::string("Wait for zztff to be closed..."));
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 1 song added."));
+        // No question on the way: the status line tells the run, and where its songs went.
+        QVERIFY(dialogs_.messages.empty());
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(),
+                 "Done. 1 song added to " + QDir::toNativeSeparators(app_->filePath(QStringLiteral("ripped/w"))) + ".");
         QCOMPARE(readAll(app_->filePath(QStringLiteral("ripped/w/w1.txt"))), QString("@one\r\n#play c, d\r\n"));
         QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
         QVERIFY(!QFile::exists(ripper + "/temp.txt"));
@@ -521,9 +521,9 @@ private slots:
             dump.write(kDump);
         };
         QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString());
-        QCOMPARE(dialogs_.messages.size(), std::size_t(2));
-        QCOMPARE(dialogs_.messages[1].title, std::string("Cantobox - Music Ripper"));
-        QVERIFY2(dialogs_.messages[1].text.rfind("The folder ", 0) == 0, dialogs_.messages[1].text.c_str());
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs_.messages[0].title, std::string("Cantobox - Music Ripper"));
+        QVERIFY2(dialogs_.messages[0].text.rfind("The folder ", 0) == 0, dialogs_.messages[0].text.c_str());
         QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Ripping stopped."));
         QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
         QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
@@ -544,8 +544,9 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/zztff"), app_->filePath(QStringLiteral("zztff"))));
         makeWindow(realShell_);
         QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("town"));
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 21 songs added."));
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1)); // only "Wait for zztff to be closed..."
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(),
+                 "Done. 21 songs added to " + app_->filePath(QStringLiteral("ripped/town")) + ".");
+        QVERIFY(dialogs_.messages.empty());
         const QStringList songs = QDir(app_->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
         QCOMPARE(songs.size(), 21);
         QVERIFY(songs.contains("town1.cbx") && songs.contains("townL.cbx"));
