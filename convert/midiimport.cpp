@@ -137,16 +137,22 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
         ticks -= 48;
     }
     const int n = static_cast<int>(ticks);
-    std::vector<int> best(static_cast<std::size_t>(n + 1), 1 << 20), pick(static_cast<std::size_t>(n + 1), -1);
-    best[0] = 0;
-    for (int t = 1; t <= n; ++t)
-        for (std::size_t d = 0; d < kDurations.size(); ++d) {
-            const int len = kDurations[d].ticks;
-            if (len <= t && best[static_cast<std::size_t>(t - len)] + 1 < best[static_cast<std::size_t>(t)]) {
-                best[static_cast<std::size_t>(t)] = best[static_cast<std::size_t>(t - len)] + 1;
-                pick[static_cast<std::size_t>(t)] = static_cast<int>(d);
+    // The fewest pieces for every length up to kSpan + 48, worked out once: an import asks
+    // for one-tick notes by the ten thousand.
+    static const std::vector<int> pick = [] {
+        constexpr int most = kSpan + 48;
+        std::vector<int> best(most + 1, 1 << 20), picked(most + 1, -1);
+        best[0] = 0;
+        for (int t = 1; t <= most; ++t)
+            for (std::size_t d = 0; d < kDurations.size(); ++d) {
+                const int len = kDurations[d].ticks;
+                if (len <= t && best[static_cast<std::size_t>(t - len)] + 1 < best[static_cast<std::size_t>(t)]) {
+                    best[static_cast<std::size_t>(t)] = best[static_cast<std::size_t>(t - len)] + 1;
+                    picked[static_cast<std::size_t>(t)] = static_cast<int>(d);
+                }
             }
-        }
+        return picked;
+    }();
     std::vector<std::pair<std::string, int>> rest;
     for (int t = n; t > 0;) {
         const Duration &d = kDurations[static_cast<std::size_t>(pick[static_cast<std::size_t>(t)])];
@@ -403,9 +409,15 @@ private:
             if (const long unheard = unheardPick(sounding, nullptr); unheard >= 0) return unheard;
             return drumsOnly();
         }
-        outer_.assign(notes_.size(), false);
+        // Only this tick's flags are cleared: a long song sounds few notes at a time.
+        if (outer_.size() != notes_.size()) outer_.assign(notes_.size(), false);
+        for (std::size_t i : outerSet_) outer_[i] = false;
+        outerSet_.clear();
         for (std::size_t i : sounding)
-            if (!notes_[i].drum && (notes_[i].key == high || notes_[i].key == low)) outer_[i] = extreme_[i] = true;
+            if (!notes_[i].drum && (notes_[i].key == high || notes_[i].key == low)) {
+                outer_[i] = extreme_[i] = true;
+                outerSet_.push_back(i);
+            }
         if (const long onset = onsetPick(sounding, t, &outer_); onset >= 0) return onset;
         if (const long unheard = unheardPick(sounding, &outer_); unheard >= 0) return unheard;
         const int key = high != low && lastKey_ == high ? low : high;
@@ -473,6 +485,7 @@ private:
     std::vector<Placed> notes_;
     std::vector<bool> taken_;
     std::vector<bool> extreme_, outer_; // alternate: ever the melody or the bass; now
+    std::vector<std::size_t> outerSet_; // where outer_ is set
     int lastKey_ = -1;                  // the last note heard, for the arpeggio's turn
     bool goingUp_ = true;
     GridMusic grid_;
@@ -488,10 +501,7 @@ namespace {
 constexpr double kGridShare = 0.05, kLinesShare = 0.1;
 } // namespace
 
-MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options,
-                             const JobControl &job) {
-    GridMusic grid = midiToGrid(midi, options);
-    job.report(kGridShare);
+void writeGridLines(Song &song, const std::vector<GridSound> &sounds, const std::string &idlesText, bool restate) {
     // The lines are built as the editor's line builder builds them; they write their own
     // durations, so every line starts at ZZT's default.
     song.lines.resize(std::min<std::size_t>(song.lines.size(), 1));
@@ -499,7 +509,9 @@ MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportO
     song.lineOctave = 3;
     song.spareOctave = 3;
     song.musicLoop = kFalse;
-    const std::optional<int> idles = idlesOf(options.idlesText);
+    const std::optional<int> idles = idlesOf(idlesText);
+    // A fresh statement starts at T; restated, each line writes its first duration all the same.
+    const std::string lineStart = restate ? "" : "T";
     auto commit = [&] {
         song.lines.push_back(song.currentLine);
         if (idles) song.lines.push_back(idleLine(*idles));
@@ -507,11 +519,15 @@ MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportO
         song.lineOctave = 3;
     };
 
-    std::string duration = "T"; // a fresh statement starts at T
-    for (const GridSound &s : grid.sounds) {
+    std::string duration = lineStart;
+    for (const GridSound &s : sounds) {
+        bool first = true;
         for (const auto &[text, ticks] : durationsFor(s.ticks)) {
             (void)ticks;
-            if (s.kind == GridSound::Note) {
+            // A drum sounds once, at the start of its length: the rest of it is silence.
+            const GridSound::Kind kind = s.kind == GridSound::Drum && !first ? GridSound::Rest : s.kind;
+            first = false;
+            if (kind == GridSound::Note) {
                 song.currentLine += octaveSigns(song.lineOctave, s.octave);
                 song.lineOctave = static_cast<std::int16_t>(s.octave);
             }
@@ -519,19 +535,26 @@ MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportO
                 song.currentLine += text;
                 duration = text;
             }
-            switch (s.kind) {
+            switch (kind) {
             case GridSound::Note: song.currentLine += kNoteNames[s.semitone]; break;
             case GridSound::Drum: song.currentLine += static_cast<char>('0' + s.drum); break;
             case GridSound::Rest: song.currentLine += 'x'; break;
             }
             if (song.currentLine.size() > kCommitAbove) {
                 commit();
-                duration = "T";
+                duration = lineStart;
             }
         }
     }
     // Every note ends up in the code list, and the current line is fresh.
     if (song.currentLine != kFreshLine) commit();
+}
+
+MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options,
+                             const JobControl &job) {
+    GridMusic grid = midiToGrid(midi, options);
+    job.report(kGridShare);
+    writeGridLines(song, grid.sounds, options.idlesText, options.restateDurations);
     job.report(kLinesShare);
     grid.summary.fit = fitSong(song, job.part(kLinesShare, 1));
     return grid.summary;

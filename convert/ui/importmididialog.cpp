@@ -169,9 +169,8 @@ void ImportMidiDialog::showGridWay() {
 void ImportMidiDialog::updateTiming() {
     const MidiImportOptions o = options();
     order_->setEnabled(o.chords == ChordRule::Arpeggio);
-    // The whole import, fitted, for the size: as the import itself will make it.
-    const ImportPreview preview = previewImport(song_, o);
-    const MidiImportSummary &s = preview.summary;
+    const GridMusic grid = midiToGrid(song_, o);
+    const MidiImportSummary &s = grid.summary;
     std::string tempo = tempoText(song_, o.ticksPerQuarter);
     tempo[0] = 'P';
     timing_->setText(QStringLiteral("%1.\n"
@@ -181,7 +180,14 @@ void ImportMidiDialog::updateTiming() {
                          .arg(s.meanErrorMs, 0, 'f', 1)
                          .arg(s.notesTaken)
                          .arg(QString::fromStdString(notHeardText(s, o.chords))));
-    size_->setText(QString::fromStdString(boardSizeText(preview.boardBytes)));
+    // The whole import, fitted, as the import itself will make it: that takes a while for a
+    // long song, so the window goes on meanwhile.
+    size_->setText(QStringLiteral("The board: working out its size\u2026"));
+    sizes_.start([this, o, song = &song_](const JobControl &job) -> std::function<void()> {
+        const ImportPreview preview = previewImport(*song, o, job);
+        if (job.cancelled()) return nullptr;
+        return [this, bytes = preview.boardBytes] { size_->setText(QString::fromStdString(boardSizeText(bytes))); };
+    });
 }
 
 } // namespace cbx

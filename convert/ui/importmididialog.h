@@ -4,6 +4,7 @@
 // hear each way before choosing), and the size of the board the song would make.
 
 #include "convert/midiimport.h"
+#include "platform/ui/latestjob.h"
 
 #include <QDialog>
 
@@ -34,6 +35,9 @@ public:
     QComboBox *chords() const { return chords_; }
     QComboBox *arpeggioOrder() const { return order_; }
     QLabel *size() const { return size_; }
+    // The board's size is worked out away from the window's thread (an import with its
+    // fitting); this waits for it.
+    void settleSize() { sizes_.finishNow(); }
 
     // Set by the command: plays the song the options would import, stops it.
     std::function<void(const MidiImportOptions &)> listen;
@@ -51,6 +55,7 @@ private:
     QComboBox *chords_ = nullptr, *order_ = nullptr;
     QCheckBox *drums_ = nullptr;
     QLabel *timing_ = nullptr, *size_ = nullptr;
+    LatestJob sizes_; // before the widgets go: it cancels and waits
 };
 
 } // namespace cbx

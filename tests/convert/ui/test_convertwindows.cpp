@@ -534,7 +534,8 @@ private slots:
         QVERIFY(!dialog.arpeggioOrder()->isEnabled());
         QVERIFY2(dialog.timing()->text().contains(QStringLiteral("Notes taken 1, 2 lost to overlap.")),
                  qPrintable(dialog.timing()->text()));
-        QVERIFY2(dialog.size()->text().startsWith(QStringLiteral("The board: ")), qPrintable(dialog.size()->text()));
+        dialog.settleSize();
+        QVERIFY2(dialog.size()->text().startsWith(QStringLiteral("The board: 4")), qPrintable(dialog.size()->text()));
         const QString held = dialog.size()->text();
 
         dialog.chords()->setCurrentIndex(2);
@@ -545,6 +546,7 @@ private slots:
         QVERIFY2(dialog.timing()->text().contains(QStringLiteral("Notes taken 3, 0 could not be placed.")),
                  qPrintable(dialog.timing()->text()));
         // 32 one-tick notes take more room than one held note.
+        dialog.settleSize();
         QVERIFY(dialog.size()->text() != held);
         QVERIFY(dialog.size()->text().contains(QStringLiteral("of ZZT's 20,000 bytes")));
 
