@@ -139,6 +139,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void currentRowToSelection();
     void changeEvent(QEvent *event) override;
 
 private:
