@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <cstdio>
+
 namespace cbx::midiin {
 
 namespace {
@@ -19,6 +21,7 @@ MidiKeyboard::~MidiKeyboard() {
 void MidiKeyboard::start(const MidiSystem *only) {
     input_.reset();
     state_ = {};
+    told_ = false;
     MidiInput::Answers answers;
     answers.receive = [this](std::vector<std::uint8_t> message) { take(message); };
     answers.state = [this](const MidiState &state) {
@@ -33,13 +36,20 @@ void MidiKeyboard::start(const MidiSystem *only) {
 }
 
 void MidiKeyboard::stateChanged(const MidiState &state) {
+    const bool first = !told_;
+    told_ = true;
     state_ = state;
-    if (state.on)
+    if (state.on) {
         commands_.status(QStringLiteral("MIDI input: port \"") + QString::fromLatin1(kPortName) +
                          QStringLiteral("\" on ") + QString::fromLatin1(nameOf(state.system)) + QStringLiteral("."));
-    else
-        commands_.status(QStringLiteral("MIDI input is off: ") + QString::fromStdString(state.why) +
-                         QStringLiteral("."));
+        return;
+    }
+    const QString text =
+        QStringLiteral("MIDI input is off: ") + QString::fromStdString(state.why) + QStringLiteral(".");
+    commands_.status(text);
+    // One line for a user who started the program from a terminal, in place of the MIDI
+    // libraries' own (kept quiet).
+    if (first) std::fprintf(stderr, "cantobox: %s\n", text.toLocal8Bit().constData());
 }
 
 void MidiKeyboard::setChoice(MidiPortChoice choice) {

@@ -66,6 +66,7 @@ private:
     std::unique_ptr<MidiInput> input_;
     MidiPortChoice choice_;
     MidiState state_;
+    bool told_ = false; // a state came since start()
     std::atomic<std::size_t> taken_{0};
     // Shared with the input's threads.
     mutable std::mutex lock_;

@@ -115,8 +115,8 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/cbx.dat"), folder_.filePath(QStringLiteral("cbx.dat"))));
     }
 
-    // Before any server runs: no MIDI input, one line says why, nothing on stderr from the
-    // MIDI libraries (ALSA, RtMidi, libjack), and the piano works.
+    // Before any server runs: no MIDI input, one line says why (on stderr too, once), nothing
+    // on stderr from the MIDI libraries (ALSA, RtMidi, libjack), and the piano works.
     void withoutAnyMidiSystemTheProgramSaysSoAndWorks() {
         qputenv("JACK_DEFAULT_SERVER", "cbx-nobody-runs-this");
         auto a = start();
@@ -131,7 +131,9 @@ private slots:
         std::fflush(stderr);
         ::dup2(stderrWas, 2);
         ::close(stderrWas);
-        QCOMPARE(QString::fromLocal8Bit(said.readAll()), QString());
+        QVERIFY(said.seek(0));
+        QCOMPARE(QString::fromLocal8Bit(said.readAll()),
+                 QStringLiteral("cantobox: MIDI input is off: no ALSA sequencer and no JACK server.\n"));
         QVERIFY(!a->midiKeyboard().running());
         QCOMPARE(a->mainWindow().statusText(),
                  QStringLiteral("MIDI input is off: no ALSA sequencer and no JACK server."));
