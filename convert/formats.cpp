@@ -4,6 +4,7 @@
 #include "common/fileio.h"
 #include "convert/midifile.h"
 #include "convert/musicexport.h"
+#include "convert/recordingimport.h"
 #include "convert/zzm.h"
 #include "convert/zzmimport.h"
 #include "files/boardexport.h"
@@ -146,6 +147,21 @@ ConvertResult readZzm(Song &song, const fs::path &in, const ConvertOptions &opti
     return fitIfAsked(song, std::move(r), options);
 }
 
+ConvertResult readRecording(Song &song, const fs::path &in, const ConvertOptions &options) {
+    if (options.ticksPerQuarter < 0) return failure("cannot be read at a negative number of ticks per quarter");
+    RecordingOptions ro;
+    ro.ticksPerQuarter = options.ticksPerQuarter;
+    ro.keepTempo = options.keepTempo;
+    const Result<RecordingSummary> read = importRecording(song, in, ro);
+    if (!read) return read.status();
+    if (options.fit && !read->fit.fitted()) return unfitted(read->fit);
+    Converted r;
+    r.notes.push_back(read->figures() + "; " + read->readAs() + ".");
+    for (const std::string &w : read->warnings) r.notes.push_back(w);
+    for (const std::string &p : read->fit.problems) r.notes.push_back(p);
+    return r;
+}
+
 // --- writers -------------------------------------------------------------------------
 
 ConvertResult writeCbx(const Song &song, const fs::path &out, const WriteSettings &) {
@@ -227,10 +243,17 @@ const std::vector<Format> &formats() {
         {FileKind::Zzt, {".zzt"}, "ZZT worlds", "a world", true, readZzt, nullptr},
         {FileKind::Mid, {".mid", ".midi"}, "MIDI files", "a MIDI file", true, readMid, writeMid},
         {FileKind::Zzm, {".zzm"}, "ZZM song collections", "a ZZM collection", true, readZzm, writeZzm},
-        {FileKind::Wav, {".wav"}, "WAV files", "a sound", false, nullptr, writeWav},
+        {FileKind::Wav, {".wav"}, "WAV files", "a sound", false, readRecording, writeWav},
+        {FileKind::Flac, {".flac"}, "FLAC recordings", "a FLAC recording", false, readRecording, nullptr},
+        {FileKind::Ogg, {".ogg", ".oga"}, "Ogg recordings", "an Ogg recording", false, readRecording, nullptr},
+        {FileKind::Mp3, {".mp3"}, "MP3 recordings", "an MP3 recording", false, readRecording, nullptr},
         {FileKind::Png, {".png"}, "PNG pictures", "a picture", false, nullptr, writePng},
     };
     return table;
+}
+
+bool isRecording(FileKind kind) {
+    return kind == FileKind::Wav || kind == FileKind::Flac || kind == FileKind::Ogg || kind == FileKind::Mp3;
 }
 
 const Format *formatOf(FileKind kind) {

@@ -16,7 +16,10 @@
 
 namespace cbx {
 
-enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Zzm, Wav, Png, Unknown };
+enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Zzm, Wav, Flac, Ogg, Mp3, Png, Unknown };
+
+// A recording, read as music (a sound is also written as WAV).
+bool isRecording(FileKind kind);
 
 // Reads `in` over `song` (the song New started); `song` may be left half changed on
 // failure, which readInto keeps from its caller.

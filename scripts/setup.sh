@@ -8,7 +8,7 @@ CBX_BUILD="${CBX_BUILD:-$CBX_ROOT/build}"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev
           qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-          libsdl2-dev libsmf-dev xdg-utils
+          libsdl2-dev libsmf-dev libsndfile1-dev libaubio-dev xdg-utils
           xvfb xauth xdotool imagemagick x11-utils
           librsvg2-bin desktop-file-utils appstream dpkg-dev file libxml2-utils man-db
           clang libclang-rt-14-dev clang-format lintian binutils
