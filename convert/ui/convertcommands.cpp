@@ -160,6 +160,10 @@ void ConvertCommands::chooseZzmOf(const std::string &path, std::shared_ptr<const
     run<ZzmImport>(
         kImportZzmTitle, [read, song](const JobControl &job) { return songFromZzm(song, job); },
         [this, read](ZzmImport imported) {
+            if (imported.refusal) {
+                services_.dialogs.message(kImportZzmTitle, *imported.refusal + " Nothing was imported.");
+                return;
+            }
             if (!takeImport(kImportZzmTitle, QStringLiteral("Import ZZM"), imported.song)) return;
             emit songImported();
             std::vector<std::string> notes = read->notes;
