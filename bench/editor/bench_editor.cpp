@@ -1,6 +1,6 @@
 // Prints: the time from a key click to the note in the current line (silent player,
 // 1,000 clicks: median and 99th percentile), and the time from process start to the
-// main window shown (offscreen, 20 starts).
+// main window shown (offscreen, 40 starts), beside a bare Qt window's in the same run.
 
 #include "app/ui/application.h"
 #include "bench/bestof.h"
@@ -59,6 +59,17 @@ int child(int argc, char **argv, double startedAt) {
     return app.exec();
 }
 
+// A bare Qt window of the main window's size, for the measure to compare with.
+int bareChild(int argc, char **argv, double startedAt) {
+    QApplication app(argc, argv);
+    QWidget w;
+    w.resize(600, 700);
+    ShowWatcher watcher(startedAt);
+    w.installEventFilter(&watcher);
+    w.show();
+    return app.exec();
+}
+
 void clicks(int argc, char **argv) {
     QApplication app(argc, argv);
     SilentSoundPlayer sound;
@@ -82,18 +93,18 @@ void clicks(int argc, char **argv) {
                 percentile(times, 0.5), percentile(times, 0.99), percentile(times, 1.0), w.editor().document().count());
 }
 
-void starts(const char *self) {
+std::vector<double> startTimes(const char *self, const char *mode) {
     std::vector<double> times;
     for (int run = 0; run < 20; ++run) {
         int fds[2];
-        if (pipe(fds) != 0) return;
+        if (pipe(fds) != 0) return times;
         const double t0 = nowMs();
         const pid_t pid = fork();
         if (pid == 0) {
             dup2(fds[1], 1);
             close(fds[0]);
             const std::string t = std::to_string(t0);
-            execl(self, self, "--child", t.c_str(), static_cast<char *>(nullptr));
+            execl(self, self, mode, t.c_str(), static_cast<char *>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -104,19 +115,33 @@ void starts(const char *self) {
         waitpid(pid, &status, 0);
         if (n > 0) times.push_back(std::atof(buf));
     }
-    if (times.empty()) {
+    return times;
+}
+
+void starts(const char *self) {
+    // Taken in turns, so that both see the same load.
+    std::vector<double> times, bare;
+    for (int round = 0; round < 2; ++round) {
+        for (double t : startTimes(self, "--child")) times.push_back(t);
+        for (double t : startTimes(self, "--bare")) bare.push_back(t);
+    }
+    if (times.empty() || bare.empty()) {
         std::printf("process start to main window shown: could not measure\n");
         return;
     }
     std::printf("process start to main window shown (offscreen, %zu starts): median %.1f ms, max %.1f ms"
                 " (goal: <= 300 ms)\n",
                 times.size(), percentile(times, 0.5), percentile(times, 1.0));
+    std::printf("a bare Qt window in the same run: median %.1f ms; the main window takes %.2fx as long"
+                " (goal: <= 1.5x)\n",
+                percentile(bare, 0.5), percentile(times, 0.5) / percentile(bare, 0.5));
 }
 } // namespace
 
 int main(int argc, char **argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0) return child(1, argv, std::atof(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--bare") == 0) return bareChild(1, argv, std::atof(argv[2]));
     clicks(1, argv);
     starts(argv[0]);
     return 0;
