@@ -142,6 +142,7 @@ ConvertResult readZzm(Song &song, const fs::path &in, const ConvertOptions &opti
         r.notes.push_back("song " + std::to_string(chosen->number) + " of " + std::to_string(read->songs.size()) +
                           " taken; --song N takes another (see --list)");
     const ZzmImport imported = songFromZzm(*chosen);
+    if (imported.refusal) return failure("cannot be imported: " + *imported.refusal);
     applyImport(song, imported.song);
     for (const std::string &note : imported.notes) r.notes.push_back(note);
     return fitIfAsked(song, std::move(r), options);
