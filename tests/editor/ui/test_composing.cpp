@@ -212,6 +212,7 @@ private slots:
         QVERIFY(writeSongFile(song, other));
         dialogs.files = {song.string()};
         dialogs.answers = {goAhead ? 1 : 2};
+        dialogs.choices = {goAhead ? 1 : 2}; // Discard or Cancel
         sound.length = std::chrono::milliseconds(25);
         type("ZXC");
         QCOMPARE(current(), QString("#PLAY "));
@@ -327,8 +328,8 @@ private slots:
         QTest::keyClick(w->codeList(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(lines(), QStringList());
         // New is a step too, title and all.
-        dialogs.answers = {1};
-        w->Fnew();
+        dialogs.choices = {1}; // Discard
+        w->menu().newSong->trigger();
         QCOMPARE(undo->text(), QString("Undo New project"));
         undo->trigger();
         QCOMPARE(lines(), QStringList());
@@ -363,7 +364,7 @@ private slots:
         type("I");
         const std::string titleBefore = w->editor().document().title();
         dialogs.files = {path};
-        dialogs.answers = {1};
+        dialogs.choices = {1}; // Discard
         action("mnuload")->trigger();
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY cde", "/i"}));
         QCOMPARE(action("mnuundo")->text(), QString("Undo Load song"));
@@ -382,9 +383,9 @@ private slots:
         const QString lastStep = action("mnuundo")->text();
         const int steps = w->history().stack().count();
         dialogs.files = {path};
-        dialogs.answers = {2};
+        dialogs.choices = {2};
         action("mnuload")->trigger();
-        QCOMPARE(dialogs.questions.back().text, std::string("Delete previous project ?"));
+        QCOMPARE(dialogs.choiceQuestions.back().title, std::string("Load a Cantobox file"));
         QCOMPARE(action("mnuundo")->text(), lastStep);
         QCOMPARE(w->history().stack().count(), steps);
     }
@@ -431,6 +432,7 @@ private slots:
     void theCodeListFollowsTheWork() {
         for (int i = 0; i < 30; ++i) test::change(w->editor(), [&](SongWriter &w) { w.append("#PLAY c"); });
         w->codeList()->scrollToTop();
+        test::change(w->editor(), [](SongWriter &w) { w.setCurrentLine("#PLAY c"); });
         QTest::mouseClick(w->currentLineLabel(), Qt::LeftButton);
         QListWidget *list = w->codeList();
         const QRect last = list->visualItemRect(list->item(list->count() - 1));
