@@ -200,6 +200,10 @@ std::string RecordingSummary::readAs() const {
 
 Result<RecordingSummary> importRecording(Song &song, record::AudioStream &stream, const RecordingOptions &options,
                                          const JobControl &job) {
+    // Below this no tune can be heard in the samples; above it the header is damaged.
+    if (stream.sampleRate() < 4000 || stream.sampleRate() > 768000)
+        return failure("is recorded at " + std::to_string(stream.sampleRate()) +
+                       " samples a second: no tune can be read at that rate");
     const Result<record::SpeakerReading> speaker = record::readSpeaker(stream, job.part(0, 0.4));
     if (!speaker) return speaker.status();
     if (job.cancelled()) return failure("was not read: the work was cancelled");

@@ -31,8 +31,8 @@ ImportRecordingDialog::ImportRecordingDialog(const std::string &fileName, const 
     setObjectName(QStringLiteral("importrecording"));
     setWindowTitle(QStringLiteral("Import recording"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        QStringLiteral("In %1:").arg(toQtPath(std::filesystem::path(fileName).filename())), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("In %1:").arg(toQtPath(std::filesystem::path(fileName).filename())), this));
     QString text;
     for (const std::string &line : recordingReport(summary))
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + toQt(line);
