@@ -141,6 +141,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void currentRowToSelection();
     void changeEvent(QEvent *event) override;
 
 private:

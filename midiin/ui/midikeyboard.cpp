@@ -95,21 +95,20 @@ void MidiKeyboard::carryOut() {
         again_ = false;
         std::vector<MidiAction> actions;
         std::bitset<kKeyCount> held;
-        bool flood = false;
         {
             const std::lock_guard hold(lock_);
             actions = queue_.take();
             held = held_;
-            flood = queue_.floodBegan();
             posted_ = false;
         }
+        std::size_t leftOut = 0;
         for (const MidiAction &action : actions) {
             switch (action.kind) {
             case MidiAction::Kind::Key:
-                commands_.key(*action.key);
+                leftOut += !commands_.key(*action.key);
                 shown_.reset(indexOf(*action.key)); // a click lets its button up at the end
                 break;
-            case MidiAction::Kind::Rest: commands_.rest(); break;
+            case MidiAction::Kind::Rest: leftOut += !commands_.rest(); break;
             case MidiAction::Kind::OutsideThePiano: commands_.status(QStringLiteral("outside the piano")); break;
             default: break;
             }
@@ -119,6 +118,12 @@ void MidiKeyboard::carryOut() {
                 commands_.light(keyTable()[i], held[i]);
                 shown_[i] = held[i];
             }
+        bool flood = false;
+        {
+            const std::lock_guard hold(lock_);
+            for (; leftOut > 0; --leftOut) queue_.leftOut(NoteQueue::Clock::now());
+            flood = queue_.floodBegan();
+        }
         if (flood)
             commands_.status(QStringLiteral("MIDI input: notes came faster than anyone plays; some were left out."));
     } while (again_);
