@@ -22,34 +22,55 @@ cd "$root"
 ROOMS=(common zzt zzt/music platform editor files tools convert playback roll game midiin app preview)
 # Folders that hold no room: tests, benchmarks, fuzz targets and the data generators
 # include what they exercise.
-NOT_ROOMS=(tests bench fuzz data cmake scripts)
-# Known edges against the order, each "file included-file", to be taken out when mended.
-# The song record is split between editor/ and files/, and the fitter works on an Editor.
+NOT_ROOMS=(tests bench fuzz data cmake scripts debian)
+# Known edges against the order, each "file included-file", to be taken out when mended: an
+# entry whose include is gone fails the check, so none outlives its edge.
+# The fitter takes one constant of the song file.
 ALLOWED=(
-    "editor/editor.cpp files/songfile.h"
-    "zzt/music/timingfitter.cpp editor/editor.h"
     "zzt/music/timingfitter.cpp files/songfile.h"
 )
+# The self-test adds edges of its planted files here (newline-separated).
+if [[ -n ${CBX_INCLUDES_EXTRA_ALLOWED:-} ]]; then
+    while IFS= read -r edge; do [[ -n $edge ]] && ALLOWED+=("$edge"); done <<<"$CBX_INCLUDES_EXTRA_ALLOWED"
+fi
 
 if [[ $mode == selftest ]]; then
+    "$self" check >/dev/null || { echo "the tree itself fails the check: run scripts/includes.sh check"; exit 1; }
     copy=$(mktemp -d)
     trap 'rm -rf "$copy"' EXIT
     for room in "${ROOMS[@]}"; do
         [[ -d $room && $room != */* ]] && cp -r "$room" "$copy/"
     done
+    # Build folders (CMake's, dh's obj-*) are no rooms, whatever they hold.
+    mkdir -p "$copy/obj-x86_64-linux-gnu/gen" "$copy/build-other"
+    echo '#include "app/ui/mainwindow.h"' >"$copy/obj-x86_64-linux-gnu/gen/moc_x.cpp"
+    cp "$copy/obj-x86_64-linux-gnu/gen/moc_x.cpp" "$copy/build-other/"
+    # Against the layers.
     printf '%s\n' '#include "editor/ui/keyboard.h"' '#include <QString>' >"$copy/zzt/planted.cpp"
-    printf '%s\n' '#include "convert/conversion.h"' >"$copy/files/planted.h"
-    if out=$("$self" check "$copy"); then
-        echo "check passed a tree with a core file including ui/ and Qt, and files/ including convert/"
+    # Against the order: up one room, up from the core's music, up from the floor.
+    echo '#include "files/songfile.h"' >>"$copy/editor/editor.cpp"
+    echo '#include "editor/editor.h"' >"$copy/zzt/music/planted.cpp"
+    echo '#include "zzt/world.h"' >"$copy/common/planted.h"
+    echo '#include "convert/conversion.h"' >"$copy/files/planted.h"
+    # An allowed edge holds; one whose include is gone fails.
+    echo '#include "tools/ripper.h"' >"$copy/files/allowed.cpp"
+    if out=$(CBX_INCLUDES_EXTRA_ALLOWED=$'files/allowed.cpp tools/ripper.h\nfiles/gone.cpp tools/ripper.h' \
+             "$self" check "$copy"); then
+        echo "check passed a tree with includes against the layers and the rooms' order"
         exit 1
     fi
     for want in 'zzt/planted.cpp (core) includes editor/ui/keyboard.h (windows)' \
                 'zzt/planted.cpp (core) includes <QString>' \
+                'editor/editor.cpp includes files/songfile.h: files/ comes after editor/' \
+                'zzt/music/planted.cpp includes editor/editor.h: editor/ comes after zzt/music/' \
+                'common/planted.h includes zzt/world.h: zzt/ comes after common/' \
                 'files/planted.h includes convert/conversion.h: convert/ comes after files/' \
-                '3 include(s) against'; do
+                'allowed "files/gone.cpp tools/ripper.h" is no longer in the sources: take it out of ALLOWED' \
+                '7 include(s) against'; do
         grep -qF "$want" <<<"$out" || { echo "check missed: $want"; echo "$out"; exit 1; }
     done
-    echo "check catches a ui/ file and Qt included by the core, and an include against the rooms' order"
+    ! grep -qE 'obj-|build-other|files/allowed.cpp' <<<"$out" || { echo "check refused what it should pass:"; echo "$out"; exit 1; }
+    echo "check refuses includes against the layers and the rooms' order, and stale exceptions"
     exit 0
 fi
 
@@ -82,7 +103,7 @@ fail() { echo "$1"; failures=$((failures + 1)); }
 
 for dir in */; do
     dir=${dir%/}
-    [[ -n ${rank[$dir]+x} || $dir == build* ]] && continue
+    [[ -n ${rank[$dir]+x} || $dir == build* || $dir == obj-* || -f $dir/CMakeCache.txt ]] && continue
     [[ " ${NOT_ROOMS[*]} " == *" $dir "* ]] && continue
     if [[ -n $(find "$dir" -name '*.h' -o -name '*.cpp' | head -1) ]]; then
         fail "$dir/ holds sources but is no room: add it to ROOMS in scripts/includes.sh, in its place"
@@ -120,6 +141,14 @@ while IFS= read -r file; do
 done < <(for room in "${ROOMS[@]}"; do
              [[ -d $room && $room != */* ]] && find "$room" \( -name '*.h' -o -name '*.cpp' \)
          done | sort)
+
+for edge in "${ALLOWED[@]}"; do
+    file=${edge%% *} target=${edge#* }
+    if ! [[ -f $file ]] ||
+       ! grep -qE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"${target//./\\.}\"" "$file"; then
+        fail "allowed \"$edge\" is no longer in the sources: take it out of ALLOWED in scripts/includes.sh"
+    fi
+done
 
 if [[ $mode == graph ]]; then
     sort -u <<<"$edges" | awk -F' -> ' 'NF == 2 && $1 != $2 {
