@@ -13,6 +13,8 @@
 #   scripts/includes.sh graph [ROOT]   prints each room and the rooms it includes
 #   scripts/includes.sh check [ROOT]   fails on an include against the layers or the order
 #   scripts/includes.sh selftest       check fails on a copy of the tree with such includes
+#   scripts/includes.sh docs           the README's table of rooms and CONTRIBUTING's order
+#                                      name the rooms of ROOMS, in its order
 set -euo pipefail
 mode=${1:-check}
 self="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
@@ -32,6 +34,32 @@ ALLOWED=(
 # The self-test adds edges of its planted files here (newline-separated).
 if [[ -n ${CBX_INCLUDES_EXTRA_ALLOWED:-} ]]; then
     while IFS= read -r edge; do [[ -n $edge ]] && ALLOWED+=("$edge"); done <<<"$CBX_INCLUDES_EXTRA_ALLOWED"
+fi
+
+if [[ $mode == docs ]]; then
+    # The first column of the README's table under "## Layout of the sources".
+    mapfile -t named < <(awk '/^## Layout of the sources/ { on = 1; next } /^## / { on = 0 }
+                              on && /^\| `/ { split($0, cell, "|"); print cell[2] }' README.md |
+                         grep -oE '`[^`]+/`' | tr -d '`' | sed 's:/$::')
+    listed=()
+    for name in "${named[@]}"; do
+        if [[ " ${ROOMS[*]} " == *" $name "* ]]; then
+            listed+=("$name")
+        elif [[ " ${NOT_ROOMS[*]} " != *" $name "* ]]; then
+            echo "README.md's table of rooms names $name/, which is neither in ROOMS nor NOT_ROOMS of scripts/includes.sh"
+            exit 1
+        fi
+    done
+    if [[ "${listed[*]}" != "${ROOMS[*]}" ]]; then
+        echo "README.md's table of rooms names: ${listed[*]}"
+        echo "the rooms, lowest first, are:     ${ROOMS[*]}"
+        exit 1
+    fi
+    order=$(printf '%s  ' "${ROOMS[@]}")
+    grep -qxF "    ${order%  }" CONTRIBUTING.md ||
+        { echo "CONTRIBUTING.md does not list the rooms' order as: ${order%  }"; exit 1; }
+    echo "README.md and CONTRIBUTING.md name the ${#ROOMS[@]} rooms in their order"
+    exit 0
 fi
 
 if [[ $mode == selftest ]]; then

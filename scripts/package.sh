@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Cantobox with CPack: scripts/package.sh [OUT_DIR]
 # (default build/packages). Prints the package's path. The Maintainer is DEBFULLNAME and
-# DEBEMAIL when set, else the login name at the machine's name.
+# DEBEMAIL when set, else the login name at the machine's name. Its control fields, copyright,
+# changelog and lintian overrides come from debian/, which dpkg-buildpackage builds from.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+if [ -z "${DEBEMAIL:-}${EMAIL:-}" ]; then
+  echo "warning: no maintainer named: set DEBFULLNAME and DEBEMAIL to your name and address;" \
+       "the package names $(id -un)@$(hostname --fqdn 2>/dev/null || hostname) instead, which lintian" \
+       "rejects when the machine's name is no mail domain" >&2
+fi
 out="${1:-$CBX_BUILD/packages}"
 # Two runs give the same bytes: every date in the package is the last commit's.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then

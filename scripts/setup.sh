@@ -6,13 +6,21 @@ set -euo pipefail
 CBX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CBX_BUILD="${CBX_BUILD:-$CBX_ROOT/build}"
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev
-          qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-          libsdl2-dev libsmf-dev xdg-utils
-          xvfb xauth xdotool imagemagick x11-utils
-          librsvg2-bin desktop-file-utils appstream dpkg-dev file libxml2-utils man-db
-          clang libclang-rt-14-dev clang-format lintian binutils
-          librtmidi-dev jackd2)
+# What the build and its tests need is debian/control's Build-Depends (debhelper for the
+# package test's dpkg-buildpackage); beside it the compiler and dpkg's tools, which every
+# Debian build has, and what a developer uses by hand: sanitizers and fuzzing (clang),
+# formatting, git, and a virtual desktop to try the windows in.
+build_depends() {
+  awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, ""); print; next }
+       on && /^[ \t]/ { print; next } { on = 0 }' "$CBX_ROOT/debian/control" |
+    tr ',' '\n' | sed -E 's/\|.*//; s/[([<][^])>]*[])>]//g; s/^[[:space:]]+|[[:space:]]+$//g' |
+    sed 's/^debhelper-compat$/debhelper/' | grep -v '^$'
+}
+mapfile -t packages < <(build_depends)
+((${#packages[@]})) || { echo "no Build-Depends in $CBX_ROOT/debian/control" >&2; exit 1; }
+packages+=(g++ dpkg-dev binutils
+           clang libclang-rt-14-dev clang-format git xdg-utils
+           xvfb xauth xdotool imagemagick x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do
