@@ -3,6 +3,7 @@
 // imports, the timing fitter, the ripper, the command line) and that the editor applies
 // and yields.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ inline bool isTrue(std::int16_t flag) { return flag == kTrue; }
 
 // A line under construction starts as this, and so does a song's current line.
 inline constexpr const char *kFreshLine = "#PLAY ";
+// What a song file keeps of a code line; longer lines are split (#PLAY) or refused.
+inline constexpr std::size_t kLineRoom = 48;
 
 struct Song {
     std::string title;

@@ -1,5 +1,6 @@
 #include "convert/zzm.h"
 
+#include "zzt/music/oopline.h"
 #include "zzt/music/playparser.h"
 #include "zzt/music/pitch.h"
 #include "zzt/music/playsplit.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 
 namespace cbx::zzm {
 
@@ -85,6 +87,8 @@ Result<Collection> readCollection(std::string_view text) {
     if (const std::size_t eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
 
     Collection c;
+    // Song numbers to their place in `c.songs`: a file of 100,000 songs is read in one pass.
+    std::unordered_map<int, std::size_t> songAt;
     std::map<int, std::string> titles;
     std::vector<int> titleOrder;
     int current = -1; // index of the song being read
@@ -123,13 +127,14 @@ Result<Collection> readCollection(std::string_view text) {
                 } else {
                     Song s;
                     const std::optional<int> n = takeNumber(cmd);
-                    if (n && *n > 0 && !c.find(*n)) {
+                    if (n && *n > 0 && !songAt.count(*n)) {
                         s.number = *n;
                     } else {
                         s.number = highest + 1;
                         ++renumbered;
                     }
                     highest = std::max(highest, s.number);
+                    songAt.emplace(s.number, c.songs.size());
                     c.songs.push_back(std::move(s));
                     current = static_cast<int>(c.songs.size()) - 1;
                 }
@@ -160,6 +165,11 @@ Result<Collection> readCollection(std::string_view text) {
             ++stray;
             continue;
         }
+        // A line may be written as the #play statement it stands for; its notes are the line.
+        if (const auto argument = music::playArgument(line)) {
+            line = trimmed(*argument);
+            if (line.empty()) continue;
+        }
         std::string play =
             c.version == "1.1" ? shortenSixtyFourths(line, c.shortened, c.tripletsDropped) : std::string(line);
         c.songs[static_cast<std::size_t>(current)].lines.push_back(std::move(play));
@@ -168,14 +178,11 @@ Result<Collection> readCollection(std::string_view text) {
 
     int orphanTitles = 0;
     for (int n : titleOrder) {
-        bool used = false;
-        for (Song &s : c.songs)
-            if (s.number == n && s.title.empty()) {
-                s.title = titles[n];
-                used = true;
-                break;
-            }
-        if (!used) ++orphanTitles;
+        const auto at = songAt.find(n);
+        if (at != songAt.end() && c.songs[at->second].title.empty())
+            c.songs[at->second].title = std::move(titles[n]);
+        else
+            ++orphanTitles;
     }
     if (c.shortened > 0)
         c.notes.push_back(plural(c.shortened, "64th note", "64th notes") +

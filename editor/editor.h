@@ -19,7 +19,6 @@ class Dialogs;
 inline constexpr const char *kManualIdleLine = "/i/i/i/i";
 inline constexpr std::size_t kCommitAbove = 35;   // a longer line is committed
 inline constexpr std::size_t kDurationBelow = 40; // a duration needs length + 1 < 40
-inline constexpr std::size_t kLineRoom = 48;      // what a song file keeps of a line
 
 // "#PLAY ", then the duration in force unless it is ZZT's own: ZZT starts every #PLAY at
 // 32nd notes, so a line that leaves it out would play too fast.

@@ -1,9 +1,9 @@
 #include "editor/pckeys.h"
 
 #include "common/ascii.h"
+#include "zzt/music/pitch.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string_view>
 
 namespace cbx {
@@ -34,10 +34,9 @@ const Key *pianoKeyFor(char computerKey, int keyboardOctave) {
 }
 
 char computerKeyFor(const Key &key, int keyboardOctave) {
-    static constexpr std::string_view kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    const auto name = std::find(std::begin(kNames), std::end(kNames), std::string_view(key.note));
-    if (name == std::end(kNames)) return 0;
-    const int pitch = (key.octave - 1) * 12 + static_cast<int>(name - std::begin(kNames));
+    const int semitone = music::semitoneOf(key.note);
+    if (semitone < 0) return 0;
+    const int pitch = (key.octave - 1) * 12 + semitone;
     const int offset = pitch - (keyboardOctave - 1) * 12;
     if (offset < 0) return 0;
     if (offset < 12) return kLowerRow[static_cast<std::size_t>(offset)];

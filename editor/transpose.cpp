@@ -2,15 +2,16 @@
 
 #include "common/ascii.h"
 #include "editor/editor.h"
+#include "zzt/music/playparser.h"
 
 #include <cstdlib>
 
 namespace cbx {
 
 namespace {
-constexpr const char *kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+using music::kToneNames;
 
-std::string noteName(int pitch) { return std::string(kNames[pitch % 12]) + std::to_string(pitch / 12); }
+std::string noteName(int pitch) { return std::string(kToneNames[pitch % 12]) + std::to_string(pitch / 12); }
 
 // A statement's argument cut into what transposition keeps and the notes it rewrites.
 struct Token {
@@ -27,75 +28,55 @@ struct Tokens {
 
 Tokens tokenize(std::string_view arg, int semitones) {
     Tokens out;
-    int octave = 3;
     std::string duration = "T";
-    auto keep = [&](char c) {
+    auto keep = [&](std::string_view text) {
         if (out.tokens.empty() || out.tokens.back().note) out.tokens.push_back({});
-        out.tokens.back().text += c;
+        out.tokens.back().text += text;
     };
-    for (std::size_t i = 0; i < arg.size(); ++i) {
-        const char raw = arg[i], c = asciiUpper(raw);
-        switch (c) {
-        case 'T':
-        case 'S':
-        case 'I':
-        case 'Q':
-        case 'H':
-        case 'W':
-            duration = std::string(1, raw);
-            keep(raw);
+    music::PlayReader reader(arg);
+    music::PlaySymbol s;
+    while (reader.next(s)) {
+        using K = music::PlaySymbol::Kind;
+        const std::string_view written = arg.substr(s.begin, s.end - s.begin);
+        switch (s.kind) {
+        case K::Duration:
+            duration = std::string(written);
+            keep(written);
             break;
-        case '.':
-        case '3':
-            duration += raw;
-            keep(raw);
+        case K::Mark:
+            duration += written;
+            keep(written);
             break;
-        case '+':
-            if (octave < kHighestZztOctave) ++octave;
-            break;
-        case '-':
-            if (octave > kLowestZztOctave) --octave;
-            break;
-        // A sharp or flat sign away from a note does nothing; kept, it could bend the note
-        // written before it.
-        case '#':
-        case '!': break;
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'D':
-        case 'E':
-        case 'F':
-        case 'G': {
-            static const int tones[7] = {9, 11, 0, 2, 4, 5, 7};
-            int tone = tones[c - 'A'];
-            std::string written(1, raw);
-            if (i + 1 < arg.size() && (arg[i + 1] == '!' || arg[i + 1] == '#')) {
-                tone += arg[i + 1] == '#' ? 1 : -1;
-                written += arg[++i];
-            }
-            if (tone < 0 || tone > 11) {
+        // Octave signs are written afresh for each note.
+        case K::Up:
+        case K::Down: break;
+        case K::Note: {
+            if (s.tone < 0 || s.tone > 11) {
                 // C! and B# fall on the table's silent slots: silent wherever they go.
-                for (char w : written) keep(w);
+                keep(written);
                 break;
             }
-            const int pitch = octave * 12 + tone, moved = pitch + semitones;
+            const int pitch = s.octave * 12 + s.tone, moved = pitch + semitones;
             const int to = moved < 0 ? -1 : moved / 12;
             if (to < kLowestZztOctave || to > kHighestZztOctave) {
                 if (!out.problem) out.problem = TransposeProblem{0, noteName(pitch), to, 0};
                 break;
             }
-            out.tokens.push_back({true, std::string(1, raw), moved, duration});
+            out.tokens.push_back({true, std::string(1, written[0]), moved, duration});
             break;
         }
-        default: keep(raw); break;
+        default:
+            // A sharp or flat sign away from a note does nothing; kept, it could bend the
+            // note written before it.
+            if (s.upper != '#' && s.upper != '!') keep(written);
+            break;
         }
     }
     return out;
 }
 
 std::string spelled(const Token &note) {
-    std::string name = kNames[note.pitch % 12];
+    std::string name = kToneNames[note.pitch % 12];
     if (note.text[0] >= 'a' && note.text[0] <= 'z') name[0] = asciiLower(name[0]);
     return name;
 }

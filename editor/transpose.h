@@ -5,6 +5,7 @@
 
 #include "common/result.h"
 #include "zzt/music/oopline.h"
+#include "zzt/music/playparser.h"
 
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ namespace cbx {
 class Editor;
 
 inline constexpr int kTransposeRange = 24; // semitones either way
-inline constexpr int kLowestZztOctave = 1, kHighestZztOctave = 6;
+inline constexpr int kLowestZztOctave = music::kLowestOctave, kHighestZztOctave = music::kHighestOctave;
 
 // The #PLAY statement of a code line, as ZZT's interpreter finds it.
 using music::findPlayStatement;

@@ -31,7 +31,8 @@ namespace songfile {
 inline constexpr std::size_t kTitleAt = 0, kAuthorAt = 32, kLineCountAt = 69, kSpareOctaveAt = 74, kLineOctaveAt = 79,
                              kLoopAt = 84;
 inline constexpr std::size_t kSlotBase = 139, kSlotSize = 50;
-inline constexpr std::size_t kTitleRoom = 30, kAuthorRoom = 35, kLineRoom = 48;
+inline constexpr std::size_t kTitleRoom = 30, kAuthorRoom = 35;
+using cbx::kLineRoom;
 // The count is read back as signed 16-bit, so nothing longer survives a save.
 inline constexpr std::size_t kCountLimit = 32767;
 

@@ -11,7 +11,6 @@
 namespace cbx::roll {
 
 namespace {
-constexpr const char *kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 const char *kNothing = " Nothing changed.";
 
 struct Item {
@@ -304,7 +303,7 @@ EditOutcome shiftPitch(Editor &editor, const std::vector<NoteRef> &notes, int se
                            std::to_string(octave) + ", outside ZZT's octaves 1 to 6.";
                 s.octave = octave;
                 s.tone = moved % 12;
-                s.spelling = kNames[s.tone];
+                s.spelling = music::kToneNames[s.tone];
             }
         return std::nullopt;
     });
@@ -423,7 +422,7 @@ std::vector<Sound> keyNote(const Editor &editor, int pitch) {
     Sound s;
     s.octave = std::clamp(pitch / 12, kLowestOctave, kHighestOctave);
     s.tone = ((pitch % 12) + 12) % 12;
-    s.spelling = kNames[s.tone];
+    s.spelling = music::kToneNames[s.tone];
     return withRests(editor, s);
 }
 

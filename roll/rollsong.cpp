@@ -1,32 +1,16 @@
 #include "roll/rollsong.h"
 
-#include "common/ascii.h"
 #include "editor/transpose.h"
+#include "zzt/music/playparser.h"
 
 #include <algorithm>
 #include <map>
 
 namespace cbx::roll {
 
-namespace {
-constexpr const char *kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-
-int letterTicks(char letter) {
-    switch (letter) {
-    case 'S': return 2;
-    case 'I': return 4;
-    case 'Q': return 8;
-    case 'H': return 16;
-    case 'W': return 32;
-    default: return 1;
-    }
-}
-std::int16_t wrap16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
-} // namespace
-
 int Duration::ticks() const {
-    std::int16_t d = static_cast<std::int16_t>(letterTicks(letter));
-    for (char m : marks) d = m == '.' ? wrap16(wrap16(d * 3) / 2) : wrap16(d / 3);
+    std::int16_t d = music::letterTicks(letter);
+    for (char m : marks) d = music::markedTicks(d, m);
     return static_cast<std::uint8_t>(d);
 }
 
@@ -36,63 +20,31 @@ std::optional<Statement> readStatement(std::string_view line) {
     Statement s;
     s.argumentAt = found->argumentAt;
     s.plain = found->plain;
-    int octave = 3;
     Duration duration;
     const std::string_view arg = line.substr(found->argumentAt);
-    for (std::size_t i = 0; i < arg.size();) {
-        const std::size_t at = i;
-        const char c = asciiUpper(arg[i++]);
+    music::PlayReader reader(arg);
+    music::PlaySymbol symbol;
+    while (reader.next(symbol)) {
+        using K = music::PlaySymbol::Kind;
         Sound sound;
-        sound.begin = found->argumentAt + at;
-        switch (c) {
-        case 'T':
-        case 'S':
-        case 'I':
-        case 'Q':
-        case 'H':
-        case 'W': duration = {c, {}}; continue;
-        case '.':
-        case '3': duration.marks += c; continue;
-        case '+':
-            if (octave < kHighestOctave) ++octave;
-            continue;
-        case '-':
-            if (octave > kLowestOctave) --octave;
-            continue;
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'D':
-        case 'E':
-        case 'F':
-        case 'G': {
-            static const int tones[7] = {9, 11, 0, 2, 4, 5, 7};
-            sound.tone = tones[c - 'A'];
-            sound.spelling = std::string(1, arg[at]);
-            if (i < arg.size() && (arg[i] == '!' || arg[i] == '#')) {
-                sound.tone += arg[i] == '#' ? 1 : -1;
-                sound.spelling += arg[i++];
-            }
-            sound.octave = octave;
+        switch (symbol.kind) {
+        case K::Duration: duration = {symbol.upper, {}}; continue;
+        case K::Mark: duration.marks += symbol.upper; continue;
+        case K::Note:
+            sound.tone = symbol.tone;
+            sound.octave = symbol.octave;
+            sound.spelling = std::string(arg.substr(symbol.begin, symbol.end - symbol.begin));
             break;
-        }
-        case 'X': sound.kind = Sound::Kind::Rest; break;
-        case '0':
-        case '1':
-        case '2':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
+        case K::Rest: sound.kind = Sound::Kind::Rest; break;
+        case K::Drum:
             sound.kind = Sound::Kind::Drum;
-            sound.drum = c - '0';
+            sound.drum = symbol.drum;
             break;
         default: continue;
         }
         sound.duration = duration;
-        sound.end = found->argumentAt + i;
+        sound.begin = found->argumentAt + symbol.begin;
+        sound.end = found->argumentAt + symbol.end;
         s.sounds.push_back(std::move(sound));
     }
     return s;
@@ -228,7 +180,7 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const music::SongA
     return rollOf(codeLines, false, played);
 }
 
-std::string noteName(int pitch) { return kNames[((pitch % 12) + 12) % 12]; }
+std::string noteName(int pitch) { return music::kToneNames[((pitch % 12) + 12) % 12]; }
 
 std::string durationName(const Duration &d) {
     const char *name = "32nd";

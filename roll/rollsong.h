@@ -3,6 +3,7 @@
 // events for one start of the game clock, tied back to the statement text it came from.
 
 #include "zzt/music/analysis.h"
+#include "zzt/music/playparser.h"
 
 #include <compare>
 #include <cstdint>
@@ -15,7 +16,8 @@ namespace cbx::roll {
 
 // The current line is not in the code list; notes of it carry this line.
 inline constexpr int kCurrentLine = -1;
-inline constexpr int kLowestOctave = 1, kHighestOctave = 6;
+using music::kHighestOctave;
+using music::kLowestOctave;
 inline constexpr int kDrums = 10;
 
 // A duration as written: its letter and the dots and triplets after it, in order.

@@ -27,10 +27,7 @@ ROOMS=(common zzt zzt/music platform editor files tools convert playback roll ga
 NOT_ROOMS=(tests bench fuzz data cmake scripts debian)
 # Known edges against the order, each "file included-file", to be taken out when mended: an
 # entry whose include is gone fails the check, so none outlives its edge.
-# The fitter takes one constant of the song file.
-ALLOWED=(
-    "zzt/music/timingfitter.cpp files/songfile.h"
-)
+ALLOWED=()
 # The self-test adds edges of its planted files here (newline-separated).
 if [[ -n ${CBX_INCLUDES_EXTRA_ALLOWED:-} ]]; then
     while IFS= read -r edge; do [[ -n $edge ]] && ALLOWED+=("$edge"); done <<<"$CBX_INCLUDES_EXTRA_ALLOWED"

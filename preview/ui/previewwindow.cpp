@@ -7,6 +7,7 @@
 #include "zzt/music/pitch.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -111,7 +112,9 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     list_->setUniformRowHeights(false);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     list_->setItemDelegateForColumn(PreviewLines::RemarkColumn, new WrappingDelegate(list_));
-    connect(list_->header(), &QHeaderView::sectionResized, list_, [this] { list_->doItemsLayout(); });
+    // The view itself is the context and the capture: the header resizes while the window is
+    // being destroyed, when its members are no longer there to reach.
+    connect(list_->header(), &QHeaderView::sectionResized, list_, [list = list_] { list->doItemsLayout(); });
     // As wide as the last line's number (the view would measure only the first rows).
     const int numbers =
         table_->rowCount() > 0 ? list_->sizeHintForIndex(table_->index(table_->rowCount() - 1, 0)).width() : 0;
@@ -379,6 +382,10 @@ void PreviewWindow::closeEvent(QCloseEvent *event) {
         emit finished();
     }
     event->accept();
+    // The previewer is this one window. Qt would wait for every window it counts as open,
+    // and the composer's, which this one stays above, is one of them: the program would
+    // live on, unseen, after its window and the composer have gone.
+    QCoreApplication::quit();
 }
 
 QPoint placeBeside(const QRect &owner, const QSize &size, const QRect &screen) {

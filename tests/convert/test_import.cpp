@@ -8,12 +8,16 @@
 #include "tools/worlddump.h"
 #include "convert/zztimport.h"
 #include "zzt/music/analysis.h"
+#include "zzt/music/oopline.h"
+#include "zzt/music/playparser.h"
 #include "zzt/music/playsplit.h"
 #include "zzt/world.h"
 #include "fakes.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <atomic>
 
@@ -135,6 +139,44 @@ TEST(PlaySplit, PiecesStartWhereTheCutWas) {
     EXPECT_EQ(music::splitPlayBySounds("#PLAY -ic#d!e", 2), (Lines{"#PLAY -ic#d!", "#PLAY -ie"}));
     EXPECT_TRUE(music::splitPlayLine("#playcde", 4).empty());
     EXPECT_TRUE(music::splitPlayLine("hello there", 4).empty());
+}
+
+// Lines of every sign ZZT reads, cut short or by sounds: each piece as long as asked, and
+// the pieces one after another play the line's notes.
+TEST(PlaySplit, PiecesPlayTheLineWhateverItHolds) {
+    std::mt19937 rng(11);
+    const std::string signs = "abcdefgxtsiqhw.3+-#!0129 ";
+    auto pairsOf = [](const Lines &pieces) {
+        std::vector<music::PlayPair> all;
+        for (const std::string &p : pieces) {
+            const auto parsed = music::parsePlay(*music::playArgument(p));
+            all.insert(all.end(), parsed.pairs.begin(), parsed.pairs.end());
+        }
+        return all;
+    };
+    for (int k = 0; k < 3000; ++k) {
+        std::string line = k % 2 ? "#PLAY " : "#play";
+        if (k % 2 == 0) line += signs[rng() % signs.size()];
+        for (std::size_t n = rng() % 200; n > 0; --n) line += signs[rng() % signs.size()];
+        const auto argument = music::playArgument(line);
+        if (!argument) {
+            EXPECT_TRUE(music::splitPlayLine(line, 12).empty()) << line;
+            continue;
+        }
+        const auto whole = music::parsePlay(*argument);
+        for (std::size_t room : {std::size_t{12}, std::size_t{48}}) {
+            const Lines pieces = music::splitPlayLine(line, room);
+            for (const std::string &p : pieces) {
+                EXPECT_LE(p.size(), room) << line;
+            }
+            if (!pieces.empty() && !whole.cut) {
+                EXPECT_EQ(pairsOf(pieces), whole.pairs) << line;
+            }
+        }
+        if (!whole.cut) {
+            EXPECT_EQ(pairsOf(music::splitPlayBySounds(line, 20)), whole.pairs) << line;
+        }
+    }
 }
 
 // Every music program of TOWN, imported and exported again as a text file, plays as the

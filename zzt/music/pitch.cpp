@@ -1,5 +1,7 @@
 #include "zzt/music/pitch.h"
 
+#include "zzt/music/playparser.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -22,9 +24,8 @@ double speakerFrequency(int f) {
 }
 
 int semitoneOf(const char *name) {
-    static const char *const names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     for (int i = 0; i < 12; ++i)
-        if (std::strcmp(name, names[i]) == 0) return i;
+        if (std::strcmp(name, kToneNames[i]) == 0) return i;
     return -1;
 }
 

@@ -1,54 +1,64 @@
 #include "zzt/music/playsplit.h"
 
-#include "common/ascii.h"
+#include "zzt/music/playparser.h"
 
 namespace cbx::music {
 
 namespace {
-bool isDurationLetter(char u) { return u == 'T' || u == 'S' || u == 'I' || u == 'Q' || u == 'H' || u == 'W'; }
-bool isSound(char u) { return (u >= 'A' && u <= 'G') || u == 'X' || (u >= '0' && u <= '9' && u != '3'); }
 
-// A place where a statement may be cut, with what the next piece must start with.
+// A place where a statement may be cut: before a sound or a duration letter.
 struct Cut {
     std::size_t at = 0;     // index into the argument
-    std::string prefix;     // octave signs and duration letters from a fresh statement
     std::size_t sounds = 0; // sounds before the cut
+    int octave = 3;         // in force at the cut
+    bool beforeDuration = false;
 };
 
-// Walks the argument as the parser does and lists every cut before a sound or a
-// duration letter.
-std::vector<Cut> cutsOf(std::string_view arg) {
-    std::vector<Cut> cuts;
-    int octave = 3;
-    std::string duration; // the last duration letter and the dots and triplets after it
-    std::size_t sounds = 0;
-    std::size_t i = 0;
-    while (i < arg.size()) {
-        const char c = arg[i];
-        const char u = asciiUpper(c);
-        if (isSound(u) || isDurationLetter(u)) {
-            std::string prefix(static_cast<std::size_t>(octave > 3 ? octave - 3 : 3 - octave), octave > 3 ? '+' : '-');
-            // Before a duration letter the old duration does not matter.
-            if (!isDurationLetter(u)) prefix += duration;
-            cuts.push_back({i, std::move(prefix), sounds});
+// Walks the argument as the parser does, one cut at a time: a line of megabytes is cut
+// without a list of all its cuts.
+class Cuts {
+public:
+    explicit Cuts(std::string_view arg) : arg_(arg), reader_(arg) {}
+
+    bool next(Cut &cut) {
+        using K = PlaySymbol::Kind;
+        PlaySymbol s;
+        while (reader_.next(s)) {
+            const std::string_view written = arg_.substr(s.begin, s.end - s.begin);
+            if (s.kind == K::Mark) duration_ += written;
+            if (s.kind != K::Duration && !s.isSound()) continue;
+            cut = {s.begin, sounds_, reader_.octave(), s.kind == K::Duration};
+            // Before a duration letter the old duration does not matter; a sound leaves it
+            // as it was.
+            if (s.kind == K::Duration) {
+                duration_.assign(written);
+                cutDuration_ = {};
+            } else {
+                ++sounds_;
+                cutDuration_ = duration_;
+            }
+            return true;
         }
-        ++i;
-        if (isDurationLetter(u))
-            duration = std::string(1, c);
-        else if (u == '.' || u == '3')
-            duration += c;
-        else if (u == '+')
-            octave = octave < 6 ? octave + 1 : 6;
-        else if (u == '-')
-            octave = octave > 1 ? octave - 1 : 1;
-        else if (isSound(u)) {
-            ++sounds;
-            // A sharp or flat straight after the letter belongs to it.
-            if (u >= 'A' && u <= 'G' && i < arg.size() && (arg[i] == '#' || arg[i] == '!')) ++i;
-        }
+        return false;
     }
-    return cuts;
-}
+
+    // The octave signs and the duration letters that bring a fresh statement to the last
+    // cut returned (before the next is asked for), or nothing when longer than `room`.
+    std::optional<std::string> prefix(const Cut &cut, std::size_t room) const {
+        const std::size_t signs = static_cast<std::size_t>(cut.octave > 3 ? cut.octave - 3 : 3 - cut.octave);
+        if (signs + cutDuration_.size() > room) return std::nullopt;
+        std::string p(signs, cut.octave > 3 ? '+' : '-');
+        p += cutDuration_;
+        return p;
+    }
+
+private:
+    std::string_view arg_;
+    PlayReader reader_;
+    std::string duration_; // the last duration letter and the dots and triplets after it
+    std::string_view cutDuration_;
+    std::size_t sounds_ = 0;
+};
 
 std::string headOf(std::string_view line, std::string_view arg) {
     return std::string(line.substr(0, line.size() - arg.size()));
@@ -59,29 +69,44 @@ std::vector<std::string> splitPlayLine(const std::string &line, std::size_t maxC
     const auto arg = playArgument(line);
     if (!arg) return {};
     const std::string head = headOf(line, *arg);
-    const std::vector<Cut> cuts = cutsOf(*arg);
+    if (head.size() > maxChars) return {};
     std::vector<std::string> pieces;
     std::string piecePrefix; // what the current piece starts with after the head
     std::size_t from = 0;    // start of the current piece in the argument
-    for (;;) {
-        const std::size_t restLength = head.size() + piecePrefix.size() + (arg->size() - from);
-        if (restLength <= maxChars) {
-            pieces.push_back(head + piecePrefix + std::string(arg->substr(from)));
-            return pieces;
-        }
-        // The latest cut that keeps this piece short enough and moves on.
-        const Cut *best = nullptr;
-        for (const Cut &c : cuts) {
+    // The latest cut that keeps the current piece short enough, and what the next piece
+    // would start with there (nothing when that alone is too long).
+    constexpr std::size_t kNone = std::string::npos;
+    std::size_t best = kNone;
+    std::optional<std::string> bestPrefix;
+    auto fits = [&](std::size_t at) { return head.size() + piecePrefix.size() + (at - from) <= maxChars; };
+    Cuts cuts(*arg);
+    Cut c;
+    while (cuts.next(c)) {
+        if (c.at <= from) continue;
+        if (!fits(c.at)) {
+            // The piece ends at the latest cut that fits; this cut starts the next search.
+            if (best == kNone || !bestPrefix) return {};
+            pieces.push_back(head + piecePrefix + std::string(arg->substr(from, best - from)));
+            // A later piece starts with a blank, as a written statement does.
+            piecePrefix = " " + *bestPrefix;
+            from = best;
+            best = kNone;
             if (c.at <= from) continue;
-            if (head.size() + piecePrefix.size() + (c.at - from) > maxChars) break;
-            best = &c;
+            if (!fits(c.at)) return {};
         }
-        if (!best) return {};
-        pieces.push_back(head + piecePrefix + std::string(arg->substr(from, best->at - from)));
-        // A later piece starts with a blank, as a written statement does.
-        piecePrefix = " " + best->prefix;
-        from = best->at;
+        best = c.at;
+        bestPrefix = cuts.prefix(c, maxChars);
     }
+    if (!fits(arg->size())) {
+        // No cut after the last one that fits: the rest cannot be made short enough.
+        if (best == kNone || !bestPrefix) return {};
+        pieces.push_back(head + piecePrefix + std::string(arg->substr(from, best - from)));
+        piecePrefix = " " + *bestPrefix;
+        from = best;
+        if (!fits(arg->size())) return {};
+    }
+    pieces.push_back(head + piecePrefix + std::string(arg->substr(from)));
+    return pieces;
 }
 
 std::vector<std::string> splitPlayBySounds(const std::string &line, std::size_t maxSounds) {
@@ -91,10 +116,12 @@ std::vector<std::string> splitPlayBySounds(const std::string &line, std::size_t 
     std::vector<std::string> pieces;
     std::string piecePrefix;
     std::size_t from = 0, soundsBefore = 0;
-    for (const Cut &c : cutsOf(*arg)) {
+    Cuts cuts(*arg);
+    Cut c;
+    while (cuts.next(c)) {
         if (c.sounds - soundsBefore < maxSounds || c.at <= from) continue;
         pieces.push_back(head + piecePrefix + std::string(arg->substr(from, c.at - from)));
-        piecePrefix = " " + c.prefix;
+        piecePrefix = " " + *cuts.prefix(c, std::string::npos);
         from = c.at;
         soundsBefore = c.sounds;
     }

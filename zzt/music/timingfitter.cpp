@@ -1,7 +1,6 @@
 #include "zzt/music/timingfitter.h"
 
 #include "common/ascii.h"
-#include "files/songfile.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/musicqueue.h"
@@ -478,7 +477,7 @@ private:
                     for (int i = 1; i <= s.slotLines; ++i) out.push_back(code_[k + static_cast<std::size_t>(i)]);
                 } else {
                     // A long wait takes several idle lines, each no longer than a song file holds.
-                    constexpr int perLine = static_cast<int>(songfile::kLineRoom / 2);
+                    constexpr int perLine = static_cast<int>(kLineRoom / 2);
                     for (int left = s.idles; left > 0; left -= perLine)
                         out.push_back(idleLine(std::min(left, perLine)));
                 }

@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QTreeView>
 
 #include <memory>
@@ -357,6 +359,34 @@ private slots:
         QSignalSpy finished(&w, &preview::PreviewWindow::finished);
         // The silent clock runs in real time: this song lasts 9 ticks, half a second.
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    }
+
+    // The composer's window, which the previewer stays above, is not the previewer's to wait
+    // for: its own window closed, the program ends.
+    void theProgramEndsWithItsWindowThoughItsOwnerStays() {
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        preview::PreviewWindow w({"@Music", "#PLAY q c"}, QStringLiteral("preview.tmp"),
+                                 std::make_unique<FakeOutput>());
+        w.winId();
+        w.windowHandle()->setTransientParent(owner.windowHandle());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        bool ended = true;
+        QTimer close, giveUp;
+        close.setSingleShot(true);
+        giveUp.setSingleShot(true);
+        connect(&close, &QTimer::timeout, &w, &QWidget::close);
+        connect(&giveUp, &QTimer::timeout, qApp, [&] {
+            ended = false;
+            QCoreApplication::quit();
+        });
+        close.start(0);
+        giveUp.start(5000);
+        QCoreApplication::exec();
+        QVERIFY(ended);
+        QVERIFY(!w.isVisible());
     }
 
     void formatsTime() {
