@@ -57,6 +57,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The modes of what CPack lays out, whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/cpackmodes.cmake")
 # The Maintainer is whoever builds the package (cmake/maintainer.cmake), found when cpack runs.
 set(CPACK_CBX_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_SOURCE_DIR}/cmake/cpackproject.cmake")

@@ -17,10 +17,11 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 export DEBFULLNAME="Cantobox package test" DEBEMAIL="package-test@cantobox.invalid"
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 1766275200)}
 make_package() {
-  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$1" >"$tmp/cpack.log" 2>&1 ||
-    { cat "$tmp/cpack.log" >&2; fail "cpack could not build the package"; }
+  CBX_PACKAGE_ONLY=1 CBX_BUILD="$build" "$source/scripts/package.sh" "$1" 2>"$tmp/package.err" >"$tmp/package.out" ||
+    { cat "$tmp/package.err" >&2; fail "scripts/package.sh could not build the package"; }
   local debs=("$1"/cantobox_*.deb)
   [ -f "${debs[0]}" ] || fail "no package in $1"
+  [ "$(cat "$tmp/package.out")" = "${debs[0]}" ] || fail "scripts/package.sh printed $(cat "$tmp/package.out"), not ${debs[0]}"
   echo "${debs[0]}"
 }
 deb=$(make_package "$tmp/out")
@@ -36,18 +37,29 @@ lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$tmp/lintian.log"
 printf 'include("%s/cmake/maintainer.cmake")\ncbx_maintainer(who)\nmessage("${who}")\n' "$source" >"$tmp/who.cmake"
 default=$(env -u DEBFULLNAME -u DEBEMAIL -u NAME -u EMAIL cmake -P "$tmp/who.cmake" 2>&1)
 [[ $default == *"<$(id -un)@"*">" ]] || fail "the default Maintainer is not login@machine: $default"
+# And scripts/package.sh warns of it.
+(unset DEBFULLNAME DEBEMAIL NAME EMAIL; make_package "$tmp/nobody" >/dev/null)
+grep -q "^warning: no maintainer named" "$tmp/package.err" || fail "scripts/package.sh does not warn when no maintainer is named"
+(make_package "$tmp/named" >/dev/null)
+[ ! -s "$tmp/package.err" ] || fail "scripts/package.sh warns with a maintainer named: $(cat "$tmp/package.err")"
 
 # Under another umask and time zone the same bytes again: the modes are set at install.
 (umask 077; TZ=Pacific/Kiritimati make_package "$tmp/umask" >"$tmp/umask.path")
 cmp -s "$deb" "$(cat "$tmp/umask.path")" || fail "cpack under umask 077 and another time zone gave another package"
-# The control fields are debian/control's binary stanza's.
-for field in Section Recommends Suggests; do
-  want=$(awk -v f="$field" '/^Package: cantobox$/ { on = 1 } on && $0 ~ "^" f ":" { v = $0; sub("^" f ": *", "", v); grab = 1; next }
-                          grab && /^ / { v = v " " $0; next } { grab = 0 } END { print v }' "$source/debian/control" |
-         tr -s ' ' | sed -E 's/ *, */, /g; s/^[ ,]+|[ ,]+$//g')
-  [ "$(dpkg-deb -f "$deb" "$field")" = "$want" ] ||
-    fail "the package's $field is '$(dpkg-deb -f "$deb" "$field")', debian/control's '$want'"
+# The control fields are debian/control's: the binary stanza's, else the source's.
+control_field() {
+  awk -v f="$1" 'BEGIN { RS = ""; FS = "\n" } { for (i = 1; i <= NF; i++) {
+                   if ($i ~ "^" f ":") { v = $i; sub("^" f ": *", "", v); grab = 1; continue }
+                   if (grab && $i ~ /^ /) { v = v " " $i; continue } grab = 0 }
+                   if (v != "") { last = v; v = "" } } END { print last }' "$source/debian/control" |
+    tr -s ' ' | sed -E 's/\$\{[^}]*\},?//g; s/ *, */, /g; s/^[ ,]+|[ ,]+$//g'
+}
+for field in Section Priority Recommends Suggests; do
+  [ "$(dpkg-deb -f "$deb" "$field")" = "$(control_field "$field")" ] ||
+    fail "the package's $field is '$(dpkg-deb -f "$deb" "$field")', debian/control's '$(control_field "$field")'"
 done
+[[ $(dpkg-deb -f "$deb" Depends) == *"$(control_field Depends)"* ]] ||
+  fail "the package's Depends '$(dpkg-deb -f "$deb" Depends)' lacks debian/control's '$(control_field Depends)'"
 
 # What a package holds and does, whichever way it was made: check_package NAME DEB SOURCE
 check_package() {
@@ -169,7 +181,7 @@ echo "package $deb checked"
 
 # The source package, where debhelper is installed; not again inside its own tests.
 if [ -n "${CBX_IN_PACKAGE_BUILD:-}" ] || ! dpkg-query -W -f='${Status}' debhelper 2>/dev/null | grep -q "ok installed"; then
-  echo "dpkg-buildpackage: not run (${CBX_IN_PACKAGE_BUILD:+inside a package build}${CBX_IN_PACKAGE_BUILD:-debhelper is not installed})"
+  echo "dpkg-buildpackage: not run ($([ -n "${CBX_IN_PACKAGE_BUILD:-}" ] && echo "inside a package build" || echo "debhelper is not installed"))"
   exit 0
 fi
 # The sources as git knows them (uncommitted changes included), never a build folder.
