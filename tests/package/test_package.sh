@@ -191,7 +191,8 @@ copy_sources() {
     (cd "$source" && xargs -0 cp --parents -P -t "$1" 2>/dev/null) || true
   [ -f "$1/debian/rules" ] || fail "could not copy the sources into $1"
 }
-jobs=${CBX_JOBS:-4}
+# Two builds at once, each with half the machine unless CBX_JOBS says.
+jobs=${CBX_JOBS:-$((($(nproc) + 1) / 2))}
 copy_sources "$tmp/a/cantobox"
 copy_sources "$tmp/b/another/folder/cantobox"
 # A: every test in dh_auto_test. B: another folder, umask 077, another time zone; its tests
