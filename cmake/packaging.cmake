@@ -35,10 +35,13 @@ cbx_control_field(Depends CPACK_DEBIAN_PACKAGE_DEPENDS)
 cbx_control_field(Recommends CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 cbx_control_field(Suggests CPACK_DEBIAN_PACKAGE_SUGGESTS)
 cbx_control_field(Description cbx_description)
-string(REGEX MATCH "^[^\n]*" CPACK_PACKAGE_DESCRIPTION_SUMMARY "${cbx_description}")
-string(REGEX REPLACE "^[^\n]*\n" "" CPACK_PACKAGE_DESCRIPTION "${cbx_description}")
+# (CMake's REGEX REPLACE takes ^ again after each match, so the lines are cut by FIND.)
+string(FIND "${cbx_description}" "\n" cbx_eol)
+string(SUBSTRING "${cbx_description}" 0 ${cbx_eol} CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+math(EXPR cbx_eol "${cbx_eol} + 1")
+string(SUBSTRING "${cbx_description}" ${cbx_eol} -1 CPACK_PACKAGE_DESCRIPTION)
 # A paragraph break is a lone "." in the control file; CPack writes an empty line as one.
-string(REGEX REPLACE "(^|\n)\\.(\n|$)" "\\1\\2" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+string(REPLACE "\n.\n" "\n\n" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 
 # The version of the latest changelog entry: the upstream part is the project's (a test
 # holds them together), the Debian revision is the package's release.

@@ -58,6 +58,10 @@ for field in Section Priority Recommends Suggests; do
   [ "$(dpkg-deb -f "$deb" "$field")" = "$(control_field "$field")" ] ||
     fail "the package's $field is '$(dpkg-deb -f "$deb" "$field")', debian/control's '$(control_field "$field")'"
 done
+diff <(dpkg-deb -f "$deb" Description) \
+     <(awk '/^Description:/ { on = 1; sub(/^Description: /, ""); print; next } on && /^ / { print; next } { on = 0 }' \
+           "$source/debian/control") >"$tmp/description.diff" ||
+  { cat "$tmp/description.diff" >&2; fail "the package's Description is not debian/control's"; }
 [[ $(dpkg-deb -f "$deb" Depends) == *"$(control_field Depends)"* ]] ||
   fail "the package's Depends '$(dpkg-deb -f "$deb" Depends)' lacks debian/control's '$(control_field Depends)'"
 
@@ -217,7 +221,8 @@ check_package dh "${debs[0]}" "$tmp/a/cantobox"
 [ "$(dpkg-deb -f "${debs[0]}" Maintainer)" = "$(sed -n 's/^Maintainer: //p' "$source/debian/control")" ] ||
   fail "the package's Maintainer is not debian/control's"
 # The same files, with the same modes, as scripts/package.sh's.
-listing() { dpkg-deb -c "$1" | awk '{ print $1, $2, $6 }' | sort; }
+# (dpkg-deb lists the root folder, CPack does not.)
+listing() { dpkg-deb -c "$1" | awk '$6 != "./" { print $1, $2, $6 }' | sort; }
 diff <(listing "$deb") <(listing "${debs[0]}") >"$tmp/files.diff" ||
   { cat "$tmp/files.diff" >&2; fail "dpkg-buildpackage's package holds other files than scripts/package.sh's (< cpack, > dh)"; }
 # A source package of the copy, for lintian's look at the source too.
