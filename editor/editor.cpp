@@ -22,7 +22,6 @@ Song newSong(const EditorState &state) {
     song.author = state.songAuthor;
     song.lines = {nameLine(state.objectName)};
     song.currentLine = freshLine(state);
-    song.musicLoop = state.musicLoop;
     return song;
 }
 
@@ -40,11 +39,28 @@ std::string octaveSigns(int from, int to) {
     return std::string(static_cast<std::size_t>(std::abs(to - from)), to < from ? '-' : '+');
 }
 
-Editor::Editor(SoundPlayer &sound, AppPaths paths) : sound_(&sound), paths_(std::move(paths)) {}
+Editor::Editor(SoundPlayer &sound, AppPaths paths) : sound_(&sound), paths_(std::move(paths)) {
+    doc_.setEntryMarks(
+        [this] {
+            return EntryMarks{state.duration, idlesText_};
+        },
+        [this](const EntryMarks &m) {
+            state.duration = m.duration;
+            idlesText_ = m.idles;
+        });
+    doc_.setAfterUndo([this](SongWriter &w) { followObjectName(w); });
+}
+
+void Editor::edit(std::string_view name, const std::function<void(SongWriter &)> &change) { doc_.edit(name, change); }
 
 void Editor::resetCurrentLine() {
-    currentLine_ = freshLine();
-    state.lineOctave = 3;
+    doc_.edit(
+        "", [this](SongWriter &w) { resetCurrentLine(w); }, SongDocument::Record::NoStep);
+}
+
+void Editor::resetCurrentLine(SongWriter &w) {
+    w.setCurrentLine(freshLine());
+    w.setLineOctave(3);
 }
 
 namespace {
@@ -59,11 +75,23 @@ bool isDurationLetter(char c) {
     default: return false;
     }
 }
+
+const char *durationCaption(char letter) {
+    switch (letter) {
+    case 'T': return "32nd";
+    case 'S': return "Sixteenth";
+    case 'I': return "Eighth";
+    case 'Q': return "Quarter";
+    case 'H': return "Half";
+    case 'W': return "Whole";
+    default: return "duration";
+    }
+}
 } // namespace
 
 void Editor::takeDurationFromCurrentLine() {
     state.duration = kDefaultDuration;
-    const auto argument = music::playArgument(currentLine_);
+    const auto argument = music::playArgument(currentLine());
     if (!argument) return;
     for (auto it = argument->rbegin(); it != argument->rend(); ++it)
         if (isDurationLetter(*it)) {
@@ -73,7 +101,7 @@ void Editor::takeDurationFromCurrentLine() {
 }
 
 bool Editor::currentLineEmpty() const {
-    const auto argument = music::playArgument(currentLine_);
+    const auto argument = music::playArgument(currentLine());
     return argument && music::parsePlay(*argument).pairs.empty();
 }
 
@@ -97,43 +125,47 @@ void Editor::playnote(const std::string &notename) {
 
 void Editor::writeNote() {
     if (state.recording != kTrue) return;
+    edit("Add " + state.noteLetter + std::to_string(state.keyOctave), [this](SongWriter &w) { writeNote(w); });
+}
+
+void Editor::writeNote(SongWriter &w) {
     // A line the song file could not keep is never built: the note goes on a fresh line.
-    if (currentLine_.size() + noteLength() > kLineRoom) commitLine();
-    checkoctave();
-    writecode(state.noteLetter);
-    if (state.autoRests == kTrue) addrest();
-    verify();
+    if (currentLine().size() + noteLength() > kLineRoom) commitLine(w);
+    checkoctave(w);
+    writecode(w, state.noteLetter);
+    if (state.autoRests == kTrue) addrest(w);
+    verify(w);
 }
 
 std::size_t Editor::noteLength() const {
-    const int shifts = std::abs(state.keyOctave - state.lineOctave);
+    const int shifts = std::abs(state.keyOctave - doc_.lineOctave());
     const int rests = state.autoRests == kTrue ? std::max<int>(state.tempo, 0) : 0;
     return static_cast<std::size_t>(shifts + rests) + state.noteLetter.size();
 }
 
-void Editor::writecode(const std::string &currentnote) { currentLine_ += currentnote; }
+void Editor::writecode(SongWriter &w, const std::string &currentnote) { w.setCurrentLine(currentLine() + currentnote); }
 
-void Editor::addrest() {
-    for (int i = 0; i < state.tempo; ++i) currentLine_ += 'x';
+void Editor::addrest(SongWriter &w) {
+    if (state.tempo > 0) w.setCurrentLine(currentLine() + std::string(static_cast<std::size_t>(state.tempo), 'x'));
 }
 
-void Editor::checkoctave() {
-    currentLine_ += octaveSigns(state.lineOctave, state.keyOctave);
-    state.lineOctave = state.keyOctave;
+void Editor::checkoctave(SongWriter &w) {
+    w.setCurrentLine(currentLine() + octaveSigns(doc_.lineOctave(), state.keyOctave));
+    w.setLineOctave(state.keyOctave);
 }
 
-void Editor::verify() {
-    if (currentLine_.size() <= kCommitAbove) return;
-    commitLine();
+void Editor::verify(SongWriter &w) {
+    if (currentLine().size() <= kCommitAbove) return;
+    commitLine(w);
 }
 
-void Editor::commitLine() {
-    codeList.append(currentLine_);
+void Editor::commitLine(SongWriter &w) {
+    w.append(currentLine());
     if (const std::optional<int> idles = idlesOf(idlesText_))
-        codeList.append(idleLine(*idles));
+        w.append(idleLine(*idles));
     else
         idlesText_ = "0";
-    resetCurrentLine();
+    resetCurrentLine(w);
 }
 
 void Editor::toggleRecord() {
@@ -152,26 +184,34 @@ void Editor::tempoUp() {
 }
 
 void Editor::duration(char letter) {
-    if (currentLine_.size() + 1 >= kDurationBelow) return;
-    currentLine_ += letter;
-    state.duration = letter;
+    edit(std::string("Add ") + durationCaption(letter), [this, letter](SongWriter &w) {
+        if (currentLine().size() + 1 >= kDurationBelow) return;
+        w.setCurrentLine(currentLine() + letter);
+        state.duration = letter;
+    });
 }
 
 void Editor::rest() {
-    currentLine_ += 'x';
-    verify();
+    edit("Add rest", [this](SongWriter &w) {
+        w.setCurrentLine(currentLine() + 'x');
+        verify(w);
+    });
 }
 
 void Editor::discard() {
-    state.spareOctave = 3;
-    resetCurrentLine();
+    edit("Delete current line", [this](SongWriter &w) {
+        w.setSpareOctave(3);
+        resetCurrentLine(w);
+    });
 }
 
 void Editor::manualCommit() {
-    codeList.append(currentLine_);
-    codeList.append(kManualIdleLine);
-    state.spareOctave = 3;
-    resetCurrentLine();
+    edit("Commit current line", [this](SongWriter &w) {
+        w.append(currentLine());
+        w.append(kManualIdleLine);
+        w.setSpareOctave(3);
+        resetCurrentLine(w);
+    });
 }
 
 void Editor::enterCommit() {
@@ -179,79 +219,107 @@ void Editor::enterCommit() {
 }
 
 void Editor::finsert() {
-    const int at = codeList.selected();
-    if (at < 0) return;
-    codeList.insert(at, currentLine_);
-    codeList.insert(codeList.selected(), kManualIdleLine);
-    resetCurrentLine();
+    edit("Insert code line", [this](SongWriter &w) {
+        const int at = doc_.selected();
+        if (at < 0) return;
+        w.insert(at, currentLine());
+        w.insert(doc_.selected(), kManualIdleLine);
+        resetCurrentLine(w);
+    });
 }
 
 void Editor::fsuprime() {
-    const int at = codeList.selected();
-    if (at >= 0) codeList.remove(at);
+    edit("Delete code line", [this](SongWriter &w) {
+        const int at = doc_.selected();
+        if (at >= 0) w.remove(at);
+    });
+}
+
+void Editor::select(int index) {
+    if (index == doc_.selected()) return;
+    doc_.edit(
+        "", [index](SongWriter &w) { w.select(index); }, SongDocument::Record::NoStep);
+}
+
+void Editor::deleteCodeLine() {
+    edit("Delete code line", [this](SongWriter &w) {
+        const int at = doc_.selected();
+        if (at < 0) return;
+        w.remove(at);
+        // The line that took the deleted one's place; none after the last line.
+        if (at < doc_.count()) w.select(at);
+    });
 }
 
 void Editor::Fnew(Dialogs &dialogs, bool ask) {
     state.newProjectAnswer =
         ask ? static_cast<std::int16_t>(dialogs.question("New project", "Delete previous project ?")) : 1;
     if (state.newProjectAnswer != 1) return;
-    clearProject();
+    edit("New project", [this](SongWriter &w) { startSong(w, {nameLine(state.objectName)}); });
 }
 
 bool Editor::holdsNothing() const {
-    if (codeList.count() > 1 || (codeList.count() == 1 && codeList.line(0) != nameLine(state.objectName))) return false;
+    if (doc_.count() > 1 || (doc_.count() == 1 && doc_.line(0) != nameLine(state.objectName))) return false;
     // Durations and octave signs alone are no notes.
-    return currentLine_.find_first_of("abcdefgABCDEFG0123456789xX", std::string(kFreshLine).size()) ==
+    return currentLine().find_first_of("abcdefgABCDEFG0123456789xX", std::string(kFreshLine).size()) ==
            std::string::npos;
 }
 
 void Editor::clearProject() { startSong({nameLine(state.objectName)}); }
 
 void Editor::startSong(std::vector<std::string> lines) {
-    codeList.assign(std::move(lines));
-    codeList.clearSelection();
-    resetCurrentLine();
-    state.spareOctave = 3;
-    state.currentFileName = kUntitledFileName;
+    edit("New project", [this, &lines](SongWriter &w) { startSong(w, std::move(lines)); });
 }
 
-void Editor::appendNameLine() { codeList.append(nameLine(state.objectName)); }
+void Editor::startSong(SongWriter &w, std::vector<std::string> lines) {
+    w.assign(std::move(lines));
+    w.clearSelection();
+    resetCurrentLine(w);
+    w.setSpareOctave(3);
+    w.setFileName(kUntitledFileName);
+}
+
+void Editor::appendNameLine() {
+    doc_.edit(
+        "", [this](SongWriter &w) { w.append(nameLine(state.objectName)); }, SongDocument::Record::NoStep);
+}
 
 void Editor::setObjectName(std::string name) {
     state.objectName = std::move(name);
-    followObjectName();
+    doc_.edit(
+        "", [this](SongWriter &w) { followObjectName(w); }, SongDocument::Record::NoStep);
 }
 
-void Editor::followObjectName() {
-    if (codeList.count() == 0 || !codeList.line(0).starts_with('@')) return;
+void Editor::followObjectName(SongWriter &w) {
+    if (doc_.count() == 0 || !doc_.line(0).starts_with('@')) return;
     std::string shown = nameLine(state.objectName);
-    if (codeList.line(0) != shown) codeList.replace(0, std::move(shown));
+    if (doc_.line(0) != shown) w.replace(0, std::move(shown));
 }
 
-Song Editor::song() const {
-    Song song;
-    song.title = state.songTitle;
-    song.author = state.songAuthor;
-    song.lines = codeList.lines();
-    song.currentLine = currentLine_;
-    song.spareOctave = state.spareOctave;
-    song.lineOctave = state.lineOctave;
-    song.musicLoop = state.musicLoop;
+Song Editor::newSong() const {
+    Song song = cbx::newSong(state);
+    song.title = doc_.title();
+    song.author = doc_.author();
+    song.musicLoop = doc_.musicLoop();
     return song;
 }
 
 void Editor::applySong(const Song &song) {
-    codeList.assign(song.lines);
-    codeList.clearSelection();
-    currentLine_ = song.currentLine;
-    state.lineOctave = song.lineOctave;
-    state.spareOctave = song.spareOctave;
-    state.songTitle = song.title;
-    state.songAuthor = song.author;
-    state.musicLoop = song.musicLoop;
+    edit("Load song", [this, &song](SongWriter &w) { applySong(w, song); });
+}
+
+void Editor::applySong(SongWriter &w, const Song &song) {
+    w.assign(song.lines);
+    w.clearSelection();
+    w.setCurrentLine(song.currentLine);
+    w.setLineOctave(song.lineOctave);
+    w.setSpareOctave(song.spareOctave);
+    w.setTitle(song.title);
+    w.setAuthor(song.author);
+    w.setMusicLoop(song.musicLoop);
     takeDurationFromCurrentLine();
-    state.currentFileName = kUntitledFileName;
-    followObjectName();
+    w.setFileName(kUntitledFileName);
+    followObjectName(w);
 }
 
 } // namespace cbx

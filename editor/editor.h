@@ -1,13 +1,14 @@
 #pragma once
-// The composing core of the main window: the editor state, the current #PLAY line under
-// construction, the code list, and the procedures that build and commit lines.
+// The composer: its own values (tempo, duration in force, key octave, recording, idles) and
+// the procedures that build and commit lines, each a named edit of the song document.
 
-#include "editor/codelist.h"
+#include "editor/songdocument.h"
 #include "editor/editorstate.h"
 #include "editor/keytable.h"
 #include "platform/apppaths.h"
 #include "platform/soundplayer.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ inline constexpr std::size_t kDurationBelow = 40; // a duration needs length + 1
 // 32nd notes, so a line that leaves it out would play too fast.
 std::string freshLine(const EditorState &state);
 // The song New starts: the name line alone, a fresh current line at octave 3, spare octave
-// 3, and the state's title, author and loop.
+// 3, and the state's title and author.
 Song newSong(const EditorState &state);
 // The idles box as a number: digits only; anything else (empty, a letter) is no number.
 std::optional<int> idlesOf(const std::string &text);
@@ -34,14 +35,19 @@ std::string octaveSigns(int from, int to);
 class Editor {
 public:
     Editor(SoundPlayer &sound, AppPaths paths);
+    Editor(const Editor &) = delete;
+    Editor &operator=(const Editor &) = delete;
 
+    // The composer's own values; the song is the document's.
     EditorState state;
-    CodeList codeList;
 
-    const std::string &currentLine() const { return currentLine_; }
-    void setCurrentLine(std::string line) { currentLine_ = std::move(line); }
-    // Back to a fresh line at octave 3.
+    SongDocument &document() { return doc_; }
+    const SongDocument &document() const { return doc_; }
+
+    const std::string &currentLine() const { return doc_.currentLine(); }
+    // Back to a fresh line at octave 3 (no undo step: the editor's start).
     void resetCurrentLine();
+    void resetCurrentLine(SongWriter &w);
     std::string freshLine() const { return cbx::freshLine(state); }
     // The duration in force becomes the current line's last duration letter (ZZT's default
     // when it has none): a song file keeps no duration of its own.
@@ -53,6 +59,9 @@ public:
     const std::string &idlesText() const { return idlesText_; }
     void setIdlesText(std::string text) { idlesText_ = std::move(text); }
 
+    // Each of the composer's commands below that changes the song is one named edit of the
+    // document ("Add C3", "Commit current line" ...): the undo step the menu names.
+
     // A piano key: note text and octave, then playnote with its sound.
     void pressKey(const Key &key);
     // What pressKey writes, without its sound: the window plays key sounds itself, so that
@@ -62,12 +71,8 @@ public:
     // Line builder. playnote plays the sound to its end, then writes the key's note.
     void playnote(const std::string &notename);
     void writeNote();
-    void writecode(const std::string &currentnote);
-    void addrest();
-    void checkoctave();
-    void verify();
     // verify's commit, whatever the line's length: the line, its idle line, a fresh line.
-    void commitLine();
+    void commitLine(SongWriter &w);
     // What writing the last key's note would add: octave signs, note text and rests.
     std::size_t noteLength() const;
 
@@ -84,6 +89,10 @@ public:
     // Code list editing.
     void finsert();
     void fsuprime();
+    // Selects a code line (-1: none). No undo step: the selection is no change of the song.
+    void select(int index);
+    // Delete code line: the selected line goes, and the line that takes its place is selected.
+    void deleteCodeLine();
     // Asks "Delete previous project ?"; keeps the answer in state.newProjectAnswer and
     // clears the project on OK.
     // `ask` false: nothing would be lost, so New goes ahead without its question.
@@ -96,6 +105,7 @@ public:
     // asks for a name instead of writing the new song over the file the last one came from.
     // Load names the song after its file afterwards.
     void startSong(std::vector<std::string> lines);
+    void startSong(SongWriter &w, std::vector<std::string> lines);
 
     // Start-up: editor defaults, then the name line is appended last by the load step.
     void appendNameLine();
@@ -104,25 +114,34 @@ public:
     void setObjectName(std::string name);
     // Line 0, when it is a name line ("@..."), made to show the present object name; undo,
     // redo and every song put in place end with it, so no old name comes back into view.
-    void followObjectName();
+    void followObjectName(SongWriter &w);
 
     // The open song: the code list, the current line and its octaves, title, author, loop.
-    Song song() const;
-    // The song New would start (newSong of the state).
-    Song newSong() const { return cbx::newSong(state); }
+    const Song &song() const { return doc_.song(); }
+    // The song New would start (newSong of the state and the open song's title, author, loop).
+    Song newSong() const;
     // A whole song in place of the open one (a load, each import): every part of it, no
     // line selected, the duration in force taken from its current line (a song keeps none
     // of its own), and untitled; Load names it after its file afterwards. Its name line
     // shows the present object name.
     void applySong(const Song &song);
+    void applySong(SongWriter &w, const Song &song);
 
     const AppPaths &paths() const { return paths_; }
     SoundPlayer &sound() { return *sound_; }
 
 private:
+    // Runs `change` as the named edit (joining the one running, if any).
+    void edit(std::string_view name, const std::function<void(SongWriter &)> &change);
+    void writeNote(SongWriter &w);
+    void writecode(SongWriter &w, const std::string &currentnote);
+    void addrest(SongWriter &w);
+    void checkoctave(SongWriter &w);
+    void verify(SongWriter &w);
+
     SoundPlayer *sound_;
     AppPaths paths_;
-    std::string currentLine_ = kFreshLine;
+    SongDocument doc_;
     std::string idlesText_ = "4";
 };
 

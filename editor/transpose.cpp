@@ -156,31 +156,31 @@ std::string refusal(const TransposeProblem &p, const std::string &where) {
 }
 
 // Puts a line's transposed form in place; extra lines go below it.
-void putLines(CodeList &list, int index, const TransposedLine &t) {
-    if (t.lines.front() != list.line(index)) list.replace(index, t.lines.front());
-    for (std::size_t k = 1; k < t.lines.size(); ++k) list.insert(index + static_cast<int>(k), t.lines[k]);
+void putLines(SongWriter &w, int index, const TransposedLine &t) {
+    w.replace(index, t.lines.front());
+    for (std::size_t k = 1; k < t.lines.size(); ++k) w.insert(index + static_cast<int>(k), t.lines[k]);
 }
 
-void putCurrentLine(Editor &editor, const TransposedLine &t) {
-    for (std::size_t k = 0; k + 1 < t.lines.size(); ++k) editor.codeList.append(t.lines[k]);
-    editor.setCurrentLine(t.lines.back());
-    if (t.lastOctave) editor.state.lineOctave = static_cast<std::int16_t>(*t.lastOctave);
+void putCurrentLine(SongWriter &w, const TransposedLine &t) {
+    for (std::size_t k = 0; k + 1 < t.lines.size(); ++k) w.append(t.lines[k]);
+    w.setCurrentLine(t.lines.back());
+    if (t.lastOctave) w.setLineOctave(static_cast<std::int16_t>(*t.lastOctave));
 }
 } // namespace
 
 Status transpose(Editor &editor, TransposeScope scope, int semitones) {
     if (semitones == 0) return {};
-    CodeList &list = editor.codeList;
+    const SongDocument &doc = editor.document();
     std::vector<std::string> lines;
     std::vector<int> indexes; // code-list index of each line; -1 for the current line
     if (scope == TransposeScope::Selection) {
-        if (list.selected() < 0) return {};
-        lines.push_back(list.line(list.selected()));
-        indexes.push_back(list.selected());
+        if (doc.selected() < 0) return {};
+        lines.push_back(doc.line(doc.selected()));
+        indexes.push_back(doc.selected());
     } else {
         if (scope == TransposeScope::Song) {
-            lines = list.lines();
-            for (int i = 0; i < list.count(); ++i) indexes.push_back(i);
+            lines = doc.lines();
+            for (int i = 0; i < doc.count(); ++i) indexes.push_back(i);
         }
         lines.push_back(editor.currentLine());
         indexes.push_back(-1);
@@ -190,13 +190,16 @@ Status transpose(Editor &editor, TransposeScope scope, int semitones) {
         const int at = indexes[r.problem->line];
         return Status::failure(refusal(*r.problem, at < 0 ? "The current line" : "Line " + std::to_string(at + 1)));
     }
-    // From the bottom up, so that split lines do not move the ones still to come.
-    for (std::size_t k = lines.size(); k-- > 0;) {
-        if (indexes[k] < 0)
-            putCurrentLine(editor, r.lines[k]);
-        else
-            putLines(list, indexes[k], r.lines[k]);
-    }
+    const std::string name = (semitones > 0 ? "Transpose +" : "Transpose ") + std::to_string(semitones);
+    editor.document().edit(name, [&](SongWriter &w) {
+        // From the bottom up, so that split lines do not move the ones still to come.
+        for (std::size_t k = lines.size(); k-- > 0;) {
+            if (indexes[k] < 0)
+                putCurrentLine(w, r.lines[k]);
+            else
+                putLines(w, indexes[k], r.lines[k]);
+        }
+    });
     return {};
 }
 

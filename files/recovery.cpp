@@ -54,23 +54,25 @@ RecoveryCopy recoveryOf(const Editor &editor) {
     c.tempo = s.tempo;
     c.recording = s.recording;
     c.keyOctave = s.keyOctave;
-    c.selected = editor.codeList.selected();
+    c.selected = editor.document().selected();
     c.noteLetter = s.noteLetter;
     c.idlesText = editor.idlesText();
-    c.currentFileName = s.currentFileName;
+    c.currentFileName = editor.document().fileName();
     return c;
 }
 
 void restoreRecovery(Editor &editor, const RecoveryCopy &c) {
-    editor.applySong(c.song);
-    EditorState &s = editor.state;
-    s.tempo = c.tempo;
-    s.recording = c.recording;
-    s.keyOctave = c.keyOctave;
-    s.noteLetter = c.noteLetter;
-    s.currentFileName = c.currentFileName;
-    editor.codeList.select(c.selected);
-    editor.setIdlesText(c.idlesText);
+    editor.document().edit("Restore song", [&](SongWriter &w) {
+        editor.applySong(w, c.song);
+        EditorState &s = editor.state;
+        s.tempo = c.tempo;
+        s.recording = c.recording;
+        s.keyOctave = c.keyOctave;
+        s.noteLetter = c.noteLetter;
+        w.setFileName(c.currentFileName);
+        w.select(c.selected);
+        editor.setIdlesText(c.idlesText);
+    });
 }
 
 Bytes encodeRecovery(const RecoveryCopy &c) {

@@ -29,10 +29,10 @@ struct Touched {
 std::string whereOf(int line) { return line == kCurrentLine ? "The current line" : "Line " + std::to_string(line); }
 
 const std::string &lineText(const Editor &e, int line) {
-    return line == kCurrentLine ? e.currentLine() : e.codeList.line(line);
+    return line == kCurrentLine ? e.currentLine() : e.document().line(line);
 }
 
-bool validLine(const Editor &e, int line) { return line == kCurrentLine || (line >= 0 && line < e.codeList.count()); }
+bool validLine(const Editor &e, int line) { return line == kCurrentLine || (line >= 0 && line < e.document().count()); }
 
 // The sound's text at octave `octave` (which it updates).
 std::string soundText(const Sound &s, int &octave) {
@@ -91,6 +91,12 @@ std::string headOf(const Touched &t) {
     return head;
 }
 
+EditOutcome refused(std::string why) {
+    EditOutcome out;
+    out.refusal = std::move(why);
+    return out;
+}
+
 struct Sounded {
     std::vector<std::tuple<std::int64_t, int, int>> notes;
     std::size_t drops = 0;
@@ -108,23 +114,23 @@ Sounded sounded(const std::vector<std::string> &program, int start) {
 
 // Runs an edit: `change` gets each touched line's sounds and edits them. Lines are written
 // back, split where they outgrow the room, and the edit is refused where that is not exact.
-EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext context,
+EditOutcome rewrite(const Editor &editor, const std::set<int> &lines, EditContext context,
                     const std::function<std::optional<std::string>(std::map<int, Touched> &)> &change,
                     std::optional<NoteRef> follow = std::nullopt) {
     EditOutcome out;
     std::map<int, Touched> touched;
     for (int line : lines) {
-        if (!validLine(editor, line)) return {std::string("That note is no longer in the song.") + kNothing, {}};
+        if (!validLine(editor, line)) return refused(std::string("That note is no longer in the song.") + kNothing);
         const std::string &text = lineText(editor, line);
         auto st = readStatement(text);
-        if (!st) return {whereOf(line) + " holds no #PLAY statement." + kNothing, {}};
-        if (!st->plain) return {whereOf(line) + " plays its notes behind #if: edit it in the list." + kNothing, {}};
+        if (!st) return refused(whereOf(line) + " holds no #PLAY statement." + kNothing);
+        if (!st->plain) return refused(whereOf(line) + " plays its notes behind #if: edit it in the list." + kNothing);
         Touched t{text, *st, {}};
         for (std::size_t i = 0; i < st->sounds.size(); ++i)
             t.items.push_back({st->sounds[i], static_cast<int>(i), false});
         touched.emplace(line, std::move(t));
     }
-    if (auto refusal = change(touched)) return {*refusal + kNothing, {}};
+    if (auto refusal = change(touched)) return refused(*refusal + kNothing);
 
     // The new text of each line, and where each sound went.
     struct Written {
@@ -145,9 +151,8 @@ EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext cont
         }
         for (const std::string &p : w.pieces)
             if (p.size() > kLineRoom && p.size() > t.line.size())
-                return {whereOf(line) + " would grow past " + std::to_string(kLineRoom) +
-                            " characters and cannot be split." + kNothing,
-                        {}};
+                return refused(whereOf(line) + " would grow past " + std::to_string(kLineRoom) +
+                               " characters and cannot be split." + kNothing);
         written.emplace(line, std::move(w));
     }
 
@@ -166,29 +171,28 @@ EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext cont
                 program.push_back(writePieces(headOf(t), t.items, kLineRoom, ignore, false).front());
             }
         };
-        for (int i = 0; i < editor.codeList.count(); ++i) put(i, editor.codeList.line(i));
+        for (int i = 0; i < editor.document().count(); ++i) put(i, editor.document().line(i));
         put(kCurrentLine, editor.currentLine());
         return program;
     };
     if (anySplit && sounded(programOf(false), context.start) != sounded(programOf(true), context.start)) {
         for (const auto &[line, w] : written)
             if (w.split)
-                return {whereOf(line) + " would have to be split to stay within " + std::to_string(kLineRoom) +
-                            " characters, and ZZT would play the split lines differently." + kNothing,
-                        {}};
+                return refused(whereOf(line) + " would have to be split to stay within " + std::to_string(kLineRoom) +
+                               " characters, and ZZT would play the split lines differently." + kNothing);
     }
 
     // Where every line goes: lines are added below a split one, a line left empty goes.
     std::map<int, int> newFirst; // old code-list row -> new row
     int shift = 0;
-    for (int i = 0; i < editor.codeList.count(); ++i) {
+    for (int i = 0; i < editor.document().count(); ++i) {
         newFirst[i] = i + shift;
         if (const auto it = written.find(i); it != written.end()) {
             const int pieces = touched.at(i).items.empty() ? 0 : static_cast<int>(it->second.pieces.size());
             shift += pieces - 1;
         }
     }
-    const int appendedAt = editor.codeList.count() + shift; // the current line's extra pieces go here
+    const int appendedAt = editor.document().count() + shift; // the current line's extra pieces go here
     auto placeOfRef = [&](int line, std::size_t piece, std::size_t index) -> NoteRef {
         if (line == kCurrentLine) {
             const std::size_t last = written.at(kCurrentLine).pieces.size() - 1;
@@ -222,35 +226,48 @@ EditOutcome rewrite(Editor &editor, const std::set<int> &lines, EditContext cont
     if (follow)
         if (auto r = remap(*follow)) out.selection = {*r};
 
-    // From the bottom up, so rows still to come do not move.
-    for (auto it = written.rbegin(); it != written.rend(); ++it) {
-        const int line = it->first;
-        const Touched &t = touched.at(line);
-        const auto &pieces = it->second.pieces;
-        if (line == kCurrentLine) continue;
-        if (t.items.empty()) {
-            editor.codeList.remove(line);
-            continue;
-        }
-        if (pieces.front() != editor.codeList.line(line)) editor.codeList.replace(line, pieces.front());
-        for (std::size_t k = 1; k < pieces.size(); ++k) editor.codeList.insert(line + static_cast<int>(k), pieces[k]);
-    }
+    // The edit itself: what each touched line becomes, put in place from the bottom up, so
+    // rows still to come do not move.
+    struct Put {
+        int line;
+        bool drop;
+        std::vector<std::string> pieces;
+    };
+    std::vector<Put> puts;
+    for (auto it = written.rbegin(); it != written.rend(); ++it)
+        if (it->first != kCurrentLine)
+            puts.push_back({it->first, touched.at(it->first).items.empty(), std::move(it->second.pieces)});
+    std::optional<Put> current;
+    int octave = 3;
     if (const auto it = written.find(kCurrentLine); it != written.end()) {
         const Touched &t = touched.at(kCurrentLine);
-        const auto &pieces = it->second.pieces;
-        for (std::size_t k = 0; k + 1 < pieces.size(); ++k) editor.codeList.append(pieces[k]);
-        if (t.items.empty()) {
-            editor.resetCurrentLine();
-        } else {
-            editor.setCurrentLine(pieces.back());
-            // The line builder goes on from the octave the line ends in.
-            int octave = 3;
-            for (std::size_t i = 0; i < t.items.size(); ++i)
-                if (it->second.placeOf[i].first + 1 == pieces.size() && t.items[i].sound.kind == Sound::Kind::Note)
-                    octave = t.items[i].sound.octave;
-            editor.state.lineOctave = static_cast<std::int16_t>(octave);
-        }
+        // The line builder goes on from the octave the line ends in.
+        for (std::size_t i = 0; i < t.items.size(); ++i)
+            if (it->second.placeOf[i].first + 1 == it->second.pieces.size() &&
+                t.items[i].sound.kind == Sound::Kind::Note)
+                octave = t.items[i].sound.octave;
+        current = Put{kCurrentLine, t.items.empty(), it->second.pieces};
     }
+    const Editor *composer = &editor;
+    out.change = [puts = std::move(puts), current = std::move(current), octave, composer](SongWriter &w) {
+        for (const Put &p : puts) {
+            if (p.drop) {
+                w.remove(p.line);
+                continue;
+            }
+            w.replace(p.line, p.pieces.front());
+            for (std::size_t k = 1; k < p.pieces.size(); ++k) w.insert(p.line + static_cast<int>(k), p.pieces[k]);
+        }
+        if (!current) return;
+        for (std::size_t k = 0; k + 1 < current->pieces.size(); ++k) w.append(current->pieces[k]);
+        if (current->drop) {
+            w.setCurrentLine(composer->freshLine());
+            w.setLineOctave(3);
+        } else {
+            w.setCurrentLine(current->pieces.back());
+            w.setLineOctave(static_cast<std::int16_t>(octave));
+        }
+    };
     return out;
 }
 
@@ -272,7 +289,7 @@ std::size_t restsAfter(const std::vector<Item> &items, std::size_t i) {
 }
 
 // Changes the durations of the chosen notes and their tempo rests.
-EditOutcome changeDurations(Editor &editor, const std::vector<NoteRef> &notes, EditContext context,
+EditOutcome changeDurations(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context,
                             const std::function<void(Duration &)> &change) {
     return rewrite(editor, linesOf(notes), context, [&](std::map<int, Touched> &touched) -> std::optional<std::string> {
         for (auto &[line, t] : touched)
@@ -288,7 +305,7 @@ EditOutcome changeDurations(Editor &editor, const std::vector<NoteRef> &notes, E
 }
 } // namespace
 
-EditOutcome shiftPitch(Editor &editor, const std::vector<NoteRef> &notes, int semitones, EditContext context) {
+EditOutcome shiftPitch(const Editor &editor, const std::vector<NoteRef> &notes, int semitones, EditContext context) {
     return rewrite(editor, linesOf(notes), context, [&](std::map<int, Touched> &touched) -> std::optional<std::string> {
         for (auto &[line, t] : touched)
             for (Item &item : t.items) {
@@ -309,11 +326,11 @@ EditOutcome shiftPitch(Editor &editor, const std::vector<NoteRef> &notes, int se
     });
 }
 
-EditOutcome setDuration(Editor &editor, const std::vector<NoteRef> &notes, char letter, EditContext context) {
+EditOutcome setDuration(const Editor &editor, const std::vector<NoteRef> &notes, char letter, EditContext context) {
     return changeDurations(editor, notes, context, [letter](Duration &d) { d = Duration{letter, {}}; });
 }
 
-EditOutcome toggleDot(Editor &editor, const std::vector<NoteRef> &notes, EditContext context) {
+EditOutcome toggleDot(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context) {
     return changeDurations(editor, notes, context, [](Duration &d) {
         if (d.dotted())
             std::erase(d.marks, '.');
@@ -322,7 +339,7 @@ EditOutcome toggleDot(Editor &editor, const std::vector<NoteRef> &notes, EditCon
     });
 }
 
-EditOutcome toggleTriplet(Editor &editor, const std::vector<NoteRef> &notes, EditContext context) {
+EditOutcome toggleTriplet(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context) {
     return changeDurations(editor, notes, context, [](Duration &d) {
         if (d.triplet())
             std::erase(d.marks, '3');
@@ -331,7 +348,7 @@ EditOutcome toggleTriplet(Editor &editor, const std::vector<NoteRef> &notes, Edi
     });
 }
 
-EditOutcome deleteNotes(Editor &editor, const std::vector<NoteRef> &notes, std::optional<NoteRef> follow,
+EditOutcome deleteNotes(const Editor &editor, const std::vector<NoteRef> &notes, std::optional<NoteRef> follow,
                         EditContext context) {
     return rewrite(
         editor, linesOf(notes), context,
@@ -352,7 +369,8 @@ EditOutcome deleteNotes(Editor &editor, const std::vector<NoteRef> &notes, std::
         follow);
 }
 
-EditOutcome insertSounds(Editor &editor, InsertPlace where, const std::vector<Sound> &sounds, EditContext context) {
+EditOutcome insertSounds(const Editor &editor, InsertPlace where, const std::vector<Sound> &sounds,
+                         EditContext context) {
     return rewrite(
         editor, {where.ref.line}, context, [&](std::map<int, Touched> &touched) -> std::optional<std::string> {
             auto &items = touched.begin()->second.items;
@@ -436,6 +454,15 @@ std::vector<Sound> drumNote(const Editor &editor, int drum) {
 InsertPlace endOfSong(const Editor &editor) {
     const auto st = readStatement(editor.currentLine());
     return {{kCurrentLine, st ? static_cast<int>(st->sounds.size()) : 0}, true};
+}
+
+} // namespace cbx::roll
+
+namespace cbx::roll {
+
+bool apply(Editor &editor, const EditOutcome &outcome, std::string_view name) {
+    if (outcome.refusal || !outcome.change) return false;
+    return editor.document().edit(name, outcome.change);
 }
 
 } // namespace cbx::roll

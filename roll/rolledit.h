@@ -5,19 +5,25 @@
 
 #include "roll/rollsong.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cbx {
 class Editor;
-}
+class SongWriter;
+} // namespace cbx
 
 namespace cbx::roll {
 
+// An edit worked out from the song as it is: what it writes (run it as an edit of the song
+// document), or why it is refused.
 struct EditOutcome {
-    std::optional<std::string> refusal; // nothing changed
-    std::vector<NoteRef> selection;     // the notes to select afterwards
+    std::optional<std::string> refusal;       // nothing to write
+    std::vector<NoteRef> selection;           // the notes to select afterwards
+    std::function<void(SongWriter &)> change; // the writing, when not refused
 };
 
 // Where new notes go: before or after a note (after its tempo rests); a ref whose line is
@@ -32,14 +38,19 @@ struct EditContext {
     int start = music::kDefaultStart;
 };
 
-EditOutcome shiftPitch(Editor &editor, const std::vector<NoteRef> &notes, int semitones, EditContext context = {});
-EditOutcome setDuration(Editor &editor, const std::vector<NoteRef> &notes, char letter, EditContext context = {});
-EditOutcome toggleDot(Editor &editor, const std::vector<NoteRef> &notes, EditContext context = {});
-EditOutcome toggleTriplet(Editor &editor, const std::vector<NoteRef> &notes, EditContext context = {});
+EditOutcome shiftPitch(const Editor &editor, const std::vector<NoteRef> &notes, int semitones,
+                       EditContext context = {});
+EditOutcome setDuration(const Editor &editor, const std::vector<NoteRef> &notes, char letter, EditContext context = {});
+EditOutcome toggleDot(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context = {});
+EditOutcome toggleTriplet(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context = {});
 // `follow` is selected afterwards (where it went), when given.
-EditOutcome deleteNotes(Editor &editor, const std::vector<NoteRef> &notes, std::optional<NoteRef> follow,
+EditOutcome deleteNotes(const Editor &editor, const std::vector<NoteRef> &notes, std::optional<NoteRef> follow,
                         EditContext context = {});
-EditOutcome insertSounds(Editor &editor, InsertPlace where, const std::vector<Sound> &sounds, EditContext context = {});
+EditOutcome insertSounds(const Editor &editor, InsertPlace where, const std::vector<Sound> &sounds,
+                         EditContext context = {});
+
+// Runs the outcome's change as the edit `name` (joining one that runs); false when refused.
+bool apply(Editor &editor, const EditOutcome &outcome, std::string_view name);
 
 // The notes with their tempo rests, in order, as copy keeps them.
 std::vector<Sound> copySounds(const Editor &editor, const std::vector<NoteRef> &notes);

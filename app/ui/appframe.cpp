@@ -50,7 +50,6 @@ void AppFrame::load() {
     editor_.setIdlesText("4");
     createSetupForm();
     listBackgrounds();
-    editor_.state.currentFileName = kUntitledFileName;
     readConfiguration();
     applyBackground();
     selectBackground();
@@ -76,6 +75,17 @@ void AppFrame::listBackgrounds() { setup_->listBackgrounds(); }
 void AppFrame::readConfiguration() {
     const Status read = loadConfigFile(services_.paths.configFile(), editor_.state);
     if (!read) services_.dialogs.message(kCfgErrorTitle, kCfgErrorText);
+    // The song starts with the title and author the preferences keep: no change to save.
+    const EditorState &state = editor_.state;
+    editor_.document().edit(
+        "",
+        [&](SongWriter &w) {
+            w.setTitle(state.songTitle);
+            w.setAuthor(state.songAuthor);
+            w.setFileName(kUntitledFileName);
+        },
+        SongDocument::Record::NoStep);
+    refillPreferences();
 }
 
 void AppFrame::applyBackground() {
@@ -117,7 +127,7 @@ bool AppFrame::Fquit() {
     window_.history().settle(); // the notes still sounding belong to the song asked about
     Dialogs &dialogs = services_.dialogs;
     if (!window_.history().isClean() && !editor_.holdsNothing()) {
-        const std::string name = std::filesystem::path(editor_.state.currentFileName).filename().string();
+        const std::string name = std::filesystem::path(editor_.document().fileName()).filename().string();
         const int answer = dialogs.choose(kSaveChangesTitle, kSaveChangesText + name + " before quitting?",
                                           {"Save", "Discard", "Cancel"});
         if (answer != 0 && answer != 1) return false;

@@ -38,7 +38,7 @@ QString settingsFile(const AppPaths &paths) { return toQtPath(paths.configFile()
 
 Application::Application(Services services, JobRunner *jobs)
     : services_(services), ownJobs_(jobs ? nullptr : std::make_unique<InlineJobRunner>()),
-      jobs_(jobs ? *jobs : *ownJobs_), editor_(services.sound, services.paths), history_(editor_),
+      jobs_(jobs ? *jobs : *ownJobs_), editor_(services.sound, services.paths), history_(editor_.document()),
       window_(editor_, services.dialogs, history_), hold_(window_),
       files_(editor_, services, window_, fileControls(window_),
              {saveFilter(FileKind::Cbx), saveFilter(FileKind::Txt), saveFilter(FileKind::Brd)}),

@@ -95,8 +95,6 @@ private:
     int start_ = 0;
 };
 
-QString sign(int n) { return n > 0 ? QStringLiteral("+%1").arg(n) : QString::number(n); }
-
 // A double click on the current line is one click, not two commits: the system's
 // second press comes as a double click, and its release is dropped with it.
 class OneClickPerDoubleClick : public QObject {
@@ -166,11 +164,9 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     buildToolRow(area);
     buildLowerPart(area);
     buildKeyboardKeys(area);
-    connect(&history_, &SongHistory::songChanged, this, [this] { refresh(); });
-    connect(&history_.stack(), &QUndoStack::cleanChanged, this, [this] { refresh(); });
     askTranspose = [this] { return transposeDialog(); };
 
-    editor_.codeList.setObserver([this](CodeList::Change c, int i) { syncList(c, i); });
+    observer_ = editor_.document().observe([this](const SongChange &c) { songChanged(c); });
     buildStatusLine();
 
     buildWindowFrame();
@@ -234,7 +230,7 @@ void MainWindow::resizeEvent(QResizeEvent *event) {
 }
 
 MainWindow::~MainWindow() {
-    editor_.codeList.setObserver(nullptr);
+    editor_.document().forget(observer_);
     history_.setSettle(nullptr);
 }
 
@@ -448,9 +444,8 @@ void MainWindow::buildLowerPart(QWidget *area) {
         b->setCheckable(true); // shows the duration in force; refresh() keeps it so
         durations_.push_back(b);
         const char letter = d.letter;
-        const QString name = QStringLiteral("Add ") + QLatin1String(d.caption);
         connect(b, &QPushButton::clicked, this,
-                [this, letter, name] { compose(name, [this, letter] { editor_.duration(letter); }); });
+                [this, letter] { compose([this, letter] { editor_.duration(letter); }); });
         y += 37;
     }
 
@@ -480,8 +475,7 @@ void MainWindow::buildLowerPart(QWidget *area) {
     mono.setPixelSize(11);
     nextcode_->setFont(mono);
     nextcode_->installEventFilter(new OneClickPerDoubleClick(nextcode_));
-    connect(nextcode_, &ClickableLabel::clicked, this,
-            [this] { compose(QStringLiteral("Commit current line"), [this] { editor_.manualCommit(); }); });
+    connect(nextcode_, &ClickableLabel::clicked, this, [this] { compose([this] { editor_.manualCommit(); }); });
 
     codetext_ = new QListWidget(frame);
     codetext_->setObjectName(QStringLiteral("codetext"));
@@ -499,7 +493,10 @@ void MainWindow::buildLowerPart(QWidget *area) {
     // The selection counts, not the current row: a view that gets the focus makes its
     // first row current without the user choosing it.
     connect(codetext_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!syncing_) editor_.codeList.select(viewSelection());
+        if (syncing_) return;
+        const int row = viewSelection();
+        editor_.document().edit(
+            "", [row](SongWriter &w) { w.select(row); }, SongDocument::Record::NoStep);
     });
 
     // Right column: idles, rest, discard, manual editor.
@@ -520,16 +517,14 @@ void MainWindow::buildLowerPart(QWidget *area) {
     rest->setToolTip(QStringLiteral("add a rest in the current line (Space)"));
     rest->setGeometry(484, 246, 98, 33);
     rest->setFocusPolicy(Qt::NoFocus);
-    connect(rest, &QPushButton::clicked, this,
-            [this] { compose(QStringLiteral("Add rest"), [this] { editor_.rest(); }); });
+    connect(rest, &QPushButton::clicked, this, [this] { compose([this] { editor_.rest(); }); });
 
     auto *del = discard_ = new QPushButton(QStringLiteral("DEL"), area);
     del->setObjectName(QStringLiteral("delnext"));
     del->setToolTip(QStringLiteral("deletes the current edited line (Backspace)"));
     del->setGeometry(484, 285, 98, 33);
     del->setFocusPolicy(Qt::NoFocus);
-    connect(del, &QPushButton::clicked, this,
-            [this] { compose(QStringLiteral("Delete current line"), [this] { editor_.discard(); }); });
+    connect(del, &QPushButton::clicked, this, [this] { compose([this] { editor_.discard(); }); });
 
     auto *edit = new QPushButton(QStringLiteral("Manual code editor"), area);
     edit->setObjectName(QStringLiteral("comedirectedit"));
@@ -549,18 +544,17 @@ void MainWindow::buildKeyboardKeys(QWidget *area) {
     // Not a click: a click would let the key up at once, and the key stays lit while held.
     commands.key = [this](const Key &key) { playKey(key); };
     commands.hold = [this](const Key &key, bool held) { holdKey(key, held); };
-    auto clickOf = [](QAbstractButton *b) { return [b] { b->click(); }; };
-    commands.rest = clickOf(rest_);
-    commands.discard = clickOf(discard_);
-    commands.commit = [this] { compose(QStringLiteral("Commit current line"), [this] { editor_.enterCommit(); }); };
+    // Calls on the composer, as the matching controls make them.
+    commands.rest = [this] { pressRest(); };
+    commands.discard = [this] { compose([this] { editor_.discard(); }); };
+    commands.commit = [this] { compose([this] { editor_.enterCommit(); }); };
     commands.duration = [this](char letter) {
-        static const std::string letters = "TSIQHW";
-        const auto at = letters.find(letter);
-        if (at < durations_.size()) durations_[at]->click();
+        if (std::string_view("TSIQHW").find(letter) != std::string_view::npos)
+            compose([this, letter] { editor_.duration(letter); });
     };
-    commands.tempoUp = clickOf(buttons_.tempoUp);
-    commands.tempoDown = clickOf(buttons_.tempoDown);
-    commands.record = clickOf(buttons_.record);
+    commands.tempoUp = [this] { inTurn([this] { editor_.tempoUp(); }); };
+    commands.tempoDown = [this] { inTurn([this] { editor_.tempoDown(); }); };
+    commands.record = [this] { inTurn([this] { editor_.toggleRecord(); }); };
     pianoKeys_ = new PianoKeys(*this, std::move(commands), this);
     connect(pianoKeys_, &PianoKeys::octaveChanged, this, [this](int octave) { showComputerKeys(keys_, octave); });
     showComputerKeys(keys_, pianoKeys_->octave());
@@ -573,14 +567,11 @@ void MainWindow::playKey(const Key &key) {
     const Key *k = &key; // the key table's: it outlives the queue
     keyEntry_.key(editor_.paths().soundFile(key.sound).string(), [this, k] {
         if (takeKey && takeKey(*k)) return;
-        change(QStringLiteral("Add ") + QString::fromStdString(accessibleKeyName(*k)),
-               [this, k] { editor_.writeKey(*k); });
+        editor_.writeKey(*k);
     });
 }
 
-void MainWindow::compose(const QString &name, std::function<void()> run) {
-    keyEntry_.then([this, name, run = std::move(run)] { change(name, run); });
-}
+void MainWindow::compose(std::function<void()> run) { keyEntry_.then(std::move(run)); }
 
 void MainWindow::inTurn(std::function<void()> run) {
     keyEntry_.then([this, run = std::move(run)] {
@@ -597,7 +588,7 @@ void MainWindow::holdKey(const Key &key, bool held) {
 }
 
 void MainWindow::showSongFile() {
-    const QString path = toQtPath(editor_.state.currentFileName);
+    const QString path = toQtPath(editor_.document().fileName());
     const QString name = QFileInfo(path).fileName();
     const bool unsaved = !history_.isClean() && !editor_.holdsNothing();
     const QString text = unsaved ? name + QStringLiteral(" *") : name;
@@ -607,64 +598,101 @@ void MainWindow::showSongFile() {
                                          : QStringLiteral("Song file: %1").arg(name));
 }
 
-void MainWindow::change(const QString &name, const std::function<void()> &run) {
-    history_.record(name, run);
-    refresh();
+void MainWindow::refresh() {
+    showCurrentLine();
+    showComposer();
+    showSongFile();
 }
 
-void MainWindow::refresh() {
-    syncing_ = true;
+void MainWindow::showCurrentLine() {
     nextcode_->setText(toQt(editor_.currentLine()));
     // Screen readers read the name: it carries the line itself.
     nextcode_->setAccessibleName(QStringLiteral("Current line: ") + nextcode_->text());
+}
+
+void MainWindow::showComposer() {
+    syncing_ = true;
     tempo_->setText(QString::number(editor_.state.tempo));
     static const std::string letters = "TSIQHW";
     for (std::size_t k = 0; k < durations_.size(); ++k) durations_[k]->setChecked(letters[k] == editor_.state.duration);
     const bool on = editor_.state.recording == kTrue;
-    record_->setIcon(toolIcon(on ? QStringLiteral("record") : QStringLiteral("recordoff")));
-    record_->setAutoRaise(!on);
-    record_->setStyleSheet(on ? QStringLiteral("QToolButton { border: 1px solid #000; }")
-                              : QStringLiteral("QToolButton { border: none; }"));
-    record_->setProperty("bordered", on);
-    showSongFile();
+    if (record_->property("bordered").toBool() != on || record_->icon().isNull()) {
+        record_->setIcon(toolIcon(on ? QStringLiteral("record") : QStringLiteral("recordoff")));
+        record_->setAutoRaise(!on);
+        record_->setStyleSheet(on ? QStringLiteral("QToolButton { border: 1px solid #000; }")
+                                  : QStringLiteral("QToolButton { border: none; }"));
+        record_->setProperty("bordered", on);
+    }
     const QString idles = toQt(editor_.idlesText());
     if (idles_->text() != idles) idles_->setText(idles);
     syncing_ = false;
 }
 
-void MainWindow::syncList(CodeList::Change change, int index) {
+void MainWindow::songChanged(const SongChange &change) {
+    if (change.has(SongChange::Lines)) syncList(change);
+    if (change.has(SongChange::Lines | SongChange::Selection)) syncSelection();
+    if (change.has(SongChange::CurrentLine)) showCurrentLine();
+    if (change.has(SongChange::Entry)) showComposer();
+    // What "unsaved" shows depends on the lines and the current line too (an empty song is
+    // never unsaved).
+    if (change.has(SongChange::FileName | SongChange::Saved | SongChange::Lines | SongChange::CurrentLine))
+        showSongFile();
+}
+
+void MainWindow::syncList(const SongChange &change) {
     syncing_ = true;
-    const CodeList &list = editor_.codeList;
-    switch (change) {
-    case CodeList::Change::Inserted:
-        codetext_->insertItem(index, toQt(list.line(index)));
-        // The list follows the work: a line added at the end is brought into view.
-        if (index == list.count() - 1) codetext_->scrollToItem(codetext_->item(index));
-        break;
-    case CodeList::Change::Removed: delete codetext_->takeItem(index); break;
-    case CodeList::Change::Replaced: codetext_->item(index)->setText(toQt(list.line(index))); break;
-    case CodeList::Change::Reset: {
+    const SongDocument &doc = editor_.document();
+    bool measure = change.reset;
+    if (change.reset) {
         // One insertion for the whole song, not one per line.
         QStringList texts;
-        texts.reserve(list.count());
-        for (const auto &l : list.lines()) texts.push_back(toQt(l));
+        texts.reserve(doc.count());
+        for (const auto &l : doc.lines()) texts.push_back(toQt(l));
         codetext_->clear();
         codetext_->addItems(texts);
-        break;
+    } else {
+        for (const SongChange::Line &l : change.lines) {
+            switch (l.kind) {
+            case SongChange::Line::Kind::Inserted:
+                codetext_->insertItem(l.index, toQt(l.text));
+                longest_ = std::max(longest_, l.text.size());
+                // The list follows the work: a line added at the end is brought into view.
+                if (l.index == codetext_->count() - 1) codetext_->scrollToItem(codetext_->item(l.index));
+                break;
+            case SongChange::Line::Kind::Removed:
+                delete codetext_->takeItem(l.index);
+                measure = true;
+                break;
+            case SongChange::Line::Kind::Replaced:
+                codetext_->item(l.index)->setText(toQt(l.text));
+                if (l.text.size() >= longest_)
+                    longest_ = l.text.size();
+                else
+                    measure = true;
+                break;
+            case SongChange::Line::Kind::Reset: break;
+            }
+        }
     }
-    case CodeList::Change::Selection: break;
+    if (measure) {
+        longest_ = 0;
+        for (const std::string &l : doc.lines()) longest_ = std::max(longest_, l.size());
     }
-    std::size_t longest = 0;
-    for (const std::string &l : list.lines()) longest = std::max(longest, l.size());
-    lineDelegate_->setColumns(static_cast<int>(longest), codetext_->model());
+    lineDelegate_->setColumns(static_cast<int>(longest_), codetext_->model());
+    syncing_ = false;
+}
+
+void MainWindow::syncSelection() {
+    syncing_ = true;
     // The view may move its selection on its own (say after a removal); the core's
     // selection is the one that counts.
-    if (viewSelection() != list.selected()) {
-        if (list.selected() < 0) {
+    const int selected = editor_.document().selected();
+    if (viewSelection() != selected) {
+        if (selected < 0) {
             codetext_->clearSelection();
             codetext_->setCurrentRow(-1);
         } else {
-            codetext_->setCurrentRow(list.selected(), QItemSelectionModel::ClearAndSelect);
+            codetext_->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
         }
     }
     syncing_ = false;
@@ -684,42 +712,34 @@ QPixmap MainWindow::backgroundPicture() const { return static_cast<ContentArea *
 
 void MainWindow::playnote(const QString &notename) {
     // A step like a key's: a change outside the history would put later undo steps out of step.
-    keyEntry_.key(editor_.paths().soundFile(fromQt(notename)).string(), [this] {
-        const QString note = toQt(editor_.state.noteLetter) + QString::number(editor_.state.keyOctave);
-        change(QStringLiteral("Add ") + note, [this] { editor_.writeNote(); });
-    });
+    keyEntry_.key(editor_.paths().soundFile(fromQt(notename)).string(), [this] { editor_.writeNote(); });
 }
 
 void MainWindow::Fnew() {
     history_.settle();
     // Only unsaved changes are worth the question: a saved song is in its file.
     const bool ask = !history_.isClean() && !editor_.holdsNothing();
-    change(QStringLiteral("New project"), [this, ask] { editor_.Fnew(dialogs_, ask); });
+    editor_.Fnew(dialogs_, ask);
 }
 
-void MainWindow::finsert() {
-    change(QStringLiteral("Insert code line"), [this] { editor_.finsert(); });
-}
+void MainWindow::finsert() { editor_.finsert(); }
 
 void MainWindow::fsuprime() {
-    change(QStringLiteral("Delete code line"), [this] {
-        const int at = editor_.codeList.selected();
-        editor_.fsuprime();
-        // The line that took the deleted one's place; none after the last line.
-        if (at >= 0 && at < editor_.codeList.count()) editor_.codeList.select(at);
-    });
-    if (editor_.codeList.selected() >= 0) codetext_->scrollToItem(codetext_->item(editor_.codeList.selected()));
+    editor_.deleteCodeLine();
+    const int selected = editor_.document().selected();
+    if (selected >= 0) codetext_->scrollToItem(codetext_->item(selected));
 }
 
 void MainWindow::transposeSong(TransposeScope scope, int semitones) {
-    Status refusal;
-    change(QStringLiteral("Transpose ") + sign(semitones), [&] { refusal = transpose(editor_, scope, semitones); });
+    const Status refusal = transpose(editor_, scope, semitones);
     if (!refusal) dialogs_.message("Transpose", refusal.message());
 }
 
-void MainWindow::pressPianoKey(const Key &key) { keys_[static_cast<std::size_t>(&key - keyTable().data())]->click(); }
+void MainWindow::pressPianoKey(const Key &key) { playKey(key); }
 
-void MainWindow::pressRest() { rest_->click(); }
+void MainWindow::pressRest() {
+    compose([this] { editor_.rest(); });
+}
 
 void MainWindow::showPianoKeyHeld(const Key &key, bool held) {
     keys_[static_cast<std::size_t>(&key - keyTable().data())]->setDown(held);
@@ -803,7 +823,7 @@ void MainWindow::fitWindow() {
 }
 
 void MainWindow::transposeBy(int semitones) {
-    transposeSong(editor_.codeList.selected() >= 0 ? TransposeScope::Selection : TransposeScope::CurrentLine,
+    transposeSong(editor_.document().selected() >= 0 ? TransposeScope::Selection : TransposeScope::CurrentLine,
                   semitones);
 }
 
@@ -834,9 +854,9 @@ std::optional<TransposeRequest> MainWindow::transposeDialog() {
         group->addButton(b, static_cast<int>(scope));
         layout->addWidget(b);
     }
-    group->button(static_cast<int>(TransposeScope::Selection))->setEnabled(editor_.codeList.selected() >= 0);
-    group->button(static_cast<int>(editor_.codeList.selected() >= 0 ? TransposeScope::Selection : TransposeScope::Song))
-        ->setChecked(true);
+    const bool selected = editor_.document().selected() >= 0;
+    group->button(static_cast<int>(TransposeScope::Selection))->setEnabled(selected);
+    group->button(static_cast<int>(selected ? TransposeScope::Selection : TransposeScope::Song))->setChecked(true);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);

@@ -74,8 +74,6 @@ public:
     // The open song's file name, marked while it has unsaved changes.
     QLabel *songFileLabel() const { return songFile_; }
 
-    // Runs a change of the song as one undo step, then shows the result.
-    void change(const QString &name, const std::function<void()> &run);
     // The piano keys and the other composing controls (rest, DEL, durations, the current
     // line, tempo, record) in turn: a key sound never holds the window.
     KeyEntry &keyEntry() { return keyEntry_; }
@@ -140,14 +138,18 @@ private:
     void placeOnScreen();
     void buildToolRow(QWidget *area);
     void buildLowerPart(QWidget *area);
-    void syncList(CodeList::Change change, int index);
+    void songChanged(const SongChange &change);
+    void syncList(const SongChange &change);
+    void syncSelection();
+    void showCurrentLine();
+    void showComposer();
     void showSongFile();
     void buildStatusLine();
     int viewSelection() const;
     void buildKeyboardKeys(QWidget *area);
     void playKey(const Key &key);
     // A composing control's change, in its turn behind the notes still sounding.
-    void compose(const QString &name, std::function<void()> run);
+    void compose(std::function<void()> run);
     // The same for a change that is no undo step (tempo, record).
     void inTurn(std::function<void()> run);
     void fitWindow();
@@ -175,6 +177,8 @@ private:
     QLineEdit *idles_ = nullptr;
     CodeLineDelegate *lineDelegate_ = nullptr;
     bool syncing_ = false;
+    int observer_ = 0;
+    std::size_t longest_ = 0; // the longest code line's length
     QWidget *roll_ = nullptr, *rollHandle_ = nullptr;
     QWidget *topEdge_ = nullptr;
     int codeExtra_ = 0;

@@ -161,20 +161,18 @@ SetupForm::SetupForm(Editor &editor, Services services, MainWindow &window)
 
 void SetupForm::fillFromState() {
     const EditorState &state = editor_.state;
-    songtitle_->setText(toQt(state.songTitle));
-    songauthor_->setText(toQt(state.songAuthor));
     objectname_->setText(toQt(state.objectName));
     showNameWarning();
     setCheck(check1_, state.autoRests);
     setCheck(check2_, state.showSplash);
-    setCheck(check3_, state.musicLoop);
+    refillSong();
 }
 
 void SetupForm::refillSong() {
-    const EditorState &state = editor_.state;
-    songtitle_->setText(toQt(state.songTitle));
-    songauthor_->setText(toQt(state.songAuthor));
-    setCheck(check3_, state.musicLoop);
+    const SongDocument &doc = editor_.document();
+    songtitle_->setText(toQt(doc.title()));
+    songauthor_->setText(toQt(doc.author()));
+    setCheck(check3_, doc.musicLoop());
 }
 
 void SetupForm::listBackgrounds() {
@@ -209,9 +207,17 @@ void SetupForm::apply() {
     EditorState &state = editor_.state;
     state.autoRests = checkToFlag(checkValue(check1_), state.autoRests);
     state.showSplash = checkToFlag(checkValue(check2_), state.showSplash);
-    state.musicLoop = checkToFlag(checkValue(check3_), state.musicLoop);
     state.songTitle = fromQt(songtitle_->text());
     state.songAuthor = fromQt(songauthor_->text());
+    const std::int16_t loop = checkToFlag(checkValue(check3_), editor_.document().musicLoop());
+    editor_.document().edit(
+        "",
+        [&](SongWriter &w) {
+            w.setTitle(state.songTitle);
+            w.setAuthor(state.songAuthor);
+            w.setMusicLoop(loop);
+        },
+        SongDocument::Record::NoStep);
     // The name line shows at once the name the exports will write.
     editor_.setObjectName(fromQt(objectname_->text()));
     window_.refresh();

@@ -102,7 +102,7 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 20; ++i) qapp.processEvents(QEventLoop::AllEvents, 5);
     std::printf("import a %d-note MIDI file in the window: %lld ms in all (%zu code lines), longest stretch without "
                 "events %lld ms (goal: <= 100 ms)\n",
-                count, static_cast<long long>(imported), program.editor().codeList.lines().size(),
+                count, static_cast<long long>(imported), program.editor().document().lines().size(),
                 static_cast<long long>(deaf.longestMs()));
 
     // What taking the song costs the window's thread, as undo and redo of the import take it

@@ -2,6 +2,7 @@
 // memory of 1,000 undo steps on a 1,000-line song, transposing a 1,000-line song, and F5 to
 // the first sample handed to the sound device.
 
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "fakes.h"
 #include "bench/bestof.h"
@@ -92,7 +93,7 @@ int main(int argc, char **argv) {
 
     // One undo or redo on a 1,000-line song, through the Edit menu's actions.
     {
-        editor.codeList.assign(thousandLines());
+        test::change(editor, [&](SongWriter &w) { w.assign(thousandLines()); });
         editor.resetCurrentLine();
         program.history().stack().clear();
         for (int i = 0; i < 200; ++i) key(list, i % 2 ? Qt::Key_Q : Qt::Key_T);
@@ -112,16 +113,16 @@ int main(int argc, char **argv) {
         }
         std::printf("one undo / redo on a %d-line song (%zu each, window included): p99 %.1f us / %.1f us"
                     " (goal: p99 <= 1000 us)\n",
-                    editor.codeList.count(), undo.size(), percentile(undo, 0.99), percentile(redo, 0.99));
+                    editor.document().count(), undo.size(), percentile(undo, 0.99), percentile(redo, 0.99));
     }
 
     // One undo or redo of a whole-song step (as Load or New: the list replaced) on a 1,000-line song.
     {
-        editor.codeList.assign(thousandLines());
+        test::change(editor, [&](SongWriter &w) { w.assign(thousandLines()); });
         program.history().stack().clear();
         std::vector<std::string> other = thousandLines();
         for (std::string &l : other) l += "x";
-        program.history().record(QStringLiteral("Load song"), [&] { editor.codeList.assign(other); });
+        test::step(editor, "Load song", [&] { test::change(editor, [&](SongWriter &w) { w.assign(other); }); });
         std::vector<double> undo, redo;
         for (int round = 0; round < 50; ++round) {
             auto t0 = Clock::now();
@@ -140,13 +141,13 @@ int main(int argc, char **argv) {
 
     // Memory of 1,000 undo steps on a 1,000-line song.
     {
-        editor.codeList.assign(thousandLines());
+        test::change(editor, [&](SongWriter &w) { w.assign(thousandLines()); });
         program.history().stack().clear();
         qapp.processEvents();
         const double before = residentBytes();
         std::size_t held = 0;
         Editor copy(sound, AppPaths("/nonexistent"));
-        copy.codeList.assign(thousandLines());
+        test::change(copy, [&](SongWriter &w) { w.assign(thousandLines()); });
         for (int i = 0; i < 1000; ++i) {
             key(list, i % 5 ? Qt::Key_I : Qt::Key_Space);
             held += recordStep(copy, [&] {
@@ -166,7 +167,7 @@ int main(int argc, char **argv) {
         const std::vector<std::string> song = thousandLines();
         int n = 1;
         const double ms = bench::bestOf<std::milli>(10, [&] {
-            e.codeList.assign(song);
+            test::change(e, [&](SongWriter &w) { w.assign(song); });
             n = -n;
             if (!transpose(e, TransposeScope::Song, n).ok()) std::printf("refused\n");
         });
@@ -175,8 +176,8 @@ int main(int argc, char **argv) {
 
     // F5 to the first sample handed to the sound device.
     {
-        editor.codeList.assign(thousandLines());
-        editor.codeList.clearSelection();
+        test::change(editor, [&](SongWriter &w) { w.assign(thousandLines()); });
+        test::change(editor, [&](SongWriter &w) { w.clearSelection(); });
         Clock::time_point first;
         program.listening().setOutputFactory([&] {
             auto output = std::make_unique<test::FakeAudioOutput>();

@@ -79,7 +79,7 @@ void clicks(int argc, char **argv) {
     }
     std::printf("key click to note (1000 clicks, silent player): median %.1f us, p99 %.1f us, max %.1f us"
                 " (goal: p99 <= 1000 us); %d code lines at the end\n",
-                percentile(times, 0.5), percentile(times, 0.99), percentile(times, 1.0), w.editor().codeList.count());
+                percentile(times, 0.5), percentile(times, 0.99), percentile(times, 1.0), w.editor().document().count());
 }
 
 void starts(const char *self) {

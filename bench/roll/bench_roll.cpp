@@ -3,6 +3,7 @@
 // selecting a note by a click, one edit with its undo step on a 1,000-line song, the memory
 // of a 10,000-line song's view, and --convert of a 1,000-line song to PNG.
 
+#include "songedits.h"
 #include "bench/bestof.h"
 #include "editor/editor.h"
 #include "editor/history.h"
@@ -32,6 +33,12 @@ using bench::percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+// Runs the roll's edit on the editor, as the roll does.
+EditOutcome applied(Editor &e, EditOutcome out) {
+    roll::apply(e, out, "Roll edit");
+    return out;
+}
+
 class Silent : public SoundPlayer {
 public:
     void playSync(const std::string &) override {}
@@ -109,16 +116,16 @@ int main(int argc, char **argv) {
     // One edit with its undo step, and its undo.
     Silent silent;
     Editor editor(silent, AppPaths("/app"));
-    editor.codeList.assign(mid);
+    test::change(editor, [&](SongWriter &w) { w.assign(mid); });
     const RollSong midRoll = buildRoll(mid, "#PLAY ", 1);
     struct Edit {
         const char *name;
         std::function<EditOutcome(const NoteRef &)> run;
     };
     const Edit edits[] = {
-        {"pitch", [&](const NoteRef &r) { return shiftPitch(editor, {r}, 1); }},
-        {"duration", [&](const NoteRef &r) { return setDuration(editor, {r}, 'Q'); }},
-        {"delete", [&](const NoteRef &r) { return deleteNotes(editor, {r}, std::nullopt); }},
+        {"pitch", [&](const NoteRef &r) { return applied(editor, shiftPitch(editor, {r}, 1)); }},
+        {"duration", [&](const NoteRef &r) { return applied(editor, setDuration(editor, {r}, 'Q')); }},
+        {"delete", [&](const NoteRef &r) { return applied(editor, deleteNotes(editor, {r}, std::nullopt)); }},
     };
     for (const Edit &e : edits) {
         std::vector<double> times, withView;
@@ -128,10 +135,10 @@ int main(int argc, char **argv) {
             const auto t0 = Clock::now();
             const EditStep step = recordStep(editor, [&] { (void)e.run(r); });
             const auto t1 = Clock::now();
-            (void)buildRoll(editor.codeList.lines(), editor.currentLine(), 1);
+            (void)buildRoll(editor.document().lines(), editor.currentLine(), 1);
             withView.push_back(ms(Clock::now() - t0));
             times.push_back(ms(t1 - t0));
-            step.undo(editor);
+            editor.document().undo(step);
         }
         std::printf("edit (%s) with its undo step, 1,000 lines: p99 %.3f ms; with the view made again p99 %.2f ms "
                     "(goal p99 <= 2 ms)\n",

@@ -156,7 +156,7 @@ void ConvertCommands::run(const char *title, std::function<T(const JobControl &)
 void ConvertCommands::takeImport(const QString &step, const ImportedSong &imported) {
     Song song = editor_.newSong();
     applyImport(song, imported);
-    view_.history().record(step, [&] { editor_.applySong(song); });
+    editor_.document().edit(step.toStdString(), [&](SongWriter &w) { editor_.applySong(w, song); });
 }
 
 void ConvertCommands::importFile(const std::string &path) {
@@ -270,7 +270,7 @@ void ConvertCommands::chooseMidiOf(const std::string &path, std::shared_ptr<cons
                                               "\" holds only drums, and drums are left out. Nothing was imported.");
                 return;
             }
-            view_.history().record(QStringLiteral("Import MIDI"), [&] { editor_.applySong(r.song); });
+            editor_.document().edit("Import MIDI", [&](SongWriter &w) { editor_.applySong(w, r.song); });
             view_.refresh();
             emit songImported();
             const MidiImportSummary &s = r.summary;
@@ -302,7 +302,7 @@ void ConvertCommands::exportTo(const char *dialog, const char *title, FileKind k
     auto path = chooseSaveTarget(services_.dialogs, request.filter(saveFilter(kind)), format.written());
     if (!path) return;
     const Song song = editor_.song();
-    editor_.codeList.clearSelection();
+    editor_.select(-1);
     WriteSettings settings;
     settings.objectName = editor_.state.objectName;
     settings.boardTemplate = services_.paths.file(boardexport::kTemplateName);
@@ -352,8 +352,8 @@ void ConvertCommands::fitTiming() {
     };
     run<Fitted>(
         "Fit timing",
-        [input = editor_.codeList.lines(), current = editor_.currentLine(),
-         loop = editor_.state.musicLoop](const JobControl &job) {
+        [input = editor_.document().lines(), current = editor_.currentLine(),
+         loop = editor_.document().musicLoop()](const JobControl &job) {
             FitResult r = cbx::fitTiming(input, current, loop, job);
             return Fitted{input, std::move(r)};
         },
@@ -361,13 +361,13 @@ void ConvertCommands::fitTiming() {
             const FitResult &r = fitted.result;
             if (!confirmFit(r) || !r.changed) return;
             // Nothing should change the song meanwhile; should something have, its change is kept.
-            if (editor_.codeList.lines() != fitted.input) {
+            if (editor_.document().lines() != fitted.input) {
                 services_.dialogs.message("Fit timing", "The song changed while it was fitted: nothing was changed.");
                 return;
             }
-            view_.history().record(QStringLiteral("Fit timing"), [&] {
-                editor_.codeList.assign(r.lines);
-                editor_.codeList.clearSelection();
+            editor_.document().edit("Fit timing", [&](SongWriter &w) {
+                w.assign(r.lines);
+                w.clearSelection();
             });
             view_.refresh();
         });

@@ -1,7 +1,5 @@
 #include "editor/ui/songhistory.h"
 
-#include "editor/editor.h"
-
 #include <QUndoCommand>
 
 namespace cbx {
@@ -10,47 +8,37 @@ namespace {
 // The step has already been done when it is pushed; QUndoStack's first redo() is skipped.
 class StepCommand : public QUndoCommand {
 public:
-    StepCommand(Editor &editor, EditStep step, const QString &name)
-        : QUndoCommand(name), editor_(editor), step_(std::move(step)) {}
-    void undo() override { step_.undo(editor_); }
+    StepCommand(SongDocument &doc, EditStep step, const QString &name)
+        : QUndoCommand(name), doc_(doc), step_(std::move(step)) {}
+    void undo() override { doc_.undo(step_); }
     void redo() override {
         if (done_) {
             done_ = false;
             return;
         }
-        step_.redo(editor_);
+        doc_.redo(step_);
     }
 
 private:
-    Editor &editor_;
+    SongDocument &doc_;
     EditStep step_;
     bool done_ = true;
 };
 } // namespace
 
-SongHistory::SongHistory(Editor &editor, QObject *parent) : QObject(parent), editor_(editor) {
+SongHistory::SongHistory(SongDocument &document, QObject *parent) : QObject(parent), doc_(document) {
     stack_.setUndoLimit(kStepsKept);
-    connect(&stack_, &QUndoStack::indexChanged, this, &SongHistory::songChanged);
+    doc_.setStepSink([this](std::string_view name, EditStep step) {
+        stack_.push(new StepCommand(doc_, std::move(step), QString::fromUtf8(name.data(), qsizetype(name.size()))));
+    });
+    doc_.setBeforeEdit([this] { settle(); });
+    observer_ = doc_.observe([this](const SongChange &) { emit songChanged(); });
 }
 
-bool SongHistory::record(const QString &name, const std::function<void()> &change) {
-    if (recording_) {
-        change();
-        return false;
-    }
-    settle();
-    recording_ = true;
-    EditStep step;
-    try {
-        step = recordStep(editor_, change);
-    } catch (...) {
-        recording_ = false;
-        throw;
-    }
-    recording_ = false;
-    if (step.empty()) return false;
-    stack_.push(new StepCommand(editor_, std::move(step), name));
-    return true;
+SongHistory::~SongHistory() {
+    doc_.forget(observer_);
+    doc_.setStepSink(nullptr);
+    doc_.setBeforeEdit(nullptr);
 }
 
 } // namespace cbx

@@ -1,8 +1,8 @@
 #pragma once
-// The song's undo history: every change to the song is one named step on a QUndoStack,
-// kept as the core's delta (editor/history.h).
+// The song's undo history on a QUndoStack: every step the document keeps becomes one named
+// entry ("Undo Add C3"), and undo and redo go back to the document.
 
-#include "editor/history.h"
+#include "editor/songdocument.h"
 
 #include <QObject>
 #include <QString>
@@ -12,27 +12,26 @@
 
 namespace cbx {
 
-class Editor;
-
 class SongHistory : public QObject {
     Q_OBJECT
 public:
     static constexpr int kStepsKept = 5000;
 
-    explicit SongHistory(Editor &editor, QObject *parent = nullptr);
+    explicit SongHistory(SongDocument &document, QObject *parent = nullptr);
+    ~SongHistory() override;
 
-    // Runs `change` as one undo step named `name` (the menu shows "Undo <name>"). Nothing is
-    // kept when it changed nothing; a call inside another one joins the outer step.
-    // True when a step was kept.
-    // Settles first (see below), unless it joins an outer step.
-    bool record(const QString &name, const std::function<void()> &change);
+    SongDocument &document() { return doc_; }
 
     // Changes still to come (the notes whose key sound plays) are made now, so that what
-    // follows sees them: every step recorded from elsewhere, undo and redo, and the commands
-    // that look at the song (New, Load, Save, quitting ...) settle first.
+    // follows sees them: every edit of the document from elsewhere, undo and redo, and the
+    // commands that look at the song (New, Load, Save, quitting ...) settle first.
     void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
     void settle() {
-        if (settle_) settle_();
+        if (settle_ && !settling_) {
+            settling_ = true;
+            settle_();
+            settling_ = false;
+        }
     }
 
     QUndoStack &stack() { return stack_; }
@@ -45,18 +44,22 @@ public:
         stack_.redo();
     }
     // The song as saved: call after a successful save.
-    void setClean() { stack_.setClean(); }
-    bool isClean() const { return stack_.isClean(); }
+    void setClean() {
+        doc_.markSaved();
+        stack_.setClean();
+    }
+    bool isClean() const { return !doc_.unsaved(); }
 
 signals:
-    // After every kept step, every undo and every redo.
+    // After every change of the song (edits, undo, redo).
     void songChanged();
 
 private:
-    Editor &editor_;
+    SongDocument &doc_;
     QUndoStack stack_;
-    bool recording_ = false;
     std::function<void()> settle_;
+    bool settling_ = false;
+    int observer_ = 0;
 };
 
 } // namespace cbx

@@ -32,16 +32,16 @@ FileCommands::FileCommands(Editor &editor, Services services, EditorView &view, 
 }
 
 void FileCommands::Fsaveascbx() {
-    EditorState &state = editor_.state;
-    FileDialogRequest request{"CommonDialog1", true, "Save as Cantobox file", "", "", state.currentFileName};
+    FileDialogRequest request{"CommonDialog1", true, "Save as Cantobox file", "", "", editor_.document().fileName()};
     auto path = chooseSaveTarget(services_.dialogs, request.filter(filters_.song), extensionOf(filters_.song));
     if (!path) return;
-    state.currentFileName = *path;
+    editor_.document().edit(
+        "", [&](SongWriter &w) { w.setFileName(*path); }, SongDocument::Record::NoStep);
     writeSong(*path);
 }
 
 void FileCommands::save() {
-    const std::string &name = editor_.state.currentFileName;
+    const std::string name = editor_.document().fileName();
     if (name == kUntitledFileName) {
         Fsaveascbx();
         return;
@@ -60,9 +60,9 @@ void FileCommands::Fload() {
     if (!read) return;
     // New and the song read are one undo step.
     const bool ask = !view_.history().isClean() && !editor_.holdsNothing();
-    view_.history().record(QStringLiteral("Load song"), [&] {
+    editor_.document().edit("Load song", [&](SongWriter &w) {
         editor_.Fnew(dialogs, ask);
-        if (editor_.state.newProjectAnswer == 1) load(*read, *path);
+        if (editor_.state.newProjectAnswer == 1) load(w, *read, *path);
     });
     view_.refresh();
     if (editor_.state.newProjectAnswer != 1) return;
@@ -75,14 +75,16 @@ void FileCommands::openSong(const std::string &path) {
     view_.history().settle();
     auto read = readWholeSong(path);
     if (!read) return;
-    load(*read, path);
+    // The song as its file has it: no undo step, nothing unsaved.
+    editor_.document().edit(
+        "", [&](SongWriter &w) { load(w, *read, path); }, SongDocument::Record::NoStep);
     view_.refresh();
     emit songLoaded();
 }
 
-void FileCommands::load(const SongReadResult &read, const std::string &path) {
-    editor_.applySong(read.over(editor_.song()));
-    editor_.state.currentFileName = read.saveName(path);
+void FileCommands::load(SongWriter &w, const SongReadResult &read, const std::string &path) {
+    editor_.applySong(w, read.over(editor_.song()));
+    w.setFileName(read.saveName(path));
 }
 
 std::optional<SongReadResult> FileCommands::readWholeSong(const std::string &path) {
@@ -106,7 +108,7 @@ void FileCommands::Fsavetxt() {
     if (!path) return;
     // The one text export, which --convert SONG OUT.txt writes with too.
     const Result<TextWritten> written = writeTextExport(editor_.song(), editor_.state.objectName, *path);
-    editor_.codeList.clearSelection();
+    editor_.select(-1);
     // The text is the code list's; the board export alone adds the current line.
     if (written && !editor_.currentLineEmpty())
         view_.showStatus(
@@ -128,7 +130,7 @@ void FileCommands::Fsavebrd() {
     // The one board export, which --convert SONG OUT.brd writes with too.
     const Status result = writeBoardExport(editor_.song(), editor_.state.objectName,
                                            services_.paths.file(boardexport::kTemplateName), *path);
-    editor_.codeList.clearSelection();
+    editor_.select(-1);
     if (!result)
         services_.dialogs.message("Save as zzt board file",
                                   result.message() + "\nThe board \"" + *path + "\" was not written.");
@@ -161,8 +163,8 @@ void FileCommands::fpreview() {
     // In the application folder, or in this run's private folder when that is not ours to write.
     const std::filesystem::path file = paths.previewFile();
     const Status written = file.empty() ? Status::failure("There is no private folder for the preview file.")
-                                        : writePreviewFile(file, editor_.codeList.lines());
-    editor_.codeList.clearSelection();
+                                        : writePreviewFile(file, editor_.document().lines());
+    editor_.select(-1);
     if (!written) {
         services_.dialogs.message("Preview song", written.message() + "\nThe preview was not started.");
         return;
@@ -182,7 +184,7 @@ void FileCommands::fpreview() {
 void FileCommands::writeSong(const std::string &path) {
     const Song song = editor_.song();
     const Status result = writeSongFile(path, song);
-    editor_.codeList.clearSelection();
+    editor_.select(-1);
     if (result) {
         view_.history().setClean();
         view_.refresh(); // the name shown, after Save as of a song already clean

@@ -62,7 +62,7 @@ private:
     // The song file at `path` read whole, or nothing after a message saying why not.
     std::optional<SongReadResult> readWholeSong(const std::string &path);
     // The song read becomes the editor's, named after its file.
-    void load(const SongReadResult &read, const std::string &path);
+    void load(SongWriter &w, const SongReadResult &read, const std::string &path);
     void writeSong(const std::string &path);
 
     Editor &editor_;

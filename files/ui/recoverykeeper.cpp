@@ -21,16 +21,17 @@ RecoveryKeeper::RecoveryKeeper(Editor &editor, EditorView &view, Services servic
     timer_.setInterval(900);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &RecoveryKeeper::keepSoon);
-    SongHistory &history = view_.history();
-    connect(&history, &SongHistory::songChanged, this, [this] {
-        if (!view_.history().isClean() && !timer_.isActive()) timer_.start();
-    });
-    connect(&history.stack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
-        if (clean) discard();
+    observer_ = editor_.document().observe([this](const SongChange &change) {
+        const bool unsaved = editor_.document().unsaved();
+        if (unsaved && !timer_.isActive()) timer_.start();
+        if (change.has(SongChange::Saved) && !unsaved) discard();
     });
 }
 
-RecoveryKeeper::~RecoveryKeeper() { finishWrite(); }
+RecoveryKeeper::~RecoveryKeeper() {
+    editor_.document().forget(observer_);
+    finishWrite();
+}
 
 fs::path RecoveryKeeper::file() const { return services_.paths.dataFolder() / recoveryFileName(currentProcessId()); }
 
@@ -60,17 +61,17 @@ std::optional<Bytes> RecoveryKeeper::copyWanted() {
         return std::nullopt;
     }
     // A project as New leaves it holds nothing to lose.
-    if (editor_.codeList.count() <= 1 && editor_.currentLine() == editor_.freshLine()) {
+    if (editor_.document().count() <= 1 && editor_.currentLine() == editor_.freshLine()) {
         discard();
         return std::nullopt;
     }
     // A song file cannot hold more lines, and so no copy can: told once, not dropped
     // silently. The last copy that could be kept stays.
-    if (static_cast<std::size_t>(editor_.codeList.count()) > songfile::kCountLimit) {
+    if (static_cast<std::size_t>(editor_.document().count()) > songfile::kCountLimit) {
         // Told before the message shows: the timer goes on under it.
         if (!std::exchange(toldTooLong_, true))
             services_.dialogs.message(
-                kRecoveryTitle, "The song has " + std::to_string(editor_.codeList.count()) +
+                kRecoveryTitle, "The song has " + std::to_string(editor_.document().count()) +
                                     " code lines; a song file holds at most " + std::to_string(songfile::kCountLimit) +
                                     ", so no recovery copy of it can be kept, and Save refuses it. "
                                     "Remove lines to have it kept again.");
@@ -153,7 +154,7 @@ bool RecoveryKeeper::offerAtStartup() {
     // until it is saved.
     // (Should the rename fail, the next tick writes this program's copy anyway.)
     if (*left != file() && files_.rename(*left, file())) files_.remove(*left);
-    view_.history().record(QStringLiteral("Restore song"), [&] { restoreRecovery(editor_, *copy); });
+    restoreRecovery(editor_, *copy);
     view_.refresh();
     std::error_code ec;
     written_ = fs::exists(file(), ec) ? std::move(*bytes) : Bytes{};

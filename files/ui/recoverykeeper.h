@@ -64,6 +64,7 @@ private:
     std::atomic<bool> writing_{false};
     Bytes writingBytes_;      // what the writer writes
     bool writerDone_ = false; // it was written
+    int observer_ = 0;
 };
 
 } // namespace cbx

@@ -70,7 +70,7 @@ void GameCommands::putIntoWorld() {
         return;
     }
     const std::string program = objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
-    editor_.codeList.clearSelection();
+    editor_.select(-1);
     const Result<PutDone> done = putSongIntoFile(*path, program, *look, *spot);
     if (!done) {
         services_.dialogs.message(kPutTitle, done.message() + ".");
@@ -94,7 +94,7 @@ void GameCommands::playInZzt() {
 
     auto templ = readFile(services_.paths.file(boardexport::kTemplateName), zzt::kMaxBoardFileBytes);
     const std::string program = objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
-    editor_.codeList.clearSelection();
+    editor_.select(-1);
     Bytes world;
     int startBoard = 0;
     if (lastPut_) {

@@ -63,7 +63,10 @@ Listening::Listening(Editor &editor, EditorView &view, QListWidget &codeList, co
     marksTimer_->setSingleShot(true);
     marksTimer_->setInterval(kMarksDelayMs);
     connect(marksTimer_, &QTimer::timeout, this, &Listening::startMarks);
-    connect(&view_.history(), &SongHistory::songChanged, marksTimer_, qOverload<>(&QTimer::start));
+    // The marks are of the code lines alone.
+    observer_ = editor_.document().observe([this](const SongChange &c) {
+        if (c.has(SongChange::Lines)) marksTimer_->start();
+    });
     marksTimer_->start(); // the song of the load step
 
     bindCommand(controls.play, *this, [this] { playFromSelection(); });
@@ -74,11 +77,14 @@ Listening::Listening(Editor &editor, EditorView &view, QListWidget &codeList, co
     controls.stop.setToolTip(QStringLiteral("Stop playing (F8, Esc)"));
 }
 
-Listening::~Listening() { stop(); }
+Listening::~Listening() {
+    editor_.document().forget(observer_);
+    stop();
+}
 
 void Listening::playFromSelection() {
-    const int from = std::max(editor_.codeList.selected(), 0);
-    const auto &lines = editor_.codeList.lines();
+    const int from = std::max(editor_.document().selected(), 0);
+    const auto &lines = editor_.document().lines();
     start(std::vector<std::string>(
               lines.begin() + std::min<std::ptrdiff_t>(from, static_cast<std::ptrdiff_t>(lines.size())), lines.end()),
           from);
@@ -89,7 +95,7 @@ void Listening::playCurrentLine() { start({editor_.currentLine()}, -1); }
 void Listening::playProgram(std::vector<std::string> lines) { start(std::move(lines), -2); }
 
 void Listening::playFromTick(std::int64_t tick, int clockStart) {
-    start(editor_.codeList.lines(), 0, tick, clockStart);
+    start(editor_.document().lines(), 0, tick, clockStart);
 }
 
 std::optional<Listening::Position> Listening::position() const {
@@ -163,7 +169,7 @@ void Listening::highlight(int line) {
 }
 
 void Listening::startMarks() {
-    marksJob_.start([this, lines = editor_.codeList.lines()](const JobControl &job) -> std::function<void()> {
+    marksJob_.start([this, lines = editor_.document().lines()](const JobControl &job) -> std::function<void()> {
         music::AllStartsLimits limits;
         limits.budget = kMarksBudget;
         limits.job = job;
@@ -179,7 +185,7 @@ void Listening::updateMarks() {
 }
 
 void Listening::showMarks(const playback::SongMarks &all) {
-    const auto &lines = editor_.codeList.lines();
+    const auto &lines = editor_.document().lines();
     static const QIcon drop = markIcon(QColor(0xd0, 0x20, 0x20)), gap = markIcon(QColor(0xe0, 0x90, 0x00)),
                        tooLong = markIcon(QColor(0x80, 0x40, 0xc0));
     marks_.assign(lines.size(), QString());

@@ -100,6 +100,7 @@ private:
     std::vector<QString> marks_;
     LatestJob marksJob_;
     QIcon soundingMarkBefore_; // the sounding line's own mark, put back after it
+    int observer_ = 0;
 };
 
 } // namespace cbx

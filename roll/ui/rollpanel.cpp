@@ -57,7 +57,7 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
 
     connect(start_, &QSpinBox::valueChanged, this, [this] { rebuild(); });
     connect(fit, &QPushButton::clicked, view_, &PianoRoll::fitSong);
-    connect(&history_, &SongHistory::songChanged, this, &RollPanel::rebuild);
+    observer_ = editor_.document().observe([this](const SongChange &c) { songChanged(c); });
     connect(&list_, &QListWidget::itemSelectionChanged, this, &RollPanel::followList);
     connect(view_, &PianoRoll::selectionChanged, this, &RollPanel::showLineOfSelection);
     connect(view_, &PianoRoll::playFromTick, this,
@@ -79,8 +79,17 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     rebuild();
 }
 
+RollPanel::~RollPanel() { editor_.document().forget(observer_); }
+
+void RollPanel::songChanged(const SongChange &change) {
+    if (change.has(SongChange::Lines | SongChange::CurrentLine))
+        rebuild();
+    else if (change.has(SongChange::Selection))
+        followList();
+}
+
 void RollPanel::rebuild() {
-    const std::vector<std::string> &lines = editor_.codeList.lines();
+    const std::vector<std::string> &lines = editor_.document().lines();
     if (lines.size() < kDrawnAwayFrom) {
         builds_.cancel(); // an older long song's roll must not come after this one
         view_->setSong(buildRoll(lines, editor_.currentLine(), start_->value()));
@@ -115,7 +124,8 @@ void RollPanel::updatePlayhead() {
 
 void RollPanel::followList() {
     if (selectingLine_) return;
-    view_->setHighlightLine(editor_.codeList.selected() >= 0 ? editor_.codeList.selected() : -2);
+    const int selected = editor_.document().selected();
+    view_->setHighlightLine(selected >= 0 ? selected : -2);
 }
 
 void RollPanel::showLineOfSelection() {
@@ -123,18 +133,18 @@ void RollPanel::showLineOfSelection() {
     const auto focus = view_->selection().focus();
     if (!focus) return;
     selectingLine_ = true;
-    if (focus->line == kCurrentLine)
-        editor_.codeList.clearSelection();
-    else
-        editor_.codeList.select(focus->line);
+    const int line = focus->line == kCurrentLine ? -1 : focus->line;
+    editor_.document().edit(
+        "", [line](SongWriter &w) { w.select(line); }, SongDocument::Record::NoStep);
     if (QListWidgetItem *item = focus->line >= 0 ? list_.item(focus->line) : nullptr) list_.scrollToItem(item);
     selectingLine_ = false;
     view_->setHighlightLine(focus->line == kCurrentLine ? -2 : focus->line);
 }
 
-void RollPanel::apply(const QString &name, const std::function<EditOutcome(Editor &)> &edit) {
-    EditOutcome outcome;
-    history_.record(name, [&] { outcome = edit(editor_); });
+void RollPanel::apply(const QString &name, const std::function<EditOutcome(const Editor &)> &edit) {
+    history_.settle(); // the edit is worked out on the song with every note still waiting in it
+    const EditOutcome outcome = edit(editor_);
+    roll::apply(editor_, outcome, name.toStdString());
     if (outcome.refusal) {
         status_->setText(QString::fromStdString(*outcome.refusal));
         return;
@@ -149,28 +159,28 @@ void RollPanel::shiftPitch(int semitones) {
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
     const QString name = semitones > 0 ? QStringLiteral("Note up") : QStringLiteral("Note down");
-    apply(name, [&](Editor &e) { return roll::shiftPitch(e, notes, semitones, c); });
+    apply(name, [&](const Editor &e) { return roll::shiftPitch(e, notes, semitones, c); });
 }
 
 void RollPanel::setDuration(char letter) {
     builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Note duration"), [&](Editor &e) { return roll::setDuration(e, notes, letter, c); });
+    apply(QStringLiteral("Note duration"), [&](const Editor &e) { return roll::setDuration(e, notes, letter, c); });
 }
 
 void RollPanel::toggleDot() {
     builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Note dot"), [&](Editor &e) { return roll::toggleDot(e, notes, c); });
+    apply(QStringLiteral("Note dot"), [&](const Editor &e) { return roll::toggleDot(e, notes, c); });
 }
 
 void RollPanel::toggleTriplet() {
     builds_.finishNow(); // the roll of the song as it is now
     const auto notes = view_->selection().notes();
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Note triplet"), [&](Editor &e) { return roll::toggleTriplet(e, notes, c); });
+    apply(QStringLiteral("Note triplet"), [&](const Editor &e) { return roll::toggleTriplet(e, notes, c); });
 }
 
 void RollPanel::deleteNotes() {
@@ -194,7 +204,7 @@ void RollPanel::deleteNotes() {
         if (!view_->selection().contains(order[static_cast<std::size_t>(i)]))
             follow = order[static_cast<std::size_t>(i)];
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Delete notes"), [&](Editor &e) { return roll::deleteNotes(e, notes, follow, c); });
+    apply(QStringLiteral("Delete notes"), [&](const Editor &e) { return roll::deleteNotes(e, notes, follow, c); });
 }
 
 void RollPanel::copyNotes() {
@@ -216,7 +226,7 @@ void RollPanel::pasteNotes() {
     const InsertPlace where = sel.empty() ? endOfSong(editor_) : InsertPlace{sel.back(), true};
     const auto sounds = clipboard_;
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Paste notes"), [&](Editor &e) { return insertSounds(e, where, sounds, c); });
+    apply(QStringLiteral("Paste notes"), [&](const Editor &e) { return insertSounds(e, where, sounds, c); });
 }
 
 bool RollPanel::takeKey(const Key &key) {
@@ -226,7 +236,7 @@ bool RollPanel::takeKey(const Key &key) {
     const InsertPlace where{view_->selection().notes().back(), true};
     const auto sounds = keyNote(editor_, pitch);
     const EditContext c{start_->value()};
-    apply(QStringLiteral("Insert note"), [&](Editor &e) { return insertSounds(e, where, sounds, c); });
+    apply(QStringLiteral("Insert note"), [&](const Editor &e) { return insertSounds(e, where, sounds, c); });
     return true;
 }
 
@@ -254,7 +264,7 @@ void RollPanel::insertAt(std::int64_t tick, int row, bool drum) {
     const auto sounds = drum ? drumNote(editor_, row) : keyNote(editor_, row);
     const EditContext c{start_->value()};
     const InsertPlace place = *where;
-    apply(QStringLiteral("Insert note"), [&](Editor &e) { return insertSounds(e, place, sounds, c); });
+    apply(QStringLiteral("Insert note"), [&](const Editor &e) { return insertSounds(e, place, sounds, c); });
 }
 
 } // namespace cbx::roll

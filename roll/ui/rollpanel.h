@@ -21,6 +21,7 @@ namespace cbx {
 class Dialogs;
 class Editor;
 class SongHistory;
+struct SongChange;
 struct Key;
 } // namespace cbx
 
@@ -37,6 +38,7 @@ class RollPanel : public QWidget {
     Q_OBJECT
 public:
     RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList, QWidget *parent = nullptr);
+    ~RollPanel() override;
 
     PianoRoll &view() { return *view_; }
     QSpinBox &startBox() { return *start_; }
@@ -74,7 +76,8 @@ signals:
     void playFromTick(std::int64_t tick, int start);
 
 private:
-    void apply(const QString &name, const std::function<EditOutcome(Editor &)> &edit);
+    void apply(const QString &name, const std::function<EditOutcome(const Editor &)> &edit);
+    void songChanged(const SongChange &change);
     void showLineOfSelection();
     void followList();
 
@@ -88,6 +91,7 @@ private:
     std::function<std::optional<ListenPosition>()> listen_;
     std::vector<Sound> clipboard_;
     bool selectingLine_ = false;
+    int observer_ = 0;
     LatestJob builds_;
 };
 

@@ -1,6 +1,7 @@
 // MIDI import and export: small files made here with libsmf, the code lines and the
 // engine's events they give, and the round trip song -> MIDI -> song.
 
+#include "songedits.h"
 #include "common/fileio.h"
 #include "editor/editor.h"
 #include "convert/conversion.h"
@@ -482,7 +483,7 @@ TEST(MidiExport, SongToMidiToSongKeepsTheEvents) {
     };
     for (const auto &lines : songs) {
         Editor editor(sound, AppPaths("/nonexistent"));
-        editor.codeList.assign({"@Music", lines[0], lines[1], lines[2], lines[3]});
+        test::change(editor, [&](SongWriter &w) { w.assign({"@Music", lines[0], lines[1], lines[2], lines[3]}); });
         Song song = editor.song();
         const std::string &name = editor.state.objectName;
         const Lines before = exportedProgram(song, name);

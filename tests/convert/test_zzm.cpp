@@ -1,6 +1,7 @@
 // ZZM collections: every variant of the format read, the songs as the engine plays them
 // once imported, and what we write read back song for song.
 
+#include "songedits.h"
 #include "convert/zzm.h"
 #include "convert/zzmimport.h"
 #include "editor/editor.h"
@@ -207,8 +208,8 @@ TEST(Zzm, SongRoundTripThroughTheEditor) {
     test::TempDir dir;
     AppPaths paths(dir.path());
     Editor editor(sound, paths);
-    editor.codeList.assign({"@Music", "#PLAY icdef", "/i/i", "#PLAY q+c-x", "/i"});
-    editor.state.songTitle = "Round trip";
+    test::change(editor, [&](SongWriter &w) { w.assign({"@Music", "#PLAY icdef", "/i/i", "#PLAY q+c-x", "/i"}); });
+    test::change(editor, [](SongWriter &w) { w.setTitle("Round trip"); });
     const zzm::Collection c = collectionOf(editor.song(), editor.state.objectName);
     ASSERT_EQ(c.songs.size(), 1u);
     EXPECT_EQ(c.songs[0].lines, (Lines{"icdef", "q+c-x"}));

@@ -1,3 +1,4 @@
+#include "songedits.h"
 #include "editor/editor.h"
 #include "files/songfile.h"
 #include "fakes.h"
@@ -23,7 +24,7 @@ struct Fixture : ::testing::Test {
             if (k.octave == octave && std::string(k.note) == note) return editor.pressKey(k);
         FAIL() << "no key " << note << octave;
     }
-    std::vector<std::string> list() const { return editor.codeList.lines(); }
+    std::vector<std::string> list() const { return editor.document().lines(); }
 };
 using EditorTest = Fixture;
 } // namespace
@@ -51,7 +52,7 @@ TEST_F(EditorTest, WorkedExampleStepByStep) {
         else
             editor.duration(s.duration);
         EXPECT_EQ(editor.currentLine(), s.line);
-        EXPECT_EQ(editor.state.lineOctave, s.lineOctave);
+        EXPECT_EQ(editor.document().lineOctave(), s.lineOctave);
     }
     EXPECT_EQ(list(), (std::vector<std::string>{"@Music", "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx", "/i/i/i/i"}));
     EXPECT_EQ(player.played.front(), AppPaths("/app").soundFile("do4").string());
@@ -69,7 +70,7 @@ TEST_F(EditorTest, ShiftsBetweenEveryPairOfOctaves) {
             const std::string expected =
                 before + std::string(static_cast<std::size_t>(d < 0 ? -d : d), d < 0 ? '-' : '+') + "E";
             EXPECT_EQ(editor.currentLine(), expected) << from << "->" << to;
-            EXPECT_EQ(editor.state.lineOctave, to);
+            EXPECT_EQ(editor.document().lineOctave(), to);
         }
 }
 
@@ -86,7 +87,7 @@ TEST_F(EditorTest, RecordingOffOnlyPlaysAndRemembersTheKey) {
     EXPECT_EQ(editor.state.recording, kFalse);
     key("G#", 5);
     EXPECT_EQ(editor.currentLine(), "#PLAY ");
-    EXPECT_EQ(editor.state.lineOctave, 3);
+    EXPECT_EQ(editor.document().lineOctave(), 3);
     EXPECT_EQ(editor.state.noteLetter, "G#");
     EXPECT_EQ(editor.state.keyOctave, 5);
     EXPECT_EQ(player.played.size(), 1u);
@@ -126,8 +127,8 @@ TEST_F(EditorTest, CommitRuleAtTheBoundary) {
     };
     for (const Case &c : cases) {
         editor.discard();
-        editor.codeList.assign({"@Music"});
-        editor.setCurrentLine("#PLAY " + std::string(c.before - 6, 'x'));
+        test::change(editor, [&](SongWriter &w) { w.assign({"@Music"}); });
+        test::change(editor, [&](SongWriter &w) { w.setCurrentLine("#PLAY " + std::string(c.before - 6, 'x')); });
         const std::string action = c.action;
         if (action == "key")
             key("C", 3);
@@ -138,10 +139,10 @@ TEST_F(EditorTest, CommitRuleAtTheBoundary) {
         SCOPED_TRACE(std::to_string(c.before) + " " + action);
         if (c.commits) {
             EXPECT_EQ(editor.currentLine(), "#PLAY ");
-            ASSERT_EQ(editor.codeList.count(), 3);
-            EXPECT_EQ(editor.codeList.line(1).size(), c.before + (action == "key" ? 4 : 1));
+            ASSERT_EQ(editor.document().count(), 3);
+            EXPECT_EQ(editor.document().line(1).size(), c.before + (action == "key" ? 4 : 1));
         } else {
-            EXPECT_EQ(editor.codeList.count(), 1);
+            EXPECT_EQ(editor.document().count(), 1);
             const std::size_t grows = action == "key" ? 4 : action == "X" ? 1 : (c.before < 39 ? 1 : 0);
             EXPECT_EQ(editor.currentLine().size(), c.before + grows);
         }
@@ -161,30 +162,30 @@ TEST_F(EditorTest, IdlesBoxDecidesTheIdleLine) {
                           {"", false, "", "0"},
                           {"a", false, "", "0"}};
     for (const Case &c : cases) {
-        editor.codeList.assign({"@Music"});
+        test::change(editor, [&](SongWriter &w) { w.assign({"@Music"}); });
         editor.setIdlesText(c.box);
-        editor.setCurrentLine("#PLAY " + std::string(29, 'x'));
-        editor.state.lineOctave = 5;
+        test::change(editor, [&](SongWriter &w) { w.setCurrentLine("#PLAY " + std::string(29, 'x')); });
+        test::change(editor, [&](SongWriter &w) { w.setLineOctave(5); });
         editor.rest();
         SCOPED_TRACE(c.box);
-        EXPECT_EQ(editor.codeList.count(), c.idleLineAdded ? 3 : 2);
+        EXPECT_EQ(editor.document().count(), c.idleLineAdded ? 3 : 2);
         if (c.idleLineAdded) {
-            EXPECT_EQ(editor.codeList.line(2), c.idleLine);
+            EXPECT_EQ(editor.document().line(2), c.idleLine);
         }
         EXPECT_EQ(editor.idlesText(), c.boxAfter);
         EXPECT_EQ(editor.currentLine(), "#PLAY ");
-        EXPECT_EQ(editor.state.lineOctave, 3);
+        EXPECT_EQ(editor.document().lineOctave(), 3);
     }
 }
 
 TEST_F(EditorTest, ManualCommitDiscardAndTempo) {
     editor.manualCommit();
     EXPECT_EQ(list(), (std::vector<std::string>{"@Music", "#PLAY ", "/i/i/i/i"}));
-    EXPECT_EQ(editor.state.spareOctave, 3);
+    EXPECT_EQ(editor.document().spareOctave(), 3);
 
     key("C", 5);
     editor.discard();
-    EXPECT_EQ(editor.codeList.count(), 3);
+    EXPECT_EQ(editor.document().count(), 3);
     key("C", 5);
     EXPECT_EQ(editor.currentLine(), "#PLAY ++Cxxx");
 
@@ -196,52 +197,52 @@ TEST_F(EditorTest, ManualCommitDiscardAndTempo) {
 }
 
 TEST_F(EditorTest, InsertAboveTheSelectedLine) {
-    editor.codeList.assign({"@Music", "#PLAY a", "/i"});
+    test::change(editor, [&](SongWriter &w) { w.assign({"@Music", "#PLAY a", "/i"}); });
     editor.finsert(); // nothing selected: nothing happens
-    EXPECT_EQ(editor.codeList.count(), 3);
+    EXPECT_EQ(editor.document().count(), 3);
 
     key("C", 5); // line ends in octave 5
-    editor.codeList.select(0);
+    test::change(editor, [&](SongWriter &w) { w.select(0); });
     editor.finsert();
     EXPECT_EQ(list(), (std::vector<std::string>{"#PLAY ++Cxxx", "/i/i/i/i", "@Music", "#PLAY a", "/i"}));
-    EXPECT_EQ(editor.codeList.selected(), 2);
+    EXPECT_EQ(editor.document().selected(), 2);
     EXPECT_EQ(editor.currentLine(), "#PLAY ");
     key("C", 5);
     EXPECT_EQ(editor.currentLine(), "#PLAY ++Cxxx");
 
-    editor.setCurrentLine("#PLAY second");
+    test::change(editor, [&](SongWriter &w) { w.setCurrentLine("#PLAY second"); });
     editor.finsert();
     EXPECT_EQ(list(), (std::vector<std::string>{"#PLAY ++Cxxx", "/i/i/i/i", "#PLAY second", "/i/i/i/i", "@Music",
                                                 "#PLAY a", "/i"}));
-    EXPECT_EQ(editor.codeList.selected(), 4);
+    EXPECT_EQ(editor.document().selected(), 4);
     editor.finsert(); // a fresh line still goes in
-    EXPECT_EQ(editor.codeList.line(4), "#PLAY ");
+    EXPECT_EQ(editor.document().line(4), "#PLAY ");
 }
 
 TEST_F(EditorTest, DeleteTheSelectedLine) {
-    editor.codeList.assign({"@Music", "#PLAY a"});
+    test::change(editor, [&](SongWriter &w) { w.assign({"@Music", "#PLAY a"}); });
     editor.fsuprime();
-    EXPECT_EQ(editor.codeList.count(), 2);
-    editor.codeList.select(0);
+    EXPECT_EQ(editor.document().count(), 2);
+    test::change(editor, [&](SongWriter &w) { w.select(0); });
     editor.fsuprime();
     EXPECT_EQ(list(), (std::vector<std::string>{"#PLAY a"}));
-    EXPECT_EQ(editor.codeList.selected(), -1);
+    EXPECT_EQ(editor.document().selected(), -1);
 }
 
 TEST_F(EditorTest, NewAsksEveryTimeAndKeepsTheAnswer) {
     test::NoDialogs dialogs;
-    editor.codeList.assign({"@Music", "#PLAY a", "/i"});
-    editor.setCurrentLine("#PLAY +C");
-    editor.state.lineOctave = 4;
+    test::change(editor, [&](SongWriter &w) { w.assign({"@Music", "#PLAY a", "/i"}); });
+    test::change(editor, [&](SongWriter &w) { w.setCurrentLine("#PLAY +C"); });
+    test::change(editor, [&](SongWriter &w) { w.setLineOctave(4); });
     editor.state.tempo = 5;
 
     dialogs.answer = 2;
     editor.Fnew(dialogs);
     EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"New project|Delete previous project ?"}));
     EXPECT_EQ(editor.state.newProjectAnswer, 2);
-    EXPECT_EQ(editor.codeList.count(), 3);
+    EXPECT_EQ(editor.document().count(), 3);
     EXPECT_EQ(editor.currentLine(), "#PLAY +C");
-    EXPECT_EQ(editor.state.lineOctave, 4);
+    EXPECT_EQ(editor.document().lineOctave(), 4);
 
     dialogs.answer = 1;
     editor.state.objectName = "Song";
@@ -249,8 +250,8 @@ TEST_F(EditorTest, NewAsksEveryTimeAndKeepsTheAnswer) {
     EXPECT_EQ(editor.state.newProjectAnswer, 1);
     EXPECT_EQ(list(), (std::vector<std::string>{"@Song"}));
     EXPECT_EQ(editor.currentLine(), "#PLAY ");
-    EXPECT_EQ(editor.state.lineOctave, 3);
-    EXPECT_EQ(editor.state.spareOctave, 3);
+    EXPECT_EQ(editor.document().lineOctave(), 3);
+    EXPECT_EQ(editor.document().spareOctave(), 3);
     EXPECT_EQ(editor.state.tempo, 5);
     editor.Fnew(dialogs); // a list of the name line alone is asked again
     EXPECT_EQ(dialogs.asked.size(), 3u);
@@ -314,25 +315,25 @@ TEST_F(EditorTest, ApplySongTakesThePartsReadWhole) {
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.restored));
         editor.state = before;
-        editor.state.currentFileName = "/songs/before.cbx";
+        test::change(editor, [&](SongWriter &w) { w.setFileName("/songs/before.cbx"); });
         editor.resetCurrentLine();
-        editor.codeList.clear();
+        test::change(editor, [&](SongWriter &w) { w.clear(); });
         editor.appendNameLine();
         read.restored = c.restored;
         // Every line read comes along, also from a list cut off by the damage.
         read.song.lines = c.lines;
-        editor.codeList.select(0);
+        test::change(editor, [&](SongWriter &w) { w.select(0); });
         editor.applySong(read.over(editor.song()));
-        editor.state.currentFileName = read.saveName("/songs/rondo.cbx");
-        EXPECT_EQ(editor.state.songTitle, c.title);
-        EXPECT_EQ(editor.state.songAuthor, c.author);
-        EXPECT_EQ(editor.state.spareOctave, c.spareOctave);
-        EXPECT_EQ(editor.state.musicLoop, c.loop);
+        test::change(editor, [&](SongWriter &w) { w.setFileName(read.saveName("/songs/rondo.cbx")); });
+        EXPECT_EQ(editor.document().title(), c.title);
+        EXPECT_EQ(editor.document().author(), c.author);
+        EXPECT_EQ(editor.document().spareOctave(), c.spareOctave);
+        EXPECT_EQ(editor.document().musicLoop(), c.loop);
         EXPECT_EQ(list(), c.lines);
         EXPECT_EQ(editor.currentLine(), c.currentLine);
-        EXPECT_EQ(editor.state.lineOctave, c.lineOctave);
-        EXPECT_EQ(editor.state.currentFileName, c.fileName);
-        EXPECT_EQ(editor.codeList.selected(), -1);
+        EXPECT_EQ(editor.document().lineOctave(), c.lineOctave);
+        EXPECT_EQ(editor.document().fileName(), c.fileName);
+        EXPECT_EQ(editor.document().selected(), -1);
     }
 }
 
@@ -343,12 +344,12 @@ TEST_F(EditorTest, ASongIsListedInOneChange) {
     read.restored = SongPart::CurrentLine;
     read.song.lines = {"@Music"};
     for (int i = 0; i < 5000; ++i) read.song.lines.push_back("#play c");
-    editor.codeList.clear();
+    test::change(editor, [&](SongWriter &w) { w.clear(); });
     editor.appendNameLine();
     int changes = 0;
-    editor.codeList.setObserver([&changes](CodeList::Change c, int) { changes += c != CodeList::Change::Selection; });
+    editor.document().observe([&changes](const SongChange &c) { changes += int(c.lines.size()); });
     editor.applySong(read.over(editor.song()));
-    EXPECT_EQ(editor.codeList.count(), 5001);
+    EXPECT_EQ(editor.document().count(), 5001);
     EXPECT_EQ(changes, 1);
 }
 
@@ -366,15 +367,15 @@ TEST_F(EditorTest, SongOfTheEditorIsWhatSaveWrites) {
         {"", "", -2, 1, 7, {""}, ""},
     };
     for (const Case &c : cases) {
-        editor.codeList.clear();
+        test::change(editor, [&](SongWriter &w) { w.clear(); });
         editor.appendNameLine();
-        for (const auto &l : c.extra) editor.codeList.append(l);
-        editor.state.songTitle = c.title;
-        editor.state.songAuthor = c.author;
-        editor.state.spareOctave = c.spare;
-        editor.state.lineOctave = c.lineOctave;
-        editor.state.musicLoop = c.loop;
-        editor.setCurrentLine(c.current);
+        for (const auto &l : c.extra) test::change(editor, [&](SongWriter &w) { w.append(l); });
+        test::change(editor, [&](SongWriter &w) { w.setTitle(c.title); });
+        test::change(editor, [&](SongWriter &w) { w.setAuthor(c.author); });
+        test::change(editor, [&](SongWriter &w) { w.setSpareOctave(c.spare); });
+        test::change(editor, [&](SongWriter &w) { w.setLineOctave(c.lineOctave); });
+        test::change(editor, [&](SongWriter &w) { w.setMusicLoop(c.loop); });
+        test::change(editor, [&](SongWriter &w) { w.setCurrentLine(c.current); });
         const Song song = editor.song();
         EXPECT_EQ(song.title, c.title);
         EXPECT_EQ(song.author, c.author);
@@ -396,7 +397,7 @@ TEST_F(EditorTest, ANoteThatWouldPassTheSongFilesRoomGoesOnAFreshLine) {
     const Case cases[] = {{3, 48, false}, {4, 49, true}, {6, 51, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tempo);
-        editor.codeList.assign({"@Music"});
+        test::change(editor, [&](SongWriter &w) { w.assign({"@Music"}); });
         editor.discard();
         editor.state.tempo = static_cast<std::int16_t>(c.tempo);
         key("C", 1);
@@ -416,7 +417,7 @@ TEST_F(EditorTest, ANoteThatWouldPassTheSongFilesRoomGoesOnAFreshLine) {
             EXPECT_EQ(list()[1].size(), c.wouldBe);
             EXPECT_EQ(editor.currentLine(), "#PLAY W");
         }
-        EXPECT_EQ(editor.state.lineOctave, c.commitsFirst ? 5 : 3);
+        EXPECT_EQ(editor.document().lineOctave(), c.commitsFirst ? 5 : 3);
         for (const std::string &l : list()) EXPECT_LE(l.size(), kLineRoom);
     }
 }
@@ -432,7 +433,7 @@ TEST_F(EditorTest, TheDurationInForceStartsEveryFreshLine) {
     const Case cases[] = {
         {"automatic commit",
          [&] {
-             while (editor.codeList.count() == 1) key("C", 3);
+             while (editor.document().count() == 1) key("C", 3);
          }},
         {"manual commit", [&] { editor.manualCommit(); }},
         {"Enter", [&] { editor.enterCommit(); }},
@@ -442,13 +443,13 @@ TEST_F(EditorTest, TheDurationInForceStartsEveryFreshLine) {
          [&] {
              while (editor.currentLine().size() < 39) editor.duration(editor.state.duration);
              key("A#", 5); // 39 + "++A#xxx" would pass what a song file keeps
-             ASSERT_EQ(editor.codeList.count(), 3);
+             ASSERT_EQ(editor.document().count(), 3);
          }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto &[letter, fresh] : {std::pair<char, const char *>{'Q', "#PLAY Q"}, {'T', "#PLAY "}}) {
-            editor.codeList.assign({"@Music"});
+            test::change(editor, [&](SongWriter &w) { w.assign({"@Music"}); });
             editor.discard();
             key("E", 2);
             editor.duration('W');
@@ -456,11 +457,11 @@ TEST_F(EditorTest, TheDurationInForceStartsEveryFreshLine) {
             EXPECT_EQ(editor.state.duration, letter);
             c.lineBreak();
             EXPECT_EQ(editor.currentLine(), fresh);
-            EXPECT_EQ(editor.state.lineOctave, 3);
+            EXPECT_EQ(editor.document().lineOctave(), 3);
         }
     }
     // A duration that does not fit on the line is not in force.
-    editor.setCurrentLine("#PLAY " + std::string(33, 'x'));
+    test::change(editor, [&](SongWriter &w) { w.setCurrentLine("#PLAY " + std::string(33, 'x')); });
     editor.duration('H');
     EXPECT_EQ(editor.state.duration, 'T');
     editor.discard();
@@ -505,8 +506,8 @@ TEST_F(EditorTest, EnterOnAnEmptyCurrentLineDoesNothing) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        editor.codeList.assign({"@Music"});
-        editor.setCurrentLine(c.line);
+        test::change(editor, [&](SongWriter &w) { w.assign({"@Music"}); });
+        test::change(editor, [&](SongWriter &w) { w.setCurrentLine(c.line); });
         editor.enterCommit();
         if (c.commits) {
             EXPECT_EQ(list(), (std::vector<std::string>{"@Music", c.line, "/i/i/i/i"}));

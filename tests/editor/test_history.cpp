@@ -1,3 +1,4 @@
+#include "songedits.h"
 #include "editor/editor.h"
 #include "editor/history.h"
 #include "editor/transpose.h"
@@ -17,7 +18,7 @@ struct Whole {
     std::int16_t tempo, recording;
     bool operator==(const Whole &) const = default;
 };
-Whole whole(const Editor &e) { return {e.codeList.lines(), EditorMarks::of(e), e.state.tempo, e.state.recording}; }
+Whole whole(const Editor &e) { return {e.document().lines(), EditorMarks::of(e), e.state.tempo, e.state.recording}; }
 
 std::ostream &operator<<(std::ostream &os, const Whole &w) {
     os << "[" << w.marks.currentLine << "] sel " << w.marks.selected << " oct " << w.marks.lineOctave << "/"
@@ -49,7 +50,7 @@ TEST(History, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
         {"DEL", [&] { editor.discard(); }},
         {"note", [&] { key("G", 5); }},
         {"click commit", [&] { editor.manualCommit(); }},
-        {"select", [&] { editor.codeList.select(1); }},
+        {"select", [&] { test::change(editor, [&](SongWriter &w) { w.select(1); }); }},
         {"insert",
          [&] {
              key("A", 1);
@@ -62,32 +63,34 @@ TEST(History, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
         {"commit by X, idles corrected",
          [&] {
              editor.setIdlesText("a");
-             editor.setCurrentLine("#PLAY " + std::string(29, 'x'));
+             test::change(editor, [&](SongWriter &w) { w.setCurrentLine("#PLAY " + std::string(29, 'x')); });
              editor.rest();
          }},
-        {"select", [&] { editor.codeList.select(2); }},
+        {"select", [&] { test::change(editor, [&](SongWriter &w) { w.select(2); }); }},
         {"delete", [&] { editor.fsuprime(); }},
         {"manual editor",
          [&] {
-             editor.codeList.replace(0, "'Other"); // a name line would show the object name
-             editor.codeList.append("#PLAY abc");
-             editor.codeList.remove(1);
+             test::change(editor,
+                          [&](SongWriter &w) { w.replace(0, "'Other"); }); // a name line would show the object name
+             test::change(editor, [&](SongWriter &w) { w.append("#PLAY abc"); });
+             test::change(editor, [&](SongWriter &w) { w.remove(1); });
          }},
-        {"generator", [&] { editor.codeList.append("#PLAY qcdefgab"); }},
+        {"generator", [&] { test::change(editor, [&](SongWriter &w) { w.append("#PLAY qcdefgab"); }); }},
         {"transpose", [&] { ASSERT_TRUE(transpose(editor, TransposeScope::Song, 5).ok()); }},
         {"new", [&] { editor.Fnew(dialogs); }},
         {"load",
          [&] {
              editor.Fnew(dialogs);
-             for (const char *l : {"#PLAY cde", "/i", "#PLAY fga"}) editor.codeList.append(l);
-             editor.setCurrentLine("#PLAY +C");
-             editor.state.lineOctave = 4;
-             editor.state.spareOctave = 2;
-             editor.state.songTitle = "Loaded";
-             editor.state.songAuthor = "Someone";
-             editor.state.musicLoop = kTrue;
-             editor.state.currentFileName = "/songs/loaded.cbx";
-             editor.codeList.select(2);
+             for (const char *l : {"#PLAY cde", "/i", "#PLAY fga"})
+                 test::change(editor, [&](SongWriter &w) { w.append(l); });
+             test::change(editor, [&](SongWriter &w) { w.setCurrentLine("#PLAY +C"); });
+             test::change(editor, [&](SongWriter &w) { w.setLineOctave(4); });
+             test::change(editor, [&](SongWriter &w) { w.setSpareOctave(2); });
+             test::change(editor, [&](SongWriter &w) { w.setTitle("Loaded"); });
+             test::change(editor, [&](SongWriter &w) { w.setAuthor("Someone"); });
+             test::change(editor, [&](SongWriter &w) { w.setMusicLoop(kTrue); });
+             test::change(editor, [&](SongWriter &w) { w.setFileName("/songs/loaded.cbx"); });
+             test::change(editor, [&](SongWriter &w) { w.select(2); });
          }},
     };
     std::vector<Whole> before, after;
@@ -99,11 +102,11 @@ TEST(History, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
         EXPECT_FALSE(steps.back().empty()) << s.name;
     }
     for (std::size_t i = steps.size(); i-- > 0;) {
-        steps[i].undo(editor);
+        editor.document().undo(steps[i]);
         EXPECT_EQ(whole(editor), before[i]) << "undo " << script[i].name << " (" << i << ")";
     }
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        steps[i].redo(editor);
+        editor.document().redo(steps[i]);
         EXPECT_EQ(whole(editor), after[i]) << "redo " << script[i].name << " (" << i << ")";
     }
 }
@@ -121,28 +124,28 @@ TEST(History, NothingChangedIsNoStepAndAnInnerRecorderLeavesItAllToTheOuterOne) 
 
     EditStep inner;
     const EditStep outer = recordStep(editor, [&] {
-        editor.codeList.append("one");
-        inner = recordStep(editor, [&] { editor.codeList.append("two"); });
+        test::change(editor, [&](SongWriter &w) { w.append("one"); });
+        inner = recordStep(editor, [&] { test::change(editor, [&](SongWriter &w) { w.append("two"); }); });
     });
     EXPECT_TRUE(inner.empty());
-    outer.undo(editor);
-    EXPECT_EQ(editor.codeList.lines(), std::vector<std::string>{"@Music"});
-    EXPECT_EQ(editor.codeList.journal(), nullptr);
+    editor.document().undo(outer);
+    EXPECT_EQ(editor.document().lines(), std::vector<std::string>{"@Music"});
 }
 
 TEST(History, UndoLeavesAloneWhatTheStepDidNotChange) {
     SilentSoundPlayer silent;
     Editor editor(silent, AppPaths("/app"));
     editor.appendNameLine();
-    const EditStep step = recordStep(editor, [&] { editor.codeList.append("#PLAY c"); });
+    const EditStep step =
+        recordStep(editor, [&] { test::change(editor, [&](SongWriter &w) { w.append("#PLAY c"); }); });
     // Changed between steps: Preferences, the idles box, Save as.
-    editor.state.songTitle = "Renamed";
+    test::change(editor, [&](SongWriter &w) { w.setTitle("Renamed"); });
     editor.setIdlesText("2");
-    editor.state.currentFileName = "/x.cbx";
-    step.undo(editor);
-    EXPECT_EQ(editor.state.songTitle, "Renamed");
+    test::change(editor, [&](SongWriter &w) { w.setFileName("/x.cbx"); });
+    editor.document().undo(step);
+    EXPECT_EQ(editor.document().title(), "Renamed");
     EXPECT_EQ(editor.idlesText(), "2");
-    EXPECT_EQ(editor.state.currentFileName, "/x.cbx");
+    EXPECT_EQ(editor.document().fileName(), "/x.cbx");
     EXPECT_LT(step.memoryBytes(), 1024u);
 }
 
@@ -153,7 +156,8 @@ TEST(History, TheNameLineShowsThePresentObjectNameThroughUndoAndRedo) {
     test::NoDialogs dialogs;
     Editor editor(silent, AppPaths("/app"));
     editor.appendNameLine();
-    const EditStep note = recordStep(editor, [&] { editor.codeList.append("#PLAY c"); });
+    const EditStep note =
+        recordStep(editor, [&] { test::change(editor, [&](SongWriter &w) { w.append("#PLAY c"); }); });
     const EditStep cleared = recordStep(editor, [&] { editor.clearProject(); });
     const EditStep loaded = recordStep(editor, [&] {
         Song song = editor.song();
@@ -162,7 +166,7 @@ TEST(History, TheNameLineShowsThePresentObjectNameThroughUndoAndRedo) {
     });
 
     editor.setObjectName("Tune");
-    EXPECT_EQ(editor.codeList.lines(), (std::vector<std::string>{"@Tune", "#PLAY d"}));
+    EXPECT_EQ(editor.document().lines(), (std::vector<std::string>{"@Tune", "#PLAY d"}));
 
     struct Turn {
         const char *what;
@@ -170,22 +174,22 @@ TEST(History, TheNameLineShowsThePresentObjectNameThroughUndoAndRedo) {
         std::vector<std::string> lines;
     };
     const Turn turns[] = {
-        {"undo load", [&] { loaded.undo(editor); }, {"@Tune"}},
-        {"undo new", [&] { cleared.undo(editor); }, {"@Tune", "#PLAY c"}},
-        {"undo note", [&] { note.undo(editor); }, {"@Tune"}},
-        {"redo note", [&] { note.redo(editor); }, {"@Tune", "#PLAY c"}},
-        {"redo new", [&] { cleared.redo(editor); }, {"@Tune"}},
-        {"redo load", [&] { loaded.redo(editor); }, {"@Tune", "#PLAY d"}},
+        {"undo load", [&] { editor.document().undo(loaded); }, {"@Tune"}},
+        {"undo new", [&] { editor.document().undo(cleared); }, {"@Tune", "#PLAY c"}},
+        {"undo note", [&] { editor.document().undo(note); }, {"@Tune"}},
+        {"redo note", [&] { editor.document().redo(note); }, {"@Tune", "#PLAY c"}},
+        {"redo new", [&] { editor.document().redo(cleared); }, {"@Tune"}},
+        {"redo load", [&] { editor.document().redo(loaded); }, {"@Tune", "#PLAY d"}},
     };
     for (const Turn &t : turns) {
         SCOPED_TRACE(t.what);
         t.run();
-        EXPECT_EQ(editor.codeList.lines(), t.lines);
+        EXPECT_EQ(editor.document().lines(), t.lines);
     }
 
     // A line 0 that is not a name line (the name line was deleted) is left as it is.
-    editor.codeList.remove(0);
+    test::change(editor, [&](SongWriter &w) { w.remove(0); });
     editor.setObjectName("Other");
-    EXPECT_EQ(editor.codeList.lines(), (std::vector<std::string>{"#PLAY d"}));
+    EXPECT_EQ(editor.document().lines(), (std::vector<std::string>{"#PLAY d"}));
     EXPECT_EQ(editor.state.objectName, "Other");
 }

@@ -54,7 +54,7 @@ TEST(ComputerKeys, TheWorkedExampleTypedOnTheKeyboard) {
     for (int i = 0; i < 3; ++i) type('T'); // G3
     EXPECT_EQ(editor.currentLine(), "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxx");
     type('T');
-    EXPECT_EQ(editor.codeList.lines(),
+    EXPECT_EQ(editor.document().lines(),
               (std::vector<std::string>{"@Music", "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx", "/i/i/i/i"}));
     EXPECT_EQ(editor.currentLine(), "#PLAY Q");
 }

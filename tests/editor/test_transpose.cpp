@@ -1,3 +1,4 @@
+#include "songedits.h"
 #include "editor/editor.h"
 #include "editor/transpose.h"
 #include "zzt/music/analysis.h"
@@ -89,10 +90,12 @@ TEST(Transpose, OctaveSignsAreWrittenAfreshAndLongLinesSplit) {
 TEST(Transpose, ARefusalNamesTheLineAndTheNoteAndChangesNothing) {
     SilentSoundPlayer silent;
     Editor editor(silent, AppPaths("/app"));
-    editor.codeList.assign({"@Music", "#PLAY Cxxx", "/i", "#PLAY ++++C", "#if x #play " + kZigzag.substr(6, 36)});
-    editor.setCurrentLine("#PLAY --Cxxx");
-    editor.state.lineOctave = 1;
-    const Lines lines = editor.codeList.lines();
+    test::change(editor, [&](SongWriter &w) {
+        w.assign({"@Music", "#PLAY Cxxx", "/i", "#PLAY ++++C", "#if x #play " + kZigzag.substr(6, 36)});
+    });
+    test::change(editor, [&](SongWriter &w) { w.setCurrentLine("#PLAY --Cxxx"); });
+    test::change(editor, [&](SongWriter &w) { w.setLineOctave(1); });
+    const Lines lines = editor.document().lines();
     struct Case {
         TransposeScope scope;
         int selected;
@@ -112,46 +115,46 @@ TEST(Transpose, ARefusalNamesTheLineAndTheNoteAndChangesNothing) {
          "two #PLAY lines. Nothing was transposed."},
     };
     for (const Case &c : cases) {
-        editor.codeList.select(c.selected);
+        test::change(editor, [&](SongWriter &w) { w.select(c.selected); });
         const Status refusal = transpose(editor, c.scope, c.n);
         ASSERT_FALSE(refusal.ok());
         EXPECT_EQ(refusal.message(), c.message);
-        EXPECT_EQ(editor.codeList.lines(), lines);
+        EXPECT_EQ(editor.document().lines(), lines);
         EXPECT_EQ(editor.currentLine(), "#PLAY --Cxxx");
-        EXPECT_EQ(editor.state.lineOctave, 1);
+        EXPECT_EQ(editor.document().lineOctave(), 1);
     }
 }
 
 TEST(Transpose, SelectionCurrentLineOrSongAndTheLineOctaveFollows) {
     SilentSoundPlayer silent;
     Editor editor(silent, AppPaths("/app"));
-    editor.codeList.assign({"@Music", "#PLAY C", "/i", "#PLAY D"});
-    editor.setCurrentLine("#PLAY +Cxxx");
-    editor.state.lineOctave = 4;
+    test::change(editor, [&](SongWriter &w) { w.assign({"@Music", "#PLAY C", "/i", "#PLAY D"}); });
+    test::change(editor, [&](SongWriter &w) { w.setCurrentLine("#PLAY +Cxxx"); });
+    test::change(editor, [&](SongWriter &w) { w.setLineOctave(4); });
 
-    editor.codeList.select(3);
+    test::change(editor, [&](SongWriter &w) { w.select(3); });
     EXPECT_TRUE(transpose(editor, TransposeScope::Selection, 2).ok());
-    EXPECT_EQ(editor.codeList.lines(), (Lines{"@Music", "#PLAY C", "/i", "#PLAY E"}));
-    EXPECT_EQ(editor.codeList.selected(), 3);
+    EXPECT_EQ(editor.document().lines(), (Lines{"@Music", "#PLAY C", "/i", "#PLAY E"}));
+    EXPECT_EQ(editor.document().selected(), 3);
     EXPECT_EQ(editor.currentLine(), "#PLAY +Cxxx");
 
     EXPECT_TRUE(transpose(editor, TransposeScope::CurrentLine, -12).ok());
     EXPECT_EQ(editor.currentLine(), "#PLAY Cxxx");
-    EXPECT_EQ(editor.state.lineOctave, 3);
-    EXPECT_EQ(editor.codeList.line(3), "#PLAY E");
+    EXPECT_EQ(editor.document().lineOctave(), 3);
+    EXPECT_EQ(editor.document().line(3), "#PLAY E");
 
     EXPECT_TRUE(transpose(editor, TransposeScope::Song, 24).ok());
-    EXPECT_EQ(editor.codeList.lines(), (Lines{"@Music", "#PLAY ++C", "/i", "#PLAY ++E"}));
+    EXPECT_EQ(editor.document().lines(), (Lines{"@Music", "#PLAY ++C", "/i", "#PLAY ++E"}));
     EXPECT_EQ(editor.currentLine(), "#PLAY ++Cxxx");
-    EXPECT_EQ(editor.state.lineOctave, 5);
+    EXPECT_EQ(editor.document().lineOctave(), 5);
 
     // A current line that must split leaves its first part in the code list.
-    editor.setCurrentLine(kZigzag);
+    test::change(editor, [&](SongWriter &w) { w.setCurrentLine(kZigzag); });
     EXPECT_TRUE(transpose(editor, TransposeScope::CurrentLine, 1).ok());
-    EXPECT_GT(editor.codeList.count(), 4);
-    EXPECT_EQ(editor.codeList.line(4).substr(0, 8), "#PLAY +C");
+    EXPECT_GT(editor.document().count(), 4);
+    EXPECT_EQ(editor.document().line(4).substr(0, 8), "#PLAY +C");
     EXPECT_LE(editor.currentLine().size(), kLineRoom);
-    EXPECT_EQ(editor.state.lineOctave, 3); // the last note is C#3
+    EXPECT_EQ(editor.document().lineOctave(), 3); // the last note is C#3
 }
 
 TEST(Transpose, FindsThePlayStatementAsTheInterpreterDoes) {

@@ -12,8 +12,14 @@ using namespace cbx::test;
 
 namespace {
 
-EditorState stateOf(std::int16_t loop) {
-    EditorState s;
+// The names and loop a song is exported with.
+struct Names {
+    std::string objectName, songTitle, songAuthor;
+    std::int16_t musicLoop = 0;
+};
+
+Names stateOf(std::int16_t loop) {
+    Names s;
     s.objectName = "Music";
     s.songTitle = "(Untitled)";
     s.songAuthor = "Unknown";
@@ -22,7 +28,7 @@ EditorState stateOf(std::int16_t loop) {
 }
 
 // The program of a song of `lines` and `current` with the state's names and loop.
-std::string programOf(const EditorState &s, std::vector<std::string> lines, std::string current, ProgramForm form) {
+std::string programOf(const Names &s, std::vector<std::string> lines, std::string current, ProgramForm form) {
     Song song;
     song.title = s.songTitle;
     song.author = s.songAuthor;
@@ -65,7 +71,7 @@ TEST(ObjectProgram, Forms) {
 }
 
 TEST(ObjectProgram, LineZeroIsNeverUsedAndEmptyFieldsStay) {
-    EditorState s = stateOf(0);
+    Names s = stateOf(0);
     s.objectName = s.songTitle = s.songAuthor = "";
     EXPECT_EQ(programOf(s, {"#PLAY a", "#PLAY b"}, "#PLAY ", ProgramForm::Text),
               "@\r\n'\r\n'By \r\n#PLAY b\r\n#end\r\n");

@@ -1,6 +1,7 @@
 // The recovery copy: every part of the song under work comes back exactly, texts too long
 // for a song file included, and a damaged copy is refused without harm.
 
+#include "songedits.h"
 #include "editor/editor.h"
 #include "files/recovery.h"
 #include "fakes.h"
@@ -75,27 +76,27 @@ TEST(Recovery, FromTheEditorAndBack) {
     SilentSoundPlayer sound;
     Editor ed(sound, AppPaths("/nonexistent"));
     ed.appendNameLine();
-    ed.codeList.append("#PLAY c");
-    ed.codeList.append("/i/i");
-    ed.codeList.select(1);
-    ed.setCurrentLine("#PLAY +d");
+    test::change(ed, [&](SongWriter &w) { w.append("#PLAY c"); });
+    test::change(ed, [&](SongWriter &w) { w.append("/i/i"); });
+    test::change(ed, [&](SongWriter &w) { w.select(1); });
+    test::change(ed, [&](SongWriter &w) { w.setCurrentLine("#PLAY +d"); });
     ed.setIdlesText("2");
     ed.state.tempo = 1;
     ed.state.recording = 0;
-    ed.state.songTitle = "Mine";
+    test::change(ed, [&](SongWriter &w) { w.setTitle("Mine"); });
     const RecoveryCopy copy = recoveryOf(ed);
 
     Editor other(sound, AppPaths("/nonexistent"));
     other.appendNameLine();
-    other.codeList.append("something else");
+    test::change(other, [&](SongWriter &w) { w.append("something else"); });
     restoreRecovery(other, copy);
-    EXPECT_EQ(other.codeList.lines(), ed.codeList.lines());
-    EXPECT_EQ(other.codeList.selected(), 1);
+    EXPECT_EQ(other.document().lines(), ed.document().lines());
+    EXPECT_EQ(other.document().selected(), 1);
     EXPECT_EQ(other.currentLine(), "#PLAY +d");
     EXPECT_EQ(other.idlesText(), "2");
     EXPECT_EQ(other.state.tempo, 1);
     EXPECT_EQ(other.state.recording, 0);
-    EXPECT_EQ(other.state.songTitle, "Mine");
+    EXPECT_EQ(other.document().title(), "Mine");
     EXPECT_EQ(recoveryOf(other), copy);
 }
 

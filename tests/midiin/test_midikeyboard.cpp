@@ -131,7 +131,7 @@ class TestMidiKeyboard : public QObject {
     }
     static QStringList textOf(Application &a) {
         QStringList all;
-        for (const std::string &line : a.editor().codeList.lines()) all << QString::fromStdString(line);
+        for (const std::string &line : a.editor().document().lines()) all << QString::fromStdString(line);
         all << QString::fromStdString(a.editor().currentLine());
         return all;
     }

@@ -1,5 +1,6 @@
 // Edits made in the piano roll: the text they write, what ZZT then plays, and an undo that
 // gives the text back byte for byte.
+#include "songedits.h"
 #include "editor/editor.h"
 #include "editor/history.h"
 #include "fakes.h"
@@ -13,12 +14,18 @@ using namespace cbx;
 using namespace cbx::roll;
 
 namespace {
+// Runs the roll's edit on the editor, as the roll does.
+EditOutcome applied(Editor &e, EditOutcome out) {
+    roll::apply(e, out, "Roll edit");
+    return out;
+}
+
 using Lines = std::vector<std::string>;
 const int C = kCurrentLine;
 
 // What ZZT plays, as "C#3 D3 drum 4", rests left out.
 std::string heard(const Editor &e) {
-    Lines program = e.codeList.lines();
+    Lines program = e.document().lines();
     program.push_back(e.currentLine());
     std::string out;
     for (const auto &n : music::analyzeSong(program).notes) {
@@ -44,10 +51,10 @@ struct EditCase {
 };
 
 std::function<EditOutcome(Editor &)> pitch(std::vector<NoteRef> n, int by) {
-    return [=](Editor &e) { return shiftPitch(e, n, by); };
+    return [=](Editor &e) { return applied(e, shiftPitch(e, n, by)); };
 }
 std::function<EditOutcome(Editor &)> length(std::vector<NoteRef> n, char letter) {
-    return [=](Editor &e) { return setDuration(e, n, letter); };
+    return [=](Editor &e) { return applied(e, setDuration(e, n, letter)); };
 }
 
 // Six notes that need many octave signs and durations: 51 characters, longer than a line's
@@ -111,7 +118,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY QCD"},
          "#PLAY ",
          [](Editor &e) {
-             return toggleDot(e, {{1, 0}});
+             return applied(e, toggleDot(e, {{1, 0}}));
          },
          {"@Music", "#PLAY Q.CQD"},
          "#PLAY ",
@@ -121,7 +128,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY Q.CD"},
          "#PLAY ",
          [](Editor &e) {
-             return toggleDot(e, {{1, 1}});
+             return applied(e, toggleDot(e, {{1, 1}}));
          },
          {"@Music", "#PLAY Q.CQD"},
          "#PLAY ",
@@ -131,7 +138,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY ICD"},
          "#PLAY ",
          [](Editor &e) {
-             return toggleTriplet(e, {{1, 1}});
+             return applied(e, toggleTriplet(e, {{1, 1}}));
          },
          {"@Music", "#PLAY ICI3D"},
          "#PLAY ",
@@ -141,7 +148,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY CxxDxxE"},
          "#PLAY ",
          [](Editor &e) {
-             return deleteNotes(e, {{1, 0}}, NoteRef{1, 3});
+             return applied(e, deleteNotes(e, {{1, 0}}, NoteRef{1, 3}));
          },
          {"@Music", "#PLAY DxxE"},
          "#PLAY ",
@@ -151,7 +158,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY CxxDxxE", "#PLAY F"},
          "#PLAY ",
          [](Editor &e) {
-             return deleteNotes(e, {{1, 6}}, NoteRef{2, 0});
+             return applied(e, deleteNotes(e, {{1, 6}}, NoteRef{2, 0}));
          },
          {"@Music", "#PLAY CxxDxx", "#PLAY F"},
          "#PLAY ",
@@ -161,7 +168,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY Cxx", "/i", "#PLAY D"},
          "#PLAY ",
          [](Editor &e) {
-             return deleteNotes(e, {{1, 0}}, NoteRef{3, 0});
+             return applied(e, deleteNotes(e, {{1, 0}}, NoteRef{3, 0}));
          },
          {"@Music", "/i", "#PLAY D"},
          "#PLAY ",
@@ -171,7 +178,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY D"},
          "#PLAY +C",
          [](Editor &e) {
-             return deleteNotes(e, {{C, 0}}, NoteRef{1, 0});
+             return applied(e, deleteNotes(e, {{C, 0}}, NoteRef{1, 0}));
          },
          {"@Music", "#PLAY D"},
          "#PLAY ",
@@ -181,7 +188,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY CxxxE"},
          "#PLAY ",
          [](Editor &e) {
-             return insertSounds(e, {{1, 0}, true}, keyNote(e, 4 * 12 + 2));
+             return applied(e, insertSounds(e, {{1, 0}, true}, keyNote(e, 4 * 12 + 2)));
          },
          {"@Music", "#PLAY Cxxx+Dxxx-E"},
          "#PLAY ",
@@ -191,7 +198,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY IE"},
          "#PLAY Q",
          [](Editor &e) {
-             return insertSounds(e, {{1, 0}, false}, keyNote(e, 36));
+             return applied(e, insertSounds(e, {{1, 0}, false}, keyNote(e, 36)));
          },
          {"@Music", "#PLAY QCxxxIE"},
          "#PLAY Q",
@@ -201,7 +208,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY ICxx", "/i", "#PLAY Q+D"},
          "#PLAY E",
          [](Editor &e) {
-             return insertSounds(e, {{C, 0}, true}, copySounds(e, {{3, 0}, {1, 0}}));
+             return applied(e, insertSounds(e, {{C, 0}, true}, copySounds(e, {{3, 0}, {1, 0}})));
          },
          {"@Music", "#PLAY ICxx", "/i", "#PLAY Q+D"},
          "#PLAY EICxxQ+D",
@@ -212,7 +219,7 @@ TEST(RollEdit, TableOfEdits) {
          {"@Music", "#PLAY " + std::string(42, 'C'), "/i"},
          "#PLAY ",
          [](Editor &e) {
-             return insertSounds(e, {{1, 0}, true}, copySounds(e, {{1, 1}}));
+             return applied(e, insertSounds(e, {{1, 0}, true}, copySounds(e, {{1, 1}})));
          },
          {"@Music", "#PLAY " + std::string(42, 'C'), "#PLAY C", "/i"},
          "#PLAY ",
@@ -225,30 +232,30 @@ TEST(RollEdit, TableOfEdits) {
         SCOPED_TRACE(c.name);
         test::FakeSound sound;
         Editor e(sound, AppPaths("/app"));
-        e.codeList.assign(c.lines);
-        e.setCurrentLine(c.current);
+        test::change(e, [&](SongWriter &w) { w.assign(c.lines); });
+        test::change(e, [&](SongWriter &w) { w.setCurrentLine(c.current); });
         const std::string before = heard(e);
         EditOutcome out;
         const EditStep step = recordStep(e, [&] { out = c.edit(e); });
         if (c.wantLines.empty()) {
             EXPECT_TRUE(out.refusal);
             EXPECT_TRUE(step.empty());
-            EXPECT_EQ(e.codeList.lines(), c.lines);
+            EXPECT_EQ(e.document().lines(), c.lines);
             EXPECT_EQ(e.currentLine(), c.current);
             EXPECT_EQ(heard(e), c.wantHeard);
             continue;
         }
         ASSERT_FALSE(out.refusal) << *out.refusal;
-        EXPECT_EQ(e.codeList.lines(), c.wantLines);
+        EXPECT_EQ(e.document().lines(), c.wantLines);
         EXPECT_EQ(e.currentLine(), c.wantCurrent);
         EXPECT_EQ(heard(e), c.wantHeard) << "was " << before;
         EXPECT_EQ(out.selection, c.wantSelection);
-        for (const std::string &l : e.codeList.lines()) EXPECT_LE(l.size(), kLineRoom);
-        step.undo(e);
-        EXPECT_EQ(e.codeList.lines(), c.lines);
+        for (const std::string &l : e.document().lines()) EXPECT_LE(l.size(), kLineRoom);
+        e.document().undo(step);
+        EXPECT_EQ(e.document().lines(), c.lines);
         EXPECT_EQ(e.currentLine(), c.current);
-        step.redo(e);
-        EXPECT_EQ(e.codeList.lines(), c.wantLines);
+        e.document().redo(step);
+        EXPECT_EQ(e.document().lines(), c.wantLines);
     }
 }
 
@@ -258,26 +265,26 @@ TEST(RollEdit, SplitThatWouldChangeTheMusicIsRefused) {
     test::FakeSound sound;
     Editor e(sound, AppPaths("/app"));
     const Lines lines = {"@Music", "#PLAY T" + std::string(121, 'C'), kWide, "/i"};
-    e.codeList.assign(lines);
-    EditOutcome out = insertSounds(e, {{2, 0}, true}, keyNote(e, 5 * 12 + 4));
+    test::change(e, [&](SongWriter &w) { w.assign(lines); });
+    EditOutcome out = applied(e, insertSounds(e, {{2, 0}, true}, keyNote(e, 5 * 12 + 4)));
     ASSERT_TRUE(out.refusal);
     EXPECT_NE(out.refusal->find("Line 2"), std::string::npos);
-    EXPECT_EQ(e.codeList.lines(), lines);
+    EXPECT_EQ(e.document().lines(), lines);
     // Without the full queue the same split is exact and goes through.
-    e.codeList.assign({"@Music", kWide, "/i"});
-    out = insertSounds(e, {{1, 0}, true}, keyNote(e, 5 * 12 + 4));
+    test::change(e, [&](SongWriter &w) { w.assign({"@Music", kWide, "/i"}); });
+    out = applied(e, insertSounds(e, {{1, 0}, true}, keyNote(e, 5 * 12 + 4)));
     ASSERT_FALSE(out.refusal) << *out.refusal;
-    EXPECT_EQ(e.codeList.count(), 4);
-    EXPECT_EQ(e.codeList.line(2).rfind("#PLAY ", 0), 0u);
+    EXPECT_EQ(e.document().count(), 4);
+    EXPECT_EQ(e.document().line(2).rfind("#PLAY ", 0), 0u);
 }
 
 TEST(RollEdit, CurrentLineKeepsTheBuildersOctave) {
     test::FakeSound sound;
     Editor e(sound, AppPaths("/app"));
-    e.setCurrentLine("#PLAY C");
-    shiftPitch(e, {{C, 0}}, 12);
+    test::change(e, [&](SongWriter &w) { w.setCurrentLine("#PLAY C"); });
+    applied(e, shiftPitch(e, {{C, 0}}, 12));
     EXPECT_EQ(e.currentLine(), "#PLAY +C");
-    EXPECT_EQ(e.state.lineOctave, 4);
+    EXPECT_EQ(e.document().lineOctave(), 4);
     // The next key is written from there.
     EXPECT_EQ(currentDuration(e), Duration{});
 }

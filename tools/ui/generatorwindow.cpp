@@ -52,7 +52,7 @@ GeneratorWindow::GeneratorWindow(Editor &editor, RandomSource &random, EditorVie
 
 void GeneratorWindow::generate() {
     const std::string line = generateLine(fromQt(Txtsent_->text()), random_);
-    view_.history().record(QStringLiteral("Generate line"), [&] { editor_.codeList.append(line); });
+    editor_.document().edit("Generate line", [&](SongWriter &w) { w.append(line); });
     view_.refresh();
     dismiss();
 }

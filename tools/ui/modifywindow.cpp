@@ -66,17 +66,17 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, M
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     connect(remove, &QPushButton::clicked, this, [this] { setBoxText(QString()); });
     connect(add, &QPushButton::clicked, this, [this] {
-        view_.history().record(QStringLiteral("Add code line"),
-                               [this] { editor_.codeList.append(fromQt(Texttomod_->text())); });
+        const std::string text = fromQt(Texttomod_->text());
+        editor_.document().edit("Add code line", [&](SongWriter &w) { w.append(text); });
         view_.refresh();
     });
     // Enter in the line adds it, as "Add to the code" does.
     connect(Texttomod_, &QLineEdit::returnPressed, add, &QPushButton::click);
     connect(modify, &QPushButton::clicked, this, [this] {
-        CodeList &list = editor_.codeList;
-        if (list.selected() < 0) return;
-        view_.history().record(QStringLiteral("Modify code line"),
-                               [&] { list.replace(list.selected(), fromQt(Texttomod_->text())); });
+        const int at = editor_.document().selected();
+        if (at < 0) return;
+        const std::string text = fromQt(Texttomod_->text());
+        editor_.document().edit("Modify code line", [&](SongWriter &w) { w.replace(at, text); });
         view_.refresh();
     });
 
@@ -98,8 +98,8 @@ void ModifyWindow::setBoxText(const QString &text) {
 }
 
 void ModifyWindow::takeSelectedLine() {
-    const CodeList &list = editor_.codeList;
-    if (list.selected() >= 0) setBoxText(toQt(list.line(list.selected())));
+    const SongDocument &doc = editor_.document();
+    if (doc.selected() >= 0) setBoxText(toQt(doc.line(doc.selected())));
 }
 
 void ModifyWindow::tool(int index) {

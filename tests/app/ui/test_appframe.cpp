@@ -1,3 +1,4 @@
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "app/configfile.h"
 #include "app/links.h"
@@ -66,7 +67,7 @@ struct Fixture {
     void startShowingASong(const AppFolder &folder) {
         start(folder);
         window->show();
-        window->editor().codeList.append("#PLAY cde");
+        test::change(window->editor(), [&](SongWriter &w) { w.append("#PLAY cde"); });
     }
     AppFrame *frame() const { return &program->frame(); }
     SetupForm *setup() const { return frame()->setupForm(); }
@@ -77,7 +78,7 @@ struct Fixture {
     }
     QStringList lines() const {
         QStringList l;
-        for (const auto &line : window->editor().codeList.lines()) l << toQt(line);
+        for (const auto &line : window->editor().document().lines()) l << toQt(line);
         return l;
     }
     QStringList backgrounds() const {
@@ -144,8 +145,9 @@ void AppFrameTest::startupWithoutSplashReadsEverythingInOrder() {
     f.start(folder);
 
     const EditorState &s = f.window->editor().state;
-    QCOMPARE(s.currentFileName, std::string(kUntitledFileName));
+    QCOMPARE(f.window->editor().document().fileName(), std::string(kUntitledFileName));
     QCOMPARE(s.songTitle, std::string("Night Song"));
+    QCOMPARE(f.window->editor().document().title(), std::string("Night Song"));
     QCOMPARE(s.backgroundImage, std::string("b.png"));
     // The name line comes after the file is read.
     QCOMPARE(f.lines(), QStringList{QStringLiteral("@Tune")});
@@ -335,7 +337,8 @@ void AppFrameTest::applyWritesStateFileAndPicture() {
     QCOMPARE(s.objectName, std::string("Player"));
     QCOMPARE(s.autoRests, kFalse);
     QCOMPARE(s.showSplash, kFalse);
-    QCOMPARE(s.musicLoop, kTrue);
+    QCOMPARE(f.window->editor().document().title(), std::string("Blue"));
+    QCOMPARE(f.window->editor().document().musicLoop(), kTrue);
     QCOMPARE(s.backgroundImage, std::string("a.png"));
     QCOMPARE(f.window->backgroundPicture().size(), QSize(8, 6));
     // The name line shows the name the exports write, at once; a preference is no undo step.
@@ -383,8 +386,8 @@ void AppFrameTest::objectNameZztCannotSendToIsTakenWithAWarning() {
     QCOMPARE(f.lines(), QStringList{QStringLiteral("@Music Music!")});
 
     // Undo brings back no old name, and a song loaded or begun shows the present one.
-    f.window->editor().codeList.append("#PLAY c");
-    f.window->change(QStringLiteral("x"), [&] { f.window->editor().clearProject(); });
+    test::change(f.window->editor(), [&](SongWriter &w) { w.append("#PLAY c"); });
+    test::step(f.window->editor(), "x", [&] { f.window->editor().clearProject(); });
     f.window->history().undo();
     QCOMPARE(f.lines(), (QStringList{QStringLiteral("@Music Music!"), QStringLiteral("#PLAY c")}));
 
@@ -481,7 +484,7 @@ void AppFrameTest::cancelKeepsStateAndEdits() {
     QTest::mouseClick(cancel, Qt::LeftButton);
     QVERIFY(!f.setup()->isVisible());
     QCOMPARE(f.window->editor().state.songTitle, std::string("(Untitled)"));
-    QCOMPARE(f.window->editor().state.musicLoop, kFalse);
+    QCOMPARE(f.window->editor().document().musicLoop(), kFalse);
     QVERIFY(!std::filesystem::exists(folder.path(kConfigFileName)));
     f.window->findChild<QAction *>(QStringLiteral("mnusetup"))->trigger();
     QCOMPARE(title->text(), QStringLiteral("Abandoned"));
@@ -497,9 +500,11 @@ void AppFrameTest::loadedSongRefillsPreferences() {
     f.start(folder);
     f.in<QCheckBox>(f.setup(), "Check1")->setChecked(false);
     EditorState &s = f.window->editor().state;
-    s.songTitle = "Loaded";
-    s.songAuthor = "Someone";
-    s.musicLoop = kTrue;
+    test::change(f.window->editor(), [](SongWriter &w) {
+        w.setTitle("Loaded");
+        w.setAuthor("Someone");
+        w.setMusicLoop(kTrue);
+    });
     emit f.program->files().songLoaded();
     QCOMPARE(f.in<QLineEdit>(f.setup(), "songtitle")->text(), QStringLiteral("Loaded"));
     QCOMPARE(f.in<QLineEdit>(f.setup(), "songauthor")->text(), QStringLiteral("Someone"));
@@ -508,7 +513,8 @@ void AppFrameTest::loadedSongRefillsPreferences() {
     QVERIFY(!f.in<QCheckBox>(f.setup(), "Check1")->isChecked());
     QTest::mouseClick(f.in<QPushButton>(f.setup(), "Command1"), Qt::LeftButton);
     QCOMPARE(s.songTitle, std::string("Loaded"));
-    QCOMPARE(s.musicLoop, kTrue);
+    QCOMPARE(f.window->editor().document().title(), std::string("Loaded"));
+    QCOMPARE(f.window->editor().document().musicLoop(), kTrue);
     QCOMPARE(s.autoRests, kFalse);
 }
 
@@ -565,9 +571,9 @@ void AppFrameTest::quitWithUnsavedChangesAsksToSaveFirst() {
     Fixture f;
     f.startShowingASong(folder);
     const std::string song = (folder.dir.path() + QStringLiteral("/tune.cbx")).toStdString();
-    if (named) f.window->editor().state.currentFileName = song;
+    if (named) test::change(f.window->editor(), [&](SongWriter &w) { w.setFileName(song); });
     // An unsaved change, and its recovery copy.
-    f.window->change(QStringLiteral("Add C3"), [&] { f.window->editor().playnote("do3"); });
+    test::step(f.window->editor(), "Add C3", [&] { f.window->editor().playnote("do3"); });
     f.program->recovery().keepNow();
     const std::filesystem::path copy = f.program->recovery().file();
     QVERIFY(std::filesystem::exists(copy));
@@ -606,14 +612,14 @@ void AppFrameTest::songFileAndUnsavedMarkAreShown() {
     QLabel *shown = f.window->songFileLabel();
     QVERIFY(shown && shown->isVisible());
     QCOMPARE(shown->text(), QStringLiteral("untitled.cbx"));
-    f.window->change(QStringLiteral("Add C3"), [&] { f.window->editor().playnote("do3"); });
+    test::step(f.window->editor(), "Add C3", [&] { f.window->editor().playnote("do3"); });
     QCOMPARE(shown->text(), QStringLiteral("untitled.cbx *"));
     const std::string song = (folder.dir.path() + QStringLiteral("/tune.cbx")).toStdString();
     f.dialogs.files = {song};
     f.window->findChild<QAction *>(QStringLiteral("mnudirectsave"))->trigger();
     QCOMPARE(shown->text(), QStringLiteral("tune.cbx"));
     QCOMPARE(shown->toolTip(), toQtPath(song));
-    f.window->change(QStringLiteral("Add C3"), [&] { f.window->editor().playnote("do3"); });
+    test::step(f.window->editor(), "Add C3", [&] { f.window->editor().playnote("do3"); });
     QCOMPARE(shown->text(), QStringLiteral("tune.cbx *"));
     f.program->history().undo(); // back to the song as saved
     QCOMPARE(shown->text(), QStringLiteral("tune.cbx"));

@@ -1,6 +1,7 @@
 // The program as a desktop citizen: run from a program folder the user may not write to,
 // its files go where the desktop expects them; names beyond Latin-1 show and load.
 
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "app/configfile.h"
 #include "common/bytes.h"
@@ -177,7 +178,7 @@ void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
         QCOMPARE(fs::status(cfg.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 
         // Preview writes its file in the run's private folder and starts the previewer there.
-        p.app->editor().codeList.append("#PLAY cde");
+        test::change(p.app->editor(), [&](SongWriter &w) { w.append("#PLAY cde"); });
         p.in<QAbstractButton>(&p.window(), "preview")->click();
         QCOMPARE(p.shell.detached.size(), std::size_t(1));
         const FakeShell::Start &started = p.shell.detached[0];
@@ -193,7 +194,7 @@ void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
         // The next start reads the preferences back from there.
         Program again;
         again.start(m.readOnlyFolder());
-        QCOMPARE(again.app->editor().state.songTitle, std::string("Installed"));
+        QCOMPARE(again.app->editor().document().title(), std::string("Installed"));
     }
     // The private folder goes with the program.
     QVERIFY(!fs::exists(runFolder));
@@ -245,10 +246,10 @@ void TestDesktop::songGivenOnTheCommandLine() {
     p.start(AppPaths(m.app));
     p.app->openAtStartup(song.string());
     const Editor &ed = p.app->editor();
-    QCOMPARE(ed.codeList.lines(), (std::vector<std::string>{"@Music", "#PLAY cde", "/i/i"}));
+    QCOMPARE(ed.document().lines(), (std::vector<std::string>{"@Music", "#PLAY cde", "/i/i"}));
     QCOMPARE(ed.currentLine(), std::string("#PLAY g"));
-    QCOMPARE(ed.state.songTitle, std::string("Caf\xe9 tune"));
-    QCOMPARE(ed.state.currentFileName, song.string());
+    QCOMPARE(ed.document().title(), std::string("Caf\xe9 tune"));
+    QCOMPARE(ed.document().fileName(), song.string());
     // Nothing to lose at start-up: no question, no message.
     QVERIFY(p.dialogs.questions.empty());
     QVERIFY(p.dialogs.messages.empty());
@@ -261,8 +262,8 @@ void TestDesktop::songGivenOnTheCommandLine() {
         QCOMPARE(q.dialogs.messages.size(), std::size_t(1));
         QCOMPARE(q.dialogs.messages[0].title, std::string("Load a Cantobox file"));
         QVERIFY(q.dialogs.messages[0].text.find("Nothing was loaded.") != std::string::npos);
-        QCOMPARE(q.app->editor().codeList.lines(), std::vector<std::string>{"@Music"});
-        QCOMPARE(q.app->editor().state.currentFileName, std::string(kUntitledFileName));
+        QCOMPARE(q.app->editor().document().lines(), std::vector<std::string>{"@Music"});
+        QCOMPARE(q.app->editor().document().fileName(), std::string(kUntitledFileName));
     }
 }
 
@@ -334,7 +335,7 @@ void TestDesktop::saveAsAndExportsAddTheExtensionAndAskBeforeReplacing() {
     fs::create_directories(songs);
     Program p;
     p.start(AppPaths(m.app));
-    p.app->editor().codeList.append("#PLAY cde");
+    test::change(p.app->editor(), [&](SongWriter &w) { w.append("#PLAY cde"); });
     const std::string typed = (songs / "tune").string();
     // Typed without an extension: each command adds its own.
     for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd", "mnuexportwav", "mnuexportmidi"}) {
@@ -342,14 +343,14 @@ void TestDesktop::saveAsAndExportsAddTheExtensionAndAskBeforeReplacing() {
         p.trigger(entry);
     }
     for (const char *ext : {".cbx", ".txt", ".brd", ".wav", ".mid"}) QVERIFY2(fs::exists(typed + ext), ext);
-    QCOMPARE(p.app->editor().state.currentFileName, typed + ".cbx");
+    QCOMPARE(p.app->editor().document().fileName(), typed + ".cbx");
     QVERIFY(p.dialogs.questions.empty());
     // Only Export WAV says what it wrote.
     QCOMPARE(p.dialogs.messages.size(), std::size_t(1));
     QVERIFY2(p.dialogs.messages[0].text.ends_with(" s written."), p.dialogs.messages[0].text.c_str());
 
     // The same name again: asked first; Cancel leaves every file as it was.
-    p.app->editor().codeList.append("#PLAY fga");
+    test::change(p.app->editor(), [&](SongWriter &w) { w.append("#PLAY fga"); });
     const auto before = snapshot(songs);
     for (const char *entry : {"mnusave", "mnusavetxt", "mnusavebrd", "mnuexportwav", "mnuexportmidi"}) {
         p.dialogs.files = {typed};
@@ -437,7 +438,7 @@ void TestDesktop::ripperInAnInstalledCopyPointsAtItsSongs() {
         a->trigger();
     };
     // The user saves a song of theirs: the dialogs' folder is theirs.
-    app.editor().state.currentFileName = (mySongs / "mine.cbx").string();
+    test::change(app.editor(), [&](SongWriter &w) { w.setFileName((mySongs / "mine.cbx").string()); });
     {
         AnswerFileDialog answer(QDialog::Accepted, seenFolder);
         trigger("mnusave");

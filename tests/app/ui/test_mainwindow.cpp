@@ -1,3 +1,4 @@
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "common/ui/qtcodec.h"
 #include "editor/ui/songhistory.h"
@@ -130,10 +131,10 @@ private slots:
         // Through the window, so that the system makes the double click out of two clicks.
         QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, nextcode()->mapTo(w, nextcode()->rect().center()));
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY Wx", "/i/i/i/i", "#PLAY WQ", "/i/i/i/i"}));
-        w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
+        test::change(w->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY Wx", "/i/i/i/i"}); });
         QTest::mouseClick(nextcode(), Qt::LeftButton); // a later single click commits again
         QCOMPARE(lines().size(), 5);
-        w->editor().codeList.assign({"@Music", "#PLAY Wx", "/i/i/i/i"});
+        test::change(w->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY Wx", "/i/i/i/i"}); });
         click("Command52");
         click("delnext");
         QCOMPARE(nextcode()->text(), QString("#PLAY I")); // the eighths go on
@@ -145,7 +146,7 @@ private slots:
         QCOMPARE(idles->maxLength(), 1);
         idles->clear();
         QTest::keyClicks(idles, "z");
-        w->editor().setCurrentLine("#PLAY " + std::string(29, 'x'));
+        test::change(w->editor(), [&](SongWriter &w) { w.setCurrentLine("#PLAY " + std::string(29, 'x')); });
         click("Command49");
         QCOMPARE(idles->text(), QString("0"));
         QCOMPARE(lines().size(), 2);
@@ -155,7 +156,7 @@ private slots:
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->codeList()->setFocus(Qt::TabFocusReason);
-        QCOMPARE(w->editor().codeList.selected(), -1);
+        QCOMPARE(w->editor().document().selected(), -1);
         QVERIFY(w->codeList()->selectedItems().isEmpty());
         click("Insert"); // nothing selected: nothing inserted
         QCOMPARE(lines(), QStringList({"@Music"}));
@@ -163,7 +164,7 @@ private slots:
 
     void insertAndDeleteFollowTheSelection() {
         w->codeList()->setCurrentRow(0);
-        QCOMPARE(w->editor().codeList.selected(), 0);
+        QCOMPARE(w->editor().document().selected(), 0);
         click("Command7");
         click("Insert");
         QCOMPARE(lines(), QStringList({"#PLAY --Cxxx", "/i/i/i/i", "@Music"}));

@@ -3,6 +3,7 @@
 // and Restore gives the whole editor state again; Discard, a clean save and a confirmed
 // quit remove it.
 
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "common/fileio.h"
 #include "common/bytes.h"
@@ -35,6 +36,8 @@ namespace {
 // Everything of the editor a user sees or works with.
 struct Seen {
     EditorState state;
+    Song song;
+    std::string fileName;
     std::vector<std::string> lines;
     std::string currentLine, idles;
     int selected = -1;
@@ -44,29 +47,27 @@ struct Seen {
 Seen seen(Application &a) {
     const Editor &ed = a.editor();
     return {ed.state,
-            ed.codeList.lines(),
+            ed.song(),
+            ed.document().fileName(),
+            ed.document().lines(),
             ed.currentLine(),
             ed.idlesText(),
-            ed.codeList.selected(),
+            ed.document().selected(),
             a.mainWindow().findChild<QLabel *>(QStringLiteral("nextcode"))->text(),
             a.mainWindow().findChild<QLabel *>(QStringLiteral("Tempo"))->text()};
 }
 
 void compareState(const EditorState &a, const EditorState &b) {
     QCOMPARE(a.tempo, b.tempo);
-    QCOMPARE(a.lineOctave, b.lineOctave);
     QCOMPARE(a.keyOctave, b.keyOctave);
     QCOMPARE(a.recording, b.recording);
     QCOMPARE(a.noteLetter, b.noteLetter);
     QCOMPARE(a.autoRests, b.autoRests);
-    QCOMPARE(a.currentFileName, b.currentFileName);
     QCOMPARE(a.songTitle, b.songTitle);
     QCOMPARE(a.songAuthor, b.songAuthor);
     QCOMPARE(a.showSplash, b.showSplash);
     QCOMPARE(a.objectName, b.objectName);
     QCOMPARE(a.backgroundImage, b.backgroundImage);
-    QCOMPARE(a.musicLoop, b.musicLoop);
-    QCOMPARE(a.spareOctave, b.spareOctave);
 }
 } // namespace
 
@@ -106,7 +107,7 @@ class TestRecovery : public QObject {
         for (const char *key : {"Command25", "Command26"}) click(a, key);
         click(a, "record");
         a.mainWindow().findChild<QListWidget *>(QStringLiteral("codetext"))->setCurrentRow(1);
-        QVERIFY(a.editor().codeList.count() > 1);
+        QVERIFY(a.editor().document().count() > 1);
     }
     // The copy on disk holds the editor as it is now.
     void waitForTheCopy(Application &a) {
@@ -181,6 +182,8 @@ private slots:
                 std::string::npos);
         const Seen after = seen(*second);
         compareState(after.state, before.state);
+        QVERIFY(after.song == before.song);
+        QCOMPARE(after.fileName, before.fileName);
         QCOMPARE(after.lines, before.lines);
         QCOMPARE(after.currentLine, before.currentLine);
         QCOMPARE(after.idles, before.idles);
@@ -198,7 +201,7 @@ private slots:
         dialogs_.answers = {2};
         QVERIFY(!third->offerRecovery());
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(third->editor().codeList.lines(), std::vector<std::string>{"@Music"});
+        QCOMPARE(third->editor().document().lines(), std::vector<std::string>{"@Music"});
         third.reset();
         auto fourth = start();
         QVERIFY(!fourth->offerRecovery());
@@ -211,9 +214,9 @@ private slots:
         compose(*a);
         waitForTheCopy(*a);
         const Bytes kept = *readFile(a->recovery().file(), kMaxRecoveryBytes);
-        std::vector<std::string> lines = a->editor().codeList.lines();
+        std::vector<std::string> lines = a->editor().document().lines();
         lines.resize(songfile::kCountLimit + 1, "#play c");
-        a->history().record(QStringLiteral("Paste"), [&] { a->editor().codeList.assign(lines); });
+        test::step(a->editor(), "Paste", [&] { test::change(a->editor(), [&](SongWriter &w) { w.assign(lines); }); });
         QTRY_COMPARE(dialogs_.messages.size(), std::size_t(1));
         QCOMPARE(dialogs_.messages[0].title, std::string(kRecoveryTitle));
         QVERIFY(dialogs_.messages[0].text.find("32767") != std::string::npos);
@@ -337,7 +340,7 @@ private slots:
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
         QVERIFY(dialogs_.messages[0].text.find("cannot be read") != std::string::npos);
         QVERIFY(!QFile::exists(copyPath(*a)));
-        QCOMPARE(a->editor().codeList.lines(), std::vector<std::string>{"@Music"});
+        QCOMPARE(a->editor().document().lines(), std::vector<std::string>{"@Music"});
     }
 };
 

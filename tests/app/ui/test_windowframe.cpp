@@ -1,6 +1,7 @@
 // The frameless main window's own frame: moved by a drag of its background (never by a
 // quick click), kept on screen, minimized by its control, made taller at its top edge.
 
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "app/ui/windowframe.h"
 #include "fakes.h"
@@ -138,7 +139,7 @@ private slots:
             places[b] = b->mapTo(w, QPoint(0, 0));
         QVERIFY(places.size() > 60);
         QListWidget *list = w->codeList();
-        for (int i = 0; i < 40; ++i) app->editor().codeList.append("#PLAY c");
+        for (int i = 0; i < 40; ++i) test::change(app->editor(), [&](SongWriter &w) { w.append("#PLAY c"); });
         const int row = list->sizeHintForRow(0);
         const int rowsBefore = list->viewport()->height() / row;
         const QRect before = w->frameGeometry();

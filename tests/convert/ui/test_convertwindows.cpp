@@ -2,6 +2,7 @@
 // entries with stand-in services, and their dialogs. CBX_SHOTS=<folder> saves pictures of
 // the dialogs there.
 
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "common/fileio.h"
 #include "common/ui/qtcodec.h"
@@ -101,7 +102,7 @@ class TestConvertWindows : public QObject {
     std::unique_ptr<Application> app_;
 
     MainWindow &window() { return app_->mainWindow(); }
-    CodeList &list() { return app_->editor().codeList; }
+    const SongDocument &list() { return app_->editor().document(); }
     void trigger(const char *name) {
         QAction *a = window().findChild<QAction *>(QLatin1String(name));
         QVERIFY2(a && a->isEnabled(), name);
@@ -126,7 +127,7 @@ private slots:
             Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())});
         window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
-        list().assign({"@Music", "#PLAY c", "/i"});
+        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY c", "/i"}); });
     }
     void cleanup() { app_.reset(); }
 
@@ -175,7 +176,7 @@ private slots:
         app_ = std::make_unique<Application>(
             Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
         window().show();
-        list().assign({"@Music", "#PLAY c", "/i"});
+        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY c", "/i"}); });
         const Lines before = list().lines();
         const std::string current = app_->editor().currentLine();
         int chosen = 0;
@@ -215,7 +216,7 @@ private slots:
         app_ = std::make_unique<Application>(
             Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
         window().show();
-        list().assign({"@Music", "#PLAY c", "/i"});
+        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY c", "/i"}); });
         const std::size_t told = dialogs_.messages.size();
         dialogs_.files.push_back(file("later.mid"));
         trigger("mnuexportmidi");
@@ -249,7 +250,7 @@ private slots:
             app_ = std::make_unique<Application>(
                 Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
             window().show();
-            list().assign({"@Music", "#PLAY c", "/i"});
+            test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY c", "/i"}); });
             app_->convert().chooseMidi = [](const std::string &, const MidiSong &) {
                 return std::optional<MidiImportOptions>(MidiImportOptions{});
             };
@@ -301,10 +302,10 @@ private slots:
         dialogs_.files.push_back(file("song.txt"));
         trigger("mnuimportzzt");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY qcde", "/i/i"}));
-        QCOMPARE(app_->editor().state.songTitle, std::string("Title here"));
-        QCOMPARE(app_->editor().state.musicLoop, kTrue);
+        QCOMPARE(app_->editor().document().title(), std::string("Title here"));
+        QCOMPARE(app_->editor().document().musicLoop(), kTrue);
         app_->history().undo();
-        QCOMPARE(app_->editor().state.musicLoop, kFalse);
+        QCOMPARE(app_->editor().document().musicLoop(), kFalse);
     }
 
     void aLongLineIsKeptMarkedAndNamed() {
@@ -368,7 +369,7 @@ private slots:
     void everySongThatReplacesTheOpenOneIsUntitled() {
         QFETCH(QString, command);
         const std::string mine = file("mine.cbx");
-        app_->editor().state.currentFileName = mine; // the song came from there
+        test::change(app_->editor(), [&](SongWriter &w) { w.setFileName(mine); }); // the song came from there
         app_->convert().chooseProgram = [](const std::string &, const ProgramListing &) {
             return std::optional<int>(4);
         };
@@ -387,7 +388,7 @@ private slots:
         else
             dialogs_.files.push_back(midiFile()), trigger("mnuimportmidi");
         QVERIFY(list().lines() != (Lines{"@Music", "#PLAY c", "/i"}));
-        QCOMPARE(app_->editor().state.currentFileName, std::string("untitled.cbx"));
+        QCOMPARE(app_->editor().document().fileName(), std::string("untitled.cbx"));
         const std::size_t asked = dialogs_.fileRequests.size();
         dialogs_.files.push_back(std::nullopt);
         trigger("mnudirectsave");
@@ -395,14 +396,14 @@ private slots:
         QCOMPARE(dialogs_.fileRequests.back().title, std::string("Save as Cantobox file"));
         QVERIFY(!QFile::exists(toQtPath(mine)));
         app_->history().undo();
-        QCOMPARE(app_->editor().state.currentFileName, mine);
+        QCOMPARE(app_->editor().document().fileName(), mine);
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
     }
 
     void fitTimingIsOneUndoStep() {
         const Lines song{"@Music", "#PLAY " + std::string(40, 'c'), "#PLAY " + std::string(40, 'd'),
                          "#PLAY " + std::string(40, 'e'), "#PLAY " + std::string(40, 'f')};
-        list().assign(song);
+        test::change(app_->editor(), [&](SongWriter &w) { w.assign(song); });
         FitResult seen;
         app_->convert().confirmFit = [&](const FitResult &r) {
             seen = r;
@@ -430,7 +431,7 @@ private slots:
         QVERIFY2(dialogs_.messages.back().text.ends_with("s written."), dialogs_.messages.back().text.c_str());
 
         // A song that never ends: its length is asked, and said.
-        list().assign({"@Music", ":a", "#PLAY c", "/i", "#send a"});
+        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", ":a", "#PLAY c", "/i", "#send a"}); });
         int asked = 0;
         app_->convert().chooseEndlessSeconds = [&]() -> std::optional<int> { return ++asked, 2; };
         dialogs_.files.push_back(file("endless.wav"));
@@ -440,13 +441,13 @@ private slots:
                      std::string::npos,
                  dialogs_.messages.back().text.c_str());
         // One that plays nothing writes nothing, and says why.
-        list().assign({"@Music", "#end", ":touch", "#PLAY c"});
+        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#end", ":touch", "#PLAY c"}); });
         dialogs_.files.push_back(file("silent.wav"));
         trigger("mnuexportwav");
         QVERIFY(!QFile::exists(QString::fromStdString(file("silent.wav"))));
         QCOMPARE(dialogs_.messages.back().text,
                  std::string("Nothing was written: nothing plays: the program waits for a message at its first line."));
-        list().assign({"@Music", "#PLAY c", "/i"});
+        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY c", "/i"}); });
         dialogs_.files.push_back(file("out.mid"));
         trigger("mnuexportmidi");
         const Result<MidiSong> read = readMidiFile(file("out.mid"));
@@ -568,7 +569,7 @@ private slots:
             "; $SONG TITLE 2 Second~song\r\n; $SONG 2\r\nicde\r\nqg\r\n; $SONG ENDS\r\n; $EOF\r\n";
         QVERIFY(writeFileTruncated(file("set.zzm"), zzmText));
         dialogs_.files.push_back(file("set.zzm"));
-        app_->editor().state.songTitle = "Before";
+        test::change(app_->editor(), [](SongWriter &w) { w.setTitle("Before"); });
         std::vector<std::string> offered;
         app_->convert().chooseSong = [&](const std::string &, const zzm::Collection &c) -> std::optional<int> {
             for (const auto &s : c.songs) offered.push_back(s.title);
@@ -576,7 +577,7 @@ private slots:
         };
         trigger("mnuimportzzm");
         QCOMPARE(offered, (Lines{"First", "Second song"}));
-        QCOMPARE(app_->editor().state.songTitle, std::string("Second song"));
+        QCOMPARE(app_->editor().document().title(), std::string("Second song"));
         QCOMPARE(list().lines().front(), std::string("@Music"));
         QCOMPARE(list().lines()[1], std::string("#PLAY icde"));
         QVERIFY(std::find(list().lines().begin(), list().lines().end(), "#PLAY qg") != list().lines().end());
@@ -593,7 +594,7 @@ private slots:
 
         app_->history().undo();
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
-        QCOMPARE(app_->editor().state.songTitle, std::string("Before"));
+        QCOMPARE(app_->editor().document().title(), std::string("Before"));
     }
 
     void zzmDialogListsAndListens() {

@@ -1,5 +1,6 @@
 // The main window composed from the computer keyboard, with undo, transposition and the
 // code list following the work.
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "editor/ui/pianokeys.h"
 #include "editor/ui/songhistory.h"
@@ -316,7 +317,7 @@ private slots:
         QCOMPARE(lines(), QStringList());
         QTest::keyClick(w->codeList(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(lines(), QStringList({"@Music"}));
-        QCOMPARE(w->editor().codeList.selected(), 0);
+        QCOMPARE(w->editor().document().selected(), 0);
         QCOMPARE(redo->text(), QString("Redo Delete code line"));
         QTest::keyClick(w->codeList(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(current(), QString("#PLAY "));
@@ -343,7 +344,7 @@ private slots:
         QCOMPARE(action("mnuundo")->text(), QString("Undo Add G2"));
         action("mnuundo")->trigger();
         QCOMPARE(current(), QString("#PLAY +Cxxx"));
-        QCOMPARE(w->editor().state.lineOctave, 4);
+        QCOMPARE(w->editor().document().lineOctave(), 4);
         action("mnuundo")->trigger();
         QCOMPARE(current(), QString("#PLAY "));
     }
@@ -360,7 +361,7 @@ private slots:
         const std::string path = (dir / "song.cbx").string();
         QVERIFY(writeSongFile(path, song).ok());
         type("I");
-        const std::string titleBefore = w->editor().state.songTitle;
+        const std::string titleBefore = w->editor().document().title();
         dialogs.files = {path};
         dialogs.answers = {1};
         action("mnuload")->trigger();
@@ -369,12 +370,12 @@ private slots:
         action("mnuundo")->trigger();
         QCOMPARE(lines(), QStringList({"@Music"}));
         QCOMPARE(current(), QString("#PLAY +Cxxx"));
-        QCOMPARE(w->editor().state.songTitle, titleBefore);
-        QCOMPARE(w->editor().state.musicLoop, kFalse);
-        QCOMPARE(w->editor().state.lineOctave, 4);
-        QCOMPARE(w->editor().state.currentFileName, std::string(kUntitledFileName));
+        QCOMPARE(w->editor().document().title(), titleBefore);
+        QCOMPARE(w->editor().document().musicLoop(), kFalse);
+        QCOMPARE(w->editor().document().lineOctave(), 4);
+        QCOMPARE(w->editor().document().fileName(), std::string(kUntitledFileName));
         action("mnuredo")->trigger();
-        QCOMPARE(w->editor().state.songTitle, std::string("Loaded"));
+        QCOMPARE(w->editor().document().title(), std::string("Loaded"));
         QCOMPARE(current(), QString("#PLAY +C"));
         // A Load cancelled at its question (asked once the song has changed) is no step.
         type("C");
@@ -396,7 +397,7 @@ private slots:
         QTest::mouseClick(modify->findChild<QPushButton *>("Command2"), Qt::LeftButton);
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY abc"}));
         QCOMPARE(action("mnuundo")->text(), QString("Undo Add code line"));
-        w->editor().codeList.select(1);
+        test::change(w->editor(), [&](SongWriter &w) { w.select(1); });
         modify->findChild<QLineEdit *>("Texttomod")->setText("#PLAY cde");
         QTest::mouseClick(modify->findChild<QPushButton *>("Command1"), Qt::LeftButton);
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY cde"}));
@@ -411,12 +412,12 @@ private slots:
         w->askTranspose = [] { return TransposeRequest{TransposeScope::CurrentLine, 12}; };
         action("mnutranspose")->trigger();
         QCOMPARE(current(), QString("#PLAY ++Cxxx--D#xxx+Gxxx"));
-        QCOMPARE(w->editor().state.lineOctave, 4);
+        QCOMPARE(w->editor().document().lineOctave(), 4);
         QCOMPARE(action("mnuundo")->text(), QString("Undo Transpose +12"));
         QTest::keyClick(w->codeList(), Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(current(), QString("#PLAY +Bxxx-Dxxx+F#xxx"));
         // A refusal says why and changes nothing.
-        w->editor().codeList.append("#PLAY +++B");
+        test::change(w->editor(), [&](SongWriter &w) { w.append("#PLAY +++B"); });
         w->askTranspose = [] { return TransposeRequest{TransposeScope::Song, 1}; };
         action("mnutranspose")->trigger();
         QCOMPARE(dialogs.messages.size(), std::size_t(1));
@@ -428,7 +429,7 @@ private slots:
     }
 
     void theCodeListFollowsTheWork() {
-        for (int i = 0; i < 30; ++i) w->editor().codeList.append("#PLAY c");
+        for (int i = 0; i < 30; ++i) test::change(w->editor(), [&](SongWriter &w) { w.append("#PLAY c"); });
         w->codeList()->scrollToTop();
         QTest::mouseClick(w->currentLineLabel(), Qt::LeftButton);
         QListWidget *list = w->codeList();
@@ -436,13 +437,13 @@ private slots:
         QVERIFY(list->viewport()->rect().intersects(last));
         list->setCurrentRow(5);
         QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
-        QCOMPARE(w->editor().codeList.selected(), 5);
+        QCOMPARE(w->editor().document().selected(), 5);
         QCOMPARE(list->currentRow(), 5);
     }
 
     void f5PlaysInPlaceAndHighlightsTheSoundingLine() {
         const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
-        w->editor().codeList.assign(song);
+        test::change(w->editor(), [&](SongWriter &w) { w.assign(song); });
         test::FakeAudioOutput *out = nullptr;
         app->listening().setOutputFactory([&] {
             auto o = std::make_unique<test::FakeAudioOutput>();
@@ -465,7 +466,7 @@ private slots:
         QCOMPARE(app->listening().soundingLine(), -1);
         QCOMPARE(w->codeList()->item(4)->background().style(), Qt::NoBrush);
         // From the selected line on.
-        w->editor().codeList.select(4);
+        test::change(w->editor(), [&](SongWriter &w) { w.select(4); });
         QTest::keyClick(w->codeList(), Qt::Key_F5);
         out->heard =
             static_cast<std::int64_t>(music::tickToSample(music::analyzeSong({"#PLAY e", "/i"}).notes[0].tick)) + 10;
@@ -487,7 +488,7 @@ private slots:
 
     void theHighlightGoesWithItsLineWhenLinesAboveChange() {
         const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
-        w->editor().codeList.assign(song);
+        test::change(w->editor(), [&](SongWriter &w) { w.assign(song); });
         test::FakeAudioOutput *out = nullptr;
         app->listening().setOutputFactory([&] {
             auto o = std::make_unique<test::FakeAudioOutput>();
@@ -498,7 +499,7 @@ private slots:
         out->heard = static_cast<std::int64_t>(music::tickToSample(music::analyzeSong(song).notes[1].tick)) + 10;
         app->listening().pump();
         QCOMPARE(app->listening().soundingLine(), 2);
-        w->editor().codeList.select(0);
+        test::change(w->editor(), [&](SongWriter &w) { w.select(0); });
         w->fsuprime(); // "#PLAY d" is now row 1
         app->listening().updateMarks();
         QTest::keyClick(w->codeList(), Qt::Key_Escape);
@@ -513,7 +514,7 @@ private slots:
         // Every line is heard through the whole of a stall the machine may take (quarter
         // notes, half a second each), and the lines are recorded as they sound rather than
         // looked for at intervals.
-        w->editor().codeList.assign({"@Music", "#PLAY qcc", "/i", "#PLAY qd"});
+        test::change(w->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcc", "/i", "#PLAY qd"}); });
         QSignalSpy sounding(&app->listening(), &Listening::soundingLineChanged);
         QTest::keyClick(w->codeList(), Qt::Key_F5);
         QVERIFY(app->listening().isPlaying());
@@ -526,8 +527,10 @@ private slots:
 
     void theCodeListMarksWhatZztDropsAndWhereItsMusicStops() {
         const std::string forty = "#PLAY " + std::string(40, 'c');
-        w->editor().codeList.assign({"@Music", forty, forty, forty, forty, "/i", "#PLAY c",
-                                     "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i", "#PLAY d"});
+        test::change(w->editor(), [&](SongWriter &w) {
+            w.assign({"@Music", forty, forty, forty, forty, "/i", "#PLAY c",
+                      "/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i/i", "#PLAY d"});
+        });
         app->listening().updateMarks();
         QVERIFY(app->listening().markOf(3).isEmpty());
         QVERIFY(app->listening().markOf(4).startsWith("ZZT drops this #PLAY statement in every start"));
@@ -536,7 +539,7 @@ private slots:
         QVERIFY(w->codeList()->item(1)->icon().isNull());
         QVERIFY(app->listening().markOf(8).startsWith("ZZT's music stops before this line"));
         // After a change the marks follow (the song changed: the timer runs them).
-        w->editor().codeList.select(4);
+        test::change(w->editor(), [&](SongWriter &w) { w.select(4); });
         w->fsuprime();
         QTRY_VERIFY(app->listening().markOf(7).startsWith("ZZT's music stops before this line"));
         QVERIFY(app->listening().markOf(4).isEmpty());

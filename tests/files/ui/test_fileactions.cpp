@@ -1,6 +1,7 @@
 // The file commands of the main window, driven through their menu entries and buttons
 // with scripted dialogs in a throw-away application folder.
 
+#include "songedits.h"
 #include "app/commandline.h"
 #include "app/ui/application.h"
 #include "common/bytes.h"
@@ -62,19 +63,19 @@ class TestFileActions : public QObject {
     // A song with a few committed lines, a line under construction and one line selected:
     // an edit of the open song (its file name stays), one undo step, unsaved.
     void compose(const std::string &title) {
-        w_->change(QStringLiteral("Compose"), [&] {
-            const std::string name = ed().state.currentFileName;
+        test::step(w_->editor(), "Compose", [&] {
+            const std::string name = ed().document().fileName();
             ed().clearProject();
-            ed().state.currentFileName = name;
-            ed().state.songTitle = title;
-            ed().state.songAuthor = "Composer";
-            ed().state.musicLoop = kTrue;
-            ed().codeList.append("#PLAY +cxxx-dxxx" + title);
-            ed().codeList.append("/i/i/i/i");
-            ed().setCurrentLine("#PLAY exx");
-            ed().state.lineOctave = 5;
-            ed().state.spareOctave = 4;
-            ed().codeList.select(1);
+            test::change(ed(), [&](SongWriter &w) { w.setFileName(name); });
+            test::change(ed(), [&](SongWriter &w) { w.setTitle(title); });
+            test::change(ed(), [&](SongWriter &w) { w.setAuthor("Composer"); });
+            test::change(ed(), [&](SongWriter &w) { w.setMusicLoop(kTrue); });
+            test::change(ed(), [&](SongWriter &w) { w.append("#PLAY +cxxx-dxxx" + title); });
+            test::change(ed(), [&](SongWriter &w) { w.append("/i/i/i/i"); });
+            test::change(ed(), [&](SongWriter &w) { w.setCurrentLine("#PLAY exx"); });
+            test::change(ed(), [&](SongWriter &w) { w.setLineOctave(5); });
+            test::change(ed(), [&](SongWriter &w) { w.setSpareOctave(4); });
+            test::change(ed(), [&](SongWriter &w) { w.select(1); });
         });
     }
 
@@ -109,16 +110,16 @@ private slots:
         QCOMPARE(req.filterDescription, std::string("Cantobox files (*.cbx) "));
         QCOMPARE(req.filterPattern, std::string("*.cbx"));
         QCOMPARE(req.initialName, std::string("untitled.cbx"));
-        QCOMPARE(ed().state.currentFileName, path);
-        QCOMPARE(ed().codeList.selected(), -1);
+        QCOMPARE(ed().document().fileName(), path);
+        QCOMPARE(ed().document().selected(), -1);
         QVERIFY(dialogs_.messages.empty());
-        const std::vector<std::string> saved = ed().codeList.lines();
+        const std::vector<std::string> saved = ed().document().lines();
 
-        w_->change(QStringLiteral("Other song"), [&] {
+        test::step(w_->editor(), "Other song", [&] {
             ed().clearProject();
-            ed().state.songTitle = "Other";
+            test::change(ed(), [&](SongWriter &w) { w.setTitle("Other"); });
             ed().state.objectName = "Tune";
-            ed().state.musicLoop = kFalse;
+            test::change(ed(), [&](SongWriter &w) { w.setMusicLoop(kFalse); });
         });
         QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
         dialogs_.files = {path};
@@ -137,14 +138,14 @@ private slots:
 
         std::vector<std::string> expected = saved;
         expected[0] = "@Tune"; // line 0 comes from the present object name
-        QCOMPARE(ed().codeList.lines(), expected);
-        QCOMPARE(ed().state.songTitle, std::string("Rondo"));
-        QCOMPARE(ed().state.songAuthor, std::string("Composer"));
-        QCOMPARE(ed().state.musicLoop, kTrue);
-        QCOMPARE(ed().state.lineOctave, std::int16_t(5));
-        QCOMPARE(ed().state.spareOctave, std::int16_t(4));
+        QCOMPARE(ed().document().lines(), expected);
+        QCOMPARE(ed().document().title(), std::string("Rondo"));
+        QCOMPARE(ed().document().author(), std::string("Composer"));
+        QCOMPARE(ed().document().musicLoop(), kTrue);
+        QCOMPARE(ed().document().lineOctave(), std::int16_t(5));
+        QCOMPARE(ed().document().spareOctave(), std::int16_t(4));
         QCOMPARE(ed().currentLine(), std::string("#PLAY exx"));
-        QCOMPARE(ed().codeList.selected(), -1);
+        QCOMPARE(ed().document().selected(), -1);
         // The window shows it.
         QCOMPARE(w_->codeList()->count(), 3);
         QCOMPARE(w_->codeList()->item(1)->text(), QStringLiteral("#PLAY +cxxx-dxxxRondo"));
@@ -153,15 +154,15 @@ private slots:
 
     void bytesAboveAsciiSurvive() {
         compose("Caf\xE9");
-        ed().codeList.append("'\xFC\x80\xFF");
+        test::change(ed(), [&](SongWriter &w) { w.append("'\xFC\x80\xFF"); });
         const std::string path = songPath("bytes.cbx");
         dialogs_.files = {path};
         trigger("mnusave");
-        const std::vector<std::string> saved = ed().codeList.lines();
+        const std::vector<std::string> saved = ed().document().lines();
         dialogs_.files = {path};
         trigger("mnuload");
-        QCOMPARE(ed().state.songTitle, std::string("Caf\xE9"));
-        QCOMPARE(ed().codeList.lines(), saved);
+        QCOMPARE(ed().document().title(), std::string("Caf\xE9"));
+        QCOMPARE(ed().document().lines(), saved);
         QCOMPARE(w_->codeList()->item(3)->text(), toQt("'\xFC\x80\xFF"));
         QCOMPARE(read(QString::fromStdString(path)).substr(2, 4), std::string("Caf\xE9"));
     }
@@ -173,7 +174,7 @@ private slots:
         trigger("mnudirectsave");
         QCOMPARE(dialogs_.fileRequests.size(), std::size_t(1));
         QCOMPARE(dialogs_.fileRequests[0].title, std::string("Save as Cantobox file"));
-        QCOMPARE(ed().state.currentFileName, std::string("untitled.cbx"));
+        QCOMPARE(ed().document().fileName(), std::string("untitled.cbx"));
 
         const std::string path = songPath("song.cbx");
         dialogs_.files = {path};
@@ -184,7 +185,7 @@ private slots:
         auto back = readSongFile(path, "@Music");
         QVERIFY(back && back->complete());
         QCOMPARE(back->song.title, std::string("Second"));
-        QCOMPARE(ed().codeList.selected(), -1);
+        QCOMPARE(ed().document().selected(), -1);
         QVERIFY(dialogs_.messages.empty());
     }
 
@@ -201,8 +202,8 @@ private slots:
 
         dialogs_.files = {y};
         trigger("mnuload");
-        QCOMPARE(ed().state.currentFileName, y);
-        ed().state.songTitle = "Yedited";
+        QCOMPARE(ed().document().fileName(), y);
+        test::change(ed(), [&](SongWriter &w) { w.setTitle("Yedited"); });
         trigger("mnudirectsave");
         QCOMPARE(read(QString::fromStdString(x)), xBefore);
         auto back = readSongFile(y, "@Music");
@@ -217,8 +218,8 @@ private slots:
         dialogs_.files = {path};
         trigger("mnusave");
         compose("Current");
-        ed().codeList.select(2);
-        const std::vector<std::string> lines = ed().codeList.lines();
+        test::change(ed(), [&](SongWriter &w) { w.select(2); });
+        const std::vector<std::string> lines = ed().document().lines();
         QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
 
         // Cancel at the question.
@@ -230,12 +231,12 @@ private slots:
         click("Loadsong");
 
         QCOMPARE(dialogs_.questions.size(), std::size_t(1));
-        QCOMPARE(ed().codeList.lines(), lines);
-        QCOMPARE(ed().state.songTitle, std::string("Current"));
+        QCOMPARE(ed().document().lines(), lines);
+        QCOMPARE(ed().document().title(), std::string("Current"));
         QCOMPARE(ed().currentLine(), std::string("#PLAY exx"));
-        QCOMPARE(ed().state.lineOctave, std::int16_t(5));
-        QCOMPARE(ed().state.currentFileName, path);
-        QCOMPARE(ed().codeList.selected(), 2);
+        QCOMPARE(ed().document().lineOctave(), std::int16_t(5));
+        QCOMPARE(ed().document().fileName(), path);
+        QCOMPARE(ed().document().selected(), 2);
         QCOMPARE(loaded.count(), 0);
         QVERIFY(dialogs_.messages.empty());
     }
@@ -256,9 +257,9 @@ private slots:
         QVERIFY(QDir(songs_->path()).mkdir(QStringLiteral("folder.cbx")));
 
         compose("Open");
-        ed().codeList.select(2);
-        const std::vector<std::string> lines = ed().codeList.lines();
-        const std::string name = ed().state.currentFileName;
+        test::change(ed(), [&](SongWriter &w) { w.select(2); });
+        const std::vector<std::string> lines = ed().document().lines();
+        const std::string name = ed().document().fileName();
         QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
         const std::string unreadable[] = {cut, junk, songPath("folder.cbx"), songPath("missing.cbx")};
         for (const std::string &path : unreadable) {
@@ -275,12 +276,12 @@ private slots:
                      text.c_str());
         }
         QVERIFY(dialogs_.messages[0].text.find("line 2 of 2") != std::string::npos);
-        QCOMPARE(ed().codeList.lines(), lines);
-        QCOMPARE(ed().state.songTitle, std::string("Open"));
+        QCOMPARE(ed().document().lines(), lines);
+        QCOMPARE(ed().document().title(), std::string("Open"));
         QCOMPARE(ed().currentLine(), std::string("#PLAY exx"));
-        QCOMPARE(ed().state.lineOctave, std::int16_t(5));
-        QCOMPARE(ed().state.currentFileName, name);
-        QCOMPARE(ed().codeList.selected(), 2);
+        QCOMPARE(ed().document().lineOctave(), std::int16_t(5));
+        QCOMPARE(ed().document().fileName(), name);
+        QCOMPARE(ed().document().selected(), 2);
         QCOMPARE(loaded.count(), 0);
     }
 
@@ -295,16 +296,16 @@ private slots:
         QCOMPARE(dialogs_.fileRequests[0].filterPattern, std::string("*.txt"));
         QCOMPARE(read(QString::fromStdString(txt)),
                  std::string("@Music\r\n'Exp\r\n'By Composer\r\n#PLAY +cxxx-dxxxExp\r\n/i/i/i/i\r\n#restart\r\n"));
-        QCOMPARE(ed().codeList.selected(), -1);
+        QCOMPARE(ed().document().selected(), -1);
 
-        ed().codeList.select(1);
+        test::change(ed(), [&](SongWriter &w) { w.select(1); });
         dialogs_.files = {brd};
         trigger("mnusavebrd");
         QCOMPARE(dialogs_.fileRequests[1].dialogName, std::string("CommonDialog3"));
         QCOMPARE(dialogs_.fileRequests[1].title, std::string("Save as zzt board file"));
         QCOMPARE(dialogs_.fileRequests[1].filterDescription, std::string("ZZT board files (*.brd) "));
         QCOMPARE(dialogs_.fileRequests[1].filterPattern, std::string("*.brd"));
-        QCOMPARE(ed().codeList.selected(), -1);
+        QCOMPARE(ed().document().selected(), -1);
         const std::string board = read(QString::fromStdString(brd));
         auto back = zzt::readBoardFile(Bytes(board.begin(), board.end()));
         QVERIFY2(back, back.message().c_str());
@@ -326,7 +327,7 @@ private slots:
     void exportsWriteWhatTheCommandLineWrites() {
         compose("Same");
         // Through the editor's current line and undo history, not only the code list.
-        ed().setCurrentLine("#PLAY i+c");
+        test::change(ed(), [&](SongWriter &w) { w.setCurrentLine("#PLAY i+c"); });
         const std::string cbx = songPath("same.cbx");
         dialogs_.files = {cbx, songPath("window.txt"), songPath("window.brd")};
         trigger("mnusave");
@@ -347,7 +348,7 @@ private slots:
 
     void theTextExportSaysTheCurrentLineWasLeftOut() {
         for (bool notes : {false, true}) {
-            ed().codeList.assign({"@Music", "#PLAY cde"});
+            test::change(ed(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY cde"}); });
             if (notes) click("Command31");
             const std::string txt = songPath(notes ? "notes.txt" : "empty.txt");
             dialogs_.files = {txt};
@@ -361,7 +362,7 @@ private slots:
     void aTextNoBoardHoldsIsSavedWithAWord() {
         std::vector<std::string> lines{"@Music"};
         for (int i = 0; i < 700; ++i) lines.push_back("#PLAY " + std::string(30, 'c'));
-        ed().codeList.assign(lines);
+        test::change(ed(), [&](SongWriter &w) { w.assign(lines); });
         const std::string txt = songPath("big.txt");
         dialogs_.files = {txt};
         trigger("mnusavetxt");
@@ -405,7 +406,7 @@ private slots:
 
     void previewWritesTheFileAndStartsThePreviewer() {
         compose("Pre");
-        ed().codeList.select(2);
+        test::change(ed(), [&](SongWriter &w) { w.select(2); });
         click("preview");
         QCOMPARE(read(app_->filePath(QStringLiteral("preview.tmp"))),
                  std::string("3\r\n\"@Music\"\r\n\"#PLAY +cxxx-dxxxPre\"\r\n\"/i/i/i/i\"\r\n"));
@@ -421,7 +422,7 @@ private slots:
         QCOMPARE(QString::fromStdString(args.at(1)),
                  QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()));
         QCOMPARE(shell_.detached[0].workingDir, root);
-        QCOMPARE(ed().codeList.selected(), -1);
+        QCOMPARE(ed().document().selected(), -1);
         QVERIFY(dialogs_.fileRequests.empty());
     }
 
@@ -462,7 +463,7 @@ private slots:
         trigger("mnusave");
         const std::string before = read(QString::fromStdString(path));
 
-        ed().codeList.append("#PLAY " + std::string(45, 'c')); // 51 characters
+        test::change(ed(), [&](SongWriter &w) { w.append("#PLAY " + std::string(45, 'c')); }); // 51 characters
         trigger("mnudirectsave");
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
         const std::string &text = dialogs_.messages[0].text;
@@ -470,8 +471,8 @@ private slots:
         QVERIFY2(text.find(path) != std::string::npos, text.c_str());
         QCOMPARE(read(QString::fromStdString(path)), before);
 
-        ed().codeList.remove(3);
-        ed().state.songTitle = std::string(31, 'T');
+        test::change(ed(), [&](SongWriter &w) { w.remove(3); });
+        test::change(ed(), [&](SongWriter &w) { w.setTitle(std::string(31, 'T')); });
         trigger("mnudirectsave");
         QCOMPARE(dialogs_.messages.size(), std::size_t(2));
         QVERIFY(dialogs_.messages[1].text.find("title") != std::string::npos);
@@ -481,7 +482,8 @@ private slots:
     void boardsOverZztsLimitAreNotWritten() {
         compose("Long");
         std::string line = "#PLAY " + std::string(40, 'c');
-        while (ed().codeList.count() < 500) ed().codeList.append(line); // about 23,000 characters
+        while (ed().document().count() < 500)
+            test::change(ed(), [&](SongWriter &w) { w.append(line); }); // about 23,000 characters
         const std::string brd = songPath("long.brd");
         dialogs_.files = {brd};
         click("saveasbrd");

@@ -2,6 +2,7 @@
 // that records its command line and copies the folder it was given), the Put dialog and
 // the Preferences' ZZT page. CBX_SHOTS=<folder> saves pictures of the dialogs there.
 
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "app/ui/setupform.h"
 #include "common/fileio.h"
@@ -100,7 +101,7 @@ private slots:
             Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())});
         window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
-        app_->editor().codeList.assign({"@Music", "#PLAY qcde", "/i"});
+        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcde", "/i"}); });
     }
     void cleanup() { app_.reset(); }
 
@@ -159,7 +160,7 @@ private slots:
         const Bytes put = readBytes(file("TOWN.ZZT"));
 
         // The song changes; Play puts the song of the moment into a copy of the user's world.
-        app_->editor().codeList.assign({"@Music", "#PLAY qcdefg", "/i"});
+        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcdefg", "/i"}); });
         const ZztSettings s = standIns();
         app_->game().settings = [s] { return s; };
         dialogs_.messages.clear();

@@ -1,7 +1,9 @@
 // The piano roll in the main window: it follows the song, and is driven by keyboard alone.
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "editor/ui/songhistory.h"
 #include "fakes.h"
+#include "tempdir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,20 +22,22 @@ class TestRollWindow : public QObject {
     test::FakeShell shell;
     test::FakeDialogs dialogs;
     test::FixedRandom random;
+    // The window's settings (the roll's zoom among them) go into a folder of this test's own.
+    std::unique_ptr<test::TempDir> folder;
     std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
     roll::PianoRoll &view() { return app->pianoRoll().view(); }
     void song(std::vector<std::string> lines, std::string current = "#PLAY ") {
-        app->history().record(QStringLiteral("Load song"), [&] {
-            app->editor().codeList.assign(std::move(lines));
-            app->editor().setCurrentLine(std::move(current));
+        test::step(app->editor(), "Load song", [&] {
+            test::change(app->editor(), [&](SongWriter &w) { w.assign(std::move(lines)); });
+            test::change(app->editor(), [&](SongWriter &w) { w.setCurrentLine(std::move(current)); });
         });
     }
     QString description() { return view().accessibleDescription(); }
     QString text() {
         QString t;
-        for (const auto &l : app->editor().codeList.lines()) t += QString::fromStdString(l) + QLatin1Char('\n');
+        for (const auto &l : app->editor().document().lines()) t += QString::fromStdString(l) + QLatin1Char('\n');
         return t + QString::fromStdString(app->editor().currentLine());
     }
 
@@ -41,7 +45,8 @@ private slots:
     void init() {
         sound = {};
         dialogs = {};
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths("/app")});
+        folder = std::make_unique<test::TempDir>();
+        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(folder->path().string())});
         w = &app->mainWindow();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -63,7 +68,7 @@ private slots:
         app->pianoRoll().startBox().setValue(40);
         QCOMPARE(view().song().start, 40);
         // The selected code line's notes are drawn highlighted.
-        app->editor().codeList.select(1);
+        test::change(app->editor(), [&](SongWriter &w) { w.select(1); });
         QCOMPARE(view().render(QSize(10, 10)).isNull(), false);
     }
 
@@ -114,12 +119,12 @@ private slots:
         for (const Step &s : steps) {
             QTest::keyClick(&view(), s.key, s.mods);
             QCOMPARE(description(), QString(s.description));
-            QCOMPARE(QString::fromStdString(app->editor().codeList.line(1)), QString(s.line1));
-            QCOMPARE(QString::fromStdString(app->editor().codeList.line(3)), QString(s.line3));
+            QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString(s.line1));
+            QCOMPARE(QString::fromStdString(app->editor().document().line(3)), QString(s.line3));
             QVERIFY(view().hasFocus());
         }
         // The selected note's line is selected in the list; the keys never reached the piano.
-        QCOMPARE(app->editor().codeList.selected(), 3);
+        QCOMPARE(app->editor().document().selected(), 3);
         QCOMPARE(QString::fromStdString(app->editor().currentLine()), QString("#PLAY "));
         QVERIFY(sound.played.empty() && sound.started.empty());
     }
@@ -133,7 +138,7 @@ private slots:
         view().setFocus();
         QTest::keyClick(&view(), Qt::Key_Home);
         QTest::keyClick(&view(), Qt::Key_Z); // C of the keyboard's lower row
-        QCOMPARE(QString::fromStdString(app->editor().codeList.line(1)), QString("#PLAY C-Cxxx"));
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY C-Cxxx"));
         QCOMPARE(description(), QString("C octave 2, 32nd, line 1"));
         QCOMPARE(sound.played.size() + sound.started.size(), std::size_t(1)); // the key sounds
         QTest::keyClick(&view(), Qt::Key_End);

@@ -1,6 +1,7 @@
 // The tool windows on the main window: manual code editor, line generator and ripper,
 // driven through their menu entries and controls with stand-in services.
 
+#include "songedits.h"
 #include "app/ui/application.h"
 #include "common/ui/qtcodec.h"
 #include "platform/ui/qtshell.h"
@@ -75,7 +76,7 @@ class TestToolWindows : public QObject {
         QVERIFY2(a && a->isEnabled(), name);
         a->trigger();
     }
-    CodeList &list() { return w_->editor().codeList; }
+    const SongDocument &list() { return w_->editor().document(); }
     QListWidget *view() { return w_->codeList(); }
     QWidget *modify() { return topLevel("modify"); }
     QLineEdit *box() { return control<QLineEdit>(modify(), "Texttomod"); }
@@ -235,10 +236,10 @@ private slots:
     }
 
     void editorWritesTheCodeList() {
-        list().append("#play c");
-        list().append("/i");
+        test::change(w_->editor(), [&](SongWriter &w) { w.append("#play c"); });
+        test::change(w_->editor(), [&](SongWriter &w) { w.append("/i"); });
         w_->refresh();
-        list().select(1);
+        test::change(w_->editor(), [&](SongWriter &w) { w.select(1); });
         w_->findChild<QAbstractButton *>("comedirectedit")->click();
         QCOMPARE(box()->text(), QString("#play c"));
         // Typing stops at 42 characters; such a line still goes into the list whole.
@@ -263,7 +264,7 @@ private slots:
         click(modify(), "Command20");
         QCOMPARE(box()->text(), QString());
         // Modify with no selection changes nothing.
-        list().clearSelection();
+        test::change(w_->editor(), [&](SongWriter &w) { w.clearSelection(); });
         box()->setText(QStringLiteral("new"));
         click(modify(), "Command1");
         QCOMPARE(list().line(1), std::string(42, 'k'));
@@ -271,8 +272,8 @@ private slots:
 
     void editorKeepsLongLinesWhole() {
         const std::string longLine = "#play " + std::string(50, 'c');
-        list().append(longLine);
-        list().select(list().count() - 1);
+        test::change(w_->editor(), [&](SongWriter &w) { w.append(longLine); });
+        test::change(w_->editor(), [&](SongWriter &w) { w.select(list().count() - 1); });
         trigger("mnudedit");
         QCOMPARE(box()->text(), toQt(longLine));
         click(modify(), "Command1");
@@ -290,7 +291,7 @@ private slots:
         box()->setText(QStringLiteral("kept"));
         click(modify(), "Command4");
         QVERIFY(!modify()->isVisible());
-        list().clearSelection();
+        test::change(w_->editor(), [&](SongWriter &w) { w.clearSelection(); });
         trigger("mnudedit");
         QCOMPARE(box()->text(), QString("kept"));
         modify()->close();
