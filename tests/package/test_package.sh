@@ -225,11 +225,21 @@ check_package dh "${debs[0]}" "$tmp/a/cantobox"
 listing() { dpkg-deb -c "$1" | awk '$6 != "./" { print $1, $2, $6 }' | sort; }
 diff <(listing "$deb") <(listing "${debs[0]}") >"$tmp/files.diff" ||
   { cat "$tmp/files.diff" >&2; fail "dpkg-buildpackage's package holds other files than scripts/package.sh's (< cpack, > dh)"; }
-# A source package of the copy, for lintian's look at the source too.
-tar --exclude=./debian -C "$tmp/a/cantobox" -cJf "$tmp/a/cantobox_$version.orig.tar.xz" --sort=name .
-(cd "$tmp/a/cantobox" && dpkg-source -b . >"$tmp/source.log" 2>&1) || { cat "$tmp/source.log" >&2; fail "dpkg-source could not build the source package"; }
+# A source package from a clean copy, for lintian's look at the source too: the upstream
+# tarball is the tree without debian/ (debian/README.source).
+copy_sources "$tmp/s/cantobox-$version"
+tar --exclude=./debian --sort=name -C "$tmp/s/cantobox-$version" -czf "$tmp/s/cantobox_$version.orig.tar.gz" .
+(cd "$tmp/s/cantobox-$version" && dpkg-source -b . >"$tmp/source.log" 2>&1) ||
+  { cat "$tmp/source.log" >&2; fail "dpkg-source could not build the source package"; }
 changes=$(ls "$tmp"/a/cantobox_*.changes)
-lintian --pedantic --tag-display-limit 0 --fail-on error,warning "$changes" "$tmp/a/cantobox_$version-$release.dsc" \
-  >"$tmp/lintian-dh.log" 2>&1 || { cat "$tmp/lintian-dh.log" >&2; fail "lintian --pedantic found errors or warnings"; }
+lintian --pedantic --tag-display-limit 0 "$changes" "$tmp/s/cantobox_$version-$release.dsc" >"$tmp/lintian-dh.log" 2>&1 ||
+  { cat "$tmp/lintian-dh.log" >&2; fail "lintian could not check the packages"; }
 cat "$tmp/lintian-dh.log"
+# No error and no warning, but the one lintian must give while debian/copyright knows no
+# licence for some test worlds (debian/README.source): one per such stanza, and no other.
+unknown=$(grep -c '^License: unknown$' "$source/debian/copyright" || true)
+known=$(grep -cE '^E: cantobox source: license-problem-undefined-license unknown \[debian/copyright:[0-9]+\]$' "$tmp/lintian-dh.log" || true)
+[ "$known" = "$unknown" ] || fail "lintian gave $known errors for the $unknown stanzas of unknown licence"
+! grep -E '^[EW]: ' "$tmp/lintian-dh.log" | grep -vE '^E: cantobox source: license-problem-undefined-license unknown ' ||
+  fail "lintian --pedantic found errors or warnings"
 echo "source package built with every test, checked, and the same from another folder, umask and time zone"
