@@ -177,7 +177,7 @@ check_package cpack "$deb" "$source"
 [[ $(dpkg-deb -f "$deb" Depends) == *fonts-dejavu-core* ]] || fail "the package does not depend on the fonts it names"
 for f in usr/share/icons/hicolor/scalable/mimetypes/application-x-cantobox.svg \
          usr/share/icons/hicolor/48x48/mimetypes/application-x-cantobox.png; do
-  dpkg-deb -c "$deb" | grep -q " \./$f$" || fail "the package lacks the song file's icon /$f"
+  grep -q " \./$f$" <<<"$(dpkg-deb -c "$deb")" || fail "the package lacks the song file's icon /$f"
 done
 grep -q '<icon name="application-x-cantobox"/>' "$tmp/root-cpack/usr/share/mime/packages/cantobox.xml" ||
   fail "the MIME type does not name the song file's icon"
