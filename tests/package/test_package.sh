@@ -232,7 +232,7 @@ tar --exclude=./debian --sort=name -C "$tmp/s/cantobox-$version" -czf "$tmp/s/ca
 (cd "$tmp/s/cantobox-$version" && dpkg-source -b . >"$tmp/source.log" 2>&1) ||
   { cat "$tmp/source.log" >&2; fail "dpkg-source could not build the source package"; }
 changes=$(ls "$tmp"/a/cantobox_*.changes)
-lintian --pedantic --tag-display-limit 0 "$changes" "$tmp/s/cantobox_$version-$release.dsc" >"$tmp/lintian-dh.log" 2>&1 ||
+lintian --pedantic --fail-on none --tag-display-limit 0 "$changes" "$tmp/s/cantobox_$version-$release.dsc" >"$tmp/lintian-dh.log" 2>&1 ||
   { cat "$tmp/lintian-dh.log" >&2; fail "lintian could not check the packages"; }
 cat "$tmp/lintian-dh.log"
 # No error and no warning, but the one lintian must give while debian/copyright knows no
