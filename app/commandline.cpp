@@ -72,6 +72,16 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             options.fit = true;
         } else if (a == "--keep-tempo") {
             options.keepTempo = true;
+        } else if (a == "--chords" || a == "--arpeggio") {
+            const std::string word = i + 1 < args.size() ? args[i + 1] : "";
+            if (a == "--chords") {
+                options.chords = chordRuleOfWord(word);
+                if (!options.chords) return usage(err, a + " needs highest, lowest, arpeggio or alternate");
+            } else {
+                options.order = arpeggioOrderOfWord(word);
+                if (!options.order) return usage(err, a + " needs up, down or up-down");
+            }
+            ++i;
         } else if (a == "--endless-seconds") {
             if (i + 1 >= args.size() || !parseCount(args[i + 1], endlessSeconds) || endlessSeconds > kMaxEndlessSeconds)
                 return usage(err, a + " needs a whole number from 1 to " + std::to_string(kMaxEndlessSeconds));
@@ -94,6 +104,8 @@ int convert(const std::vector<std::string> &args, const AppPaths &paths, std::os
             files.push_back(a);
         }
     }
+    if (options.order && options.chords != ChordRule::Arpeggio)
+        return usage(err, "--arpeggio sets the order of --chords arpeggio: give that too");
     if (options.keepTempo && options.ticksPerQuarter > 0)
         return usage(err, "--keep-tempo and --ticks-per-quarter both set the ticks per quarter: give one");
     if (files.size() > 2) return usage(err, "--convert takes one input and one output file, not also " + files[2]);
@@ -188,11 +200,7 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
 
     PutSpot spot;
     if (replace > 0) {
-        auto bytes = readFile(world, zzt::kMaxWorldBytes);
-        if (!bytes) return err << world.string() << ": cannot be read: " << bytes.message() << "\n", 1;
-        auto found = musicProgramSpot(*bytes, replace);
-        if (!found) return err << world.string() << ": " << found.message() << "; the world was left as it was\n", 1;
-        spot = *found;
+        spot.musicProgram = replace; // found in the world as the put reads it
     } else {
         spot.board = board;
         spot.x = x;
@@ -201,10 +209,9 @@ int put(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const std::string program = objectProgram(start.song, start.prefs.objectName, ProgramForm::Board);
     const Result<PutDone> done = putSongIntoFile(world, program, *look, spot);
     if (!done) return err << done.message() << "\n", 1;
-    for (const std::string &note : done->notes) err << world.string() << ": " << note << "\n";
-    out << world.string() << ": the song is on board " << spot.board << " at " << done->x << "," << done->y << " ("
-        << done->boardBytes << " bytes, " << done->elements << " status elements); the world as it was is "
-        << backupPathOf(world).string() << "\n";
+    const std::vector<std::string> said = putSentences(*done);
+    out << world.string() << ": " << said[0] << "; " << said[1] << "\n";
+    for (std::size_t i = 2; i < said.size(); ++i) err << world.string() << ": " << said[i] << "\n";
     return 0;
 }
 
@@ -326,6 +333,7 @@ std::string commandLineHelp() {
            "  cantobox [SONG.cbx]       start the composer (with the song)\n"
            "  cantobox --version        the version\n"
            "  cantobox --convert IN OUT [--fit] [--object N] [--track N] [--ticks-per-quarter N | --keep-tempo] [--song N]\n"
+           "                     [--chords highest|lowest|arpeggio|alternate] [--arpeggio up|down|up-down]\n"
            "                     [--endless-seconds N]\n"
            "      convert a song; the formats come from the extensions:\n"
            "      " +
@@ -341,6 +349,12 @@ std::string commandLineHelp() {
            "                             are each one ZZT duration)\n"
            "      --keep-tempo           the ticks per quarter nearest the file's first tempo instead,\n"
            "                             whatever that does to the durations\n"
+           "      --chords RULE          how a MIDI file's notes sounding together become ZZT's one\n"
+           "                             voice: highest (the default) or lowest, the note that wins;\n"
+           "                             arpeggio, each in turn one tick long, for as long as they\n"
+           "                             sound, a note that starts first; alternate, the melody\n"
+           "                             (highest) and the bass (lowest) in turn, tick by tick\n"
+           "      --arpeggio ORDER       the order of an arpeggio: up (the default), down or up-down\n"
            "      --song N               the song number N of a ZZM collection (default: the first)\n"
            "      --endless-seconds N    how much of a song that never ends a .wav holds, 1 to 1800\n"
            "                             (default: 180; a song that ends is written whole, one pass\n"
@@ -367,6 +381,8 @@ std::string commandLineHelp() {
            "      Y 1-25) of board N (0 is the title screen), or in place of the program of\n"
            "      music program N (numbers and positions as --list writes them); ZZT's\n"
            "      limits are checked first, and the world as it was is kept as WORLD.ZZT.bak\n"
+           "      (the next put's as WORLD.ZZT.2.bak, and so on: none is overwritten); a\n"
+           "      replaced object gets the cycle the song is timed for\n"
            "  cantobox --help           this text\n"
            "In the tab-separated lists and in index.tsv, a tab, line feed, carriage return\n"
            "or NUL inside a field is written \\t, \\n, \\r or \\0, and a backslash \\\\.\n"

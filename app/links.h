@@ -1,5 +1,5 @@
 #pragma once
-// What the About window's link rows and Tools > "Search the KRBS" open: documents of our
+// What the About window's link rows open: documents of our
 // own, shipped with the program, so that nothing points at an address we do not have.
 // Each has the text shown in the About window and its name in the program's data.
 
@@ -10,8 +10,6 @@ struct Link {
     const char *document; // relative to the data folder, as AppPaths::file takes it
 };
 
-// Tools > "Search the KRBS": what the archive is, and where the user's own ripped music is.
-inline constexpr Link kMusicArchive{"credits.txt", "\\credits.txt"};
 // About window rows.
 inline constexpr Link kReadme{"readme.txt", "\\readme.txt"};
 inline constexpr Link kHelp{"help/help.html", "\\help\\help.html"};

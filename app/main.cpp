@@ -1,6 +1,7 @@
 #include "app/ui/application.h"
 #include "app/commandline.h"
 #include "app/version.h"
+#include "common/safewrite.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/ui/qtjobrunner.h"
 #include "platform/ui/qtshell.h"
@@ -37,6 +38,11 @@ int main(int argc, char **argv) {
     const cbx::AppPaths paths = cbx::AppPaths::ofExecutable(argv[0]);
     cbx::SdlSoundPlayer sound;
     cbx::QtDialogs dialogs(paths.configFile().parent_path() / cbx::kSettingsFileName);
+    // Saves killed before their rename leave temporary files behind, which a folder never
+    // written again would keep for good: the folders this program writes most are cleaned.
+    for (const std::filesystem::path &folder :
+         {paths.configFile().parent_path(), paths.dataFolder(), dialogs.lastFolder()})
+        if (!folder.empty()) cbx::removeStaleTemporariesIn(folder);
     // No dead end: a document that nothing could show is named, so it can be found by hand.
     cbx::QtShell shell(
         [&dialogs](const std::string &document) { dialogs.message(cbx::kAppName, cbx::cannotOpenText(document)); });

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -14,6 +16,7 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -150,9 +153,58 @@ std::error_code SystemFileLayer::checkWritable(const fs::path &path) {
 }
 
 void SystemFileLayer::copyPermissions(const fs::path &from, const fs::path &to) {
+#ifndef _WIN32
+    // The owner first: a change of owner may clear mode bits.
+    struct stat st {};
+    if (stat(from.string().c_str(), &st) == 0) {
+        const std::string name = to.string();
+        const char *path = name.c_str();
+        // Only the administrator gives a file away; anyone may give it a group of their own.
+        if (chown(path, st.st_uid, st.st_gid) != 0 && chown(path, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // Kept as this program's own: the mode below still applies.
+        }
+    }
+#endif
     std::error_code ec;
     const auto status = fs::status(from, ec);
     if (!ec) fs::permissions(to, status.permissions(), fs::perm_options::replace, ec);
+}
+
+std::error_code FileLayer::createPrivate(const fs::path &path, std::FILE *&file) {
+#ifdef _WIN32
+    return createNew(path, file);
+#else
+    errno = 0;
+    const int fd = ::open(path.string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return lastError();
+    file = fdopen(fd, "wb");
+    if (!file) {
+        const std::error_code ec = lastError();
+        ::close(fd);
+        (void)::unlink(path.string().c_str());
+        return ec;
+    }
+    return {};
+#endif
+}
+
+std::error_code FileLayer::renameNew(const fs::path &from, const fs::path &to) {
+    errno = 0;
+#ifdef _WIN32
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return std::make_error_code(std::errc::file_exists);
+    return rename(from, to);
+#else
+    if (renameat2(AT_FDCWD, from.string().c_str(), AT_FDCWD, to.string().c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return lastError();
+    // A file system without the no-replace rename: a hard link fails on any name taken too.
+    errno = 0;
+    if (::link(from.string().c_str(), to.string().c_str()) == 0) {
+        (void)::unlink(from.string().c_str());
+        return {};
+    }
+    return lastError();
+#endif
 }
 
 void SystemFileLayer::syncFolder(const fs::path &folder) {
@@ -182,14 +234,18 @@ fs::path temporaryNameFor(const fs::path &target, unsigned n) {
 }
 
 namespace {
-// The process number in a temporary file's name for `target` (".NAME.PID-N.tmp"), or 0
+// The process number in the name of one of our temporary files (".NAME.PID-N.tmp"), or 0
 // when the name is not one.
-long temporaryOwner(const std::string &name, const std::string &targetName) {
-    const std::string prefix = "." + targetName + ".", suffix = ".tmp";
-    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+long temporaryOwner(const std::string &name) {
+    const std::string suffix = ".tmp";
+    if (name.size() <= 1 + suffix.size() || name[0] != '.' ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return 0;
-    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::string stem = name.substr(0, name.size() - suffix.size());
+    const std::size_t dot = stem.rfind('.');
+    // A name of at least one character between the leading dot and ".PID-N".
+    if (dot == std::string::npos || dot < 2) return 0;
+    const std::string middle = stem.substr(dot + 1);
     const std::size_t dash = middle.find('-');
     if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == middle.size()) return 0;
     for (std::size_t i = 0; i < middle.size(); ++i)
@@ -208,12 +264,14 @@ bool processRuns(long pid) {
 } // namespace
 
 void removeStaleTemporaries(const fs::path &target) {
-    const std::string targetName = target.filename().string();
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    removeStaleTemporariesIn(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+}
+
+void removeStaleTemporariesIn(const fs::path &folder) {
     std::error_code ec;
     std::vector<fs::path> stale;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const long pid = temporaryOwner(it->path().filename().string(), targetName);
+        const long pid = temporaryOwner(it->path().filename().string());
         if (pid <= 0 || pid == processNumber()) continue;
         std::error_code typeError;
         if (!fs::is_regular_file(it->symlink_status(typeError)) || processRuns(pid)) continue;
@@ -315,7 +373,9 @@ Result<SaveWay> writeFileSafely(const fs::path &requested, std::string_view byte
     std::FILE *file = nullptr;
     for (unsigned n = 0; n < 100; ++n) {
         temp = temporaryNameFor(target, n);
-        ec = files.createNew(temp, file);
+        // The former file's content may be private: its successor is the owner's alone until
+        // it has the former mode, so that nobody opens it in between and reads on later.
+        ec = exists ? files.createPrivate(temp, file) : files.createNew(temp, file);
         if (ec != std::errc::file_exists) break;
     }
     if (ec) {
@@ -334,6 +394,84 @@ Result<SaveWay> writeFileSafely(const fs::path &requested, std::string_view byte
     }
     files.syncFolder(target.parent_path());
     return SaveWay::Replaced;
+}
+
+Result<bool> writeNewFile(const fs::path &target, std::string_view bytes, const fs::path &like, FileLayer &files) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec))) return false;
+    removeStaleTemporaries(target);
+    fs::path temp;
+    std::FILE *file = nullptr;
+    for (unsigned n = 0; n < 100; ++n) {
+        temp = temporaryNameFor(target, n);
+        ec = files.createPrivate(temp, file);
+        if (ec != std::errc::file_exists) break;
+    }
+    if (ec) return Status::failure(describeError(ec));
+    // Owner and mode before the first byte: nobody else may open the file in between.
+    files.copyPermissions(like, temp);
+    ec = writeAll(files, file, bytes);
+    if (!ec) ec = files.renameNew(temp, target);
+    if (ec) {
+        files.remove(temp);
+        if (ec == std::errc::file_exists) return false;
+        return Status::failure(describeError(ec));
+    }
+    files.syncFolder(target.parent_path());
+    return true;
+}
+
+FileLock &FileLock::operator=(FileLock &&other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+FileLock::~FileLock() { release(); }
+
+void FileLock::release() {
+#ifndef _WIN32
+    if (fd_ >= 0) ::close(fd_); // closing lets go of the lock
+#endif
+    fd_ = -1;
+}
+
+Result<FileLock> lockFile(const fs::path &path, int waitMs) {
+    FileLock lock;
+#ifndef _WIN32
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        errno = 0;
+        const int fd = ::open(path.string().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return Status::failure(describeError(lastError()));
+        lock.fd_ = fd; // closed by the lock in every case
+        while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                // A file system without locks: nothing to wait for.
+                if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return lock;
+                return Status::failure(describeError(lastError()));
+            }
+            if (std::chrono::steady_clock::now() >= until)
+                return Status::failure("another program is writing it (it stayed locked for " +
+                                       std::to_string((waitMs + 999) / 1000) + " s)");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // Still the file of that name? A save by rename meanwhile put a new one there.
+        struct stat held {
+        }, named{};
+        if (fstat(fd, &held) == 0 && stat(path.string().c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return lock;
+        lock = FileLock();
+    }
+#else
+    (void)path;
+    (void)waitMs;
+    return lock;
+#endif
 }
 
 } // namespace cbx

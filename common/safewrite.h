@@ -37,10 +37,17 @@ public:
     virtual std::error_code remove(const std::filesystem::path &path) = 0;
     // Why an existing file may not be written, or nothing.
     virtual std::error_code checkWritable(const std::filesystem::path &path) = 0;
-    // Gives `to` the permission bits of `from` (best effort).
+    // Gives `to` the permission bits, owner and group of `from` (best effort: the owner and
+    // group as far as the system lets this program give them).
     virtual void copyPermissions(const std::filesystem::path &from, const std::filesystem::path &to) = 0;
     // Makes a rename in `folder` last (best effort).
     virtual void syncFolder(const std::filesystem::path &folder) = 0;
+    // Creates `path` for writing, readable and writable by its owner only; fails when it
+    // exists already (a symbolic link included).
+    virtual std::error_code createPrivate(const std::filesystem::path &path, std::FILE *&file);
+    // Gives `from` the name `to` in one step, only if nothing (not even a dangling link)
+    // has that name: then the error is file_exists.
+    virtual std::error_code renameNew(const std::filesystem::path &from, const std::filesystem::path &to);
     // Whether a symbolic link at the target is followed (a user's own file) or refused (a
     // name the program made up, where a planted link would send the content elsewhere).
     virtual bool followsLinks() const { return true; }
@@ -96,12 +103,44 @@ enum class SaveWay { Replaced, InPlace };
 Result<SaveWay> writeFileSafely(const std::filesystem::path &target, std::string_view bytes, WriteForm form,
                                 FileLayer &files = systemFiles());
 
-// The name of the temporary file for `target`, with attempt number `n`: hidden, beside it.
+// Writes `bytes` as the new file `target`. Whatever has that name already, a file or a
+// symbolic link (dangling or not), is neither replaced nor followed: then the answer is
+// false and nothing was written. The new file has the mode, owner and group of `like` (as
+// far as the system lets) from its first byte on, and appears whole or not at all.
+Result<bool> writeNewFile(const std::filesystem::path &target, std::string_view bytes,
+                          const std::filesystem::path &like, FileLayer &files = systemFiles());
+
+// The name of the temporary file for `target`, with attempt number `n`: hidden, beside it
+// (".NAME.PID-N.tmp").
 std::filesystem::path temporaryNameFor(const std::filesystem::path &target, unsigned n);
 
-// Removes the temporary files for `target` whose program is no longer running (a save
-// killed before its rename); those of running programs, ours included, stay.
+// Removes the temporary files of our naming in `folder` whose program is no longer running
+// (saves killed before their rename); those of running programs, ours included, stay.
+void removeStaleTemporariesIn(const std::filesystem::path &folder);
+// The same for the folder `target` is in, before it is written.
 void removeStaleTemporaries(const std::filesystem::path &target);
+
+// An advisory lock (flock) on an existing file, held while this lives: other programs that
+// lock the same file wait their turn. Nothing is enforced on programs that do not lock.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(FileLock &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileLock &operator=(FileLock &&other) noexcept;
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    ~FileLock();
+
+private:
+    void release();
+    friend Result<FileLock> lockFile(const std::filesystem::path &, int);
+    int fd_ = -1;
+};
+
+// Locks `path` for this program alone, waiting up to `waitMs` milliseconds for another
+// holder to let go. A file replaced by a rename while we waited (a safe save of another
+// program) is locked again under its new identity, so what is read next is the newest.
+Result<FileLock> lockFile(const std::filesystem::path &path, int waitMs);
 
 // Writes `bytes` over the existing file `target` in place (for a folder that takes no new
 // file): the room for the whole content is reserved first, so a full disk refuses it

@@ -21,6 +21,9 @@ Status optionsFit(FileKind kind, const ConvertOptions &options) {
     if ((options.ticksPerQuarter > 0 || options.keepTempo) && kind != FileKind::Mid)
         return failure(std::string("has no quarter notes to time: ") +
                        (options.keepTempo ? "--keep-tempo" : "--ticks-per-quarter") + " is for MIDI files");
+    if ((options.chords || options.order) && kind != FileKind::Mid)
+        return failure(std::string("has no chords to play: ") + (options.chords ? "--chords" : "--arpeggio") +
+                       " is for MIDI files");
     if (options.object > 0 && kind != FileKind::Zzt && kind != FileKind::Brd)
         return failure("has no music programs to choose from: --object is for worlds and boards");
     if (options.song > 0 && kind != FileKind::Zzm)

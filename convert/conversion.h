@@ -26,6 +26,8 @@ struct ConvertOptions {
     int track = 0;           // the part's number in the MIDI file (from 1); 0: the first
     int ticksPerQuarter = 0; // 0: defaultTicksPerQuarter, or with keepTempo tempoTicksPerQuarter
     bool keepTempo = false;
+    std::optional<ChordRule> chords;    // none given: ChordRule::Highest
+    std::optional<ArpeggioOrder> order; // none given: ArpeggioOrder::Up
     // The command line's: the object's name, title and author come from the source where it
     // has them (a program's @name, our exports' comments), else they stay the defaults.
     bool nameFromSource = false;

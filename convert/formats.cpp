@@ -79,7 +79,8 @@ ConvertResult readProgram(Song &song, FileKind kind, const fs::path &in, const C
     if (options.object <= 0 && listing.programs.size() > 1)
         r.notes.push_back("music program 1 of " + std::to_string(listing.programs.size()) +
                           " taken; --object N takes another (see --list)");
-    const ImportedSong imported = songFromProgram(listing.programs[static_cast<std::size_t>(n - 1)].lines);
+    const MusicProgram &chosen = listing.programs[static_cast<std::size_t>(n - 1)];
+    const ImportedSong imported = songFromProgram(chosen.lines, chosen.cycle);
     takeName(r, imported, options);
     applyImport(song, imported);
     for (auto &note : imported.notes()) r.notes.push_back(note);
@@ -109,6 +110,8 @@ ConvertResult readMid(Song &song, const fs::path &in, const ConvertOptions &opti
     mo.ticksPerQuarter = options.ticksPerQuarter > 0 ? options.ticksPerQuarter
                          : options.keepTempo         ? tempoTicksPerQuarter(midi)
                                                      : defaultTicksPerQuarter(midi);
+    mo.chords = options.chords.value_or(ChordRule::Highest);
+    mo.order = options.order.value_or(ArpeggioOrder::Up);
     const MidiImportSummary s = importMidi(song, midi, mo);
     Converted r;
     if (options.track <= 0 && midi.parts.size() > 1)
@@ -116,11 +119,11 @@ ConvertResult readMid(Song &song, const fs::path &in, const ConvertOptions &opti
     char timing[96];
     std::snprintf(timing, sizeof timing, "; timing error at most %.1f ms, %.1f ms on average; ", s.maxErrorMs,
                   s.meanErrorMs);
-    r.notes.push_back(
-        std::to_string(s.notesTaken) + (s.notesTaken == 1 ? " note" : " notes") + " taken, " +
-        std::to_string(s.notesLost) + " lost to overlap, " + std::to_string(s.octavesMoved) + " moved by octaves" +
-        (s.drumsLeftOut > 0 ? ", " + std::to_string(s.drumsLeftOut) + " drums left out" : "") + timing + "at " +
-        std::to_string(mo.ticksPerQuarter) + " ticks a quarter it " + tempoText(midi, mo.ticksPerQuarter) + ".");
+    r.notes.push_back(std::to_string(s.notesTaken) + (s.notesTaken == 1 ? " note" : " notes") + " taken, " +
+                      notHeardText(s, mo.chords) + ", " + std::to_string(s.octavesMoved) + " moved by octaves" +
+                      (s.drumsLeftOut > 0 ? ", " + std::to_string(s.drumsLeftOut) + " drums left out" : "") + timing +
+                      "at " + std::to_string(mo.ticksPerQuarter) + " ticks a quarter it " +
+                      tempoText(midi, mo.ticksPerQuarter) + ".");
     if (options.fit && !s.fit.fitted()) return unfitted(s.fit);
     for (const std::string &p : s.fit.problems) r.notes.push_back(p);
     return r;
@@ -164,7 +167,14 @@ ConvertResult writeTxt(const Song &song, const fs::path &out, const WriteSetting
 
 ConvertResult writeBrd(const Song &song, const fs::path &out, const WriteSettings &settings) {
     if (const Status w = writeBoardExport(song, settings.objectName, settings.boardTemplate, out); !w) return w;
-    return Converted{};
+    Converted r;
+    // Written as asked (the window asks first); the name to give it is said.
+    if (const std::string stem = out.stem().string(); !isZztBoardName(stem))
+        r.notes.push_back("written, but ZZT's board import takes a name of at most 8 letters, digits or \"-\" (and "
+                          ".brd): \"" +
+                          out.filename().string() + "\" cannot be typed there; rename it \"" + zztBoardName(stem) +
+                          out.extension().string() + "\" to import it.");
+    return r;
 }
 
 ConvertResult writeMid(const Song &song, const fs::path &out, const WriteSettings &settings) {

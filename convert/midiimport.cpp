@@ -1,6 +1,9 @@
 #include "convert/midiimport.h"
 
 #include "editor/editor.h"
+#include "files/boardexport.h"
+#include "files/objectprogram.h"
+#include "zzt/board.h"
 
 #include <algorithm>
 #include <array>
@@ -49,6 +52,40 @@ constexpr std::array<Duration, 13> kDurations{{{48, "W."},
                                                {2, "S"},
                                                {1, "T"}}};
 } // namespace
+
+namespace {
+constexpr std::array<const char *, 4> kChordWords{"highest", "lowest", "arpeggio", "alternate"};
+constexpr std::array<const char *, 3> kOrderWords{"up", "down", "up-down"};
+} // namespace
+
+const char *chordRuleWord(ChordRule rule) { return kChordWords[static_cast<std::size_t>(rule)]; }
+
+std::optional<ChordRule> chordRuleOfWord(std::string_view word) {
+    for (ChordRule r : kChordRules)
+        if (word == chordRuleWord(r)) return r;
+    return std::nullopt;
+}
+
+const char *arpeggioOrderWord(ArpeggioOrder order) { return kOrderWords[static_cast<std::size_t>(order)]; }
+
+std::optional<ArpeggioOrder> arpeggioOrderOfWord(std::string_view word) {
+    for (ArpeggioOrder o : kArpeggioOrders)
+        if (word == arpeggioOrderWord(o)) return o;
+    return std::nullopt;
+}
+
+std::string notHeardText(const MidiImportSummary &s, ChordRule rule) {
+    const std::string unplaced = std::to_string(s.notesUnplaced) + " could not be placed";
+    switch (rule) {
+    case ChordRule::Highest:
+    case ChordRule::Lowest: break;
+    case ChordRule::Arpeggio: return unplaced;
+    case ChordRule::Alternate:
+        return std::to_string(s.middleLeftOut) + (s.middleLeftOut == 1 ? " middle voice" : " middle voices") +
+               " left out, " + unplaced;
+    }
+    return std::to_string(s.notesLost) + " lost to overlap";
+}
 
 std::span<const DrumKey> drumTable() { return kDrumTable; }
 
@@ -100,16 +137,22 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
         ticks -= 48;
     }
     const int n = static_cast<int>(ticks);
-    std::vector<int> best(static_cast<std::size_t>(n + 1), 1 << 20), pick(static_cast<std::size_t>(n + 1), -1);
-    best[0] = 0;
-    for (int t = 1; t <= n; ++t)
-        for (std::size_t d = 0; d < kDurations.size(); ++d) {
-            const int len = kDurations[d].ticks;
-            if (len <= t && best[static_cast<std::size_t>(t - len)] + 1 < best[static_cast<std::size_t>(t)]) {
-                best[static_cast<std::size_t>(t)] = best[static_cast<std::size_t>(t - len)] + 1;
-                pick[static_cast<std::size_t>(t)] = static_cast<int>(d);
+    // The fewest pieces for every length up to kSpan + 48, worked out once: an import asks
+    // for one-tick notes by the ten thousand.
+    static const std::vector<int> pick = [] {
+        constexpr int most = kSpan + 48;
+        std::vector<int> best(most + 1, 1 << 20), picked(most + 1, -1);
+        best[0] = 0;
+        for (int t = 1; t <= most; ++t)
+            for (std::size_t d = 0; d < kDurations.size(); ++d) {
+                const int len = kDurations[d].ticks;
+                if (len <= t && best[static_cast<std::size_t>(t - len)] + 1 < best[static_cast<std::size_t>(t)]) {
+                    best[static_cast<std::size_t>(t)] = best[static_cast<std::size_t>(t - len)] + 1;
+                    picked[static_cast<std::size_t>(t)] = static_cast<int>(d);
+                }
             }
-        }
+        return picked;
+    }();
     std::vector<std::pair<std::string, int>> rest;
     for (int t = n; t > 0;) {
         const Duration &d = kDurations[static_cast<std::size_t>(pick[static_cast<std::size_t>(t)])];
@@ -122,6 +165,8 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
 }
 
 namespace {
+constexpr long kLongestArpeggio = static_cast<long>(30 * 60 * 1000 / kZztTickMs); // 30 minutes
+
 // The grid step, one method a phase: the part's notes placed on ZZT's ticks, the sweep that
 // picks the note heard at each moment, and the figures of what was taken and how far it moved.
 class GridStep {
@@ -133,7 +178,10 @@ public:
         sum.ticksPerQuarter = options_.ticksPerQuarter > 0 ? options_.ticksPerQuarter : defaultTicksPerQuarter(song_);
         if (options_.part < 0 || static_cast<std::size_t>(options_.part) >= song_.parts.size()) return grid_;
         place(song_.parts[static_cast<std::size_t>(options_.part)]);
-        sweep();
+        if (options_.chords == ChordRule::Arpeggio || options_.chords == ChordRule::Alternate)
+            schedule();
+        else
+            sweep();
         summarize();
         return std::move(grid_);
     }
@@ -168,12 +216,13 @@ private:
             p.drum = drum;
             p.key = n.key;
             p.moved = false;
+            grid_.exactEnd = std::max(grid_.exactEnd, p.exactEnd);
             if (!drum) {
                 while (p.key < kLowestKey) p.key += 12, p.moved = true;
                 while (p.key > kHighestKey) p.key -= 12, p.moved = true;
             }
             // Drums sound only where no note does.
-            p.rank = drum ? -1 : (options_.lowestWins ? 200 - p.key : p.key);
+            p.rank = drum ? -1 : (options_.chords == ChordRule::Lowest ? 200 - p.key : p.key);
             notes_.push_back(p);
         }
     }
@@ -218,6 +267,169 @@ private:
         }
     }
 
+    // Arpeggio and alternate, tick by tick: a note that starts takes its first tick (the
+    // highest of those starting, so the tune comes first), then the notes not yet heard,
+    // the one whose time runs out first first, then the turn goes on in the chosen order.
+    // Every tick holds one sound, so nothing is pushed later.
+    void schedule() {
+        const std::size_t n = notes_.size();
+        taken_.assign(n, false);
+        extreme_.assign(n, false);
+        std::vector<std::size_t> byStart(n);
+        for (std::size_t i = 0; i < n; ++i) byStart[i] = i;
+        std::stable_sort(byStart.begin(), byStart.end(),
+                         [&](std::size_t a, std::size_t b) { return notes_[a].start < notes_[b].start; });
+        long endAll = 0;
+        for (const Placed &p : notes_) endAll = std::max(endAll, p.end);
+        std::vector<std::size_t> sounding;
+        std::size_t next = 0;
+        for (long t = 0; t < endAll;) {
+            std::erase_if(sounding, [&](std::size_t i) { return notes_[i].end <= t; });
+            for (; next < n && notes_[byStart[next]].start <= t; ++next) sounding.push_back(byStart[next]);
+            const long nextStart = next < n ? notes_[byStart[next]].start : endAll;
+            if (sounding.empty()) {
+                change(-1, t);
+                t = nextStart;
+                continue;
+            }
+            const long pick =
+                options_.chords == ChordRule::Arpeggio ? arpeggioPick(sounding, t) : alternatePick(sounding, t);
+            change(pick, t);
+            if (pick >= 0) hear(sounding, static_cast<std::size_t>(pick));
+            // Where nothing can change until the next start or end, the choice holds; so it
+            // does past the longest song ZZT's engine is followed for, which bounds the work
+            // a file of endless chords makes.
+            long until = t + 1;
+            if (steady(sounding, pick) || t >= kLongestArpeggio) {
+                until = nextStart;
+                for (std::size_t i : sounding) until = std::min(until, notes_[i].end);
+                until = std::max(until, t + 1);
+            }
+            t = until;
+        }
+        change(-1, endAll);
+    }
+
+    void change(long winner, long at) {
+        if (winner == current_) return;
+        emit(at);
+        since_ = at;
+        current_ = winner;
+    }
+
+    int drumOf(std::size_t i) const { return zztDrumOf(notes_[i].key); }
+
+    // Every sounding note of the pitch (or drum) picked is heard.
+    void hear(const std::vector<std::size_t> &sounding, std::size_t pick) {
+        const Placed &p = notes_[pick];
+        for (std::size_t i : sounding)
+            if (notes_[i].drum == p.drum && (p.drum ? drumOf(i) == drumOf(pick) : notes_[i].key == p.key))
+                taken_[i] = true;
+        if (!p.drum) {
+            if (p.key > lastKey_) goingUp_ = true;
+            if (p.key < lastKey_) goingUp_ = false;
+            lastKey_ = p.key;
+        }
+    }
+
+    // One pitch sounding, heard, nothing starting: the same sound until something changes.
+    bool steady(const std::vector<std::size_t> &sounding, long pick) const {
+        for (std::size_t i : sounding)
+            if (!taken_[i] || (pick >= 0 && (notes_[i].drum != notes_[static_cast<std::size_t>(pick)].drum ||
+                                             notes_[i].key != notes_[static_cast<std::size_t>(pick)].key)))
+                return false;
+        return pick >= 0 ||
+               std::all_of(sounding.begin(), sounding.end(), [&](std::size_t i) { return notes_[i].drum; });
+    }
+
+    // How far along the turn a key comes after the last one heard: the smallest goes next.
+    int turnRank(int key) const {
+        if (lastKey_ < 0) return options_.order == ArpeggioOrder::Down ? 127 - key : key;
+        switch (options_.order) {
+        case ArpeggioOrder::Up: return (key - lastKey_ - 1 + 128) % 128;
+        case ArpeggioOrder::Down: return (lastKey_ - key - 1 + 128) % 128;
+        case ArpeggioOrder::UpDown: break;
+        }
+        // Up to the top, then down to the bottom, neither end twice in a row.
+        if (key == lastKey_) return 256;
+        const bool ahead = goingUp_ ? key > lastKey_ : key < lastKey_;
+        return ahead ? std::abs(key - lastKey_) : 128 + std::abs(key - lastKey_);
+    }
+
+    // The highest note starting now; else a drum starting now not yet heard.
+    long onsetPick(const std::vector<std::size_t> &sounding, long t, const std::vector<bool> *among) const {
+        long best = -1;
+        for (std::size_t i : sounding)
+            if (notes_[i].start == t && !notes_[i].drum && (!among || (*among)[i]) &&
+                (best < 0 || notes_[i].key > notes_[static_cast<std::size_t>(best)].key))
+                best = static_cast<long>(i);
+        if (best >= 0) return best;
+        for (std::size_t i : sounding)
+            if (notes_[i].start == t && notes_[i].drum && !taken_[i]) return static_cast<long>(i);
+        return -1;
+    }
+
+    // Of the notes not yet heard, the one whose time ends first (then the turn's next).
+    long unheardPick(const std::vector<std::size_t> &sounding, const std::vector<bool> *among) const {
+        long best = -1;
+        auto key = [&](std::size_t i) {
+            return std::pair(notes_[i].end, notes_[i].drum ? -1 : turnRank(notes_[i].key));
+        };
+        for (std::size_t i : sounding)
+            if (!taken_[i] && (notes_[i].drum || !among || (*among)[i]) &&
+                (best < 0 || key(i) < key(static_cast<std::size_t>(best))))
+                best = static_cast<long>(i);
+        return best;
+    }
+
+    // Only drums heard already: the one sounding goes on (one stroke), else a rest.
+    long drumsOnly() const { return current_ >= 0 && notes_[static_cast<std::size_t>(current_)].drum ? current_ : -1; }
+
+    long arpeggioPick(const std::vector<std::size_t> &sounding, long t) const {
+        if (const long onset = onsetPick(sounding, t, nullptr); onset >= 0) return onset;
+        if (const long unheard = unheardPick(sounding, nullptr); unheard >= 0) return unheard;
+        long best = -1;
+        for (std::size_t i : sounding)
+            if (!notes_[i].drum &&
+                (best < 0 || turnRank(notes_[i].key) < turnRank(notes_[static_cast<std::size_t>(best)].key)))
+                best = static_cast<long>(i);
+        if (best >= 0 && current_ >= 0 &&
+            notes_[static_cast<std::size_t>(current_)].key == notes_[static_cast<std::size_t>(best)].key &&
+            !notes_[static_cast<std::size_t>(current_)].drum && notes_[static_cast<std::size_t>(current_)].end > t)
+            return current_; // one pitch held: the same note goes on
+        return best >= 0 ? best : drumsOnly();
+    }
+
+    long alternatePick(const std::vector<std::size_t> &sounding, long t) {
+        int high = -1, low = 128;
+        for (std::size_t i : sounding)
+            if (!notes_[i].drum) high = std::max(high, notes_[i].key), low = std::min(low, notes_[i].key);
+        if (high < 0) {
+            if (const long onset = onsetPick(sounding, t, nullptr); onset >= 0) return onset;
+            if (const long unheard = unheardPick(sounding, nullptr); unheard >= 0) return unheard;
+            return drumsOnly();
+        }
+        // Only this tick's flags are cleared: a long song sounds few notes at a time.
+        if (outer_.size() != notes_.size()) outer_.assign(notes_.size(), false);
+        for (std::size_t i : outerSet_) outer_[i] = false;
+        outerSet_.clear();
+        for (std::size_t i : sounding)
+            if (!notes_[i].drum && (notes_[i].key == high || notes_[i].key == low)) {
+                outer_[i] = extreme_[i] = true;
+                outerSet_.push_back(i);
+            }
+        if (const long onset = onsetPick(sounding, t, &outer_); onset >= 0) return onset;
+        if (const long unheard = unheardPick(sounding, &outer_); unheard >= 0) return unheard;
+        const int key = high != low && lastKey_ == high ? low : high;
+        // The note of that pitch already sounding goes on, so a held note stays one sound.
+        if (current_ >= 0 && !notes_[static_cast<std::size_t>(current_)].drum &&
+            notes_[static_cast<std::size_t>(current_)].key == key && notes_[static_cast<std::size_t>(current_)].end > t)
+            return current_;
+        for (std::size_t i : sounding)
+            if (outer_[i] && notes_[i].key == key) return static_cast<long>(i);
+        return -1;
+    }
+
     // The sound of the current winner (or a rest) from `since_` to `until`.
     void emit(long until) {
         if (until <= since_) return;
@@ -242,9 +454,17 @@ private:
         MidiImportSummary &sum = grid_.summary;
         double errorSum = 0;
         int errorCount = 0;
+        const bool scheduled = options_.chords == ChordRule::Arpeggio || options_.chords == ChordRule::Alternate;
         for (std::size_t i = 0; i < notes_.size(); ++i) {
+            const Placed &p = notes_[i];
+            grid_.notes.push_back({p.start, p.end, p.key, p.drum ? zztDrumOf(p.key) : -1, taken_[i]});
             if (!taken_[i]) {
-                ++sum.notesLost;
+                if (!scheduled)
+                    ++sum.notesLost;
+                else if (options_.chords == ChordRule::Alternate && !p.drum && !extreme_[i])
+                    ++sum.middleLeftOut;
+                else
+                    ++sum.notesUnplaced;
                 continue;
             }
             ++sum.notesTaken;
@@ -264,6 +484,10 @@ private:
     const MidiImportOptions &options_;
     std::vector<Placed> notes_;
     std::vector<bool> taken_;
+    std::vector<bool> extreme_, outer_; // alternate: ever the melody or the bass; now
+    std::vector<std::size_t> outerSet_; // where outer_ is set
+    int lastKey_ = -1;                  // the last note heard, for the arpeggio's turn
+    bool goingUp_ = true;
     GridMusic grid_;
     long since_ = 0;
     long current_ = -1; // the note sounding, -1 for a rest
@@ -324,6 +548,31 @@ MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportO
     job.report(kLinesShare);
     grid.summary.fit = fitSong(song, job.part(kLinesShare, 1));
     return grid.summary;
+}
+
+ImportPreview previewImport(const MidiSong &midi, const MidiImportOptions &options, const JobControl &job) {
+    ImportPreview p;
+    Song song = newSong(EditorState{});
+    p.summary = importMidi(song, midi, options, job);
+    p.boardBytes =
+        objectProgram(song, EditorState{}.objectName, ProgramForm::Board).size() + boardexport::kSizeWordBase;
+    return p;
+}
+
+namespace {
+std::string thousands(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+} // namespace
+
+std::string boardSizeText(std::size_t boardBytes) {
+    const auto limit = static_cast<std::size_t>(zzt::kBoardDataLimit);
+    if (boardBytes <= limit) return "The board: " + thousands(boardBytes) + " of ZZT's " + thousands(limit) + " bytes.";
+    return "The board: " + thousands(boardBytes) + " bytes, over ZZT's " + thousands(limit) +
+           ": the board export refuses it; shorten the song after the import.";
 }
 
 } // namespace cbx

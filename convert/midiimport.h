@@ -4,7 +4,8 @@
 //
 //   - pitch: MIDI note 60 is ZZT's octave-3 C, a semitone for a semitone, so octaves 1-6
 //     are MIDI notes 36-107; notes outside are moved by whole octaves into them;
-//   - where notes overlap the highest sounding note wins (or the lowest);
+//   - where notes overlap, the chord rule says what is heard: the highest sounding note
+//     (or the lowest), an arpeggio of one-tick notes, or melody and bass in turn;
 //   - the file's time is scaled so that a quarter note at its first tempo lasts the
 //     chosen number of ZZT ticks; every start and end is rounded to a whole tick;
 //   - each length is written with ZZT's durations, as repeated notes of the same pitch
@@ -17,6 +18,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -24,17 +26,43 @@ namespace cbx {
 
 inline constexpr double kZztTickMs = 1000.0 * 65536.0 / 1193181.8; // 54.9254 ms
 
+// How notes sounding together become ZZT's one voice.
+enum class ChordRule {
+    Highest,   // the highest sounding note wins
+    Lowest,    // the lowest wins
+    Arpeggio,  // the notes sounding one tick each, in turn, for as long as they last
+    Alternate, // the melody (highest) and the bass (lowest) take turns tick by tick
+};
+// The order an arpeggio goes through the notes sounding.
+enum class ArpeggioOrder { Up, Down, UpDown };
+
+inline constexpr std::array<ChordRule, 4> kChordRules{ChordRule::Highest, ChordRule::Lowest, ChordRule::Arpeggio,
+                                                      ChordRule::Alternate};
+inline constexpr std::array<ArpeggioOrder, 3> kArpeggioOrders{ArpeggioOrder::Up, ArpeggioOrder::Down,
+                                                              ArpeggioOrder::UpDown};
+// "highest", "lowest", "arpeggio", "alternate": the command line's words.
+const char *chordRuleWord(ChordRule rule);
+std::optional<ChordRule> chordRuleOfWord(std::string_view word);
+// "up", "down", "up-down".
+const char *arpeggioOrderWord(ArpeggioOrder order);
+std::optional<ArpeggioOrder> arpeggioOrderOfWord(std::string_view word);
+
 struct MidiImportOptions {
     int part = 0;            // index into MidiSong::parts
     int ticksPerQuarter = 0; // 0: defaultTicksPerQuarter
-    bool lowestWins = false;
+    ChordRule chords = ChordRule::Highest;
     bool drums = true;           // false: notes of channel 10 are left out
     std::string idlesText = "4"; // the idles box: the idle line after each line built
+    ArpeggioOrder order = ArpeggioOrder::Up;
 };
 
 struct MidiImportSummary {
-    int notesTaken = 0;
-    int notesLost = 0; // never heard: another note won the whole of their time
+    int notesTaken = 0; // heard at some tick of their time
+    int notesLost = 0;  // highest, lowest: never heard, another note won the whole of their time
+    // Arpeggio, alternate: no tick of their time was left for them (a chord of four notes
+    // in one tick has room for one).
+    int notesUnplaced = 0;
+    int middleLeftOut = 0; // alternate: middle voices, never the melody or the bass
     int drumsLeftOut = 0;
     int octavesMoved = 0; // notes moved into ZZT's octaves
     double maxErrorMs = 0, meanErrorMs = 0;
@@ -88,10 +116,25 @@ struct GridSound {
     long ticks = 0;
 };
 
+// A note of the part where the grid puts it: [start, end) in ticks, its key moved into
+// ZZT's octaves, or its ZZT drum.
+struct GridNote {
+    long start = 0, end = 0;
+    int key = 60;
+    int drum = -1; // 0-9 for a drum
+    bool heard = false;
+};
+
 struct GridMusic {
     std::vector<GridSound> sounds; // back to back, from tick 0
+    std::vector<GridNote> notes;   // in the file's order
+    double exactEnd = 0;           // the end of the last note in ticks, before rounding
     MidiImportSummary summary;
 };
+
+// The figures' words for the notes not heard: "2 lost to overlap"; "1 could not be placed";
+// "3 middle voices left out, 1 could not be placed" (alternate).
+std::string notHeardText(const MidiImportSummary &summary, ChordRule rule);
 
 // The chosen part on ZZT's grid.
 GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options);
@@ -106,5 +149,15 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks);
 // left unfitted).
 MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options,
                              const JobControl &job = {});
+
+// What an import would make, shown before it: its figures, fitted, and the bytes of the
+// board the board export would write of it (the object named "Music").
+struct ImportPreview {
+    MidiImportSummary summary;
+    std::size_t boardBytes = 0;
+};
+ImportPreview previewImport(const MidiSong &midi, const MidiImportOptions &options, const JobControl &job = {});
+// "The board: 6,123 of ZZT's 20,000 bytes." or, over the limit, why it cannot be exported.
+std::string boardSizeText(std::size_t boardBytes);
 
 } // namespace cbx

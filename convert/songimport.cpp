@@ -2,7 +2,6 @@
 
 #include "common/fileio.h"
 #include "files/songfile.h"
-#include "zzt/board.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/oopline.h"
 #include "zzt/music/playsplit.h"
@@ -17,6 +16,9 @@ bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 
 std::vector<std::string> ImportedSong::notes() const {
     std::vector<std::string> out;
+    if (cycleLine > 0)
+        out.push_back("Its object runs at cycle " + std::to_string(cycleLine) + ": the song starts with #cycle " +
+                      std::to_string(cycleLine) + ", so that it plays as in its world.");
     if (splitLines > 0)
         out.push_back(std::to_string(splitLines) + (splitLines == 1 ? " line was" : " lines were") +
                       " longer than a song file holds and split into shorter #PLAY lines.");
@@ -25,8 +27,9 @@ std::vector<std::string> ImportedSong::notes() const {
         // Numbered as in the code list, where the name line is line 1.
         out.push_back("Line " + std::to_string(index + 2) + " has " + std::to_string(line.size()) +
                       " characters; a song file holds " + std::to_string(songfile::kLineRoom) +
-                      (music::playArgument(line) ? ", and it cannot be split without changing the music."
-                                                 : ", and only #PLAY lines can be split."));
+                      (music::playArgument(line) || music::isIdleLine(line)
+                           ? ", and it cannot be split without changing the music."
+                           : ", and only #PLAY and idle lines can be split."));
     }
     return out;
 }
@@ -58,6 +61,13 @@ bool sameMusic(const std::vector<std::string> &a, const std::vector<std::string>
 }
 
 namespace {
+// A long wait as idle lines of at most a line's room, each "/i" as written.
+std::vector<std::string> idlePieces(const std::string &line) {
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < line.size(); at += kLineRoom) pieces.push_back(line.substr(at, kLineRoom));
+    return pieces;
+}
+
 // Splits every long line that can be split; keeps the splits only where the engine plays
 // the same. Returns the lines and the indices of the long lines that stay.
 void splitLongLines(ImportedSong &song) {
@@ -67,8 +77,8 @@ void splitLongLines(ImportedSong &song) {
     };
     std::vector<Long> longs;
     for (std::size_t i = 0; i < song.lines.size(); ++i)
-        if (song.lines[i].size() > songfile::kLineRoom)
-            longs.push_back({i, music::splitPlayLine(song.lines[i], songfile::kLineRoom)});
+        if (const std::string &line = song.lines[i]; line.size() > kLineRoom)
+            longs.push_back({i, music::isIdleLine(line) ? idlePieces(line) : music::splitPlayLine(line, kLineRoom)});
     if (longs.empty()) return;
 
     auto build = [&](const std::vector<bool> &use) {
@@ -139,6 +149,18 @@ ImportedSong songFromProgram(std::vector<std::string> program) {
     return song;
 }
 
+ImportedSong songFromProgram(std::vector<std::string> program, int objectCycle) {
+    ImportedSong song = songFromProgram(std::move(program));
+    // A cycle of 0 (or less) never runs the object, and no #cycle line can say that.
+    const bool setsItself = !song.lines.empty() && music::cycleValue(song.lines.front()) > 0;
+    if (objectCycle > 0 && objectCycle != music::SimOptions{}.cycle && !setsItself) {
+        song.lines.insert(song.lines.begin(), "#cycle " + std::to_string(objectCycle));
+        for (int &index : song.longLines) ++index;
+        song.cycleLine = objectCycle;
+    }
+    return song;
+}
+
 std::vector<std::string> textLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -165,7 +187,7 @@ void applyImport(Song &song, const ImportedSong &imported) {
 }
 
 Result<ImportedSong> readTextProgram(const std::filesystem::path &path) {
-    auto bytes = readFile(path, zzt::kMaxBoardFileBytes);
+    auto bytes = readFile(path, kMaxTextBytes);
     if (!bytes) return Status::failure("cannot be read: " + bytes.message());
     return songFromText(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
 }

@@ -30,19 +30,26 @@ struct ImportedSong {
     std::optional<std::string> name; // the program's own @name (its first line), when it has one
     std::vector<int> longLines;      // indices into `lines` that a song file cannot hold
     int splitLines = 0;              // long lines split into shorter ones
+    int cycleLine = 0;               // the cycle of a #cycle line put first for the program's object, or 0
     // What the user should know about the import, one sentence each; lines are numbered as
     // in the code list (the name line is line 1), as the fitter numbers them.
     std::vector<std::string> notes() const;
 };
 
 ImportedSong songFromProgram(std::vector<std::string> program);
+// The program of an object whose cycle is `objectCycle`: where that is not the cycle a song
+// is timed for, a "#cycle N" line heads the song, so that it plays as in its world.
+ImportedSong songFromProgram(std::vector<std::string> program, int objectCycle);
 
 // The lines of a text file: CR LF, LF or CR end a line; a final line end starts no line.
 std::vector<std::string> textLines(std::string_view text);
 
 // A text export of ours, or any ZZT-OOP program text.
 ImportedSong songFromText(std::string_view text);
-// The text file at `path`: a program, so no more than a board holds.
+// A text file's program may be longer than a board holds (a text export is written all the
+// same), but no longer than a song can be: 32,767 lines of 48 characters are 1.6 MB.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{4} << 20;
+// The text file at `path`, of at most kMaxTextBytes.
 Result<ImportedSong> readTextProgram(const std::filesystem::path &path);
 
 // The program of an imported song as our exports build it: the closing line included.

@@ -35,6 +35,7 @@ void addBoard(ProgramListing &listing, const zzt::Board &board, int index) {
         p.x = site.status->x;
         p.y = site.status->y;
         p.element = site.element;
+        p.cycle = site.status->cycle;
         p.kind = site.kind;
         if (!p.lines.empty() && !p.lines[0].empty() && p.lines[0][0] == '@') p.name = p.lines[0].substr(1);
         listing.programs.push_back(std::move(p));
@@ -50,8 +51,10 @@ void predict(ProgramListing &listing, unsigned threads, const JobControl &job) {
         for (std::size_t i = next++; i < listing.programs.size() && !job.cancelled(); i = next++) {
             MusicProgram &p = listing.programs[i];
             bool stopped = false;
+            music::SimOptions options;
+            options.cycle = p.cycle; // as the world plays it, not as a new object would
             const music::SongAnalysis a =
-                music::analyzeSong(p.lines, {}, music::kMaxSongTicks, nullptr, &stopped, job.cancelFlag());
+                music::analyzeSong(p.lines, options, music::kMaxSongTicks, nullptr, &stopped, job.cancelFlag());
             job.report(static_cast<double>(++finished) / static_cast<double>(listing.programs.size()));
             p.seconds = music::tickToSeconds(a.endTick);
             p.dropped = static_cast<int>(a.drops.size());

@@ -23,7 +23,8 @@ struct MusicProgram {
     std::string kind;               // "object" or "scroll"
     std::string name;               // the program's @name, without the "@"; may be empty
     std::vector<std::string> lines; // the program as it stands in the board
-    double seconds = 0;             // one pass, as the engine plays it
+    int cycle = 3;                  // its object's cycle: a turn every `cycle` game ticks
+    double seconds = 0;             // one pass, as the engine plays it at the object's cycle
     int dropped = 0;                // statements ZZT throws away on that pass
     bool endless = false;           // still running at the engine's length limit
 };

@@ -61,7 +61,10 @@ const std::vector<std::string> &keyboardBindings() {
         "Ctrl+Shift+Up / Down      transpose the selected line (or the current line) a semitone",
         "F5                        play from the selected code line (or from the top)",
         "F6                        play the current line",
+        "F7                        the song in the previewer (Tools > Preview song)",
         "F8, Esc                   stop playing",
+        "Tab, Shift+Tab            from control to control; Space presses the one with the focus;",
+        "                          the arrows go along the piano's keys and the six durations",
     };
     return lines;
 }

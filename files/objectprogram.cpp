@@ -2,8 +2,18 @@
 
 #include "common/fileio.h"
 #include "files/boardexport.h"
+#include "zzt/music/oopline.h"
 
 namespace cbx {
+
+namespace {
+// Nothing after the word PLAY but blanks, or nothing at all.
+bool currentLineIsBare(std::string_view line) {
+    const auto argument = music::playArgument(line);
+    if (!argument) return line.find_first_not_of(" \t") == std::string_view::npos;
+    return argument->find_first_not_of(" \t") == std::string_view::npos;
+}
+} // namespace
 
 std::string objectProgram(const Song &song, const std::string &objectName, ProgramForm form) {
     const std::string_view end = form == ProgramForm::Text ? "\r\n" : "\r";
@@ -20,7 +30,9 @@ std::string objectProgram(const Song &song, const std::string &objectName, Progr
     line("'", song.title);
     line("'By ", song.author);
     for (std::size_t k = 1; k < song.lines.size(); ++k) line(song.lines[k]);
-    if (form == ProgramForm::Board) line(song.currentLine);
+    // Every export plays the current line's notes. The board keeps the line whatever it
+    // holds (the object's program as ZZT gets it); the text leaves out one with no notes.
+    if (form == ProgramForm::Board || !currentLineIsBare(song.currentLine)) line(song.currentLine);
     if (song.musicLoop == kTrue)
         line("#restart");
     else if (song.musicLoop == kFalse)

@@ -2,7 +2,8 @@
 // The object program: the ZZT-OOP text of the object that plays the song.
 //
 //   "@" objectName, "'" songTitle, "'By " songAuthor, code lines 1..n-1 as they are,
-//   [the current line, board form only], "#restart" (loop -1) / "#end" (loop 0) / nothing.
+//   the current line (in text form only when it holds more than "#PLAY"),
+//   "#restart" (loop -1) / "#end" (loop 0) / nothing.
 // Line 0 of the code list is never used: the first line stands for it.
 
 #include "common/result.h"
@@ -17,7 +18,7 @@
 namespace cbx {
 
 enum class ProgramForm {
-    Text,  // text export: no current line, CR LF after every line
+    Text,  // text export: CR LF after every line
     Board, // board export: the current line included, CR after every line
 };
 

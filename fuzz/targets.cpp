@@ -8,6 +8,7 @@
 #include "files/songfile.h"
 #include "tools/dumptext.h"
 #include "convert/midifile.h"
+#include "convert/midiimport.h"
 #include "convert/songimport.h"
 #include "convert/zztimport.h"
 #include "tools/ripscanner.h"
@@ -245,7 +246,16 @@ std::vector<Bytes> recoverySeeds(const fs::path &fixtures) {
     return out;
 }
 
-void runMidi(const std::uint8_t *data, std::size_t size) { (void)readMidiBytes(Bytes(data, data + size)); }
+void runMidi(const std::uint8_t *data, std::size_t size) {
+    const Result<MidiSong> read = readMidiBytes(Bytes(data, data + size));
+    if (!read || read->parts.empty()) return;
+    // Every way with chords puts the first part on the grid.
+    for (ChordRule rule : kChordRules) {
+        MidiImportOptions o;
+        o.chords = rule;
+        (void)midiToGrid(*read, o);
+    }
+}
 
 // Files of our own export: notes on a few channels, drums, a long one.
 std::vector<Bytes> midiSeeds(const fs::path &) {

@@ -6,6 +6,12 @@
 #include "zzt/boardlayout.h"
 #include "zzt/world.h"
 
+#include <algorithm>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace cbx {
 
 namespace fs = std::filesystem;
@@ -13,14 +19,24 @@ namespace fs = std::filesystem;
 namespace {
 Status failure(std::string message) { return Status::failure(std::move(message)); }
 
+constexpr std::size_t kCycleAt = 6; // in a status record
+// How long a put waits for another one into the same world.
+constexpr int kLockWaitMs = 10000;
+// Numbered backups stop somewhere: past this the user has to tidy up.
+constexpr int kMostBackups = 9999;
+
 void appendI16(Bytes &out, int value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
     out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
 std::string thousands(std::size_t n) {
-    std::string s = std::to_string(n);
-    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ",");
+    const std::string digits = std::to_string(n);
+    std::string s;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) s += ',';
+        s += digits[i];
+    }
     return s;
 }
 
@@ -56,16 +72,15 @@ Result<ObjectLook> lookOfTemplate(const Bytes &boardTemplate) {
     return look;
 }
 
-fs::path backupPathOf(const fs::path &world) {
+fs::path backupPathOf(const fs::path &world, int n) {
     fs::path p = world;
-    p += ".bak";
+    p += n <= 1 ? std::string(".bak") : "." + std::to_string(n) + ".bak";
     return p;
 }
 
-Result<PutSpot> musicProgramSpot(const Bytes &world, int number) {
-    const auto read = readWhole(world);
-    if (!read) return read.status();
-    const ProgramListing listing = musicOfWorld(*read);
+namespace {
+Result<PutSpot> spotOfProgram(const zzt::World &world, int number) {
+    const ProgramListing listing = musicOfWorld(world);
     if (number < 1 || number > static_cast<int>(listing.programs.size()))
         return failure("has no music program number " + std::to_string(number) + " (it has " +
                        std::to_string(listing.programs.size()) + "; see --list)");
@@ -77,12 +92,25 @@ Result<PutSpot> musicProgramSpot(const Bytes &world, int number) {
     spot.y = p.y;
     return spot;
 }
+} // namespace
+
+Result<PutSpot> musicProgramSpot(const Bytes &world, int number) {
+    const auto read = readWhole(world);
+    if (!read) return read.status();
+    return spotOfProgram(*read, number);
+}
 
 Result<PutDone> putSong(const Bytes &worldBytes, std::string_view program, const ObjectLook &look,
-                        const PutSpot &spot) {
+                        const PutSpot &asked) {
     const auto read = readWhole(worldBytes);
     if (!read) return read.status();
     const zzt::World &world = *read;
+    PutSpot spot = asked;
+    if (asked.musicProgram > 0) {
+        auto found = spotOfProgram(world, asked.musicProgram);
+        if (!found) return found.status();
+        spot = *found;
+    }
     const zzt::WorldBoard *wb = findBoard(world, spot.board);
     if (!wb)
         return failure("has no " + boardText(spot.board) + " (its boards are 0 to " + std::to_string(world.lastBoard) +
@@ -126,9 +154,17 @@ Result<PutDone> putSong(const Bytes &worldBytes, std::string_view program, const
         next.insert(next.end(), data + at + zzt::kProgramLengthAt + 2, data + at + zzt::kStatusBytes);
         next.insert(next.end(), newProgram.begin(), newProgram.end());
         next.insert(next.end(), data + at + zzt::kStatusBytes + old.size(), data + size);
+        // The song is timed for the cycle a new object gets; on another it plays faster or
+        // slower than the composer and the previewer say (a #cycle in the song still rules).
+        if (e.cycle != look.cycle) {
+            next[at + kCycleAt] = static_cast<std::uint8_t>(look.cycle & 0xFF);
+            next[at + kCycleAt + 1] = static_cast<std::uint8_t>((look.cycle >> 8) & 0xFF);
+            done.notes.push_back("the object's cycle was " + std::to_string(e.cycle) + "; it is now " +
+                                 std::to_string(look.cycle) + ", the cycle the song is timed for");
+        }
         if (e.instructionPosition != 0)
-            done.notes.push_back("The program starts again from its first line (it stood at " +
-                                 std::to_string(e.instructionPosition) + ").");
+            done.notes.push_back("the program starts again from its first line (it stood at " +
+                                 std::to_string(e.instructionPosition) + ")");
         done.x = e.x;
         done.y = e.y;
         done.elements = static_cast<int>(board.elements.size());
@@ -203,25 +239,115 @@ Result<PutDone> putSong(const Bytes &worldBytes, std::string_view program, const
             for (const zzt::StatusElement &e : nb->board.elements)
                 found |= e.x == done.x && e.y == done.y && e.program == newProgram;
     if (!found) return failure("would not read back whole with the song put in; nothing was written");
+    done.board = spot.board;
     done.boardBytes = next.size();
     done.world = std::move(out);
     return done;
 }
 
+std::vector<std::string> putSentences(const PutDone &done) {
+    std::vector<std::string> said;
+    said.push_back("the song is on board " + std::to_string(done.board) + " at " + std::to_string(done.x) + "," +
+                   std::to_string(done.y) + " (" + std::to_string(done.boardBytes) + " bytes, " +
+                   std::to_string(done.elements) + " status elements)");
+    said.push_back("the world as it was is kept as " + done.backup.string());
+    said.insert(said.end(), done.notes.begin(), done.notes.end());
+    return said;
+}
+
+namespace {
+// The number after the highest backup of `world` there is (a gap is never filled, so the
+// highest is always the newest), and the names in the way that are symbolic links.
+int nextBackupNumber(const fs::path &world, std::vector<fs::path> &links) {
+    const std::string name = world.filename().string();
+    const fs::path folder = world.parent_path().empty() ? fs::path(".") : world.parent_path();
+    int highest = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.size() < name.size() + 4 || entry.compare(0, name.size(), name) != 0 ||
+            entry.compare(entry.size() - 4, 4, ".bak") != 0)
+            continue;
+        const std::string middle = entry.substr(name.size(), entry.size() - name.size() - 4);
+        int n = 0;
+        if (middle.empty()) {
+            n = 1;
+        } else if (middle.size() >= 2 && middle.size() <= 6 && middle[0] == '.' && middle[1] != '0' &&
+                   middle.find_first_not_of("0123456789", 1) == std::string::npos) {
+            n = std::stoi(middle.substr(1));
+        } else {
+            continue;
+        }
+        highest = std::max(highest, n);
+        std::error_code typeError;
+        if (fs::is_symlink(it->symlink_status(typeError))) links.push_back(it->path());
+    }
+    std::sort(links.begin(), links.end());
+    return highest + 1;
+}
+
+// Why the world or its folder cannot take the put, or nothing: checked before any file is
+// touched, so that a refused put leaves no backup behind either.
+std::string cannotWrite(const fs::path &world) {
+    std::error_code ec;
+    const fs::path real = fs::is_symlink(world, ec) ? fs::canonical(world, ec) : world;
+    if (const auto refused = systemFiles().checkWritable(real)) return describeError(refused);
+#ifndef _WIN32
+    const fs::path folder = world.parent_path().empty() ? fs::path(".") : world.parent_path();
+    if (access(folder.string().c_str(), W_OK | X_OK) != 0)
+        return "its folder takes no new file for the backup (" +
+               describeError(std::error_code(errno, std::generic_category())) + ")";
+#endif
+    return {};
+}
+} // namespace
+
 Result<PutDone> putSongIntoFile(const fs::path &world, std::string_view program, const ObjectLook &look,
-                                const PutSpot &spot) {
+                                const PutSpot &spot, const Bytes *readBefore) {
     const std::string name = world.string();
+    const std::string unchanged = "; the world was left as it was";
+    // Another put into this world waits here until this one has written, and then reads
+    // what this one wrote: no song is lost.
+    auto lock = lockFile(world, kLockWaitMs);
+    if (!lock) return failure(name + ": cannot be locked for the put: " + lock.message() + unchanged);
     auto bytes = readFile(world, zzt::kMaxWorldBytes);
     if (!bytes) return failure(name + ": cannot be read: " + bytes.message());
+    if (readBefore && *readBefore != *bytes)
+        return failure(name + ": has changed since it was read (another program wrote it); nothing was written: "
+                              "put the song again");
     auto put = putSong(*bytes, program, look, spot);
-    if (!put) return failure(name + ": " + put.message() + "; the world was left as it was");
-    const fs::path backup = backupPathOf(world);
+    if (!put) return failure(name + ": " + put.message() + unchanged);
+    if (const std::string why = cannotWrite(world); !why.empty())
+        return failure(name + ": cannot be written: " + why + unchanged);
+
     const std::string_view old(reinterpret_cast<const char *>(bytes->data()), bytes->size());
-    if (auto kept = writeFileSafely(backup, old, WriteForm::Whole); !kept)
-        return failure(backup.string() + ": cannot be written: " + kept.message() + "; the world was left as it was");
+    std::vector<fs::path> links;
+    int n = nextBackupNumber(world, links);
+    fs::path backup;
+    for (;; ++n) {
+        if (n > kMostBackups)
+            return failure(name + ": has " + std::to_string(kMostBackups) +
+                           " backups beside it already; remove some of them" + unchanged);
+        backup = backupPathOf(world, n);
+        // Never written through a link or over an earlier backup: a name taken (by a
+        // program that does not lock) only moves the backup on to the next number.
+        auto kept = writeNewFile(backup, old, world);
+        if (!kept) return failure(backup.string() + ": cannot be written: " + kept.message() + unchanged);
+        if (*kept) break;
+        if (isSymbolicLink(backup)) links.push_back(backup);
+    }
     const std::string_view fresh(reinterpret_cast<const char *>(put->world.data()), put->world.size());
-    if (auto written = writeFileSafely(world, fresh, WriteForm::Whole); !written)
-        return failure(name + ": cannot be written: " + written.message() + "; the world was left as it was");
+    if (auto written = writeFileSafely(world, fresh, WriteForm::Whole); !written) {
+        // The backup of a put that did not happen is no earlier state: it goes.
+        std::error_code ec;
+        fs::remove(backup, ec);
+        return failure(name + ": cannot be written: " + written.message() + unchanged);
+    }
+    put->backup = backup;
+    std::sort(links.begin(), links.end());
+    links.erase(std::unique(links.begin(), links.end()), links.end());
+    for (const fs::path &link : links)
+        put->notes.push_back(link.string() + " is a symbolic link, no backup of ours: it was left alone");
     return put;
 }
 

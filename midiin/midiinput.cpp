@@ -1,101 +1,179 @@
 #include "midiin/midiinput.h"
 
+#include "midiin/jackclient.h"
+
+#include <alsa/asoundlib.h>
 #include <rtmidi/RtMidi.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
-#include <mutex>
+#include <pthread.h>
 #include <regex>
 
 namespace cbx::midiin {
 
-namespace {
-// RtMidi reports through this instead of printing or throwing once it is set: a client
-// remembers whether something went wrong, and the caller looks.
-struct ClientTrouble {
-    bool failed = false;
-    std::string message;
+// One system's port and connections, used on the input's thread only.
+class MidiBackend {
+public:
+    virtual ~MidiBackend() = default;
+    virtual MidiSystem system() const = 0;
+    virtual bool alive() const = 0;
+    // The system's MIDI outputs, as it names them now.
+    virtual std::vector<std::string> outputs() = 0;
+    virtual bool link(const std::string &output) = 0;
+    virtual void unlink(const std::string &output) = 0;
 };
 
-RtMidi::Api apiOf(MidiSystem system) { return system == MidiSystem::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK; }
+namespace {
 
-std::string jackServerName() {
-    const char *name = std::getenv("JACK_DEFAULT_SERVER");
-    return name ? name : "";
-}
+// JACK through libjack: the client stays for the next input when this one ends.
+class JackBackend final : public MidiBackend {
+public:
+    JackBackend(JackClient &client, MidiInput::Receive receive) : client_(client) {
+        client_.answerTo(std::move(receive));
+    }
+    ~JackBackend() override { client_.leave(); }
+    MidiSystem system() const override { return MidiSystem::Jack; }
+    bool alive() const override { return client_.alive(); }
+    std::vector<std::string> outputs() override { return client_.outputs(); }
+    bool link(const std::string &output) override { return client_.connect(output); }
+    void unlink(const std::string &output) override { client_.disconnect(output); }
 
-} // namespace
+private:
+    JackClient &client_;
+};
 
-struct MidiInput::Trouble : ClientTrouble {};
-
-// One RtMidi client and what its callbacks reach. RtMidi calls them on its own thread for
-// as long as the client lives, so a client let go of is first pointed at nothing.
-struct MidiClient {
+// RtMidi reports through this instead of printing or throwing once it is set: a client
+// remembers whether something went wrong, and the caller looks.
+struct AlsaClient {
     struct Answers {
         std::mutex lock;
-        std::shared_ptr<MidiInput::Receive> receive;
-        ClientTrouble *trouble = nullptr;
+        MidiInput::Receive receive;
+        bool failed = false;
     };
     std::unique_ptr<Answers> answers = std::make_unique<Answers>(); // declared first: gone last
     std::unique_ptr<RtMidiIn> in;
-    std::string jackServer; // the server a JACK client belongs to
 
-    void answerTo(std::shared_ptr<MidiInput::Receive> receive, ClientTrouble *trouble) {
-        const std::lock_guard hold(answers->lock);
+    explicit AlsaClient(MidiInput::Receive receive) {
         answers->receive = std::move(receive);
-        answers->trouble = trouble;
+        in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kPortName);
+        in->setErrorCallback(noteTrouble, answers.get());
+        in->ignoreTypes(true, true, true); // system exclusive, timing and active sensing
+        in->setCallback(deliver, answers.get());
+    }
+    // RtMidi calls in on its own thread for as long as the client lives.
+    ~AlsaClient() {
+        const std::lock_guard hold(answers->lock);
+        answers->receive = nullptr;
+    }
+    bool failed() {
+        const std::lock_guard hold(answers->lock);
+        return answers->failed;
     }
 
     static void deliver(double, std::vector<unsigned char> *message, void *data) {
         auto *to = static_cast<Answers *>(data);
         const std::lock_guard hold(to->lock);
-        if (message && to->receive) (*to->receive)(std::vector<std::uint8_t>(message->begin(), message->end()));
+        if (message && to->receive) to->receive(std::vector<std::uint8_t>(message->begin(), message->end()));
     }
-    static void noteTrouble(RtMidiError::Type type, const std::string &text, void *data) {
+    static void noteTrouble(RtMidiError::Type type, const std::string &, void *data) {
         if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
         auto *to = static_cast<Answers *>(data);
         const std::lock_guard hold(to->lock);
-        if (!to->trouble) return;
-        to->trouble->failed = true;
-        to->trouble->message = text;
+        to->failed = true;
     }
 };
 
-namespace {
-// RtMidi takes a JACK client's port away while the client is still running, which races
-// with libjack's own threads and now and then crashes the program. So a JACK client is
-// never closed while the program runs: one let go of answers to nothing and is kept (the
-// system closes it when the program ends), and the next open on the same server takes the
-// port "Cantobox" back. Kept for the program's life on purpose: never destroyed.
-struct JackKeep {
-    std::unique_ptr<MidiClient> own;
-    std::vector<std::unique_ptr<MidiClient>> idle;
-};
-JackKeep &jackKeep() {
-    static auto *keep = new JackKeep;
-    return *keep;
+void sayNothing(const char *, int, const char *, int, const char *, ...) {}
+
+bool alsaSequencerThere() {
+    static std::once_flag silenced;
+    // A machine without a sequencer is no error of the user's: the status line says so.
+    std::call_once(silenced, [] { snd_lib_error_set_handler(sayNothing); });
+    snd_seq_t *seq = nullptr;
+    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0) return false;
+    snd_seq_close(seq);
+    return true;
 }
+
+// The ALSA sequencer through RtMidi: our port, and a client of RtMidi's for each connection.
+// An ALSA client closes cleanly.
+class AlsaBackend final : public MidiBackend {
+public:
+    static std::unique_ptr<AlsaBackend> open(MidiInput::Receive receive) {
+        // RtMidi prints before it throws: it is asked only where the sequencer is there.
+        if (!alsaSequencerThere()) return nullptr;
+        std::unique_ptr<AlsaBackend> backend(new AlsaBackend(receive));
+        try {
+            backend->own_ = std::make_unique<AlsaClient>(receive);
+            backend->own_->in->openVirtualPort(kPortName);
+        } catch (const RtMidiError &) {
+            return nullptr;
+        }
+        if (backend->own_->failed()) return nullptr;
+        return backend;
+    }
+    MidiSystem system() const override { return MidiSystem::Alsa; }
+    bool alive() const override { return true; }
+    std::vector<std::string> outputs() override {
+        std::vector<std::string> found;
+        const unsigned count = own_->in->getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            std::string name = own_->in->getPortName(i);
+            if (!name.empty()) found.push_back(std::move(name)); // empty: gone while we looked
+        }
+        return found;
+    }
+    bool link(const std::string &output) override {
+        const unsigned count = own_->in->getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            if (own_->in->getPortName(i) != output) continue;
+            try {
+                auto client = std::make_unique<AlsaClient>(receive_);
+                client->in->openPort(i, kPortName);
+                if (client->failed()) return false;
+                links_[output] = std::move(client);
+                return true;
+            } catch (const RtMidiError &) {
+                return false; // gone in between: tried again next time
+            }
+        }
+        return false;
+    }
+    void unlink(const std::string &output) override { links_.erase(output); }
+
+private:
+    explicit AlsaBackend(MidiInput::Receive receive) : receive_(std::move(receive)) {}
+    MidiInput::Receive receive_;
+    std::unique_ptr<AlsaClient> own_;
+    std::map<std::string, std::unique_ptr<AlsaClient>> links_;
+};
+
 } // namespace
 
-MidiPort describePort(const std::string &rtMidiName, bool jack) {
+const char *nameOf(MidiSystem system) { return system == MidiSystem::Alsa ? "ALSA" : "JACK"; }
+
+MidiPort describePort(const std::string &systemName, bool jack) {
     MidiPort port;
-    port.raw = rtMidiName;
+    port.raw = systemName;
     if (jack) {
-        port.name = rtMidiName;
+        port.name = systemName;
         // Devices reach JACK through its own ALSA bridge ("system:midi_capture_1") or a2jmidid.
-        port.hardware = (rtMidiName.rfind("system:", 0) == 0 || rtMidiName.rfind("a2j:", 0) == 0) &&
-                        rtMidiName.find("Midi Through") == std::string::npos;
+        port.hardware = (systemName.rfind("system:", 0) == 0 || systemName.rfind("a2j:", 0) == 0) &&
+                        systemName.find("Midi Through") == std::string::npos;
         return port;
     }
     static const std::regex numbers(R"(^(.*) (\d+):(\d+)$)");
     std::smatch m;
-    if (std::regex_match(rtMidiName, m, numbers)) {
+    if (std::regex_match(systemName, m, numbers)) {
         port.name = m[1].str();
         // ALSA: clients 16 to 127 are the kernel's, one for each device; 14 is Midi Through,
         // from 128 on programs.
         const long client = std::strtol(m[2].str().c_str(), nullptr, 10);
         port.hardware = client >= 16 && client < 128;
     } else {
-        port.name = rtMidiName;
+        port.name = systemName;
     }
     return port;
 }
@@ -107,117 +185,144 @@ void MidiPortChoice::set(const MidiPort &port, bool on) {
     if (!on && port.hardware) unchecked.insert(port.name);
 }
 
-MidiInput::MidiInput(MidiSystem system, Receive receive)
-    : system_(system), receive_(std::make_shared<Receive>(std::move(receive))), trouble_(std::make_unique<Trouble>()) {}
+MidiInput::MidiInput(Answers answers, const MidiSystem *only)
+    : answers_(std::move(answers)), onlyOne_(only != nullptr), only_(only ? *only : MidiSystem::Alsa) {
+    thread_ = std::thread([this] { watch(); });
+}
 
 MidiInput::~MidiInput() {
-    for (auto &[name, link] : links_) letGo(std::move(link.in), false);
-    letGo(std::move(own_), true);
-}
-
-std::unique_ptr<MidiClient> MidiInput::makeClient() const {
-    auto client = std::make_unique<MidiClient>();
-    client->answerTo(receive_, trouble_.get());
-    client->in = std::make_unique<RtMidiIn>(apiOf(system_), kPortName);
-    if (system_ == MidiSystem::Jack) client->jackServer = jackServerName();
-    // From here on RtMidi neither prints nor throws: what goes wrong is noted for the caller.
-    client->in->setErrorCallback(MidiClient::noteTrouble, client->answers.get());
-    client->in->ignoreTypes(true, true, true); // system exclusive, timing and active sensing
-    client->in->setCallback(MidiClient::deliver, client->answers.get());
-    return client;
-}
-
-void MidiInput::letGo(std::unique_ptr<MidiClient> client, bool ownPort) const {
-    if (!client) return;
-    client->answerTo(nullptr, nullptr);
-    if (system_ != MidiSystem::Jack) return; // an ALSA client closes cleanly
-    JackKeep &keep = jackKeep();
-    if (ownPort && !keep.own)
-        keep.own = std::move(client);
-    else
-        keep.idle.push_back(std::move(client));
-}
-
-Result<std::unique_ptr<MidiInput>> MidiInput::open(Receive receive, const MidiSystem *only) {
-    // A program that only listens never starts a JACK server of its own.
-    ::setenv("JACK_NO_START_SERVER", "1", 0);
-    std::string why;
-    for (MidiSystem system : {MidiSystem::Alsa, MidiSystem::Jack}) {
-        if (only && *only != system) continue;
-        std::vector<RtMidi::Api> apis;
-        RtMidi::getCompiledApi(apis);
-        bool built = false;
-        for (RtMidi::Api api : apis) built = built || api == apiOf(system);
-        if (!built) continue;
-        std::unique_ptr<MidiInput> input(new MidiInput(system, receive));
-        JackKeep &keep = jackKeep();
-        if (system == MidiSystem::Jack && keep.own && keep.own->jackServer == jackServerName()) {
-            input->own_ = std::move(keep.own);
-            input->own_->answerTo(input->receive_, input->trouble_.get());
-            return input;
-        }
-        try {
-            input->own_ = input->makeClient(); // throws where there is no ALSA sequencer
-            input->own_->in->openVirtualPort(kPortName);
-        } catch (const RtMidiError &) {
-            input->own_.reset(); // no port was made: it closes cleanly
-            continue;
-        }
-        if (!input->trouble_->failed) return input;
-        input->own_.reset();
+    {
+        const std::lock_guard hold(lock_);
+        stop_ = true;
     }
-    if (only) return Status::failure(*only == MidiSystem::Alsa ? "no ALSA sequencer" : "no JACK server");
-    return Status::failure("no ALSA sequencer and no JACK server");
+    wake_.notify_all();
+    thread_.join();
+}
+
+MidiState MidiInput::state() const {
+    const std::lock_guard hold(lock_);
+    return state_;
 }
 
 std::vector<MidiPort> MidiInput::ports() const {
-    std::vector<MidiPort> found;
-    const unsigned count = own_->in->getPortCount();
-    for (unsigned i = 0; i < count; ++i) {
-        const std::string name = own_->in->getPortName(i);
-        if (name.empty()) continue; // gone while we looked
-        found.push_back(describePort(name, system_ == MidiSystem::Jack));
-    }
-    return found;
+    const std::lock_guard hold(lock_);
+    return ports_;
 }
 
-void MidiInput::connectTo(const std::set<std::string> &wanted) {
-    const unsigned count = own_->in->getPortCount();
-    std::map<std::string, std::pair<unsigned, std::string>> present; // name: index, raw name
-    for (unsigned i = 0; i < count; ++i) {
-        const std::string raw = own_->in->getPortName(i);
-        if (!raw.empty()) present.emplace(describePort(raw, system_ == MidiSystem::Jack).name, std::make_pair(i, raw));
+void MidiInput::follow(MidiPortChoice choice) {
+    {
+        const std::lock_guard hold(lock_);
+        choice_ = std::move(choice);
+        rethink_ = true;
     }
-    // Let go of what is not wanted, not there, or was plugged in again under a new number.
-    for (auto it = links_.begin(); it != links_.end();) {
-        const auto there = present.find(it->first);
-        if (!wanted.count(it->first) || there == present.end() || there->second.second != it->second.raw) {
-            letGo(std::move(it->second.in), false);
-            it = links_.erase(it);
-        } else
-            ++it;
-    }
-    for (const auto &[name, where] : present) {
-        const auto &[index, raw] = where;
-        if (!wanted.count(name) || links_.count(name)) continue;
-        trouble_->failed = false;
-        try {
-            auto client = makeClient();
-            client->in->openPort(index, kPortName);
-            if (!trouble_->failed)
-                links_.emplace(name, Link{raw, std::move(client)});
-            else
-                letGo(std::move(client), false);
-        } catch (const RtMidiError &) {
-            // a port that went away in between: the next call tries again
-        }
-    }
+    wake_.notify_all();
 }
 
 std::set<std::string> MidiInput::connected() const {
-    std::set<std::string> names;
-    for (const auto &[name, in] : links_) names.insert(name);
-    return names;
+    const std::lock_guard hold(lock_);
+    return connected_;
+}
+
+void MidiInput::watch() {
+    // JACK 1's threads, made from this one, write to the next client of the graph: one that
+    // went away would end the program with SIGPIPE. Blocked, the write only fails.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    std::unique_lock hold(lock_);
+    while (!stop_) {
+        hold.unlock();
+        look();
+        hold.lock();
+        wake_.wait_for(hold, kLookEvery, [this] { return stop_ || rethink_; });
+        rethink_ = false;
+    }
+    hold.unlock();
+    links_.clear();
+    backend_.reset();
+}
+
+// Talks to the system without the lock held: a slow answer holds no caller.
+void MidiInput::look() {
+    if (backend_ && !backend_->alive()) close("the JACK server stopped");
+    if (!backend_) open();
+    if (!backend_) return;
+    std::vector<MidiPort> present;
+    for (const std::string &name : backend_->outputs())
+        present.push_back(describePort(name, backend_->system() == MidiSystem::Jack));
+    MidiPortChoice choice;
+    {
+        const std::lock_guard hold(lock_);
+        choice = choice_;
+    }
+    // Let go of what is not wanted, not there, or was plugged in again under a new number.
+    for (auto it = links_.begin(); it != links_.end();) {
+        const auto there =
+            std::find_if(present.begin(), present.end(), [&](const MidiPort &port) { return port.name == it->first; });
+        if (there != present.end() && there->raw == it->second && choice.wants(*there)) {
+            ++it;
+            continue;
+        }
+        backend_->unlink(it->second);
+        it = links_.erase(it);
+    }
+    // Also when nothing came or went: a connection the system refused is tried again.
+    for (const MidiPort &port : present)
+        if (choice.wants(port) && !links_.count(port.name) && backend_->link(port.raw))
+            links_.emplace(port.name, port.raw);
+    std::set<std::string> connected;
+    for (const auto &[name, raw] : links_) connected.insert(name);
+    bool changed = false;
+    {
+        const std::lock_guard hold(lock_);
+        changed = present.size() != ports_.size();
+        for (std::size_t i = 0; !changed && i < present.size(); ++i) changed = present[i].raw != ports_[i].raw;
+        ports_ = std::move(present);
+        connected_ = std::move(connected);
+    }
+    if (changed && answers_.portsChanged) answers_.portsChanged();
+}
+
+void MidiInput::open() {
+    for (MidiSystem system : {MidiSystem::Alsa, MidiSystem::Jack}) {
+        if (onlyOne_ && only_ != system) continue;
+        if (system == MidiSystem::Alsa)
+            backend_ = AlsaBackend::open(answers_.receive);
+        else if (JackClient *client = JackClient::open())
+            backend_ = std::make_unique<JackBackend>(*client, answers_.receive);
+        if (backend_) {
+            report({true, system, {}});
+            return;
+        }
+    }
+    std::string why = "no ALSA sequencer and no JACK server";
+    if (onlyOne_) why = only_ == MidiSystem::Alsa ? "no ALSA sequencer" : "no JACK server";
+    report({false, onlyOne_ ? only_ : MidiSystem::Alsa, why});
+}
+
+void MidiInput::close(const std::string &why) {
+    const MidiSystem system = backend_->system();
+    links_.clear();
+    backend_.reset();
+    {
+        const std::lock_guard hold(lock_);
+        ports_.clear();
+        connected_.clear();
+    }
+    report({false, system, why});
+    if (answers_.portsChanged) answers_.portsChanged();
+}
+
+// Only what changes is told: a system still missing at each look is said once.
+void MidiInput::report(const MidiState &now) {
+    {
+        const std::lock_guard hold(lock_);
+        if (reported_ && now.on == state_.on && (now.system == state_.system || !now.on)) return;
+        reported_ = true;
+        state_ = now;
+    }
+    if (answers_.state) answers_.state(now);
 }
 
 } // namespace cbx::midiin

@@ -1,5 +1,7 @@
 #include "midiin/midinotes.h"
 
+#include <algorithm>
+
 namespace cbx::midiin {
 
 const Key *pianoKeyOf(int midiNote) {
@@ -26,6 +28,37 @@ MidiAction MidiMessages::take(const std::vector<std::uint8_t> &message) {
         if (pressed) return {MidiAction::Kind::Rest, nullptr, -1};
     }
     return {};
+}
+
+bool NoteQueue::push(const MidiAction &action, Clock::time_point now) {
+    if (filled_ != Clock::time_point{}) {
+        const double seconds = std::chrono::duration<double>(now - filled_).count();
+        tokens_ = std::min<double>(kBurst, tokens_ + std::max(0.0, seconds) * kPerSecond);
+    }
+    filled_ = now;
+    if (flooding_ && now - lastDrop_ >= std::chrono::seconds(1)) flooding_ = false;
+    if (tokens_ < 1 || waiting_.size() >= kWaiting) {
+        ++dropped_;
+        if (!flooding_) told_ = false;
+        flooding_ = true;
+        lastDrop_ = now;
+        return false;
+    }
+    tokens_ -= 1;
+    waiting_.push_back(action);
+    return true;
+}
+
+std::vector<MidiAction> NoteQueue::take() {
+    std::vector<MidiAction> all(waiting_.begin(), waiting_.end());
+    waiting_.clear();
+    return all;
+}
+
+bool NoteQueue::floodBegan() {
+    const bool tell = !told_;
+    told_ = true;
+    return tell;
 }
 
 } // namespace cbx::midiin

@@ -6,7 +6,10 @@
 #include "editor/keytable.h"
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace cbx::midiin {
@@ -34,6 +37,33 @@ public:
 
 private:
     std::array<bool, 16> pedalDown_{};
+};
+
+// The notes and rests waiting for the window, no more than a person plays: a burst (a chord,
+// a fast run) passes whole, a steady stream faster than kPerSecond is thinned to that rate,
+// and no more than kWaiting wait while the window is busy. A sequencer playing a file into
+// the port, or a stuck device, writes a bounded number of notes and never holds the window.
+class NoteQueue {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kBurst = 64, kPerSecond = 30;
+    static constexpr std::size_t kWaiting = 128;
+
+    // Keeps a Key, Rest or OutsideThePiano action; false when it was dropped.
+    bool push(const MidiAction &action, Clock::time_point now);
+    // Everything waiting, oldest first.
+    std::vector<MidiAction> take();
+    // True once for each flood: the first time something was dropped after a second or more
+    // without a drop.
+    bool floodBegan();
+    std::size_t dropped() const { return dropped_; }
+
+private:
+    std::deque<MidiAction> waiting_;
+    double tokens_ = kBurst;
+    Clock::time_point filled_{}, lastDrop_{};
+    bool flooding_ = false, told_ = true;
+    std::size_t dropped_ = 0;
 };
 
 } // namespace cbx::midiin

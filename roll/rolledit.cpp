@@ -2,8 +2,11 @@
 
 #include "editor/editor.h"
 #include "editor/transpose.h"
+#include "zzt/music/pitch.h"
+#include "zzt/music/playparser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -112,6 +115,46 @@ Sounded sounded(const std::vector<std::string> &program, int start) {
     return s;
 }
 
+std::string withArticle(const std::string &name) { return (name[0] == 'e' ? "an " : "a ") + name; }
+
+// The engine's ticks for a duration written alone before a note.
+int engineTicks(const Duration &d) {
+    const music::ParsedPlay p = music::parsePlay(d.text() + "C");
+    return p.pairs.empty() ? 0 : music::ticksOf(p.pairs.front().duration);
+}
+
+// A duration ZZT does not play as asked: its count wraps to 256 ticks, or a dot or a
+// triplet that leaves the length as it was. Read from the notes as the engine plays them.
+std::optional<std::string> unplayable(const RollSong &song, const std::vector<std::pair<NoteRef, Duration>> &asked) {
+    for (const auto &[ref, duration] : asked) {
+        double want = 0;
+        switch (duration.letter) {
+        case 'S': want = 2; break;
+        case 'I': want = 4; break;
+        case 'Q': want = 8; break;
+        case 'H': want = 16; break;
+        case 'W': want = 32; break;
+        default: want = 1; break;
+        }
+        for (char m : duration.marks) want = m == '.' ? want * 1.5 : want / 3;
+        for (const Bar &b : song.bars) {
+            if (b.ghost || b.ref != ref) continue;
+            const std::string name = withArticle(durationName(duration));
+            if (b.ticks >= want + 1 || b.ticks <= want - 1)
+                return "ZZT cannot play " + name + ": it would last " + std::to_string(b.ticks) + " ticks, about " +
+                       std::to_string(std::lround(music::tickToSeconds(b.ticks))) + " seconds.";
+            if (!duration.marks.empty()) {
+                Duration plain = duration;
+                plain.marks.pop_back();
+                if (engineTicks(plain) == b.ticks)
+                    return "ZZT plays " + name + " as long as " + withArticle(durationName(plain)) + ".";
+            }
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 // Runs an edit: `change` gets each touched line's sounds and edits them. Lines are written
 // back, split where they outgrow the room, and the edit is refused where that is not exact.
 EditOutcome rewrite(const Editor &editor, const std::set<int> &lines, EditContext context,
@@ -183,6 +226,7 @@ EditOutcome rewrite(const Editor &editor, const std::set<int> &lines, EditContex
     }
 
     // Where every line goes: lines are added below a split one, a line left empty goes.
+    // (The check of durations below reads these places too.)
     std::map<int, int> newFirst; // old code-list row -> new row
     int shift = 0;
     for (int i = 0; i < editor.document().count(); ++i) {
@@ -225,6 +269,25 @@ EditOutcome rewrite(const Editor &editor, const std::set<int> &lines, EditContex
             }
     if (follow)
         if (auto r = remap(*follow)) out.selection = {*r};
+
+    // Every duration the edit writes, as the engine then plays it.
+    std::vector<std::pair<NoteRef, Duration>> asked;
+    for (const auto &[line, t] : touched)
+        for (std::size_t i = 0; i < t.items.size(); ++i) {
+            const Item &item = t.items[i];
+            const bool changed = item.from < 0 || item.sound.duration !=
+                                                      t.statement.sounds[static_cast<std::size_t>(item.from)].duration;
+            if (!changed || item.sound.kind == Sound::Kind::Rest) continue;
+            const auto [piece, index] = written.at(line).placeOf[i];
+            asked.emplace_back(placeOfRef(line, piece, index), item.sound.duration);
+        }
+    if (!asked.empty()) {
+        std::vector<std::string> program = programOf(true);
+        const std::string current = program.back();
+        program.pop_back();
+        if (auto refusal = unplayable(buildRoll(program, current, context.start), asked))
+            return {*refusal + kNothing, {}, {}};
+    }
 
     // The edit itself: what each touched line becomes, put in place from the bottom up, so
     // rows still to come do not move.
@@ -385,6 +448,174 @@ EditOutcome insertSounds(const Editor &editor, InsertPlace where, const std::vec
             for (const Sound &s : sounds) added.push_back({s, -1, s.kind != Sound::Kind::Rest});
             items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
             return std::nullopt;
+        });
+}
+
+namespace {
+int ticksOf(const Duration &d) {
+    const int t = d.ticks();
+    return t == 0 ? 256 : t;
+}
+
+// Runs the chords of the chosen notes: `change` gets each run (notes with their rests) and
+// gives what stands in its place, or nothing to leave it. With no run changed the edit is
+// refused with `nothing`.
+EditOutcome reshapeRuns(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context,
+                        const char *nothing,
+                        const std::function<std::optional<std::vector<Item>>(const std::vector<Item> &)> &change) {
+    return rewrite(editor, linesOf(notes), context, [&](std::map<int, Touched> &touched) -> std::optional<std::string> {
+        bool any = false;
+        for (auto &[line, t] : touched) {
+            std::vector<Item> result, run;
+            auto flush = [&] {
+                if (run.empty()) return;
+                std::optional<std::vector<Item>> changed = change(run);
+                any = any || changed.has_value();
+                const std::vector<Item> &put = changed ? *changed : run;
+                result.insert(result.end(), put.begin(), put.end());
+                run.clear();
+            };
+            for (std::size_t i = 0; i < t.items.size(); ++i) {
+                if (t.items[i].sound.kind == Sound::Kind::Note && chosen(notes, line, t.items[i].from)) {
+                    const std::size_t rests = restsAfter(t.items, i);
+                    for (std::size_t k = 0; k <= rests; ++k) run.push_back(t.items[i + k]);
+                    i += rests;
+                    continue;
+                }
+                flush();
+                result.push_back(t.items[i]);
+            }
+            flush();
+            t.items = std::move(result);
+        }
+        if (!any) return std::string(nothing);
+        return std::nullopt;
+    });
+}
+
+// A run's chord: the first sound of each pitch, lowest first; its time but for the last
+// note's tempo rests, and those rests.
+struct Chord {
+    std::vector<Sound> pitches;
+    int ticks = 0;
+    std::vector<Item> after;
+};
+Chord chordOf(const std::vector<Item> &run) {
+    Chord c;
+    std::size_t tail = run.size();
+    while (tail > 0 && run[tail - 1].sound.kind == Sound::Kind::Rest) --tail;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        if (i >= tail) {
+            c.after.push_back(run[i]);
+            continue;
+        }
+        c.ticks += ticksOf(run[i].sound.duration);
+        const Sound &s = run[i].sound;
+        if (s.kind == Sound::Kind::Note &&
+            std::none_of(c.pitches.begin(), c.pitches.end(), [&](const Sound &p) { return p.pitch() == s.pitch(); }))
+            c.pitches.push_back(s);
+    }
+    std::sort(c.pitches.begin(), c.pitches.end(), [](const Sound &a, const Sound &b) { return a.pitch() < b.pitch(); });
+    return c;
+}
+
+// The chord's time as one-tick notes going through `cycle`, its rests after.
+std::vector<Item> oneTickNotes(const Chord &c, const std::vector<Sound> &cycle) {
+    std::vector<Item> out;
+    for (int k = 0; k < c.ticks; ++k) {
+        Sound s = cycle[static_cast<std::size_t>(k) % cycle.size()];
+        s.duration = Duration{'T', {}};
+        out.push_back({s, -1, true});
+    }
+    out.insert(out.end(), c.after.begin(), c.after.end());
+    return out;
+}
+} // namespace
+
+EditOutcome makeArpeggio(const Editor &editor, const std::vector<NoteRef> &notes, ArpeggioOrder order,
+                         EditContext context) {
+    return reshapeRuns(editor, notes, context, "Make arpeggio needs notes of two pitches or more, one after another.",
+                       [order](const std::vector<Item> &run) -> std::optional<std::vector<Item>> {
+                           const Chord c = chordOf(run);
+                           if (c.pitches.size() < 2) return std::nullopt;
+                           std::vector<Sound> cycle = c.pitches;
+                           if (order == ArpeggioOrder::Down) std::reverse(cycle.begin(), cycle.end());
+                           if (order == ArpeggioOrder::UpDown)
+                               cycle.insert(cycle.end(), c.pitches.rbegin() + 1, c.pitches.rend() - 1);
+                           return oneTickNotes(c, cycle);
+                       });
+}
+
+EditOutcome alternateNotes(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context) {
+    return reshapeRuns(editor, notes, context, "Alternate needs notes of two pitches or more, one after another.",
+                       [](const std::vector<Item> &run) -> std::optional<std::vector<Item>> {
+                           const Chord c = chordOf(run);
+                           if (c.pitches.size() < 2) return std::nullopt;
+                           return oneTickNotes(c, {c.pitches.back(), c.pitches.front()});
+                       });
+}
+
+EditOutcome holdAsOneNote(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context) {
+    return reshapeRuns(
+        editor, notes, context, "The chosen notes hold no arpeggio or repeated note to hold as one note.",
+        [](const std::vector<Item> &run) -> std::optional<std::vector<Item>> {
+            // The run's notes, each with the rests after it.
+            struct Unit {
+                std::size_t at, count;
+                int pitch, ticks;
+            };
+            std::vector<Unit> units;
+            for (std::size_t i = 0; i < run.size(); ++i) {
+                const std::size_t rests = restsAfter(run, i);
+                int ticks = 0;
+                for (std::size_t k = 0; k <= rests; ++k) ticks += ticksOf(run[i + k].sound.duration);
+                units.push_back({i, rests + 1, run[i].sound.pitch(), ticks});
+                i += rests;
+            }
+            constexpr std::size_t kLongestCycle = 12;
+            std::vector<Item> out;
+            bool held = false;
+            for (std::size_t u = 0; u < units.size();) {
+                // The cycle from here that goes on the longest: pitches all different, then
+                // the same again, over and over.
+                std::size_t bestLength = 1;
+                for (std::size_t period = 1; period <= kLongestCycle && u + period <= units.size(); ++period) {
+                    bool different = true;
+                    for (std::size_t a = 0; a < period && different; ++a)
+                        for (std::size_t b = a + 1; b < period; ++b)
+                            if (units[u + a].pitch == units[u + b].pitch) different = false;
+                    if (!different) break;
+                    std::size_t length = period;
+                    while (u + length < units.size() && units[u + length].pitch == units[u + length % period].pitch)
+                        ++length;
+                    if (length > period && length > bestLength) bestLength = length;
+                }
+                if (bestLength == 1) {
+                    const Unit &one = units[u];
+                    out.insert(out.end(), run.begin() + static_cast<std::ptrdiff_t>(one.at),
+                               run.begin() + static_cast<std::ptrdiff_t>(one.at + one.count));
+                    ++u;
+                    continue;
+                }
+                held = true;
+                // The first note held for the whole time, the last one's rests after it.
+                const Unit &last = units[u + bestLength - 1];
+                int ticks = 0;
+                for (std::size_t k = u; k < u + bestLength; ++k) ticks += units[k].ticks;
+                std::vector<Item> rests(run.begin() + static_cast<std::ptrdiff_t>(last.at + 1),
+                                        run.begin() + static_cast<std::ptrdiff_t>(last.at + last.count));
+                for (const Item &r : rests) ticks -= ticksOf(r.sound.duration);
+                Sound first = run[units[u].at].sound;
+                for (const auto &[text, length] : durationsFor(ticks)) {
+                    (void)length;
+                    first.duration = Duration{text[0], text.substr(1)};
+                    out.push_back({first, -1, true});
+                }
+                out.insert(out.end(), rests.begin(), rests.end());
+                u += bestLength;
+            }
+            if (!held) return std::nullopt;
+            return out;
         });
 }
 

@@ -3,6 +3,7 @@
 // fresh octave signs, and keeps every line within the room a line may have by splitting
 // it into #PLAY lines. What cannot stay exact is refused and nothing changes.
 
+#include "convert/midiimport.h"
 #include "roll/rollsong.h"
 
 #include <functional>
@@ -51,6 +52,20 @@ EditOutcome insertSounds(const Editor &editor, InsertPlace where, const std::vec
 
 // Runs the outcome's change as the edit `name` (joining one that runs); false when refused.
 bool apply(Editor &editor, const EditOutcome &outcome, std::string_view name);
+
+// Chords as ZZT musicians write them. In each line, notes chosen one after another (each
+// with its tempo rests; a note not chosen or a drum ends the run) are one chord lasting
+// their whole time, the last note's tempo rests kept after it.
+// "Make arpeggio": its pitches one tick each (T), in turn, lowest first (or as `order`
+// says), for all that time.
+EditOutcome makeArpeggio(const Editor &editor, const std::vector<NoteRef> &notes,
+                         ArpeggioOrder order = ArpeggioOrder::Up, EditContext context = {});
+// "Alternate": its highest and lowest pitches in turn, tick by tick, the highest first.
+EditOutcome alternateNotes(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context = {});
+// "Hold as one note", the way back: each arpeggio among the chosen notes (a cycle of
+// pitches over and over, or one pitch repeated) becomes the first of its cycle, held for
+// its whole time.
+EditOutcome holdAsOneNote(const Editor &editor, const std::vector<NoteRef> &notes, EditContext context = {});
 
 // The notes with their tempo rests, in order, as copy keeps them.
 std::vector<Sound> copySounds(const Editor &editor, const std::vector<NoteRef> &notes);

@@ -19,11 +19,12 @@ bool RollSelection::contains(const NoteRef &ref) const {
 void RollSelection::clear() {
     notes_.clear();
     focus_.reset();
+    anchor_.reset();
 }
 
 void RollSelection::select(const NoteRef &ref) {
     notes_ = {ref};
-    focus_ = ref;
+    focus_ = anchor_ = ref;
 }
 
 void RollSelection::toggle(const NoteRef &ref) {
@@ -33,7 +34,7 @@ void RollSelection::toggle(const NoteRef &ref) {
         if (focus_ == ref) focus_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.back());
     } else {
         notes_.push_back(ref);
-        focus_ = ref;
+        focus_ = anchor_ = ref;
     }
 }
 
@@ -41,18 +42,20 @@ void RollSelection::set(const RollSong &song, std::vector<NoteRef> refs) {
     notes_ = std::move(refs);
     focus_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.back());
     sortBy(song);
+    anchor_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.front());
 }
 
 void RollSelection::add(const RollSong &song, const std::vector<NoteRef> &refs) {
     for (const NoteRef &r : refs)
         if (!contains(r)) notes_.push_back(r);
     if (!refs.empty()) focus_ = refs.back();
+    if (!anchor_) anchor_ = focus_;
     sortBy(song);
 }
 
 void RollSelection::all(const RollSong &song) {
     notes_ = song.order;
-    focus_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.front());
+    focus_ = anchor_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.front());
 }
 
 void RollSelection::first(const RollSong &song) {
@@ -81,9 +84,38 @@ void RollSelection::previous(const RollSong &song) {
     select(song.order[static_cast<std::size_t>(std::max<std::ptrdiff_t>(at - 1, 0))]);
 }
 
+void RollSelection::extend(const RollSong &song, int step) {
+    const std::ptrdiff_t at = focus_ ? placeOf(song, *focus_) : -1;
+    if (at < 0) return step > 0 ? first(song) : last(song);
+    rangeTo(song, std::clamp<std::ptrdiff_t>(at + step, 0, std::ssize(song.order) - 1));
+}
+
+void RollSelection::extendToFirst(const RollSong &song) {
+    if (!focus_) return first(song);
+    rangeTo(song, 0);
+}
+
+void RollSelection::extendToLast(const RollSong &song) {
+    if (!focus_) return last(song);
+    rangeTo(song, std::ssize(song.order) - 1);
+}
+
+void RollSelection::rangeTo(const RollSong &song, std::ptrdiff_t to) {
+    if (song.order.empty()) return clear();
+    std::ptrdiff_t from = anchor_ ? placeOf(song, *anchor_) : -1;
+    if (from < 0) from = focus_ ? placeOf(song, *focus_) : to;
+    if (from < 0) from = to;
+    const auto lo = static_cast<std::size_t>(std::min(from, to)), hi = static_cast<std::size_t>(std::max(from, to));
+    notes_.assign(song.order.begin() + static_cast<std::ptrdiff_t>(lo),
+                  song.order.begin() + static_cast<std::ptrdiff_t>(hi) + 1);
+    anchor_ = song.order[static_cast<std::size_t>(from)];
+    focus_ = song.order[static_cast<std::size_t>(to)];
+}
+
 void RollSelection::keepTo(const RollSong &song) {
     std::erase_if(notes_, [&](const NoteRef &r) { return placeOf(song, r) < 0; });
     if (focus_ && !contains(*focus_)) focus_ = notes_.empty() ? std::nullopt : std::optional<NoteRef>(notes_.back());
+    if (anchor_ && !contains(*anchor_)) anchor_ = focus_;
 }
 
 void RollSelection::sortBy(const RollSong &song) {

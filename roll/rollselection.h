@@ -26,6 +26,11 @@ public:
     void last(const RollSong &song);
     void next(const RollSong &song);     // the note after the focus, or the first
     void previous(const RollSong &song); // the note before the focus, or the last
+    // Shift with the arrows, Home and End: the notes from the anchor (the note a plain move
+    // or click chose) to the focus moved by `step` notes, or to the first or the last.
+    void extend(const RollSong &song, int step);
+    void extendToFirst(const RollSong &song);
+    void extendToLast(const RollSong &song);
     // After the song changed under it: notes no longer in it are let go.
     void keepTo(const RollSong &song);
 
@@ -34,8 +39,9 @@ public:
 
 private:
     void sortBy(const RollSong &song);
+    void rangeTo(const RollSong &song, std::ptrdiff_t to);
     std::vector<NoteRef> notes_;
-    std::optional<NoteRef> focus_;
+    std::optional<NoteRef> focus_, anchor_;
 };
 
 } // namespace cbx::roll

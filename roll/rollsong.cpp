@@ -80,14 +80,27 @@ std::int64_t RollSong::firstTick(const NoteRef &ref) const {
 namespace {
 
 // `program` is the code list, then the current line when `withCurrent` is set.
-RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const music::SongAnalysis &a) {
+RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const music::SongAnalysis &a,
+                RollSong *earlier = nullptr, int unchangedBelow = 0) {
     RollSong roll;
     roll.start = a.start;
+    roll.furthestLine = a.furthestLine;
     const int current = withCurrent ? static_cast<int>(program.size()) - 1 : static_cast<int>(program.size());
-    // Only the lines that sound or are dropped are read: of a long song that runs into the
-    // length limit most lines never play, and a statement's sounds take room.
+    // Only the lines that sound are kept read: of a long song that runs into the length
+    // limit most lines never play, and a statement's sounds take room (about 100 bytes a
+    // sound).
     roll.statements.resize(program.size() + (withCurrent ? 0 : 1));
     std::vector<char> read(program.size(), 0);
+    // The lines before the first one changed are the earlier roll's: their statements too.
+    if (earlier) {
+        const std::size_t keep = std::min({static_cast<std::size_t>(std::max(unchangedBelow, 0)),
+                                           earlier->statements.size() - (earlier->statements.empty() ? 0 : 1),
+                                           program.size() - (withCurrent ? 1 : 0)});
+        for (std::size_t i = 0; i < keep; ++i) {
+            roll.statements[i] = std::move(earlier->statements[i]);
+            read[i] = roll.statements[i].has_value();
+        }
+    }
     auto statementOf = [&](int line) -> const std::optional<Statement> & {
         const auto at = static_cast<std::size_t>(line);
         if (!read[at]) {
@@ -105,6 +118,23 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     std::vector<std::size_t> played(program.size(), 0);
     std::map<int, std::int64_t> firstOfLine;
     auto row = [](const Sound &s) { return s.kind == Sound::Kind::Drum ? s.drum : s.pitch(); };
+    // The bars counted first: grown by doubling, the list of a song ZZT mostly drops (a bar
+    // for each note of each dropped statement) would at its peak take twice its room.
+    std::size_t bars = a.notes.size();
+    for (const music::DropEvent &d : a.drops) {
+        if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
+        const std::string_view line = program[static_cast<std::size_t>(d.line)];
+        const auto found = findPlayStatement(line);
+        if (!found) continue;
+        music::PlayReader reader(line.substr(found->argumentAt));
+        music::PlaySymbol symbol;
+        for (std::size_t k = 0; k < music::kMaxPlayBytes / 2 && reader.next(symbol);)
+            if (symbol.isSound()) {
+                ++k;
+                if (symbol.kind != music::PlaySymbol::Kind::Rest) ++bars;
+            }
+    }
+    roll.bars.reserve(bars);
     for (const music::NoteEvent &e : a.notes) {
         if (e.line < 0 || static_cast<std::size_t>(e.line) >= program.size()) continue;
         const auto &st = statementOf(e.line);
@@ -117,9 +147,16 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
         roll.bars.push_back(
             {e.tick, e.ticks, {refLine(e.line), static_cast<int>(k)}, s.kind == Sound::Kind::Drum, false, row(s)});
     }
+    // The notes come in tick order; the ghosts of dropped statements are merged in after them.
+    const std::size_t heard = roll.bars.size();
+    // A line that only ever is dropped has no note to select: its statement is read for its
+    // bars and not kept (a song of 100,000 lines that ZZT mostly drops would keep them all).
+    std::optional<Statement> dropped;
     for (const music::DropEvent &d : a.drops) {
         if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
-        const auto &st = statementOf(d.line);
+        const auto at = static_cast<std::size_t>(d.line);
+        if (!read[at]) dropped = readStatement(program[at]);
+        const auto &st = read[at] ? roll.statements[at] : dropped;
         if (!st) continue;
         firstOfLine.try_emplace(d.line, d.tick);
         std::int64_t t = d.tick;
@@ -132,13 +169,18 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
             t += ticks;
         }
     }
-    std::stable_sort(roll.bars.begin(), roll.bars.end(), [](const Bar &x, const Bar &y) { return x.tick < y.tick; });
+    const auto byTick = [](const Bar &x, const Bar &y) { return x.tick < y.tick; };
+    const auto ghosts = roll.bars.begin() + static_cast<std::ptrdiff_t>(heard);
+    if (!std::is_sorted(roll.bars.begin(), ghosts, byTick)) std::stable_sort(roll.bars.begin(), ghosts, byTick);
+    std::stable_sort(ghosts, roll.bars.end(), byTick);
+    std::inplace_merge(roll.bars.begin(), ghosts, roll.bars.end(), byTick);
     for (const music::GapEvent &g : a.gaps) roll.gaps.push_back({g.tick, g.ticks});
     for (const auto &[line, tick] : firstOfLine) roll.marks.push_back({tick, refLine(line)});
     std::stable_sort(roll.marks.begin(), roll.marks.end(),
                      [](const LineMark &x, const LineMark &y) { return x.tick < y.tick; });
 
-    std::vector<NoteRef> seen;
+    // Each note once, where it first sounds: a mark per sound of each line's statement.
+    std::vector<std::vector<char>> taken(program.size());
     for (const Bar &b : roll.bars) {
         roll.maxBarTicks = std::max(roll.maxBarTicks, b.ticks);
         roll.endTick = std::max(roll.endTick, b.tick + b.ticks);
@@ -146,19 +188,15 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
             roll.lowRow = std::min(roll.lowRow, b.row);
             roll.highRow = std::max(roll.highRow, b.row);
         }
-        if (!b.ghost) seen.push_back(b.ref);
-    }
-    // Each note once, where it first sounds.
-    std::vector<NoteRef> sorted = seen;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    std::vector<char> taken(sorted.size(), 0);
-    for (const NoteRef &r : seen) {
-        const std::size_t at =
-            static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), r) - sorted.begin());
-        if (!taken[at]) {
-            taken[at] = 1;
-            roll.order.push_back(r);
+        if (b.ghost) continue;
+        const std::size_t line =
+            b.ref.line == kCurrentLine ? static_cast<std::size_t>(current) : static_cast<std::size_t>(b.ref.line);
+        std::vector<char> &marks = taken[line];
+        const auto sound = static_cast<std::size_t>(b.ref.sound);
+        if (marks.size() <= sound) marks.resize(std::max(sound + 1, marks.size() * 2), 0);
+        if (!marks[sound]) {
+            marks[sound] = 1;
+            roll.order.push_back(b.ref);
         }
     }
     return roll;
@@ -178,6 +216,11 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string 
 
 RollSong buildRoll(const std::vector<std::string> &codeLines, const music::SongAnalysis &played) {
     return rollOf(codeLines, false, played);
+}
+
+RollSong buildRoll(const std::vector<std::string> &program, const music::SongAnalysis &played, RollSong &&earlier,
+                   int unchangedBelow) {
+    return rollOf(program, true, played, &earlier, unchangedBelow);
 }
 
 std::string noteName(int pitch) { return music::kToneNames[((pitch % 12) + 12) % 12]; }

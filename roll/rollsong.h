@@ -83,13 +83,18 @@ struct LineMark {
 struct RollSong {
     std::vector<Bar> bars; // by tick
     std::vector<Gap> gaps;
-    std::vector<LineMark> marks;                      // by tick, one per line that sounds or is dropped
-    std::vector<NoteRef> order;                       // the notes that can be selected, by their first tick
-    std::vector<std::optional<Statement>> statements; // per code-list row, then the current line
+    std::vector<LineMark> marks; // by tick, one per line that sounds or is dropped
+    std::vector<NoteRef> order;  // the notes that can be selected, by their first tick
+    // Per code-list row, then the current line: read for the lines that sound, none for the
+    // others (a statement ZZT only ever drops has no note to select).
+    std::vector<std::optional<Statement>> statements;
     int maxBarTicks = 0;
     std::int64_t endTick = 0;
     int lowRow = 12, highRow = 71; // the piano's five octaves, more when the song goes beyond
     int start = music::kDefaultStart;
+    // The last program line the engine read (the current line is the program's last): a
+    // change below it leaves this roll as it is. -1: not known.
+    int furthestLine = -1;
 
     const Statement *statement(int line) const;
     const Sound *sound(const NoteRef &ref) const;
@@ -103,6 +108,11 @@ struct RollSong {
 RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string &currentLine, int start);
 // The code list alone, from its analysis already at hand (`played.start` is the start).
 RollSong buildRoll(const std::vector<std::string> &codeLines, const music::SongAnalysis &played);
+// `program` (the code list, then the current line) from its analysis at hand, the
+// statements of the lines before `unchangedBelow` taken from `earlier`, the roll of a
+// program the same up to there.
+RollSong buildRoll(const std::vector<std::string> &program, const music::SongAnalysis &played, RollSong &&earlier,
+                   int unchangedBelow);
 
 // "C# octave 3, quarter, line 1", "drum 4, sixteenth, current line".
 std::string describe(const Sound &sound, int line);

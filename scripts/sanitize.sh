@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export CBX_BUILD="${CBX_BUILD:-$root/build-sanitize}"
 export CBX_CONFIGURE="-DCBX_SANITIZE=ON"
-export CBX_WERROR=ON
+export CBX_WERROR=ON CBX_TESTING=1
 source "$root/scripts/setup.sh"
 cd "$CBX_BUILD"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"

@@ -6,11 +6,12 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cbx {
 
 inline constexpr std::size_t kCodeLineLimit = 40; // only the tool buttons enforce it
-inline constexpr int kEditBoxLength = 42;         // what the edit box lets the user type
+inline constexpr int kEditBoxLength = 42;         // what the edit box shows at once
 inline constexpr const char *kImpossibleTitle = "Impossible action";
 
 struct ToolButton {
@@ -30,5 +31,10 @@ struct ToolOutcome {
 
 // A tool button on the edit box's text.
 ToolOutcome applyToolButton(const ToolButton &button, const std::string &box);
+
+// What the line at `at` of `song` becomes in the code list: itself when it fits a line of
+// a song file, else the #PLAY lines the long one splits into, when the song then plays the
+// same. Refused, saying why, when it cannot be split so: a line is never cut.
+Result<std::vector<std::string>> codeLinesFor(const std::vector<std::string> &song, std::size_t at);
 
 } // namespace cbx

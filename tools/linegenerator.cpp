@@ -60,7 +60,10 @@ std::string generatorPiece(char c, RandomSource &random) {
     const int jump = drawOctaveJump(random);
     if (jump > 0) return std::string(static_cast<std::size_t>(jump), '+');
     if (jump < 0) return std::string(static_cast<std::size_t>(-jump), '+') + "a";
-    return std::string(1, ch == ' ' ? 'x' : ch);
+    // ZZT plays a rest and the drums on their own; it would skip any other character, so
+    // that becomes a rest, as a blank does.
+    const bool played = ch == 'x' || (ch >= '0' && ch <= '9');
+    return std::string(1, played ? ch : 'x');
 }
 
 std::string generateLine(std::string_view sentence, RandomSource &random) {

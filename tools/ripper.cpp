@@ -33,7 +33,7 @@ Status saveRippedProgram(FileKind kind, const std::vector<std::string> &lines, c
     }
     case FileKind::Cbx: {
         Song ripped;
-        ripped.title = kRippedTitle;
+        ripped.title = rippedTitle(lines, target.stem().string());
         ripped.author = kRippedAuthor;
         // The first line stands where the name line stands and, like it, is not stored.
         ripped.lines = lines;
@@ -46,9 +46,21 @@ Status saveRippedProgram(FileKind kind, const std::vector<std::string> &lines, c
     return Status::failure("could not be written: the ripper writes no " + writtenExtension(kind) + " file.");
 }
 
-std::string ripDoneStatus(std::size_t added) {
+std::string rippedTitle(const std::vector<std::string> &lines, const std::string &stem) {
+    std::string title = stem;
+    if (!lines.empty() && lines.front().size() > 1 && lines.front()[0] == '@') {
+        std::string name = lines.front().substr(1);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        if (!name.empty()) title += ": " + name;
+    }
+    if (title.size() > songfile::kTitleRoom) title.resize(songfile::kTitleRoom);
+    return title;
+}
+
+std::string ripDoneStatus(std::size_t added, const fs::path &folder) {
     if (added == 0) return "Done. No song added.";
-    return "Done. " + std::to_string(added) + (added == 1 ? " song added." : " songs added.");
+    return "Done. " + std::to_string(added) + (added == 1 ? " song added to " : " songs added to ") + folder.string() +
+           ".";
 }
 
 RipReport ripDump(std::string_view dump, FileKind kind, const fs::path &gameFolder, std::string &stemText,
@@ -272,7 +284,7 @@ Result<RipOutcome> runRip(RipRequest &request, RipEnvironment &env) {
     outcome.report = ripDump(asChars(dump), request.kind, *gameFolder, request.gameName, boardTemplate, env.status);
     outcome.partialDump = exitCode == 2;
     temp.remove();
-    env.status(ripDoneStatus(outcome.report.saved.size()));
+    env.status(ripDoneStatus(outcome.report.saved.size(), *gameFolder));
     return outcome;
 }
 

@@ -25,21 +25,24 @@ namespace cbx {
 inline const std::vector<FileKind> kRipKinds = {FileKind::Cbx, FileKind::Txt, FileKind::Brd, FileKind::Zzm};
 
 inline constexpr const char *kRipperTitle = "Cantobox - Music Ripper";
-inline constexpr const char *kRippedTitle = "Ripped music";
 inline constexpr const char *kRippedAuthor = "Ripped by CBX";
 
 // The text of a board's program: the lines from the second on, each ended by CR.
 std::string rippedBoardProgram(const std::vector<std::string> &lines);
 
-// Writes one saved program to `target`: a song file patched in place (title "Ripped music",
-// author "Ripped by CBX", the lines as its code list, octaves 3 and 3, no loop, current
-// line "#PLAY "), a copy of the board template at `boardTemplate` with the program's three
-// fields, or a text file of every line with CR LF.
+// A ripped song's title: its file's name and its object's ("town3: Bard"), within the room
+// a song file has for it.
+std::string rippedTitle(const std::vector<std::string> &lines, const std::string &stem);
+
+// Writes one saved program to `target`: a song file patched in place (titled by
+// rippedTitle with the target's stem, author "Ripped by CBX", the lines as its code list, octaves 3 and 3, no loop,
+// current line "#PLAY "), a copy of the board template at `boardTemplate` with the program's three fields, or a text
+// file of every line with CR LF.
 Status saveRippedProgram(FileKind kind, const std::vector<std::string> &lines, const std::filesystem::path &target,
                          const std::filesystem::path &boardTemplate, FileLayer &files = systemFiles());
 
-// The status line at the end of a run: "Done." and how many songs were added.
-std::string ripDoneStatus(std::size_t added);
+// The status line at the end of a run: "Done.", how many songs were added, and where.
+std::string ripDoneStatus(std::size_t added, const std::filesystem::path &folder);
 
 struct RipReport {
     std::vector<std::string> saved;    // stems, in dump order

@@ -20,7 +20,6 @@ AppFrame::AppFrame(Editor &editor, Services services, MainWindow &window, MainWi
     : editor_(editor), services_(services), window_(window), hold_(hold), quit_([] { QCoreApplication::exit(0); }) {
     bindCommand(c.preferences, *this, [this] { showPreferences(); });
     bindCommand(c.quit, *this, [this] { Fquit(); });
-    bindCommand(c.krbs, *this, [this] { openDocument(links::kMusicArchive.document); });
     bindCommand(c.help, *this, [this] { openDocument("\\help\\help.html"); });
     bindCommand(c.readme, *this, [this] { openDocument("\\readme.txt"); });
     bindCommand(c.previewHelp, *this, [this] { openDocument("\\preview.txt"); });
@@ -147,13 +146,16 @@ bool AppFrame::Fquit() {
 }
 
 void AppFrame::openDocument(const char *relativeName) {
-    // No dead end: when nothing on the system opens it, the user learns where it is.
     const std::string path = services_.paths.file(relativeName).string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
-        services_.dialogs.message(kAppName, documentMissingText(path));
-    else if (!services_.shell.open(path))
-        services_.dialogs.message(kAppName, cannotOpenText(path));
+        return services_.dialogs.message(kAppName, documentMissingText(path));
+    if (!help_)
+        help_ = std::make_unique<HelpWindow>([this](const std::string &address) {
+            // No dead end: when nothing on the system opens it, the user learns what it is.
+            if (!services_.shell.open(address)) services_.dialogs.message(kAppName, cannotOpenText(address));
+        });
+    help_->showDocument(path);
 }
 
 void AppFrame::showAbout() {

@@ -4,6 +4,7 @@
 
 #include "app/ui/aboutwindow.h"
 #include "app/ui/eggwindow.h"
+#include "app/ui/helpwindow.h"
 #include "app/ui/introwindow.h"
 #include "app/ui/setupform.h"
 #include "platform/services.h"
@@ -26,7 +27,6 @@ class MainWindowHold;
 struct FrameControls {
     QAction &preferences;
     QAction &quit;
-    QAction &krbs;
     QAction &help;
     QAction &readme;
     QAction &previewHelp;
@@ -91,6 +91,7 @@ public:
     // Ends the program without the questions (the system asked it to end).
     void quitWithoutAsking() { quit_(); }
 
+    // Shows one of our documents in the help window; a missing one is said in a message.
     void openDocument(const char *relativeName);
     void showAbout();
     void showEgg();
@@ -103,6 +104,7 @@ public:
     IntroWindow *intro() const { return intro_.get(); }
     AboutWindow *about() const { return about_; }
     EggWindow *egg() const { return egg_.get(); }
+    HelpWindow *helpWindow() const { return help_.get(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -117,6 +119,7 @@ private:
     std::function<void()> afterSplash_;
     QPointer<AboutWindow> about_;
     std::unique_ptr<EggWindow> egg_;
+    std::unique_ptr<HelpWindow> help_;
     std::function<void()> quit_;
     std::function<void()> stopWork_;
     std::function<void()> save_;

@@ -13,8 +13,8 @@ namespace {
 FileControls fileControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
     const MainWindow::Buttons &b = w.buttons();
-    return {*m.saveAs,   *b.saveSong, *m.save,      *m.load,      *b.load,
-            *m.saveText, *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview};
+    return {*m.saveAs,   *b.saveSong,  *m.save,      *m.load,    *b.load,   *m.saveText,
+            *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview, *m.preview};
 }
 
 ToolControls toolControls(const MainWindow &w) {
@@ -30,7 +30,7 @@ GameControls gameControls(const MainWindow &w) { return {*w.menu().putWorld, *w.
 
 FrameControls frameControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
-    return {*m.preferences, *m.quit, *m.krbs, *m.help, *m.readme, *m.previewHelp, *m.playHelp, *m.about};
+    return {*m.preferences, *m.quit, *m.help, *m.readme, *m.previewHelp, *m.playHelp, *m.about};
 }
 
 QString settingsFile(const AppPaths &paths) { return toQtPath(paths.configFile().parent_path() / kSettingsFileName); }

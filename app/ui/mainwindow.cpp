@@ -2,12 +2,14 @@
 
 #include "app/ui/clickablelabel.h"
 #include "app/ui/icons.h"
+#include "app/ui/radioaccessible.h"
 #include "app/ui/windowframe.h"
 #include "common/ui/qtcodec.h"
 #include "editor/ui/keyboard.h"
 #include "editor/pckeys.h"
 #include "editor/ui/pianokeys.h"
 #include "editor/ui/songhistory.h"
+#include "roll/rollhelp.h"
 #include "platform/dialogs.h"
 #include "platform/dialogs.h"
 
@@ -21,6 +23,7 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QUndoStack>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QFileInfo>
@@ -44,6 +47,7 @@ namespace {
 constexpr int kContentWidth = 8865, kContentHeight = 6690;
 constexpr int kRollLeast = 90, kRollMost = 900; // pixels
 constexpr int kCodeFrameHeight = 228, kCodeListHeight = 168, kCodeExtraMost = 2000;
+constexpr int kCodeFrameWidth = 372, kCodeLineWidth = 356, kSongFileWidth = 254, kWidthExtraMost = 6000;
 
 // Paints the background picture behind the controls.
 class ContentArea : public QWidget {
@@ -151,8 +155,8 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral(" Cantobox - by Varnok 1999"));
     setWindowIcon(toolIcon(QStringLiteral("cantobox")));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto *area = new ContentArea(this);
     area->setObjectName(QStringLiteral("contentArea"));
@@ -173,6 +177,8 @@ MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, Q
     adjustSize();
     setFixedSize(sizeHint());
     placeOnScreen();
+    // Composing starts in the code list, though Tab reaches the buttons before it.
+    codetext_->setFocus();
 }
 
 void MainWindow::buildWindowFrame() {
@@ -197,7 +203,31 @@ void MainWindow::buildWindowFrame() {
     }
     minimize->setIcon(QIcon(bar));
     connect(minimize, &QToolButton::clicked, this, &QWidget::showMinimized);
-    menuBar()->setCornerWidget(minimize, Qt::TopRightCorner);
+    maximizeButton_ = new QToolButton(menuBar());
+    maximizeButton_->setObjectName(QStringLiteral("maximize"));
+    maximizeButton_->setToolTip(QStringLiteral("Maximize"));
+    maximizeButton_->setAccessibleName(QStringLiteral("Maximize"));
+    maximizeButton_->setAutoRaise(true);
+    maximizeButton_->setFocusPolicy(Qt::NoFocus);
+    QPixmap box(12, 12);
+    box.fill(Qt::transparent);
+    {
+        QPainter p(&box);
+        p.setPen(QColor(0x20, 0x20, 0x30));
+        p.drawRect(1, 1, 9, 9);
+        p.drawLine(1, 2, 10, 2);
+    }
+    maximizeButton_->setIcon(QIcon(box));
+    connect(maximizeButton_, &QToolButton::clicked, this, [this] { setMaximized(!maximized()); });
+    auto *corner = new QWidget(menuBar());
+    auto *cornerRow = new QHBoxLayout(corner);
+    cornerRow->setContentsMargins(0, 0, 0, 0);
+    cornerRow->setSpacing(0);
+    cornerRow->addWidget(minimize);
+    cornerRow->addWidget(maximizeButton_);
+    menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
+    rightEdge_ = new RightEdge(
+        *this, [this] { return widthExtra_; }, [this](int extra) { return setWidthExtra(extra); });
 
     topEdge_ = new TopEdge(
         *this, [this] { return codeExtra_; }, [this](int extra) { return setCodeFrameExtra(extra); },
@@ -227,6 +257,64 @@ void MainWindow::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     topEdge_->setGeometry(0, 0, width(), TopEdge::kThickness);
     topEdge_->raise();
+    const int top = menuBar()->height();
+    rightEdge_->setGeometry(width() - RightEdge::kThickness, top, RightEdge::kThickness, height() - top);
+    rightEdge_->raise();
+}
+
+int MainWindow::setWidthExtra(int extra) {
+    widthExtra_ = std::clamp(extra, 0, kWidthExtraMost);
+    content_->setFixedWidth(px(kContentWidth) + widthExtra_);
+    rule_->resize(px(kContentWidth) + widthExtra_, rule_->height());
+    codeFrame_->resize(kCodeFrameWidth + widthExtra_, codeFrame_->height());
+    codetext_->resize(kCodeLineWidth + widthExtra_, codetext_->height());
+    nextcode_->resize(kCodeLineWidth + widthExtra_, nextcode_->height());
+    songFile_->resize(kSongFileWidth + widthExtra_, songFile_->height());
+    for (const auto &[widget, x] : besideCodeFrame_) widget->move(x + widthExtra_, widget->y());
+    if (roll_) roll_->setFixedWidth(content_->width());
+    showSongFile(); // elided to its new room
+    fitWindow();
+    return widthExtra_;
+}
+
+void MainWindow::setMaximized(bool on) {
+    if (on == maximized()) return;
+    if (!on) {
+        const Restore was = *maximized_;
+        maximized_.reset();
+        setWidthExtra(was.widthExtra);
+        setCodeFrameExtra(was.codeExtra);
+        if (roll_) roll_->setFixedHeight(was.rollHeight);
+        fitWindow();
+        move(was.at);
+    } else {
+        maximized_ = Restore{widthExtra_, codeExtra_, roll_ ? roll_->height() : 0, pos()};
+        const QRect area = screenAreaAt(*this, frameGeometry().center());
+        if (!area.isEmpty()) {
+            setWidthExtra(widthExtra_ + area.width() - frameGeometry().width());
+            // The height goes to the piano roll when it is shown, else to the code list.
+            const int spare = area.height() - frameGeometry().height();
+            if (roll_ && roll_->isVisible()) {
+                roll_->setFixedHeight(std::max(kRollLeast, roll_->height() + spare));
+                fitWindow();
+            } else {
+                setCodeFrameExtra(codeExtra_ + spare);
+            }
+            move(area.topLeft());
+        }
+    }
+    maximizeButton_->setToolTip(on ? QStringLiteral("Restore") : QStringLiteral("Maximize"));
+    maximizeButton_->setAccessibleName(maximizeButton_->toolTip());
+    menu_.maximize->setChecked(on);
+}
+
+void MainWindow::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    // A window manager's maximize (a key of its own, say): the window does it its own way.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setMaximized(true);
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -315,18 +403,14 @@ void MainWindow::buildMenus() {
     menu_.quickEntry->setToolTip(QStringLiteral("Each note is written as its key is pressed, not when its sound ends"));
     menu_.showRoll = add(edit, "mnushowroll", "Show piano roll");
     menu_.showRoll->setCheckable(true);
+    menu_.maximize = add(edit, "mnumaximize", "Maximize window");
+    menu_.maximize->setCheckable(true);
+    menu_.maximize->setEnabled(true); // the window's own
     menu_.preferences = add(edit, "mnusetup", "Preferences");
 
     QMenu *tools = menu("mnutool", "&Tools");
     menu_.ripper = add(tools, "mnurip", "Zzt music ripper");
     menu_.codeEditor = add(tools, "mnudedit", "Manual code editor", QKeySequence(Qt::CTRL | Qt::Key_E));
-    menu_.krbs = add(tools, "mnukrbs", "Search the KRBS");
-    // This copy ships no address for the archive: the entry opens the credits, which say so.
-    menu_.krbs->setToolTip(
-        QStringLiteral("The KRBS is the maker's archive of ZZT music; this copy knows no address for it, "
-                       "so the credits open, saying where your own archive grows (the music ripper)"));
-    menu_.krbs->setStatusTip(
-        QStringLiteral("Opens the credits: this copy knows no address for the KRBS, the maker's ZZT music archive"));
     tools->setToolTipsVisible(true);
     menu_.generator = add(tools, "mnugenerate", "Music line generator");
     menu_.fitTiming = add(tools, "mnufit", "Fit timing");
@@ -336,6 +420,8 @@ void MainWindow::buildMenus() {
     menu_.stop = add(tools, "mnustop", "Stop", QKeySequence(Qt::Key_F8));
     menu_.stop->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_Escape)});
     menu_.playZzt = add(tools, "mnuplayzzt", "Play in ZZT", QKeySequence(Qt::CTRL | Qt::Key_F5));
+    menu_.preview = add(tools, "mnupreview", "Preview song", QKeySequence(Qt::Key_F7));
+    menu_.preview->setToolTip(QStringLiteral("The song in the previewer, as ZZT's object would play it (F7)"));
 
     QMenu *help = menu("mnuhelp", "&Help");
     menu_.help = add(help, "mnuhow", "How does it work?", QKeySequence(Qt::Key_F1));
@@ -350,9 +436,12 @@ void MainWindow::buildMenus() {
     bindCommand(*menu_.deleteLine, *this, [this] { fsuprime(); });
     bindCommand(*menu_.insertLine, *this, [this] { finsert(); });
     bindCommand(*menu_.transpose, *this, [this] { ftranspose(); });
+    connect(menu_.maximize, &QAction::triggered, this, [this](bool on) { setMaximized(on); });
     bindCommand(*menu_.keyboardHelp, *this, [this] {
         std::string text;
         for (const std::string &line : keyboardBindings()) text += line + "\n";
+        text += "\nIn the piano roll (Edit > Show piano roll), once Tab has brought the focus there:\n";
+        for (const std::string &line : roll::rollKeyBindings()) text += line + "\n";
         text += "\nQuick entry (Edit menu, on at first): each note is written as soon as its key is\n"
                 "pressed, while its sound plays on. Off, each note is written when its sound has\n"
                 "ended, and keys pressed meanwhile wait their turn, in order.\n";
@@ -370,8 +459,8 @@ QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const
     b->setIcon(toolIcon(name));
     b->setIconSize(QSize(32, 32));
     b->setGeometry(px(left), px(120), px(655), px(650));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setEnabled(false); // enabled by the command that carries it out
+    b->setFocusPolicy(Qt::TabFocus); // a click leaves the focus where it was
+    b->setEnabled(false);            // enabled by the command that carries it out
     return b;
 }
 
@@ -403,6 +492,7 @@ void MainWindow::buildToolRow(QWidget *area) {
     buttons_.preview = pictureButton(area, QStringLiteral("preview"), QStringLiteral("Preview song"), 8040);
 
     auto *rule = new QFrame(area);
+    rule_ = rule;
     rule->setObjectName(QStringLiteral("Line1"));
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
@@ -435,13 +525,18 @@ void MainWindow::buildLowerPart(QWidget *area) {
                                   {"Command52", "Eighth", 'I'}, {"Command53", "Quarter", 'Q'},
                                   {"Command54", "Half", 'H'},   {"Command55", "Whole", 'W'}};
     int y = 218, digit = 1;
+    // One choice of six: a screen reader meets them as radio buttons of one group.
+    auto *choice = new QButtonGroup(this);
+    choice->setExclusive(true);
     for (const Duration &d : durations) {
-        auto *b = new QPushButton(QLatin1String(d.caption), area);
+        auto *b = new ChoiceButton(QLatin1String(d.caption), area);
         b->setObjectName(QLatin1String(d.name));
         b->setGeometry(8, y, 84, 33);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setToolTip(QLatin1String(d.caption) + QStringLiteral(" (Alt+%1)").arg(digit++));
+        b->setAccessibleDescription(QStringLiteral("Note duration, one of six"));
         b->setCheckable(true); // shows the duration in force; refresh() keeps it so
+        choice->addButton(b);
         durations_.push_back(b);
         const char letter = d.letter;
         connect(b, &QPushButton::clicked, this,
@@ -502,12 +597,14 @@ void MainWindow::buildLowerPart(QWidget *area) {
     // Right column: idles, rest, discard, manual editor.
     auto *idlesLabel = new QLabel(QStringLiteral("# of idles :"), area);
     idlesLabel->setGeometry(484, 214, 70, 22);
+    besideCodeFrame_.emplace_back(idlesLabel, idlesLabel->x());
     idles_ = new QLineEdit(QStringLiteral("4"), area);
     idles_->setObjectName(QStringLiteral("idles"));
     idles_->setAccessibleName(QStringLiteral("Number of idles"));
     idles_->setMaxLength(1);
     idles_->setAlignment(Qt::AlignCenter);
     idles_->setGeometry(556, 214, 26, 22);
+    besideCodeFrame_.emplace_back(idles_, idles_->x());
     connect(idles_, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!syncing_) editor_.setIdlesText(fromQt(t));
     });
@@ -516,20 +613,23 @@ void MainWindow::buildLowerPart(QWidget *area) {
     rest->setObjectName(QStringLiteral("Command49"));
     rest->setToolTip(QStringLiteral("add a rest in the current line (Space)"));
     rest->setGeometry(484, 246, 98, 33);
-    rest->setFocusPolicy(Qt::NoFocus);
+    besideCodeFrame_.emplace_back(rest, rest->x());
+    rest->setFocusPolicy(Qt::TabFocus);
     connect(rest, &QPushButton::clicked, this, [this] { compose([this] { editor_.rest(); }); });
 
     auto *del = discard_ = new QPushButton(QStringLiteral("DEL"), area);
     del->setObjectName(QStringLiteral("delnext"));
     del->setToolTip(QStringLiteral("deletes the current edited line (Backspace)"));
     del->setGeometry(484, 285, 98, 33);
-    del->setFocusPolicy(Qt::NoFocus);
+    besideCodeFrame_.emplace_back(del, del->x());
+    del->setFocusPolicy(Qt::TabFocus);
     connect(del, &QPushButton::clicked, this, [this] { compose([this] { editor_.discard(); }); });
 
     auto *edit = new QPushButton(QStringLiteral("Manual code editor"), area);
     edit->setObjectName(QStringLiteral("comedirectedit"));
     edit->setToolTip(QStringLiteral("Manually edit code"));
     edit->setGeometry(484, 398, 98, 40);
+    besideCodeFrame_.emplace_back(edit, edit->x());
     edit->setEnabled(false); // enabled by the manual code editor
     connect(edit, &QAbstractButton::clicked, this, [this] { history_.settle(); });
     buttons_.codeEditor = edit;
@@ -791,12 +891,13 @@ void MainWindow::setPianoRoll(QWidget *panel, int height, bool shown) {
     layout->addWidget(rollHandle_);
     roll_ = panel;
     panel->setParent(column);
-    panel->setFixedWidth(content_->width());
+    panel->setFixedWidth(content_->width()); // the window's width, wider with it
     layout->addWidget(panel);
     setCentralWidget(column);
     setPianoRollHeight(height);
     bindCommand(*menu_.showRoll, *this, [this] { showPianoRoll(menu_.showRoll->isChecked()); });
     showPianoRoll(shown);
+    codetext_->setFocus(); // the move above took it away
 }
 
 void MainWindow::setPianoRollHeight(int height) {

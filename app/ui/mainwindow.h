@@ -45,8 +45,8 @@ public:
         QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *savePicture, *quit;
         QAction *importZzt, *importMidi, *importZzm, *exportWav, *exportMidi, *saveZzm, *putWorld, *playZzt;
         QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown, *quickEntry,
-            *showRoll, *preferences;
-        QAction *ripper, *codeEditor, *krbs, *generator, *play, *playLine, *stop, *fitTiming;
+            *showRoll, *maximize, *preferences;
+        QAction *ripper, *codeEditor, *generator, *preview, *play, *playLine, *stop, *fitTiming;
         QAction *help, *keyboardHelp, *readme, *previewHelp, *playHelp, *about;
     };
     // The buttons of the tool row, and the manual code editor's button.
@@ -105,6 +105,15 @@ public:
     // the piano and every button keep their places. Clamped; returns what it took.
     int setCodeFrameExtra(int extra);
     int codeFrameExtra() const { return codeExtra_; }
+    // The window `extra` pixels wider than drawn: the code frame's line and list and the
+    // piano roll take the width, the piano and the buttons keep their places (those at the
+    // right of the code frame move with its edge). Clamped; returns what it took.
+    int setWidthExtra(int extra);
+    int widthExtra() const { return widthExtra_; }
+    // The whole of the screen's free area, the room going to the code list and the roll;
+    // off again, the window as it was before.
+    void setMaximized(bool on);
+    bool maximized() const { return maximized_.has_value(); }
     // A piano key (mouse, computer keyboard) is offered here first; true when it was taken.
     std::function<bool(const Key &)> takeKey;
 
@@ -131,6 +140,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildMenus();
@@ -180,8 +190,16 @@ private:
     int observer_ = 0;
     std::size_t longest_ = 0; // the longest code line's length
     QWidget *roll_ = nullptr, *rollHandle_ = nullptr;
-    QWidget *topEdge_ = nullptr;
-    int codeExtra_ = 0;
+    QWidget *topEdge_ = nullptr, *rightEdge_ = nullptr;
+    int codeExtra_ = 0, widthExtra_ = 0;
+    std::vector<std::pair<QWidget *, int>> besideCodeFrame_; // with their drawn x
+    QWidget *rule_ = nullptr;
+    QToolButton *maximizeButton_ = nullptr;
+    struct Restore {
+        int widthExtra, codeExtra, rollHeight;
+        QPoint at;
+    };
+    std::optional<Restore> maximized_;
 };
 
 } // namespace cbx

@@ -126,4 +126,37 @@ void TopEdge::follow(int globalY) {
     window_.move(window_.x(), bottom_ - window_.frameGeometry().height() + 1);
 }
 
+RightEdge::RightEdge(QWidget &window, std::function<int()> extra, std::function<int(int)> grow)
+    : QWidget(&window), window_(window), extra_(std::move(extra)), grow_(std::move(grow)) {
+    setObjectName(QStringLiteral("windowRightEdge"));
+    setAccessibleName(QStringLiteral("Window width"));
+    setToolTip(QStringLiteral("Drag right for a wider code list and piano roll"));
+    setCursor(Qt::SizeHorCursor);
+    setFixedWidth(kThickness);
+}
+
+void RightEdge::mousePressEvent(QMouseEvent *e) {
+    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    pressedX_ = static_cast<int>(e->globalPosition().x());
+    startExtra_ = extra_();
+}
+
+void RightEdge::mouseMoveEvent(QMouseEvent *e) {
+    if (pressedX_ && (e->buttons() & Qt::LeftButton)) follow(static_cast<int>(e->globalPosition().x()));
+}
+
+void RightEdge::mouseReleaseEvent(QMouseEvent *e) {
+    if (!pressedX_ || e->button() != Qt::LeftButton) return;
+    follow(static_cast<int>(e->globalPosition().x()));
+    pressedX_.reset();
+}
+
+void RightEdge::follow(int globalX) {
+    const QRect area = screenAreaAt(window_, window_.frameGeometry().center());
+    int wanted = startExtra_ + (globalX - *pressedX_);
+    // Its right edge stays on screen.
+    if (!area.isEmpty()) wanted = std::min(wanted, extra_() + area.right() - window_.frameGeometry().right());
+    grow_(std::max(wanted, 0));
+}
+
 } // namespace cbx

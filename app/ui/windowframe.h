@@ -67,4 +67,27 @@ private:
     int startExtra_ = 0, bottom_ = 0;
 };
 
+// A strip along the window's right edge: dragged right, the window grows wider by that
+// much (its right edge stays on screen); dragged left, it narrows back.
+class RightEdge : public QWidget {
+public:
+    // As TopEdge's: `extra` reads the present widening, `grow` asks for another.
+    RightEdge(QWidget &window, std::function<int()> extra, std::function<int(int)> grow);
+    static constexpr int kThickness = 5;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void follow(int globalX);
+
+    QWidget &window_;
+    std::function<int()> extra_;
+    std::function<int(int)> grow_;
+    std::optional<int> pressedX_;
+    int startExtra_ = 0;
+};
+
 } // namespace cbx

@@ -105,6 +105,19 @@ int main(int argc, char **argv) {
         std::printf(
             "MIDI import, 10,000 notes (%d taken, %d lost, %zu code lines): %.1f ms (reading %.1f ms)  [goal 50 ms]\n",
             summary.notesTaken, summary.notesLost, lines, ms, readMs);
+        // The same file with its chords as arpeggios: many more one-tick notes to write and fit.
+        MidiSong song;
+        if (auto read = readMidiFile(file)) song = std::move(*read);
+        MidiImportOptions arpeggio;
+        arpeggio.chords = ChordRule::Arpeggio;
+        const double arpMs = bench::bestOf<std::milli>(5, [&] {
+            Song imported = newSong(EditorState{});
+            summary = importMidi(imported, song, arpeggio);
+            lines = imported.lines.size();
+        });
+        std::printf("MIDI import with arpeggios, 10,000 notes (%d heard, %d not placed, %zu code lines): %.1f ms  "
+                    "[goal 50 ms]\n",
+                    summary.notesTaken, summary.notesUnplaced, lines, arpMs);
     }
 
     // Fitting a 1,000-line song (500 statements and their idle lines), all wrong.

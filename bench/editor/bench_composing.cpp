@@ -1,6 +1,7 @@
-// Prints: keyboard key to note (silent player), one undo or redo on a 1,000-line song, the
-// memory of 1,000 undo steps on a 1,000-line song, transposing a 1,000-line song, and F5 to
-// the first sample handed to the sound device.
+// Prints: keyboard key and MIDI note to note (silent player, the piano roll shown), one undo
+// or redo on a 1,000-line song, a piano roll edit with its undo step, the memory of 1,000 undo
+// steps on a 1,000-line song, transposing a 1,000-line song, and F5 to the first sample
+// handed to the sound device.
 
 #include "songedits.h"
 #include "app/ui/application.h"
@@ -10,6 +11,7 @@
 #include "editor/ui/pianokeys.h"
 #include "editor/ui/songhistory.h"
 #include "editor/transpose.h"
+#include "roll/ui/rollpanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,18 +79,37 @@ int main(int argc, char **argv) {
     QWidget *list = w.codeList();
     list->setFocus();
 
-    // Keyboard key to note: the whole way from the key event to the note in the line.
-    {
-        const int keys[] = {Qt::Key_I, Qt::Key_E, Qt::Key_D, Qt::Key_J, Qt::Key_M, Qt::Key_W};
+    // Keyboard key to note: the whole way from the key event to the note in the line, the
+    // piano roll shown, on a song growing from nothing (every line of it heard).
+    auto keys = [&](const char *what, const char *goal) {
+        const int letters[] = {Qt::Key_I, Qt::Key_E, Qt::Key_D, Qt::Key_J, Qt::Key_M, Qt::Key_W};
         std::vector<double> times;
         for (int i = 0; i < 1000; ++i) {
             const auto t0 = Clock::now();
-            key(list, keys[i % 6]);
+            key(list, letters[i % 6]);
             times.push_back(us(t0, Clock::now()));
             if (i % 50 == 0) qapp.processEvents();
         }
-        std::printf("keyboard key to note (1000 keys, silent player): median %.1f us, p99 %.1f us"
-                    " (goal: p99 <= 1000 us)\n",
+        std::printf("keyboard key to note, %s (1000 keys, silent player, piano roll shown): median %.1f us, p99 "
+                    "%.1f us (%s)\n",
+                    what, percentile(times, 0.5), percentile(times, 0.99), goal);
+    };
+    keys("from an empty song", "figure only");
+    // The same on a 1,000-line song, and a MIDI keyboard's note (a call on the composer).
+    test::change(editor, [&](SongWriter &w) { w.assign(thousandLines()); });
+    editor.resetCurrentLine();
+    keys("1000-line song", "goal: p99 <= 500 us");
+    {
+        std::vector<double> times;
+        for (int i = 0; i < 1000; ++i) {
+            const Key &k = keyTable()[static_cast<std::size_t>(24 + i % 12)];
+            const auto t0 = Clock::now();
+            w.pressPianoKey(k);
+            times.push_back(us(t0, Clock::now()));
+            if (i % 50 == 0) qapp.processEvents();
+        }
+        std::printf("MIDI note to note, 1000-line song (1000 notes, piano roll shown): median %.1f us, p99 %.1f us"
+                    " (goal: p99 <= 500 us)\n",
                     percentile(times, 0.5), percentile(times, 0.99));
     }
 
@@ -112,8 +134,34 @@ int main(int argc, char **argv) {
             qapp.processEvents();
         }
         std::printf("one undo / redo on a %d-line song (%zu each, window included): p99 %.1f us / %.1f us"
-                    " (goal: p99 <= 1000 us)\n",
+                    " (goal: p99 <= 500 us)\n",
                     editor.document().count(), undo.size(), percentile(undo, 0.99), percentile(redo, 0.99));
+    }
+
+    // A piano roll edit with its undo step, the roll and the window following, on a
+    // 1,000-line song: a note a semitone up, its undo, and its redo.
+    {
+        test::change(editor, [&](SongWriter &w) { w.assign(thousandLines()); });
+        editor.resetCurrentLine();
+        program.history().stack().clear();
+        roll::RollPanel &panel = program.pianoRoll();
+        std::vector<double> edits, undos;
+        std::mt19937 random(7);
+        for (int i = 0; i < 200; ++i) {
+            const std::vector<roll::NoteRef> &order = panel.view().song().order;
+            const roll::NoteRef note = order[std::uniform_int_distribution<std::size_t>(0, order.size() - 1)(random)];
+            panel.view().selection().set(panel.view().song(), {note});
+            auto t0 = Clock::now();
+            panel.shiftPitch(i % 2 ? 1 : -1);
+            edits.push_back(us(t0, Clock::now()));
+            t0 = Clock::now();
+            w.menu().undo->trigger();
+            undos.push_back(us(t0, Clock::now()));
+            if (i % 20 == 0) qapp.processEvents();
+        }
+        std::printf("piano roll edit with its undo step, 1000-line song (200 edits, roll and window included): p99 "
+                    "%.1f us, its undo p99 %.1f us (goal: p99 <= 1000 us)\n",
+                    percentile(edits, 0.99), percentile(undos, 0.99));
     }
 
     // One undo or redo of a whole-song step (as Load or New: the list replaced) on a 1,000-line song.

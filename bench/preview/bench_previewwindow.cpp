@@ -2,14 +2,19 @@
 // (offscreen): the time from reading the file until the window has painted its lines, the
 // time until what ZZT does over every start is shown, the longest stretch in which the
 // window handled no event meanwhile, the time to scroll to the last line, and the peak
-// memory of the whole run (goals for 100,000 lines: shown within 2 s, under 300 MB).
+// memory of the whole run (goals for 100,000 lines: shown within 2 s, under 300 MB), with
+// what the largest structures take: the lines, and the roll's bars and statements (the
+// hardest song, 100,000 full lines that ZZT drops, has a bar for each note it would have
+// played; only the statements of lines that sound are kept).
 // Each song is shown in a process of its own, so that each peak is its own. Given a
-// preview file, it shows that one.
+// preview file, it shows that one in this process (for a heap profiler).
 
 #include "bench/deafness.h"
 #include "fakes.h"
 #include "files/previewfile.h"
 #include "preview/ui/previewwindow.h"
+#include "roll/rollsong.h"
+#include "roll/ui/pianoroll.h"
 #include "zzt/music/pitch.h"
 #include "zzt/music/playparser.h"
 
@@ -37,7 +42,18 @@ namespace {
 // The composer's shape: #PLAY lines of about 30 characters, each followed by its idles,
 // notes over five octaves, rests and drums. `dropping`: a #PLAY on every line and no
 // idles, so ZZT drops nearly every statement in every start and each line has a remark.
-std::vector<std::string> song(std::size_t count, bool dropping) {
+std::vector<std::string> song(std::size_t count, bool dropping, bool full = false) {
+    if (full) {
+        // As long as a code line goes, 28 notes each, no idles: the roll draws where each
+        // dropped statement would have sounded, a bar a note.
+        std::vector<std::string> lines = {"@Music"};
+        for (std::size_t i = 1; i < count; ++i) {
+            std::string line = "#PLAY t";
+            for (std::size_t n = 0; n < 28; ++n) line += "cdefgab"[(i * 7 + n * 3) % 7];
+            lines.push_back(line);
+        }
+        return lines;
+    }
     if (dropping) {
         std::vector<std::string> lines = {"@Music"};
         lines.resize(count, "#play c");
@@ -76,13 +92,13 @@ void waitFor(QApplication &app, const std::function<bool()> &done) {
     while (!done()) app.processEvents(QEventLoop::AllEvents, 5);
 }
 
-int showOne(int argc, char **argv, std::size_t lines, bool dropping, const char *given) {
+int showOne(int argc, char **argv, std::size_t lines, bool dropping, bool full, const char *given) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("cbx-bench-previewwindow-" + std::to_string(getpid()) + ".tmp");
     if (given) {
         std::filesystem::copy_file(given, file);
-    } else if (const Status written = writePreviewFile(file, song(lines, dropping)); !written) {
+    } else if (const Status written = writePreviewFile(file, song(lines, dropping, full)); !written) {
         std::printf("%zu lines: cannot write the preview file: %s\n", lines, written.message().c_str());
         return 1;
     }
@@ -127,8 +143,29 @@ int showOne(int argc, char **argv, std::size_t lines, bool dropping, const char 
     lines = read->size();
     std::printf("%7zu lines%s: shown in %5lld ms (goal <= 2000 for 100,000), every start analysed after %5lld ms, "
                 "longest stretch without events %4lld ms, scrolled to the last line in %3lld ms",
-                lines, dropping ? ", each dropped" : "", static_cast<long long>(shown),
-                static_cast<long long>(analysed), static_cast<long long>(deafest), static_cast<long long>(toBottom));
+                lines,
+                full       ? " of 28 notes, dropped"
+                : dropping ? ", each dropped"
+                           : "",
+                static_cast<long long>(shown), static_cast<long long>(analysed), static_cast<long long>(deafest),
+                static_cast<long long>(toBottom));
+    // What the largest structures hold (their own room, not the allocator's).
+    const roll::RollSong &r = w.pianoRoll()->song();
+    std::size_t kept = 0, sounds = 0, text = 0;
+    for (const auto &st : r.statements)
+        if (st) {
+            ++kept;
+            sounds += st->sounds.capacity();
+        }
+    for (const std::string &l : *read) text += sizeof l + (l.size() > 15 ? l.capacity() + 1 : 0);
+    const double mb = 1e6;
+    std::printf(
+        "\n    the lines %.1f MB; the roll: %zu bars %.1f MB (%zu bytes each), %zu statements kept of %zu %.1f MB "
+        "(%zu bytes a sound)",
+        static_cast<double>(text) / mb, r.bars.size(), static_cast<double>(r.bars.capacity() * sizeof(roll::Bar)) / mb,
+        sizeof(roll::Bar), kept, r.statements.size(),
+        static_cast<double>(r.statements.size() * sizeof(r.statements[0]) + sounds * sizeof(roll::Sound)) / mb,
+        sizeof(roll::Sound));
     std::fflush(stdout);
     return 0;
 }
@@ -140,15 +177,23 @@ int main(int argc, char **argv) {
     const char *given = argc > 1 ? argv[1] : nullptr;
     struct Run {
         std::size_t lines;
-        bool dropping;
+        bool dropping, full;
     };
-    std::vector<Run> runs = {{10, false}, {10000, false}, {100000, false}, {10000, true}, {100000, true}};
-    if (given) runs = {{0, false}};
+    std::vector<Run> runs = {{10, false, false},   {10000, false, false}, {100000, false, false},
+                             {10000, true, false}, {100000, true, false}, {100000, true, true}};
+    // Given, it runs in this process, so that a heap profiler sees it whole.
+    if (given) {
+        const int status = showOne(argc, argv, 0, false, false, given);
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        std::printf("; peak memory %5.1f MB\n", static_cast<double>(use.ru_maxrss) / 1024.0);
+        return status;
+    }
     for (const Run &run : runs) {
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
-            const int status = showOne(argc, argv, run.lines, run.dropping, given);
+            const int status = showOne(argc, argv, run.lines, run.dropping, run.full, given);
             std::fflush(stdout);
             _exit(status);
         }
@@ -158,7 +203,7 @@ int main(int argc, char **argv) {
             std::printf("%zu lines: the window's run failed\n", run.lines);
             continue;
         }
-        std::printf(", peak memory %5.1f MB (goal <= 300 for 100,000)\n", static_cast<double>(use.ru_maxrss) / 1024.0);
+        std::printf("; peak memory %5.1f MB (goal <= 300 for 100,000)\n", static_cast<double>(use.ru_maxrss) / 1024.0);
     }
     return 0;
 }

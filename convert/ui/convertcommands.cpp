@@ -45,11 +45,36 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
     : editor_(editor), services_(services), view_(view), jobs_(jobs) {
     chooseProgram = [this](const std::string &file, const ProgramListing &listing) -> std::optional<int> {
         ImportZztDialog dialog(file, listing, &view_.mainWidget());
+        // Heard as it would be imported.
+        dialog.listen = [this](const MusicProgram &p) {
+            if (listen) listen(playedLines(songFromProgram(p.lines, p.cycle).lines, kFalse));
+        };
+        dialog.stopListening = [this] {
+            if (stopListening) stopListening();
+        };
         if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return std::nullopt;
         return dialog.chosen();
     };
     chooseMidi = [this](const std::string &file, const MidiSong &song) -> std::optional<MidiImportOptions> {
         ImportMidiDialog dialog(file, song, &view_.mainWidget());
+        dialog.listen = [this, song = std::make_shared<const MidiSong>(song)](const MidiImportOptions &options) {
+            MidiImportOptions built = options;
+            built.idlesText = editor_.idlesText();
+            // Heard as it would be imported: fitted.
+            run<std::vector<std::string>>(
+                kImportMidiTitle,
+                [song, built, into = editor_.newSong()](const JobControl &job) {
+                    Song imported = into;
+                    cbx::importMidi(imported, *song, built, job);
+                    return playedLines(imported.lines, kFalse);
+                },
+                [this](std::vector<std::string> program) {
+                    if (listen) listen(std::move(program));
+                });
+        };
+        dialog.stopListening = [this] {
+            if (stopListening) stopListening();
+        };
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.options();
     };
@@ -195,8 +220,8 @@ void ConvertCommands::chooseProgramOf(const std::string &path, const ProgramList
     if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(listing.programs.size())) return;
     run<ImportedSong>(
         kImportZztTitle,
-        [lines = listing.programs[static_cast<std::size_t>(*chosen)].lines](const JobControl &) {
-            return songFromProgram(lines);
+        [program = listing.programs[static_cast<std::size_t>(*chosen)]](const JobControl &) {
+            return songFromProgram(program.lines, program.cycle);
         },
         [this](ImportedSong song) { takeImportedProgram(kImportZztTitle, song); });
 }
@@ -263,7 +288,7 @@ void ConvertCommands::chooseMidiOf(const std::string &path, std::shared_ptr<cons
                 r.summary = cbx::importMidi(r.song, *song, built, job);
             return r;
         },
-        [this, path, song](MidiImported r) {
+        [this, path, song, chords = built.chords](MidiImported r) {
             if (r.onlyDrums) {
                 services_.dialogs.message(kImportMidiTitle,
                                           "The chosen track of \"" + path +
@@ -277,9 +302,14 @@ void ConvertCommands::chooseMidiOf(const std::string &path, std::shared_ptr<cons
             char timing[160];
             std::snprintf(timing, sizeof timing, "Timing error: at most %.1f ms, %.1f ms on average.", s.maxErrorMs,
                           s.meanErrorMs);
-            std::string text = "Notes taken: " + std::to_string(s.notesTaken) +
-                               ". Lost to overlap: " + std::to_string(s.notesLost) +
-                               ". Moved by octaves: " + std::to_string(s.octavesMoved) + ".";
+            const std::string unplaced = "Could not be placed: " + std::to_string(s.notesUnplaced) + ".";
+            const std::string notHeard =
+                chords == ChordRule::Arpeggio ? unplaced
+                : chords == ChordRule::Alternate
+                    ? "Middle voices left out: " + std::to_string(s.middleLeftOut) + ". " + unplaced
+                    : "Lost to overlap: " + std::to_string(s.notesLost) + ".";
+            std::string text = "Notes taken: " + std::to_string(s.notesTaken) + ". " + notHeard +
+                               " Moved by octaves: " + std::to_string(s.octavesMoved) + ".";
             if (s.drumsLeftOut > 0) text += " Drums left out: " + std::to_string(s.drumsLeftOut) + ".";
             text += std::string("\n") + timing;
             std::string tempo = tempoText(*song, s.ticksPerQuarter);

@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -78,13 +79,46 @@ ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &
     timing_ = new QLabel(this);
     timing_->setObjectName(QStringLiteral("timing"));
     form->addRow(QString(), timing_);
-    lowest_ = new QCheckBox(QStringLiteral("Where notes overlap, the lowest wins (else the highest)"), this);
-    lowest_->setObjectName(QStringLiteral("lowestwins"));
-    form->addRow(QString(), lowest_);
+    // Chords: the way, its order for an arpeggio, and Listen to hear it before choosing.
+    chords_ = new QComboBox(this);
+    chords_->setObjectName(QStringLiteral("chords"));
+    chords_->addItems({QStringLiteral("The highest note wins"), QStringLiteral("The lowest note wins"),
+                       QStringLiteral("Arpeggio: each note one tick, in turn"),
+                       QStringLiteral("Alternate: melody and bass in turn")});
+    order_ = new QComboBox(this);
+    order_->setObjectName(QStringLiteral("arpeggioorder"));
+    order_->setAccessibleName(QStringLiteral("Arpeggio order"));
+    order_->addItems({QStringLiteral("up"), QStringLiteral("down"), QStringLiteral("up and down")});
+    auto *listenButton = new QPushButton(QStringLiteral("Listen"), this);
+    listenButton->setObjectName(QStringLiteral("listen"));
+    listenButton->setToolTip(QStringLiteral("Play the chosen track as it would be imported, as ZZT would"));
+    auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
+    stopButton->setObjectName(QStringLiteral("stop"));
+    // Enter imports, wherever the focus is.
+    listenButton->setAutoDefault(false);
+    stopButton->setAutoDefault(false);
+    auto *chordRow = new QHBoxLayout;
+    chordRow->addWidget(chords_);
+    chordRow->addWidget(order_);
+    chordRow->addWidget(listenButton);
+    chordRow->addWidget(stopButton);
+    chordRow->addStretch(1);
+    auto *chordsLabel = new QLabel(QStringLiteral("&Notes sounding together:"), this);
+    chordsLabel->setBuddy(chords_);
+    form->addRow(chordsLabel, chordRow);
+    connect(listenButton, &QPushButton::clicked, this, [this] {
+        if (listen) listen(options());
+    });
+    connect(stopButton, &QPushButton::clicked, this, [this] {
+        if (stopListening) stopListening();
+    });
     drums_ = new QCheckBox(QStringLiteral("Channel 10 drums become ZZT drums (else they are left out)"), this);
     drums_->setObjectName(QStringLiteral("drums"));
     drums_->setChecked(true);
     form->addRow(QString(), drums_);
+    size_ = new QLabel(this);
+    size_->setObjectName(QStringLiteral("size"));
+    form->addRow(QString(), size_);
     layout->addLayout(form);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -98,10 +132,15 @@ ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &
     connect(ticks_, &QSpinBox::valueChanged, this, &ImportMidiDialog::showGridWay);
     showGridWay();
     connect(table_, &QTreeWidget::currentItemChanged, this, &ImportMidiDialog::updateTiming);
-    connect(lowest_, &QCheckBox::toggled, this, &ImportMidiDialog::updateTiming);
+    connect(chords_, &QComboBox::currentIndexChanged, this, &ImportMidiDialog::updateTiming);
+    connect(order_, &QComboBox::currentIndexChanged, this, &ImportMidiDialog::updateTiming);
     connect(drums_, &QCheckBox::toggled, this, &ImportMidiDialog::updateTiming);
     updateTiming();
-    resize(620, 420);
+    resize(620, 460);
+}
+
+ImportMidiDialog::~ImportMidiDialog() {
+    if (stopListening) stopListening();
 }
 
 MidiImportOptions ImportMidiDialog::options() const {
@@ -109,7 +148,8 @@ MidiImportOptions ImportMidiDialog::options() const {
     QTreeWidgetItem *item = table_->currentItem();
     o.part = item ? table_->indexOfTopLevelItem(item) : 0;
     o.ticksPerQuarter = ticks_->value();
-    o.lowestWins = lowest_->isChecked();
+    o.chords = kChordRules[static_cast<std::size_t>(std::max(0, chords_->currentIndex()))];
+    o.order = kArpeggioOrders[static_cast<std::size_t>(std::max(0, order_->currentIndex()))];
     o.drums = drums_->isChecked();
     return o;
 }
@@ -128,18 +168,26 @@ void ImportMidiDialog::showGridWay() {
 
 void ImportMidiDialog::updateTiming() {
     const MidiImportOptions o = options();
+    order_->setEnabled(o.chords == ChordRule::Arpeggio);
     const GridMusic grid = midiToGrid(song_, o);
     const MidiImportSummary &s = grid.summary;
     std::string tempo = tempoText(song_, o.ticksPerQuarter);
     tempo[0] = 'P';
-    timing_->setText(
-        QStringLiteral("%1.\n"
-                       "Timing error: at most %2 ms, %3 ms on average. Notes taken %4, lost to overlap %5.")
-            .arg(QString::fromStdString(tempo))
-            .arg(s.maxErrorMs, 0, 'f', 1)
-            .arg(s.meanErrorMs, 0, 'f', 1)
-            .arg(s.notesTaken)
-            .arg(s.notesLost));
+    timing_->setText(QStringLiteral("%1.\n"
+                                    "Timing error: at most %2 ms, %3 ms on average. Notes taken %4, %5.")
+                         .arg(QString::fromStdString(tempo))
+                         .arg(s.maxErrorMs, 0, 'f', 1)
+                         .arg(s.meanErrorMs, 0, 'f', 1)
+                         .arg(s.notesTaken)
+                         .arg(QString::fromStdString(notHeardText(s, o.chords))));
+    // The whole import, fitted, as the import itself will make it: that takes a while for a
+    // long song, so the window goes on meanwhile.
+    size_->setText(QStringLiteral("The board: working out its size\u2026"));
+    sizes_.start([this, o, song = &song_](const JobControl &job) -> std::function<void()> {
+        const ImportPreview preview = previewImport(*song, o, job);
+        if (job.cancelled()) return nullptr;
+        return [this, bytes = preview.boardBytes] { size_->setText(QString::fromStdString(boardSizeText(bytes))); };
+    });
 }
 
 } // namespace cbx

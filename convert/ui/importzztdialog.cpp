@@ -3,6 +3,7 @@
 #include "common/ui/qtcodec.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +13,7 @@
 namespace cbx {
 
 ImportZztDialog::ImportZztDialog(const std::string &fileName, const ProgramListing &listing, QWidget *parent)
-    : QDialog(parent) {
+    : QDialog(parent), listing_(listing) {
     setObjectName(QStringLiteral("importzzt"));
     setWindowTitle(QStringLiteral("Import from ZZT"));
     auto *layout = new QVBoxLayout(this);
@@ -65,14 +66,36 @@ ImportZztDialog::ImportZztDialog(const std::string &fileName, const ProgramListi
         layout->addWidget(problems);
     }
 
+    auto *row = new QHBoxLayout;
+    auto *listenButton = new QPushButton(QStringLiteral("Listen"), this);
+    listenButton->setObjectName(QStringLiteral("listen"));
+    listenButton->setToolTip(QStringLiteral("Play the chosen program as ZZT would"));
+    listenButton->setEnabled(!listing.programs.empty());
+    auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
+    stopButton->setObjectName(QStringLiteral("stop"));
+    row->addWidget(listenButton);
+    row->addWidget(stopButton);
+    row->addStretch(1);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Import"));
     buttons->button(QDialogButtonBox::Ok)->setEnabled(!listing.programs.empty());
+    connect(listenButton, &QPushButton::clicked, this, [this] {
+        const int i = chosen();
+        if (i >= 0 && listen) listen(listing_.programs[static_cast<std::size_t>(i)]);
+    });
+    connect(stopButton, &QPushButton::clicked, this, [this] {
+        if (stopListening) stopListening();
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(table_, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    row->addWidget(buttons);
+    layout->addLayout(row);
     resize(720, 420);
+}
+
+ImportZztDialog::~ImportZztDialog() {
+    if (stopListening) stopListening();
 }
 
 int ImportZztDialog::chosen() const {

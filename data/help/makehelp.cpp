@@ -1,10 +1,12 @@
 // Makes the help page from its hand-written text: the marks @DRUMS@ and @LONGEST_SONG@ become
-// the MIDI import's own drum table and the longest song the previewer follows, so the help
-// cannot drift from what the program does.
+// the MIDI import's own drum table and the longest song the previewer follows, @ROLL_KEYS@
+// and @ROLL_LEGEND@ the piano roll's keys and colours, so the help cannot drift from what
+// the program does.
 //
 //   makehelp help.html OUT
 
 #include "convert/midiimport.h"
+#include "roll/rollhelp.h"
 #include "zzt/music/analysis.h"
 
 #include <cmath>
@@ -43,6 +45,46 @@ std::string longestSong() {
            std::to_string(std::lround(minutes)) + " minutes)";
 }
 
+std::string escaped(const std::string &text) {
+    std::string out;
+    for (char c : text) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+    return out;
+}
+
+// The bindings' lines are a key column, blanks, then what it does; a line that starts with
+// blanks goes on with the row before.
+std::string rollKeysHtml() {
+    std::string html = "<table>\n<tr><th>Keys and mouse</th><th>What they do</th></tr>\n";
+    std::string keys, what;
+    auto flush = [&] {
+        if (!keys.empty()) html += "<tr><td><kbd>" + escaped(keys) + "</kbd></td><td>" + escaped(what) + "</td></tr>\n";
+    };
+    for (const std::string &line : cbx::roll::rollKeyBindings()) {
+        const std::string key = line.substr(0, 26), rest = line.size() > 26 ? line.substr(26) : "";
+        const std::string trimmed = key.substr(0, key.find_last_not_of(' ') + 1);
+        if (trimmed.empty()) {
+            what += " " + rest;
+            continue;
+        }
+        flush();
+        keys = trimmed;
+        what = rest;
+    }
+    flush();
+    return html + "</table>\n";
+}
+
+std::string rollLegendHtml() {
+    std::string html = "<table>\n<tr><th>Colour</th><th>What it shows</th></tr>\n";
+    for (const cbx::roll::LegendEntry &e : cbx::roll::rollLegend()) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%06x", e.colour & 0xffffffu);
+        html += std::string("<tr><td><span style=\"background-color:#") + colour +
+                "\">&nbsp;&nbsp;&nbsp;&nbsp;</span> " + e.name + "</td><td>" + escaped(e.meaning) + "</td></tr>\n";
+    }
+    return html + "</table>\n";
+}
+
 void replaceAll(std::string &text, const std::string &mark, const std::string &with) {
     for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size()))
         text.replace(at, mark.size(), with);
@@ -64,6 +106,8 @@ int main(int argc, char **argv) {
     std::string page = text.str();
     replaceAll(page, "@DRUMS@", drumTableHtml());
     replaceAll(page, "@LONGEST_SONG@", longestSong());
+    replaceAll(page, "@ROLL_KEYS@", rollKeysHtml());
+    replaceAll(page, "@ROLL_LEGEND@", rollLegendHtml());
     std::ofstream out(argv[2], std::ios::binary);
     out << page;
     if (!out.flush()) {

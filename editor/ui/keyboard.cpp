@@ -3,9 +3,12 @@
 #include "editor/pckeys.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace cbx {
 
@@ -19,6 +22,43 @@ const OctaveLabel kOctaves[] = {
     {"Octave +1", 5280, 6720, 5520}, {"Octave +2", 6960, 8400, 7200},
 };
 constexpr int kBracketY = 2640, kTickTop = 2520, kCaptionTop = 2760, kCaptionWidth = 975, kCaptionHeight = 255;
+
+// Tab reaches the piano once, on the key it left last; Left and Right (Home and End) go
+// along the keys by pitch, Space plays the key, as on a toolbar.
+class PianoFocus : public QObject {
+public:
+    PianoFocus(std::vector<QPushButton *> keys, QObject *parent) : QObject(parent), keys_(std::move(keys)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto *press = static_cast<QKeyEvent *>(event);
+        if (press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        const auto at = std::find(keys_.begin(), keys_.end(), watched);
+        if (at == keys_.end()) return false;
+        std::ptrdiff_t to = at - keys_.begin();
+        switch (press->key()) {
+        case Qt::Key_Left: --to; break;
+        case Qt::Key_Right: ++to; break;
+        case Qt::Key_Home: to = 0; break;
+        case Qt::Key_End: to = std::ssize(keys_) - 1; break;
+        default: return false;
+        }
+        to = std::clamp<std::ptrdiff_t>(to, 0, std::ssize(keys_) - 1);
+        QPushButton *next = keys_[static_cast<std::size_t>(to)];
+        if (next != *at) {
+            (*at)->setFocusPolicy(Qt::NoFocus);
+            next->setFocusPolicy(Qt::TabFocus);
+            next->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
+
+private:
+    std::vector<QPushButton *> keys_;
+};
+
+constexpr int kFirstFocusedKey = 24; // C3, where a #PLAY starts
 
 QFrame *line(QWidget *parent, int x, int y, int w, int h) {
     auto *f = new QFrame(parent);
@@ -38,24 +78,30 @@ std::vector<QPushButton *> buildKeyboard(QWidget *area, std::function<void(const
             buttons[static_cast<std::size_t>(&key - keyTable().data())] = b;
             b->setObjectName(QLatin1String(key.control));
             b->setAccessibleName(QString::fromStdString(accessibleKeyName(key)));
+            // One stop of Tab for the whole piano (see PianoFocus); a click takes no focus.
             b->setFocusPolicy(Qt::NoFocus);
             if (key.black) {
                 b->setGeometry(px(key.left), px(kKeyTop), px(kBlackKeyWidth), px(kBlackKeyHeight));
                 b->setStyleSheet(QStringLiteral(
                     "QPushButton { background: #101010; border: 1px solid #000; border-radius: 0 0 2px 2px;"
                     " color: #b0b0c0; font-size: 8px; padding-top: 30px; }"
-                    "QPushButton:pressed { background: #505050; }"));
+                    "QPushButton:pressed { background: #505050; }"
+                    "QPushButton:focus { border: 2px solid #3070ff; }"));
             } else {
                 b->setGeometry(px(key.left), px(kKeyTop), px(kWhiteKeyWidth), px(kWhiteKeyHeight));
                 b->setStyleSheet(QStringLiteral(
                     "QPushButton { background: #ffffff; border: 1px solid #303030; border-radius: 0 0 3px 3px;"
                     " color: #9090a8; font-size: 8px; padding-top: 68px; }"
-                    "QPushButton:pressed { background: #d8d8e8; }"));
+                    "QPushButton:pressed { background: #d8d8e8; }"
+                    "QPushButton:focus { border: 2px solid #3070ff; }"));
             }
             const Key *k = &key;
             QObject::connect(b, &QPushButton::clicked, area, [onKey, k] { onKey(*k); });
         }
     }
+    auto *focus = new PianoFocus(buttons, area);
+    for (QPushButton *b : buttons) b->installEventFilter(focus);
+    buttons[static_cast<std::size_t>(kFirstFocusedKey)]->setFocusPolicy(Qt::TabFocus);
     for (const OctaveLabel &o : kOctaves) {
         const int y = px(kBracketY);
         line(area, px(o.bracketFrom), y, px(o.bracketTo) - px(o.bracketFrom) + 1, 1);

@@ -2,6 +2,7 @@
 
 #include "editor/pckeys.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -129,8 +130,10 @@ bool PianoKeys::eventFilter(QObject *watched, QEvent *event) {
     auto *press = static_cast<QKeyEvent *>(event);
     std::function<void()> action = bindingFor(*press);
     if (!action) return false;
-    // A control that claims the key for itself (as shortcuts are claimed) gets it.
+    // A control that claims the key for itself (as shortcuts are claimed) gets it, and a
+    // button reached by Tab is pressed by Space.
     if (QWidget *focus = QApplication::focusWidget()) {
+        if (press->key() == Qt::Key_Space && qobject_cast<QAbstractButton *>(focus)) return false;
         QKeyEvent probe(QEvent::ShortcutOverride, press->key(), press->modifiers(), press->text());
         probe.ignore();
         QCoreApplication::sendEvent(focus, &probe);

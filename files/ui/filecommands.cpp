@@ -29,6 +29,7 @@ FileCommands::FileCommands(Editor &editor, Services services, EditorView &view, 
     bindCommand(c.saveBoard, *this, [this] { Fsavebrd(); });
     bindCommand(c.saveBoardButton, *this, [this] { Fsavebrd(); });
     bindCommand(c.preview, *this, [this] { fpreview(); });
+    bindCommand(c.previewMenu, *this, [this] { fpreview(); });
 }
 
 void FileCommands::Fsaveascbx() {
@@ -109,10 +110,6 @@ void FileCommands::Fsavetxt() {
     // The one text export, which --convert SONG OUT.txt writes with too.
     const Result<TextWritten> written = writeTextExport(editor_.song(), editor_.state.objectName, *path);
     editor_.select(-1);
-    // The text is the code list's; the board export alone adds the current line.
-    if (written && !editor_.currentLineEmpty())
-        view_.showStatus(
-            QStringLiteral("Saved without the current line's notes: press Enter first to put them into the code."));
     if (!written) services_.dialogs.message("Save as text file", written.message() + "\nThe text file was not saved.");
     // Saved all the same: the text may serve elsewhere, but not as one ZZT object.
     else if (written->noBoardHolds)

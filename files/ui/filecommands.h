@@ -34,6 +34,7 @@ struct FileControls {
     QAction &saveBoard;
     QAbstractButton &saveBoardButton;
     QAbstractButton &preview;
+    QAction &previewMenu;
 };
 
 class FileCommands : public QObject {

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QTimer>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace cbx {
@@ -71,18 +72,19 @@ void GameCommands::putIntoWorld() {
     }
     const std::string program = objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
     editor_.select(-1);
-    const Result<PutDone> done = putSongIntoFile(*path, program, *look, *spot);
+    // The spot was chosen on the world as read above: a world changed since is refused.
+    const Result<PutDone> done = putSongIntoFile(*path, program, *look, *spot, &*bytes);
     if (!done) {
         services_.dialogs.message(kPutTitle, done.message() + ".");
         return;
     }
     lastPut_ = LastPut{*path, *bytes, *spot};
-    std::string text = "The song is on board " + std::to_string(spot->board) + " of \"" + *path + "\" at " +
-                       std::to_string(done->x) + "," + std::to_string(done->y) +
-                       " (the board: " + std::to_string(done->boardBytes) + " bytes, " +
-                       std::to_string(done->elements) + " status elements).\nThe world as it was is kept as \"" +
-                       backupPathOf(*path).string() + "\".";
-    for (const std::string &n : done->notes) text += "\n" + n;
+    // The command line's sentences, one a line.
+    std::string text = "\"" + *path + "\":";
+    for (std::string said : putSentences(*done)) {
+        said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
+        text += "\n" + said + ".";
+    }
     services_.dialogs.message(kPutTitle, text);
 }
 

@@ -2,17 +2,21 @@
 
 #include "common/ui/qtcodec.h"
 #include "zzt/boardlayout.h"
+#include "zzt/music/simulator.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace cbx {
 
@@ -31,7 +35,9 @@ TileMap::TileMap(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tilemap"));
     setFixedSize(sizeHint());
     setCursor(Qt::CrossCursor);
-    setToolTip(QStringLiteral("Click an empty (black) tile for a new object"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Board map"));
+    setToolTip(QStringLiteral("Click an empty (black) tile for a new object, or move to one with the arrow keys"));
 }
 
 QSize TileMap::sizeHint() const { return {zzt::kBoardWidth * kCellW, zzt::kBoardHeight * kCellH}; }
@@ -53,6 +59,7 @@ bool TileMap::isFree(const zzt::Board &board, int x, int y) {
 void TileMap::choose(int x, int y) {
     if (!board_ || x < 1 || x > zzt::kBoardWidth || y < 1 || y > zzt::kBoardHeight || !isFree(*board_, x, y)) return;
     chosen_ = {x, y};
+    cursor_ = {x, y};
     mark_.reset();
     update();
     emit chosenChanged();
@@ -79,6 +86,43 @@ void TileMap::paintEvent(QPaintEvent *) {
     };
     if (chosen_) ring(*chosen_, QColor(255, 64, 255));
     if (mark_) ring(*mark_, QColor(64, 255, 255));
+    if (hasFocus() && cursor_ != chosen_) ring(cursor_, Qt::white);
+}
+
+void TileMap::moveCursor(int x, int y) {
+    cursor_ = {std::clamp(x, 1, zzt::kBoardWidth), std::clamp(y, 1, zzt::kBoardHeight)};
+    // The tile under the cursor is the choice, as a click on it would be; a taken one is none.
+    if (board_ && isFree(*board_, cursor_.first, cursor_.second)) {
+        choose(cursor_.first, cursor_.second);
+        return;
+    }
+    chosen_.reset();
+    mark_.reset();
+    update();
+    emit chosenChanged();
+}
+
+void TileMap::keyPressEvent(QKeyEvent *event) {
+    const int step = event->modifiers() & Qt::ShiftModifier ? 5 : 1;
+    const auto [x, y] = cursor_;
+    switch (event->key()) {
+    case Qt::Key_Left: moveCursor(x - step, y); break;
+    case Qt::Key_Right: moveCursor(x + step, y); break;
+    case Qt::Key_Up: moveCursor(x, y - step); break;
+    case Qt::Key_Down: moveCursor(x, y + step); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void TileMap::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TileMap::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void TileMap::mousePressEvent(QMouseEvent *event) {
@@ -123,6 +167,7 @@ PutDialog::PutDialog(const std::string &fileName, const zzt::World &world, QWidg
 
     choice_ = new QLabel(this);
     choice_->setObjectName(QStringLiteral("choice"));
+    choice_->setWordWrap(true);
     layout->addWidget(choice_);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     put_ = buttons->button(QDialogButtonBox::Ok);
@@ -189,15 +234,29 @@ std::optional<PutSpot> PutDialog::spot() const {
 void PutDialog::update() {
     const std::optional<PutSpot> s = spot();
     put_->setEnabled(s.has_value());
-    if (!s)
+    if (!s && map_->hasFocus() && map_->board_ &&
+        !TileMap::isFree(*map_->board_, map_->cursor().first, map_->cursor().second))
+        choice_->setText(QStringLiteral("The tile %1,%2 is taken: move to an empty (black) tile.")
+                             .arg(map_->cursor().first)
+                             .arg(map_->cursor().second));
+    else if (!s)
         choice_->setText(QStringLiteral("Nothing chosen yet."));
-    else if (s->replace >= 0)
+    else if (s->replace >= 0) {
+        const MusicProgram &p = listing_.programs[programs_->currentItem()->data(0, Qt::UserRole).toULongLong()];
+        // As the put's message will say it.
+        const int timedFor = music::SimOptions{}.cycle;
+        const QString cycle = p.cycle == timedFor ? QString()
+                                                  : QStringLiteral(", and its cycle goes from %1 to %2, the cycle the "
+                                                                   "song is timed for")
+                                                        .arg(p.cycle)
+                                                        .arg(timedFor);
         choice_->setText(
-            QStringLiteral("The program at %1,%2 of board %3 is replaced by the song; the object keeps its name.")
+            QStringLiteral("The program at %1,%2 of board %3 is replaced by the song; the object keeps its name%4.")
                 .arg(s->x)
                 .arg(s->y)
-                .arg(s->board));
-    else
+                .arg(s->board)
+                .arg(cycle));
+    } else
         choice_->setText(
             QStringLiteral("A new object at %1,%2 of board %3 plays the song.").arg(s->x).arg(s->y).arg(s->board));
 }

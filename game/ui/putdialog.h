@@ -18,7 +18,8 @@ class QTreeWidget;
 
 namespace cbx {
 
-// The 60 x 25 tiles of a board in their colours; a click on a free tile chooses it.
+// The 60 x 25 tiles of a board in their colours; a click on a free tile chooses it, and so
+// do the arrow keys, which move a cursor from tile to tile (with Shift, five at a time).
 class TileMap : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     // The chosen tile (1-based), if any.
     std::optional<std::pair<int, int>> chosen() const { return chosen_; }
     void choose(int x, int y); // as a click on that tile
+    // Where the keyboard's cursor stands (1-based).
+    std::pair<int, int> cursor() const { return cursor_; }
     static bool isFree(const zzt::Board &board, int x, int y);
     QSize sizeHint() const override;
 
@@ -36,9 +39,14 @@ signals:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void moveCursor(int x, int y);
     const zzt::Board *board_ = nullptr;
+    std::pair<int, int> cursor_{zzt::kBoardWidth / 2, zzt::kBoardHeight / 2};
     std::optional<std::pair<int, int>> chosen_;
     std::optional<std::pair<int, int>> mark_; // a program chosen in the list
     friend class PutDialog;

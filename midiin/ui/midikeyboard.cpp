@@ -4,88 +4,114 @@
 
 namespace cbx::midiin {
 
+namespace {
+std::size_t indexOf(const Key &key) { return static_cast<std::size_t>(&key - keyTable().data()); }
+} // namespace
+
 MidiKeyboard::MidiKeyboard(MidiKeyboardCommands commands, QObject *parent)
-    : QObject(parent), commands_(std::move(commands)) {
-    watch_.setInterval(2000);
-    connect(&watch_, &QTimer::timeout, this, &MidiKeyboard::refreshPorts);
-}
+    : QObject(parent), commands_(std::move(commands)) {}
 
 MidiKeyboard::~MidiKeyboard() {
-    // The input's thread may still be calling in: it goes first.
+    // The input's threads may still be calling in: they go first.
     input_.reset();
 }
 
 void MidiKeyboard::start(const MidiSystem *only) {
-    auto opened = MidiInput::open(
-        [this](std::vector<std::uint8_t> message) {
-            // From RtMidi's thread to the window's, in order.
-            QMetaObject::invokeMethod(
-                this, [this, m = std::move(message)]() mutable { take(std::move(m)); }, Qt::QueuedConnection);
-        },
-        only);
-    if (!opened) {
-        commands_.status(QStringLiteral("MIDI input is off: ") + QString::fromStdString(opened.message()) +
+    input_.reset();
+    state_ = {};
+    MidiInput::Answers answers;
+    answers.receive = [this](std::vector<std::uint8_t> message) { take(message); };
+    answers.state = [this](const MidiState &state) {
+        QMetaObject::invokeMethod(
+            this, [this, state] { stateChanged(state); }, Qt::QueuedConnection);
+    };
+    answers.portsChanged = [this] {
+        QMetaObject::invokeMethod(this, &MidiKeyboard::portsChanged, Qt::QueuedConnection);
+    };
+    input_ = std::make_unique<MidiInput>(std::move(answers), only);
+    input_->follow(choice_);
+}
+
+void MidiKeyboard::stateChanged(const MidiState &state) {
+    state_ = state;
+    if (state.on)
+        commands_.status(QStringLiteral("MIDI input: port \"") + QString::fromLatin1(kPortName) +
+                         QStringLiteral("\" on ") + QString::fromLatin1(nameOf(state.system)) + QStringLiteral("."));
+    else
+        commands_.status(QStringLiteral("MIDI input is off: ") + QString::fromStdString(state.why) +
                          QStringLiteral("."));
-        return;
-    }
-    input_ = std::move(*opened);
-    lastPorts_.clear();
-    refreshPorts();
-    watch_.start();
-    commands_.status(QStringLiteral("MIDI input: port \"") + QString::fromLatin1(kPortName) + QStringLiteral("\" on ") +
-                     QString::fromLatin1(input_->systemName()) + QStringLiteral("."));
 }
 
 void MidiKeyboard::setChoice(MidiPortChoice choice) {
     choice_ = std::move(choice);
-    lastPorts_.clear();
-    refreshPorts();
+    if (input_) input_->follow(choice_);
 }
 
-std::vector<MidiPort> MidiKeyboard::ports() const { return input_ ? input_->ports() : std::vector<MidiPort>{}; }
+std::vector<MidiPort> MidiKeyboard::ports() const {
+    return input_ && running() ? input_->ports() : std::vector<MidiPort>{};
+}
 
-void MidiKeyboard::refreshPorts() {
-    if (!input_) return;
-    const std::vector<MidiPort> present = input_->ports();
-    std::vector<std::string> names;
-    std::set<std::string> wanted;
-    for (const MidiPort &port : present) {
-        names.push_back(port.raw);
-        if (choice_.wants(port)) wanted.insert(port.name);
+std::size_t MidiKeyboard::notesDropped() const {
+    const std::lock_guard hold(lock_);
+    return queue_.dropped();
+}
+
+void MidiKeyboard::take(const std::vector<std::uint8_t> &message) {
+    taken_.fetch_add(1);
+    const std::lock_guard hold(lock_);
+    const MidiAction action = messages_.take(message);
+    switch (action.kind) {
+    case MidiAction::Kind::Nothing: return;
+    case MidiAction::Kind::Release: held_.reset(indexOf(*action.key)); break;
+    case MidiAction::Kind::Key: held_.set(indexOf(*action.key)); [[fallthrough]];
+    case MidiAction::Kind::Rest:
+    case MidiAction::Kind::OutsideThePiano: queue_.push(action, NoteQueue::Clock::now()); break;
     }
-    // Also when nothing came or went: a connection the system refused is tried again.
-    input_->connectTo(wanted);
-    if (names == lastPorts_) return;
-    lastPorts_ = names;
-    emit portsChanged();
+    // One call on its way at a time, however many messages come meanwhile.
+    if (posted_) return;
+    posted_ = true;
+    QMetaObject::invokeMethod(this, &MidiKeyboard::carryOut, Qt::QueuedConnection);
 }
 
-void MidiKeyboard::take(std::vector<std::uint8_t> message) {
-    ++taken_;
-    waiting_.push_back(std::move(message));
-    if (!busy_) carryOut();
-}
-
-// One message at a time: a command carried out may let the window's events run (a dialog),
-// and a note that comes meanwhile must not overtake the one before.
+// A command carried out may let the window's events run (a dialog): a note that comes
+// meanwhile waits, so that it never overtakes the one before.
 void MidiKeyboard::carryOut() {
-    busy_ = true;
-    while (!waiting_.empty()) {
-        const std::vector<std::uint8_t> message = std::move(waiting_.front());
-        waiting_.pop_front();
-        const MidiAction action = messages_.take(message);
-        switch (action.kind) {
-        case MidiAction::Kind::Key:
-            // A click lets its button up at the end: the key is shown held after it.
-            commands_.key(*action.key);
-            commands_.light(*action.key, true);
-            break;
-        case MidiAction::Kind::Release: commands_.light(*action.key, false); break;
-        case MidiAction::Kind::Rest: commands_.rest(); break;
-        case MidiAction::Kind::OutsideThePiano: commands_.status(QStringLiteral("outside the piano")); break;
-        case MidiAction::Kind::Nothing: break;
-        }
+    if (busy_) {
+        again_ = true;
+        return;
     }
+    busy_ = true;
+    do {
+        again_ = false;
+        std::vector<MidiAction> actions;
+        std::bitset<kKeyCount> held;
+        bool flood = false;
+        {
+            const std::lock_guard hold(lock_);
+            actions = queue_.take();
+            held = held_;
+            flood = queue_.floodBegan();
+            posted_ = false;
+        }
+        for (const MidiAction &action : actions) {
+            switch (action.kind) {
+            case MidiAction::Kind::Key:
+                commands_.key(*action.key);
+                shown_.reset(indexOf(*action.key)); // a click lets its button up at the end
+                break;
+            case MidiAction::Kind::Rest: commands_.rest(); break;
+            case MidiAction::Kind::OutsideThePiano: commands_.status(QStringLiteral("outside the piano")); break;
+            default: break;
+            }
+        }
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (held[i] != shown_[i]) {
+                commands_.light(keyTable()[i], held[i]);
+                shown_[i] = held[i];
+            }
+        if (flood)
+            commands_.status(QStringLiteral("MIDI input: notes came faster than anyone plays; some were left out."));
+    } while (again_);
     busy_ = false;
 }
 

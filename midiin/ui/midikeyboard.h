@@ -1,7 +1,8 @@
 #pragma once
 // A MIDI keyboard on the piano: each note-on clicks the piano key of its pitch, the sustain
 // pedal writes a rest, and the key is shown held while the note is. The notes are taken on
-// the window's thread in the order they came, one after another.
+// the window's thread in the order they came, one after another, and never more than a
+// person plays (see NoteQueue): a flood of messages costs the window next to nothing.
 
 #include "editor/keytable.h"
 #include "midiin/midiinput.h"
@@ -9,13 +10,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
-#include <deque>
+#include <atomic>
+#include <bitset>
 #include <functional>
 #include <memory>
-#include <set>
-#include <string>
+#include <mutex>
 #include <vector>
 
 namespace cbx::midiin {
@@ -34,10 +34,12 @@ public:
     explicit MidiKeyboard(MidiKeyboardCommands commands, QObject *parent = nullptr);
     ~MidiKeyboard() override;
 
-    // Opens the input (`only` one system when given); says in the status line when there is
-    // none. Never an error box, never fatal.
+    // Opens the input (`only` one system when given) away from the window's thread and
+    // returns at once; the status line says what came of it, and again whenever it changes
+    // (a JACK server started later, stopped, back). Never an error box, never fatal.
     void start(const MidiSystem *only = nullptr);
-    bool running() const { return input_ != nullptr; }
+    // The port is there now.
+    bool running() const { return state_.on; }
     MidiInput *input() { return input_.get(); }
 
     const MidiPortChoice &choice() const { return choice_; }
@@ -45,10 +47,12 @@ public:
     // The ports present now (empty without input).
     std::vector<MidiPort> ports() const;
 
-    // What came in, as if from the input (for the input's thread and for tests).
-    void take(std::vector<std::uint8_t> message);
+    // What came in, as if from the input: from any thread.
+    void take(const std::vector<std::uint8_t> &message);
     // How many messages came so far, of any kind.
-    std::size_t messagesTaken() const { return taken_; }
+    std::size_t messagesTaken() const { return taken_.load(); }
+    // Notes and rests left out because they came faster than anyone plays.
+    std::size_t notesDropped() const;
 
 signals:
     // Ports came or went (a keyboard plugged in or out).
@@ -56,17 +60,22 @@ signals:
 
 private:
     void carryOut();
-    void refreshPorts();
+    void stateChanged(const MidiState &state);
 
     MidiKeyboardCommands commands_;
     std::unique_ptr<MidiInput> input_;
-    MidiMessages messages_;
     MidiPortChoice choice_;
-    std::deque<std::vector<std::uint8_t>> waiting_;
-    bool busy_ = false;
-    std::size_t taken_ = 0;
-    QTimer watch_; // looks for ports plugged in or out, every two seconds
-    std::vector<std::string> lastPorts_;
+    MidiState state_;
+    std::atomic<std::size_t> taken_{0};
+    // Shared with the input's threads.
+    mutable std::mutex lock_;
+    MidiMessages messages_;
+    NoteQueue queue_;
+    std::bitset<kKeyCount> held_; // keys down on the keyboard
+    bool posted_ = false;         // a carryOut is on its way to the window's thread
+    // The window's thread only.
+    std::bitset<kKeyCount> shown_;
+    bool busy_ = false, again_ = false;
 };
 
 } // namespace cbx::midiin

@@ -20,6 +20,8 @@ public:
     int choose(const std::string &title, const std::string &text, const std::vector<std::string> &buttons) override;
     void message(const std::string &title, const std::string &text) override;
     void fixedWidthMessage(const std::string &title, const std::string &text) override;
+    // The folder the dialogs last opened (empty before the first).
+    const std::filesystem::path &lastFolder() const { return folders_.lastFolder(); }
 
 private:
     void saveFolder();

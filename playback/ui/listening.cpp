@@ -110,7 +110,15 @@ void Listening::start(std::vector<std::string> lines, int firstLine, std::int64_
     if (clockStart >= 0) options.start = clockStart;
     // Without a device (or when it fails) the player runs the song on the clock.
     player_ = std::make_unique<playback::Player>(factory_ ? factory_() : nullptr, kAhead);
-    (void)player_->play(std::move(lines), options, fromTick);
+    const Status sound = player_->play(std::move(lines), options, fromTick);
+    // Said in the main window: a silent F5 looks like a fault of the song.
+    if (!sound)
+        view_.showStatus(
+            QStringLiteral("No sound device: the song plays silently, its lines followed in the code list (%1).")
+                .arg(QString::fromStdString(sound.message())));
+    else if (saidNoSound_)
+        view_.showStatus(QString());
+    saidNoSound_ = !sound;
     ending_ = false;
     pump();
     pumpTimer_->start();

@@ -95,6 +95,7 @@ private:
     QPersistentModelIndex soundingRow_;
     bool currentSounding_ = false;
     bool ending_ = false;
+    bool saidNoSound_ = false; // the status line tells of the missing device
     QTimer *pumpTimer_ = nullptr;
     QTimer *marksTimer_ = nullptr;
     std::vector<QString> marks_;

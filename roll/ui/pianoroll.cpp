@@ -1,8 +1,11 @@
 #include "roll/ui/pianoroll.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -15,7 +18,8 @@ namespace cbx::roll {
 
 namespace {
 constexpr double kZoomStep = 1.25;
-}
+constexpr int kLeastRowHeight = 3, kMostRowHeight = 14; // pixels, when the song is fitted
+} // namespace
 
 PianoRoll::PianoRoll(QWidget *parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("pianoRoll"));
@@ -27,14 +31,34 @@ PianoRoll::PianoRoll(QWidget *parent) : QAbstractScrollArea(parent) {
     describe();
 }
 
+namespace {
+// The first bar of `now` that `before` did not have where it is: what a change brought.
+std::optional<std::size_t> firstChange(const RollSong &before, const RollSong &now) {
+    const std::size_t common = std::min(before.bars.size(), now.bars.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const Bar &a = before.bars[i], &b = now.bars[i];
+        if (a.tick != b.tick || a.ticks != b.ticks || a.row != b.row || a.drum != b.drum || a.ghost != b.ghost)
+            return i;
+    }
+    if (now.bars.size() > common) return common;
+    return std::nullopt;
+}
+} // namespace
+
 void PianoRoll::setSong(RollSong song) {
+    const std::optional<std::size_t> changed = firstChange(song_, song);
+    // Rows added on top push the music down: what was in sight stays.
+    const int keptY = verticalScrollBar()->value() + (song.highRow - layout_.highRow) * layout_.rowHeight;
     song_ = std::move(song);
-    const int oldHigh = layout_.highRow;
     layout_.fit(song_);
-    // Rows added on top push the music down: keep what was in sight.
-    layout_.scrollY += (layout_.highRow - oldHigh) * layout_.rowHeight;
     selection_.keepTo(song_);
     updateScrollBars();
+    verticalScrollBar()->setValue(keptY);
+    // The view follows the work: a note typed, a song imported or loaded comes into sight.
+    if (changed) {
+        const Bar &b = song_.bars[*changed];
+        ensureVisible(static_cast<double>(b.tick), b.row, b.drum);
+    }
     showSomeNotes();
     describe();
     viewport()->update();
@@ -103,6 +127,26 @@ void PianoRoll::fitSong() {
     const double room = std::max(40, viewport()->width() - layout_.keysWidth - 8);
     setZoom(room / static_cast<double>(std::max<std::int64_t>(song_.endTick, 1)));
     horizontalScrollBar()->setValue(0);
+    // And its pitches: the rows from its lowest note to its highest, a row spare each side.
+    int low = INT32_MAX, high = INT32_MIN;
+    for (const Bar &b : song_.bars)
+        if (!b.drum) {
+            low = std::min(low, b.row);
+            high = std::max(high, b.row);
+        }
+    if (low > high) return;
+    const int rows = high - low + 3;
+    const int height = std::max(1, viewport()->height() - layout_.rulerHeight);
+    const int rowHeight = std::clamp(height / rows, kLeastRowHeight, kMostRowHeight);
+    if (rowHeight != layout_.rowHeight) {
+        layout_.rowHeight = rowHeight;
+        updateScrollBars();
+    }
+    const double top = (layout_.highRow - (high + 1)) * layout_.rowHeight;
+    const double spare = std::max(0.0, height - rows * static_cast<double>(layout_.rowHeight)) / 2;
+    verticalScrollBar()->setValue(static_cast<int>(top - spare));
+    layout_.scrollY = verticalScrollBar()->value();
+    viewport()->update();
 }
 
 void PianoRoll::ensureVisible(double tick, std::optional<int> row, bool drum) {
@@ -221,6 +265,12 @@ void PianoRoll::mouseReleaseEvent(QMouseEvent *event) {
         viewport()->update();
         if (rows != 0) emit shiftPitch(rows);
     } else if (was == Gesture::Band) {
+        // A click, not a drag, on empty space puts a note there.
+        if (!bandAdds_ && (pointer_ - pressAt_).manhattanLength() < QApplication::startDragDistance()) {
+            viewport()->update();
+            addNoteAt(pressAt_);
+            return;
+        }
         const QRectF r = QRectF(pressAt_, pointer_).normalized();
         std::vector<NoteRef> refs;
         for (std::size_t i : layout_.barsIn(song_, {r.x(), r.y(), r.width(), r.height()}))
@@ -237,11 +287,13 @@ void PianoRoll::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void PianoRoll::mouseDoubleClickEvent(QMouseEvent *event) {
-    if (readOnly_ || event->button() != Qt::LeftButton) return;
-    const QPointF at = event->position();
-    if (at.x() < layout_.keysWidth || at.y() < layout_.rulerHeight) return;
+    // The first click of it has put the note in: the second adds no other.
+    event->accept();
+}
+
+void PianoRoll::addNoteAt(QPointF at) {
+    if (readOnly_ || at.x() < layout_.keysWidth || at.y() < layout_.rulerHeight) return;
     if (layout_.barAt(song_, at.x(), at.y())) return;
-    gesture_ = Gesture::None;
     const auto tick = static_cast<std::int64_t>(std::max(0.0, layout_.tickAt(at.x())));
     if (const auto pitch = layout_.pitchAt(at.y()))
         emit insertAt(tick, *pitch, false);
@@ -267,8 +319,9 @@ bool PianoRoll::ownsKey(const QKeyEvent &e) const {
     const auto mods = e.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const int key = e.key();
     if (mods == Qt::AltModifier)
-        return !readOnly_ && !selection_.empty() &&
-               ((key >= Qt::Key_1 && key <= Qt::Key_6) || key == Qt::Key_Period || key == Qt::Key_T);
+        return !readOnly_ && ((!selection_.empty() &&
+                               ((key >= Qt::Key_1 && key <= Qt::Key_6) || key == Qt::Key_Period || key == Qt::Key_T)) ||
+                              key == Qt::Key_A || key == Qt::Key_L || key == Qt::Key_H);
     if (mods == Qt::ControlModifier)
         return key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_X || key == Qt::Key_V || key == Qt::Key_Equal ||
                key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_0;
@@ -325,33 +378,34 @@ void PianoRoll::keyPressEvent(QKeyEvent *e) {
             emit toggleDot();
         else if (key == Qt::Key_T)
             emit toggleTriplet();
+        // The chord edits take the selected code line when no note is selected.
+        else if (key == Qt::Key_A)
+            emit makeArpeggio();
+        else if (key == Qt::Key_L)
+            emit alternateNotes();
+        else if (key == Qt::Key_H)
+            emit holdAsOneNote();
         return;
     }
     const bool shift = mods == Qt::ShiftModifier;
     switch (key) {
     case Qt::Key_Home:
-        if (!readOnly_) {
-            selection_.first(song_);
-            selectionUpdated();
-        }
-        break;
     case Qt::Key_End:
-        if (!readOnly_) {
-            selection_.last(song_);
-            selectionUpdated();
-        }
-        break;
     case Qt::Key_Left:
-        if (!readOnly_) {
-            selection_.previous(song_);
-            selectionUpdated();
-        }
-        break;
     case Qt::Key_Right:
-        if (!readOnly_) {
+        if (readOnly_) break;
+        // With Shift the selection grows from the note it started at, as text does.
+        if (key == Qt::Key_Home)
+            shift ? selection_.extendToFirst(song_) : selection_.first(song_);
+        else if (key == Qt::Key_End)
+            shift ? selection_.extendToLast(song_) : selection_.last(song_);
+        else if (shift)
+            selection_.extend(song_, key == Qt::Key_Right ? 1 : -1);
+        else if (key == Qt::Key_Right)
             selection_.next(song_);
-            selectionUpdated();
-        }
+        else
+            selection_.previous(song_);
+        selectionUpdated();
         break;
     case Qt::Key_Up:
         if (some) emit shiftPitch(shift ? 12 : 1);
@@ -364,6 +418,21 @@ void PianoRoll::keyPressEvent(QKeyEvent *e) {
         break;
     default: break;
     }
+}
+
+void PianoRoll::contextMenuEvent(QContextMenuEvent *event) {
+    if (readOnly_) return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("rollMenu"));
+    auto add = [&](const char *name, const QString &text, int key, void (PianoRoll::*signal)()) {
+        QAction *a = menu.addAction(text, this, signal);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(QKeySequence(Qt::ALT | key));
+    };
+    add("rollArpeggio", QStringLiteral("Make arpeggio"), Qt::Key_A, &PianoRoll::makeArpeggio);
+    add("rollAlternate", QStringLiteral("Alternate"), Qt::Key_L, &PianoRoll::alternateNotes);
+    add("rollHold", QStringLiteral("Hold as one note"), Qt::Key_H, &PianoRoll::holdAsOneNote);
+    menu.exec(event->globalPos());
 }
 
 void PianoRoll::selectionMoved() {

@@ -20,6 +20,12 @@ public:
     // A new song: the selection keeps the notes still in it.
     void setSong(RollSong song);
     const RollSong &song() const { return song_; }
+    // The song changed only past what the engine read: its roll stays, with room for
+    // `codeLines` code lines and the current line.
+    void keepSongFor(std::size_t codeLines) { song_.statements.resize(codeLines + 1); }
+    // The statements of the song shown, moved out to be made into the next song's (setSong
+    // follows at once).
+    std::vector<std::optional<Statement>> takeStatements() { return std::exchange(song_.statements, {}); }
     const RollLayout &layout() const { return layout_; }
     RollSelection &selection() { return selection_; }
     // After the selection was set from outside.
@@ -55,7 +61,11 @@ signals:
     void copyNotes();
     void cutNotes();
     void pasteNotes();
-    // A double click on empty space: a note (or a drum) there.
+    // Chords: Alt+A, Alt+L, Alt+H and the right-click menu.
+    void makeArpeggio();
+    void alternateNotes();
+    void holdAsOneNote();
+    // A click on empty space: a note (or a drum) there.
     void insertAt(std::int64_t tick, int row, bool drum);
 
 protected:
@@ -70,12 +80,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     bool ownsKey(const QKeyEvent &event) const;
     void updateScrollBars();
     void showSomeNotes();
     void selectionMoved();
+    void addNoteAt(QPointF at);
     void describe();
 
     RollSong song_;

@@ -1,6 +1,7 @@
 #pragma once
 // Paints a piano roll: the window's view and the picture of the song share it.
 
+#include "roll/rollhelp.h"
 #include "roll/rolllayout.h"
 #include "roll/rollselection.h"
 
@@ -23,10 +24,5 @@ struct RollLook {
 void paintRoll(QPainter &p, const RollSong &song, const RollLayout &layout, const RollLook &look, QSize size);
 
 // Colours the tests read back from a painted picture.
-namespace colours {
-inline constexpr unsigned kNote = 0xff3060c0, kDrum = 0xff2a8a3a, kSelected = 0xffff8000, kHighlighted = 0xffe0c000,
-                          kGhost = 0xffc03030, kGap = 0xfff3dcb8, kBackground = 0xfffbfbfb, kBlackKeyRow = 0xffeeeef2,
-                          kPlayhead = 0xffe00000;
-}
 
 } // namespace cbx::roll

@@ -6,6 +6,7 @@
 #include "editor/ui/songhistory.h"
 #include "platform/dialogs.h"
 #include "platform/savetarget.h"
+#include "roll/rollhelp.h"
 #include "roll/ui/rollpicture.h"
 #include "zzt/music/pitch.h"
 
@@ -39,10 +40,11 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     start_->setToolTip(QStringLiteral("ZZT starts its game clock at a random value from 0 to 99: the roll shows the "
                                       "song for this one"));
     startLabel->setBuddy(start_);
-    auto *fit = new QPushButton(QStringLiteral("Fit the song"), this);
+    auto *fit = new QPushButton(QStringLiteral("Show the whole song"), this);
     fit->setObjectName(QStringLiteral("rollFit"));
-    fit->setToolTip(QStringLiteral("Zoom to show the whole song (Ctrl+0); Ctrl+wheel, Ctrl+= and Ctrl+- zoom"));
-    fit->setFocusPolicy(Qt::NoFocus);
+    fit->setToolTip(QStringLiteral("Zoom so that all of the song, from its first note to its last and from its "
+                                   "lowest to its highest, is in sight (Ctrl+0); Ctrl+wheel, Ctrl+= and Ctrl+- zoom"));
+    fit->setFocusPolicy(Qt::TabFocus);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("rollStatus"));
     status_->setAccessibleName(QStringLiteral("Piano roll status"));
@@ -54,6 +56,23 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     layout->addLayout(row);
     view_ = new PianoRoll(this);
     layout->addWidget(view_, 1);
+    // What the colours mean, under the view.
+    auto *legend = new QLabel(this);
+    legend->setObjectName(QStringLiteral("rollLegend"));
+    legend->setTextFormat(Qt::RichText);
+    QString text, told;
+    for (const LegendEntry &e : rollLegend()) {
+        text += QStringLiteral("<span style=\"background-color:#%1\">&nbsp;&nbsp;&nbsp;</span>&nbsp;%2&nbsp;&nbsp; ")
+                    .arg(e.colour & 0xffffffu, 6, 16, QLatin1Char('0'))
+                    .arg(QLatin1String(e.name));
+        told += (told.isEmpty() ? QString() : QStringLiteral("; ")) + QLatin1String(e.name) + QStringLiteral(": ") +
+                QLatin1String(e.meaning);
+    }
+    legend->setText(text);
+    legend->setToolTip(told);
+    legend->setAccessibleName(QStringLiteral("Piano roll colours"));
+    legend->setAccessibleDescription(told);
+    layout->addWidget(legend);
 
     connect(start_, &QSpinBox::valueChanged, this, [this] { rebuild(); });
     connect(fit, &QPushButton::clicked, view_, &PianoRoll::fitSong);
@@ -71,6 +90,9 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     connect(view_, &PianoRoll::cutNotes, this, &RollPanel::cutNotes);
     connect(view_, &PianoRoll::pasteNotes, this, &RollPanel::pasteNotes);
     connect(view_, &PianoRoll::insertAt, this, &RollPanel::insertAt);
+    connect(view_, &PianoRoll::makeArpeggio, this, &RollPanel::makeArpeggio);
+    connect(view_, &PianoRoll::alternateNotes, this, &RollPanel::alternateNotes);
+    connect(view_, &PianoRoll::holdAsOneNote, this, &RollPanel::holdAsOneNote);
 
     playheadTimer_ = new QTimer(this);
     playheadTimer_->setInterval(kPlayheadMs);
@@ -82,20 +104,58 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
 RollPanel::~RollPanel() { editor_.document().forget(observer_); }
 
 void RollPanel::songChanged(const SongChange &change) {
-    if (change.has(SongChange::Lines | SongChange::CurrentLine))
-        rebuild();
-    else if (change.has(SongChange::Selection))
+    if (!change.has(SongChange::Lines | SongChange::CurrentLine)) {
+        if (change.has(SongChange::Selection)) followList();
+        return;
+    }
+    if (unheard(change)) {
+        view_->keepSongFor(static_cast<std::size_t>(editor_.document().count()));
         followList();
+        return;
+    }
+    int first = change.has(SongChange::Lines) ? change.firstLine : INT_MAX;
+    if (change.has(SongChange::CurrentLine)) first = std::min(first, editor_.document().count());
+    if (change.reset || !analysed_ || builds_.running() || editor_.document().count() >= int(kDrawnAwayFrom))
+        return rebuild();
+    // Worked out again from before the first line that changed was read.
+    std::vector<std::string> program = editor_.document().lines();
+    program.push_back(editor_.currentLine());
+    analysis_.rerun(program, first);
+    RollSong earlier;
+    earlier.statements = view_->takeStatements();
+    view_->setSong(buildRoll(program, analysis_.analysis(), std::move(earlier), first));
+    followList();
+}
+
+bool RollPanel::unheard(const SongChange &change) const {
+    // The engine read the song up to a line: what comes after it played no part in the
+    // roll (the current line is the program's last).
+    const RollSong &song = view_->song();
+    if (builds_.running() || song.furthestLine < 0 || change.reset) return false;
+    int first = change.has(SongChange::Lines) ? change.firstLine : INT_MAX;
+    if (change.has(SongChange::CurrentLine)) first = std::min(first, editor_.document().count());
+    if (first <= song.furthestLine) return false;
+    // A new label could be where a jump the engine made would now go.
+    for (const SongChange::Line &l : change.lines)
+        if (!l.text.empty() && (l.text.front() == ':' || l.text.front() == '\'')) return false;
+    return true;
 }
 
 void RollPanel::rebuild() {
     const std::vector<std::string> &lines = editor_.document().lines();
     if (lines.size() < kDrawnAwayFrom) {
         builds_.cancel(); // an older long song's roll must not come after this one
-        view_->setSong(buildRoll(lines, editor_.currentLine(), start_->value()));
+        std::vector<std::string> program = lines;
+        program.push_back(editor_.currentLine());
+        music::SimOptions options;
+        options.start = start_->value();
+        analysis_.run(program, options);
+        analysed_ = true;
+        view_->setSong(buildRoll(program, analysis_.analysis(), RollSong{}, 0));
         followList();
         return;
     }
+    analysed_ = false;
     builds_.start([this, lines, current = editor_.currentLine(),
                    start = start_->value()](const JobControl &) -> std::function<void()> {
         auto song = std::make_shared<RollSong>(buildRoll(lines, current, start));
@@ -227,6 +287,46 @@ void RollPanel::pasteNotes() {
     const auto sounds = clipboard_;
     const EditContext c{start_->value()};
     apply(QStringLiteral("Paste notes"), [&](const Editor &e) { return insertSounds(e, where, sounds, c); });
+}
+
+std::vector<NoteRef> RollPanel::notesOrLine() const {
+    if (!view_->selection().empty()) return view_->selection().notes();
+    std::vector<NoteRef> notes;
+    const int line = editor_.document().selected();
+    if (line >= 0)
+        for (const NoteRef &r : view_->song().order)
+            if (r.line == line) notes.push_back(r);
+    return notes;
+}
+
+void RollPanel::chordEdit(const QString &name,
+                          const std::function<EditOutcome(const Editor &, const std::vector<NoteRef> &)> &edit) {
+    builds_.finishNow(); // the roll of the song as it is now
+    const auto notes = notesOrLine();
+    if (notes.empty()) {
+        status_->setText(QStringLiteral("Select notes, or a code line, first."));
+        return;
+    }
+    apply(name, [&](const Editor &e) { return edit(e, notes); });
+}
+
+void RollPanel::makeArpeggio() {
+    const EditContext c{start_->value()};
+    chordEdit(QStringLiteral("Make arpeggio"), [&](const Editor &e, const std::vector<NoteRef> &n) {
+        return roll::makeArpeggio(e, n, ArpeggioOrder::Up, c);
+    });
+}
+
+void RollPanel::alternateNotes() {
+    const EditContext c{start_->value()};
+    chordEdit(QStringLiteral("Alternate"),
+              [&](const Editor &e, const std::vector<NoteRef> &n) { return roll::alternateNotes(e, n, c); });
+}
+
+void RollPanel::holdAsOneNote() {
+    const EditContext c{start_->value()};
+    chordEdit(QStringLiteral("Hold as one note"),
+              [&](const Editor &e, const std::vector<NoteRef> &n) { return roll::holdAsOneNote(e, n, c); });
 }
 
 bool RollPanel::takeKey(const Key &key) {

@@ -67,6 +67,10 @@ public:
     void cutNotes();
     void pasteNotes();
     void insertAt(std::int64_t tick, int row, bool drum);
+    // Chords, of the selected notes or, with none, of the selected code line.
+    void makeArpeggio();
+    void alternateNotes();
+    void holdAsOneNote();
     const std::vector<Sound> &clipboard() const { return clipboard_; }
 
     // File > Export > "Picture of the song...": the whole song's roll as a PNG.
@@ -78,7 +82,12 @@ signals:
 private:
     void apply(const QString &name, const std::function<EditOutcome(const Editor &)> &edit);
     void songChanged(const SongChange &change);
+    bool unheard(const SongChange &change) const;
     void showLineOfSelection();
+    // The selected notes, or the notes of the selected code line.
+    std::vector<NoteRef> notesOrLine() const;
+    void chordEdit(const QString &name,
+                   const std::function<EditOutcome(const Editor &, const std::vector<NoteRef> &)> &edit);
     void followList();
 
     Editor &editor_;
@@ -92,6 +101,9 @@ private:
     std::vector<Sound> clipboard_;
     bool selectingLine_ = false;
     int observer_ = 0;
+    // The song's analysis behind the roll, kept to be run again from a changed line on.
+    music::ResumableAnalysis analysis_;
+    bool analysed_ = false;
     LatestJob builds_;
 };
 

@@ -76,6 +76,8 @@ TEST(CommandLine, EveryConversion) {
         {{"--convert", "song.brd", "fromboard.txt"}, "fromboard.txt"},
         {{"--convert", "song.cbx", "song.mid"}, "song.mid"},
         {{"--convert", "song.mid", "frommidi.cbx", "--ticks-per-quarter", "8"}, "frommidi.cbx"},
+        {{"--convert", "song.mid", "highest.cbx", "--ticks-per-quarter", "8", "--chords", "highest"}, "highest.cbx"},
+        {{"--convert", "song.mid", "arpeggio.cbx", "--chords", "arpeggio", "--arpeggio", "up-down"}, "arpeggio.cbx"},
         {{"--convert", "song.cbx", "song.wav"}, "song.wav"},
         {{"--convert", "guardian.txt", "guardian.brd"}, "guardian.brd"},
         {{"--convert", "guardian.brd", "guardian-back.txt"}, "guardian-back.txt"},
@@ -92,6 +94,10 @@ TEST(CommandLine, EveryConversion) {
         if (std::string(s.output) == "song.wav") {
             EXPECT_NE(r.err.find("song.wav: 1."), std::string::npos) << r.err;
         }
+        if (std::string(s.output) == "arpeggio.cbx") {
+            EXPECT_NE(r.err.find("5 notes taken, 0 could not be placed, 0 moved by octaves"), std::string::npos)
+                << r.err;
+        }
         if (std::string(s.output) == "frommidi.cbx") { // the import's summary
             EXPECT_NE(r.err.find("5 notes taken, 0 lost to overlap, 0 moved by octaves; timing error at most 0.0 ms"),
                       std::string::npos)
@@ -107,13 +113,41 @@ TEST(CommandLine, EveryConversion) {
     EXPECT_EQ(slurp(dir / "fromboard.txt"),
               "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     EXPECT_EQ(slurp(dir / "song.wav").substr(0, 4), "RIFF");
+    // The default way with chords is the highest note's, to the byte.
+    EXPECT_EQ(slurp(dir / "highest.cbx"), slurp(dir / "frommidi.cbx"));
     // The source names the object; the composer's preferences do not come into it.
     EXPECT_EQ(slurp(dir / "guardian-back.txt"), "@guardian\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY c\r\n#end\r\n");
+    // Its object runs at cycle 1: the song says so, to play as fast as in the world.
     EXPECT_EQ(slurp(dir / "town5.txt"),
-              "@Music\r\n'(Untitled)\r\n'By Unknown\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n#end\r\n");
+              "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#cycle 1\r\nIt's not over yet!\r\n#play "
+              "s+fefc#fefc#fefc#\r\n#end\r\n");
     const auto midi = cbx::readMidiFile(dir / "song.mid");
     ASSERT_TRUE(midi) << midi.message();
     EXPECT_EQ(midi->notes.size(), 5u);
+}
+
+// ZZT's board import cannot take every name: the board is written as asked, with a word on
+// the name to give it (the window asks instead).
+TEST(CommandLine, ABoardNameZztCannotImportIsWrittenWithAWord) {
+    TempDir dir;
+    writeText(dir / "song.txt", "@Music\r\n#PLAY c\r\n");
+    struct Case {
+        const char *out;
+        const char *word; // nullptr: none
+    };
+    const Case cases[] = {
+        {"verylongboardname.brd", "\"verylong.brd\""}, {"my song.brd", "\"mysong.brd\""}, {"TUNE-1.brd", nullptr}};
+    for (const Case &c : cases) {
+        const Outcome r = run(dir, {"--convert", "song.txt", c.out});
+        EXPECT_EQ(r.status, 0) << c.out << ": " << r.err;
+        EXPECT_TRUE(fs::is_regular_file(dir / c.out)) << c.out;
+        if (c.word) {
+            EXPECT_NE(r.err.find(std::string(c.out) + ": written, but ZZT's board import"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.word), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "") << c.out;
+        }
+    }
 }
 
 TEST(CommandLine, ListAndHelp) {
@@ -142,8 +176,9 @@ TEST(CommandLine, ListAndHelp) {
 
     const Outcome help = run(dir, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *word : {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--song",
-                             "--keep-tempo", "--list", "--rip", "--as", "zzm", "--put", "--board", "--at", "--replace"})
+    for (const char *word :
+         {"--convert", "--fit", "--object", "--track", "--ticks-per-quarter", "--song", "--keep-tempo", "--chords",
+          "--arpeggio", "--list", "--rip", "--as", "zzm", "--put", "--board", "--at", "--replace"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
@@ -183,6 +218,14 @@ TEST(CommandLine, BadInputWritesNothing) {
          "out.wav: nothing plays: the program waits for a message at its first line"},
         {{"--convert", "song.txt", "out.txt", "--endless-seconds", "5"}, "out.txt", "--endless-seconds is for .wav"},
         {{"--convert", "garbage.mid", "out.cbx", "--keep-tempo", "--ticks-per-quarter", "8"}, "out.cbx", "give one"},
+        {{"--convert", "garbage.mid", "out.cbx", "--chords", "all"},
+         "out.cbx",
+         "highest, lowest, arpeggio or alternate"},
+        {{"--convert", "garbage.mid", "out.cbx", "--arpeggio", "down"}, "out.cbx", "give that too"},
+        {{"--convert", "garbage.mid", "out.cbx", "--chords", "arpeggio", "--arpeggio", "sideways"},
+         "out.cbx",
+         "up, down or up-down"},
+        {{"--convert", "song.txt", "out.cbx", "--chords", "arpeggio"}, "out.cbx", "--chords is for MIDI files"},
         {{"--list", "garbage.zzt"}, "", "garbage.zzt"},
         {{"--list", "garbage.mid"}, "", "garbage.mid"},
         {{"--rip", "ripped", "garbage.zzt"}, "ripped", "garbage.zzt"},
@@ -451,6 +494,11 @@ TEST(CommandLine, PutIntoAWorld) {
     const Outcome placed = run(dir, {"--put", "song.txt", "TOWN.ZZT", "--replace", "5"});
     EXPECT_EQ(placed.status, 0) << placed.err;
     EXPECT_NE(placed.out.find("on board 24 at 54,4"), std::string::npos) << placed.out;
+    EXPECT_NE(placed.out.find("; the world as it was is kept as TOWN.ZZT.bak\n"), std::string::npos) << placed.out;
+    // That object runs at cycle 1: it gets the song's.
+    EXPECT_NE(placed.err.find("TOWN.ZZT: the object's cycle was 1; it is now 3, the cycle the song is timed for\n"),
+              std::string::npos)
+        << placed.err;
     EXPECT_EQ(slurp(dir / "TOWN.ZZT.bak"), original);
     const Outcome list = run(dir, {"--list", "TOWN.ZZT"});
     std::istringstream rows(list.out);
@@ -458,6 +506,13 @@ TEST(CommandLine, PutIntoAWorld) {
     for (int i = 0; i < 5; ++i) std::getline(rows, row);
     EXPECT_EQ(row.substr(0, row.find('\t', row.find('\t', 3) + 1)), "5\t24\t54,4") << list.out;
     EXPECT_NE(slurp(dir / "TOWN.ZZT").find("#PLAY qc+d-e\r/i/i\r#PLAY \r#end\r"), std::string::npos);
+    // A second put keeps the first one's world under the next number.
+    const std::string once = slurp(dir / "TOWN.ZZT");
+    const Outcome again = run(dir, {"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "30,14"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("kept as TOWN.ZZT.2.bak\n"), std::string::npos) << again.out;
+    EXPECT_EQ(slurp(dir / "TOWN.ZZT.bak"), original);
+    EXPECT_EQ(slurp(dir / "TOWN.ZZT.2.bak"), once);
 }
 
 // Names may hold any byte: --list of a world and of a MIDI file, and the rip's index, stay

@@ -24,6 +24,7 @@
 
 #ifndef _WIN32
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -58,6 +59,10 @@ public:
     std::error_code createNew(const fs::path &path, std::FILE *&file) override {
         if (fault == Fault::CreateDenied) return std::make_error_code(std::errc::permission_denied);
         return SystemFileLayer::createNew(path, file);
+    }
+    std::error_code createPrivate(const fs::path &path, std::FILE *&file) override {
+        if (fault == Fault::CreateDenied) return std::make_error_code(std::errc::permission_denied);
+        return SystemFileLayer::createPrivate(path, file);
     }
     std::error_code write(std::FILE *file, const void *data, std::size_t size) override {
         ++writes;
@@ -352,7 +357,8 @@ TEST(SafeSave, MadeUpNamesRefuseLinks) {
 
 #ifndef _WIN32
 // A save killed between making its temporary file and the rename leaves the file behind;
-// the next save to that target removes it, but never one of a program still running.
+// the next save into that folder removes it, whichever file it was for, but never one of a
+// program still running, nor a file of another naming.
 TEST(SafeSave, KilledSavesTemporaryGoesWithTheNextSave) {
     test::TempDir dir;
     const fs::path target = dir / "song.cbx";
@@ -365,10 +371,23 @@ TEST(SafeSave, KilledSavesTemporaryGoesWithTheNextSave) {
     const std::string stale = "." + target.filename().string() + "." + std::to_string(gone) + "-0.tmp";
     const std::string running = "." + target.filename().string() + ".1-0.tmp"; // init runs
     const std::string other = ".other.cbx." + std::to_string(gone) + "-0.tmp"; // another target's
+    const std::vector<std::string> notOurs = {".cbx.1-0.tmp", "other.cbx." + std::to_string(gone) + "-0.tmp",
+                                              ".other.cbx." + std::to_string(gone) + ".tmp",
+                                              ".other.cbx.x" + std::to_string(gone) + "-0.tmp"};
     for (const std::string &name : {stale, running, other}) writeAll(dir / name, "half a save");
+    for (const std::string &name : notOurs) writeAll(dir / name, "someone else's");
     ASSERT_TRUE(writeFileSafely(target, "new", WriteForm::Whole));
     EXPECT_EQ(readAll(target), "new");
-    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{other, running, "song.cbx"}));
+    std::vector<std::string> left = notOurs;
+    left.push_back(running);
+    left.push_back("song.cbx");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(listing(dir.path()), left);
+
+    // A folder never written again is cleaned when the program starts.
+    writeAll(dir / stale, "half a save");
+    removeStaleTemporariesIn(dir.path());
+    EXPECT_EQ(listing(dir.path()), left);
 
     // The sound export cleans up after itself the same way.
     const fs::path wav = dir / "song.wav";
@@ -376,6 +395,49 @@ TEST(SafeSave, KilledSavesTemporaryGoesWithTheNextSave) {
     writeAll(dir / staleWav, "half a sound");
     ASSERT_TRUE(music::writeWav(wav, std::vector<std::int16_t>(10, 5), 22050));
     EXPECT_FALSE(fs::exists(dir / staleWav));
+}
+
+// The temporary file of a private file, and a new file made like one, are the owner's alone
+// from the moment they exist: nobody may open them before their mode is set and read the
+// content written later.
+TEST(SafeSave, TemporaryOfAPrivateFileIsNeverOpenToOthers) {
+    class Spy : public SystemFileLayer {
+    public:
+        std::vector<unsigned> modes; // of each file just made
+        std::error_code createNew(const fs::path &path, std::FILE *&file) override {
+            const std::error_code ec = SystemFileLayer::createNew(path, file);
+            return seen(ec, file);
+        }
+        std::error_code createPrivate(const fs::path &path, std::FILE *&file) override {
+            const std::error_code ec = SystemFileLayer::createPrivate(path, file);
+            return seen(ec, file);
+        }
+
+    private:
+        std::error_code seen(std::error_code ec, std::FILE *file) {
+            struct stat st {};
+            if (!ec && fstat(fileno(file), &st) == 0) modes.push_back(st.st_mode & 0777);
+            return ec;
+        }
+    };
+    test::TempDir dir;
+    const fs::path target = dir / "private.cbx";
+    writeAll(target, kOld);
+    fs::permissions(target, fs::perms(0600), fs::perm_options::replace);
+    Spy spy;
+    ASSERT_TRUE(writeFileSafely(target, "new", WriteForm::Whole, spy));
+    const auto made = writeNewFile(dir / "private.cbx.bak", "copy", target, spy);
+    ASSERT_TRUE(made && *made);
+    ASSERT_EQ(spy.modes.size(), 2u);
+    for (unsigned mode : spy.modes) EXPECT_EQ(mode & 077, 0u) << std::oct << mode;
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(dir / "private.cbx.bak").permissions(), fs::perms(0600));
+    // A file that had none gets the usual mode of a new file.
+    const fs::path fresh = dir / "fresh.cbx";
+    ASSERT_TRUE(writeFileSafely(fresh, "new", WriteForm::Whole, spy));
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(fresh).permissions()), 0666u & ~static_cast<unsigned>(mask));
 }
 
 // A file marked read-only is kept by every writer, even when the administrator runs them.

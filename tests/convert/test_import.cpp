@@ -14,9 +14,11 @@
 #include "zzt/world.h"
 #include "fakes.h"
 #include "fixtures.h"
+#include "tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include <atomic>
@@ -118,7 +120,43 @@ TEST(SongImport, LongLinesSplitWhenTheMusicStays) {
     EXPECT_EQ(t.longLines, std::vector<int>{0});
     ASSERT_EQ(t.notes().size(), 1u);
     EXPECT_NE(t.notes()[0].find("Line 2 has 60 characters"), std::string::npos);
-    EXPECT_NE(t.notes()[0].find("only #PLAY lines can be split"), std::string::npos) << t.notes()[0];
+    EXPECT_NE(t.notes()[0].find("only #PLAY and idle lines can be split"), std::string::npos) << t.notes()[0];
+}
+
+// A wait longer than a line goes on over several idle lines, as the fitter writes it; the
+// case as written is kept.
+TEST(SongImport, LongIdleLinesSplitIntoIdleLines) {
+    std::string idles;
+    for (int i = 0; i < 61; ++i) idles += i % 3 ? "/i" : "/I";
+    const Lines program{"@x", "#play q" + std::string(30, 'c'), idles, "#play d", "#end"};
+    const ImportedSong s = songFromProgram(program);
+    EXPECT_EQ(s.splitLines, 1);
+    EXPECT_TRUE(s.longLines.empty());
+    ASSERT_EQ(s.lines.size(), 5u);
+    std::string joined;
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_LE(s.lines[i].size(), 48u) << s.lines[i];
+        EXPECT_TRUE(music::isIdleLine(s.lines[i])) << s.lines[i];
+        joined += s.lines[i];
+    }
+    EXPECT_EQ(joined, idles);
+    EXPECT_EQ(sounds(playedLines(s.lines, kFalse)), sounds({"@", program[1], idles, program[3], "#end"}));
+}
+
+// A text file as long as a song's lines may be is read, well past what one board holds.
+TEST(SongImport, TextAsLongAsASongIsRead) {
+    cbx::test::TempDir dir;
+    std::string text = "@Music\r\n";
+    while (text.size() < 300'000) text += "#PLAY icdefgabcdefgabcdefgabcdefg\r\n/i/i/i/i/i/i/i/i/i/i/i/i\r\n";
+    { std::ofstream(dir / "big.txt", std::ios::binary) << text; }
+    const Result<ImportedSong> read = readTextProgram(dir / "big.txt");
+    ASSERT_TRUE(read) << read.message();
+    EXPECT_EQ(read->lines.size(), textLines(text).size() - 1);
+    // Far past anything a song holds, it is refused with a reason.
+    { std::ofstream(dir / "huge.txt", std::ios::binary) << std::string(kMaxTextBytes + 1, 'x'); }
+    const Result<ImportedSong> huge = readTextProgram(dir / "huge.txt");
+    ASSERT_FALSE(huge);
+    EXPECT_NE(huge.message().find("larger"), std::string::npos) << huge.message();
 }
 
 TEST(SongImport, SplitThatWouldChangeTheMusicIsRefused) {
@@ -291,4 +329,62 @@ TEST(ZztImport, BoardFileListsItsObject) {
     const ImportedSong s = songFromProgram(l.programs[0].lines);
     EXPECT_EQ(s.lines, Lines{"#play cde"});
     EXPECT_EQ(s.musicLoop, kTrue);
+}
+
+// A program on an object of another cycle than a song's is timed, listed and imported as
+// its world plays it: the song starts with a #cycle line where the cycle differs.
+TEST(ZztImport, ObjectsOfAnyCycleKeepTheirTiming) {
+    const Result<ProgramListing> read = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+    ASSERT_TRUE(read.ok()) << read.message();
+    std::vector<MusicProgram> programs = read->programs;
+    // A made object of each cycle that matters, one whose program sets its own cycle first.
+    for (const auto &[cycle, program] :
+         std::vector<std::pair<int, Lines>>{{1, {"@fast", "#play cdefgab", "/i", "#play ccc", "#end"}},
+                                            {9, {"@slow", "#play cdefgab", "/i", "#play ccc", "#end"}},
+                                            {1, {"@own", "#cycle 2", "#play cdefgab", "/i", "#play ccc", "#end"}}}) {
+        zzt::Board b;
+        b.elements.resize(2);
+        b.elements[0].x = 30;
+        b.elements[0].y = 12;
+        b.setTile(30, 12, {zzt::element::Player, 0x1F});
+        b.elements[1].x = 10;
+        b.elements[1].y = 5;
+        b.elements[1].cycle = static_cast<std::int16_t>(cycle);
+        for (const std::string &line : program) b.elements[1].program += line + "\r";
+        b.elements[1].programLength = static_cast<std::int16_t>(b.elements[1].program.size());
+        b.setTile(10, 5, {zzt::element::Object, 0x0F});
+        const Result<ProgramListing> made = listWorldMusic(zzt::encodeWorld("MADE", {b}));
+        ASSERT_TRUE(made.ok() && made->programs.size() == 1u);
+        EXPECT_EQ(made->programs[0].cycle, cycle);
+        programs.push_back(made->programs[0]);
+    }
+    int others = 0;
+    test::FakeSound sound;
+    for (const MusicProgram &p : programs) {
+        SCOPED_TRACE("program " + std::to_string(p.number) + " @" + p.name + " cycle " + std::to_string(p.cycle));
+        music::SimOptions inWorld;
+        inWorld.cycle = p.cycle;
+        const music::SongAnalysis played = music::analyzeSong(p.lines, inWorld);
+        EXPECT_DOUBLE_EQ(p.seconds, music::tickToSeconds(played.endTick));
+        const ImportedSong imported = songFromProgram(p.lines, p.cycle);
+        const bool setsItself = p.lines.size() > 1 && music::cycleValue(p.lines[1]) > 0;
+        const bool cycleLine = p.cycle != 3 && p.cycle > 0 && !setsItself;
+        others += cycleLine;
+        EXPECT_EQ(imported.cycleLine, cycleLine ? p.cycle : 0);
+        if (cycleLine) {
+            ASSERT_FALSE(imported.lines.empty());
+            EXPECT_EQ(imported.lines.front(), "#cycle " + std::to_string(p.cycle));
+            ASSERT_FALSE(imported.notes().empty());
+            EXPECT_NE(imported.notes().front().find("#cycle " + std::to_string(p.cycle)), std::string::npos);
+        }
+        // The song, timed as the composer times it, plays as the world did.
+        Editor editor(sound, AppPaths("/nonexistent"));
+        Song song = editor.newSong();
+        applyImport(song, imported);
+        const Lines exported = textLines(objectProgram(song, editor.state.objectName, ProgramForm::Text));
+        const music::SongAnalysis composed = music::analyzeSong(exported);
+        EXPECT_EQ(composed.endTick, played.endTick);
+        EXPECT_EQ(composed.notes.size(), played.notes.size());
+    }
+    EXPECT_GE(others, 2);
 }

@@ -10,11 +10,11 @@
 #include "convert/musicexport.h"
 #include "zzt/music/analysis.h"
 #include "fakes.h"
+#include "midifiles.h"
 #include "tempdir.h"
 #include "toolfiles.h"
 
 #include <gtest/gtest.h>
-#include <smf.h>
 
 #include <array>
 #include <set>
@@ -34,63 +34,15 @@ bool readMidi(const fs::path &path, MidiSong &song, std::string &error) {
     song = std::move(*read);
     return true;
 }
-struct N {
-    int on, off, key, channel = 0;
-};
-struct TrackPlan {
-    std::string name;
-    std::vector<N> notes;
-};
-struct Tempo {
-    int pulse, microseconds;
-};
+using N = test::PlannedNote;
+using test::melody;
+using test::TrackPlan;
+using Tempo = test::TempoPlan;
 
 // A Standard MIDI File of the given tracks at 96 pulses per quarter.
 fs::path makeMidi(const fs::path &path, std::vector<TrackPlan> tracks, std::vector<Tempo> tempos = {{0, 439403}}) {
-    smf_t *smf = smf_new();
-    EXPECT_EQ(smf_set_ppqn(smf, 96), 0);
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
-        smf_track_t *track = smf_track_new();
-        smf_add_track(smf, track);
-        if (t == 0)
-            for (const Tempo &tempo : tempos) {
-                const auto us = static_cast<unsigned>(tempo.microseconds);
-                unsigned char b[6] = {0xFF,
-                                      0x51,
-                                      0x03,
-                                      static_cast<unsigned char>(us >> 16),
-                                      static_cast<unsigned char>(us >> 8),
-                                      static_cast<unsigned char>(us)};
-                smf_track_add_event_pulses(track, smf_event_new_from_pointer(b, 6), tempo.pulse);
-            }
-        if (!tracks[t].name.empty())
-            smf_track_add_event_pulses(track, smf_event_new_textual(0x03, tracks[t].name.c_str()), 0);
-        // pulse, order (offs first, but a note of no length has its off after its on), key, channel
-        std::vector<std::tuple<int, int, int, int>> events;
-        for (const N &n : tracks[t].notes) {
-            events.emplace_back(n.on, 1, n.key, n.channel);
-            events.emplace_back(n.off, n.off == n.on ? 2 : 0, n.key, n.channel);
-        }
-        std::sort(events.begin(), events.end());
-        for (auto [pulse, order, key, channel] : events)
-            smf_track_add_event_pulses(
-                track, smf_event_new_from_bytes((order == 1 ? 0x90 : 0x80) | channel, key, order == 1 ? 100 : 0),
-                pulse);
-    }
-    EXPECT_EQ(smf_save(smf, path.string().c_str()), 0);
-    smf_delete(smf);
+    EXPECT_TRUE(test::writeMidi(path, tracks, tempos)) << path;
     return path;
-}
-
-// Notes one after another, each `pulses` long.
-std::vector<N> melody(std::initializer_list<std::pair<int, int>> keysAndPulses, int channel = 0) {
-    std::vector<N> out;
-    int at = 0;
-    for (auto [key, pulses] : keysAndPulses) {
-        if (key >= 0) out.push_back({at, at + pulses, key, channel});
-        at += pulses;
-    }
-    return out;
 }
 
 // Eighths of C3 and C4 in turn.
@@ -165,7 +117,7 @@ TEST(MidiImport, FilesToCodeLines) {
         {"overlap: lowest wins",
          {{"", {{0, 2 * Q, 60}, {Q, 2 * Q, 64}}}},
          {{0, 439403}},
-         {0, 0, true},
+         {0, 0, ChordRule::Lowest},
          {"#PLAY HC"},
          1,
          0},
@@ -189,7 +141,7 @@ TEST(MidiImport, FilesToCodeLines) {
         {"drums left out",
          {{"", melody({{36, Q}}, kDrumChannel)}, {"", melody({{60, Q}})}},
          {{0, 439403}},
-         {1, 0, false, false},
+         {1, 0, ChordRule::Highest, false},
          {"#PLAY QC"},
          0,
          0},
@@ -369,6 +321,208 @@ TEST(MidiImport, NotAMidiFile) {
     EXPECT_FALSE(readMidi(dir / "bad.mid", song, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(readMidi(dir / "missing.mid", song, error));
+}
+
+namespace {
+// The engine's sounds at the grid's first ticks: "G3 C3 E3", "x" for a rest, "d9" for a drum.
+std::string heardAt(const test::Hearing &h, std::size_t ticks) {
+    std::string out;
+    for (std::size_t t = 0; t < ticks && t < h.sounds.size(); ++t) {
+        const std::uint8_t b = h.sounds[t];
+        out += out.empty() ? "" : " ";
+        if (b == music::kRestByte)
+            out += "x";
+        else if (music::isDrum(b))
+            out += "d" + std::to_string(b - music::kDrumByte);
+        else
+            out += zztNoteName((b >> 4) * 12 + (b & 15) + 24);
+    }
+    return out;
+}
+
+// Chords at 8 ticks a quarter (96 pulses): 12 pulses a tick.
+std::vector<N> chord(std::initializer_list<int> keys, int on, int off, int channel = 0) {
+    std::vector<N> out;
+    for (int k : keys) out.push_back({on, off, k, channel});
+    return out;
+}
+std::vector<N> operator+(std::vector<N> a, const std::vector<N> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+} // namespace
+
+// Each way of playing chords, judged by what the engine plays of the fitted import: which
+// notes it sounds within their time, that every tick of the file is played once (no drift),
+// and that ZZT drops nothing and never runs dry.
+TEST(MidiImport, ChordsAsTheEngineHearsThem) {
+    test::TempDir dir;
+    constexpr int Q = 96, E = 48;
+    const std::vector<N> triad = chord({60, 64, 67}, 0, 2 * Q);
+    const std::vector<N> underMelody = chord({60, 64, 67}, 0, 2 * Q) + melody({{72, E}, {74, E}, {76, E}, {77, E}});
+    const std::vector<N> withDrums = triad + std::vector<N>{{0, E, 36, kDrumChannel}, {Q, Q + E, 38, kDrumChannel}};
+    struct Case {
+        const char *name;
+        std::vector<N> notes;
+        std::vector<Tempo> tempos;
+        ChordRule rule;
+        ArpeggioOrder order;
+        const char *first; // the sounds of the first ticks
+        int heard, unplaced, middle;
+    };
+    const Tempo steady{0, 439403};
+    const std::vector<Case> cases = {
+        {"two notes",
+         chord({60, 64}, 0, Q),
+         {steady},
+         ChordRule::Arpeggio,
+         ArpeggioOrder::Up,
+         "E3 C3 E3 C3 E3 C3",
+         2,
+         0,
+         0},
+        {"three notes up", triad, {steady}, ChordRule::Arpeggio, ArpeggioOrder::Up, "G3 C3 E3 G3 C3 E3 G3", 3, 0, 0},
+        {"three notes down",
+         triad,
+         {steady},
+         ChordRule::Arpeggio,
+         ArpeggioOrder::Down,
+         "G3 E3 C3 G3 E3 C3 G3",
+         3,
+         0,
+         0},
+        {"three notes up and down",
+         triad,
+         {steady},
+         ChordRule::Arpeggio,
+         ArpeggioOrder::UpDown,
+         "G3 E3 C3 E3 G3 E3 C3 E3",
+         3,
+         0,
+         0},
+        {"four notes, one tick: room for one",
+         chord({60, 64, 67, 71}, 0, 12) + melody({{-1, Q}, {72, Q}}),
+         {steady},
+         ChordRule::Arpeggio,
+         ArpeggioOrder::Up,
+         "B3 x x x x x x x C4",
+         2,
+         3,
+         0},
+        {"four notes, two ticks",
+         chord({60, 64, 67, 71}, 0, 24) + melody({{-1, Q}, {72, Q}}),
+         {steady},
+         ChordRule::Arpeggio,
+         ArpeggioOrder::Up,
+         "B3 C3 x",
+         3,
+         2,
+         0},
+        // The tune keeps its place: each melody note sounds at its start.
+        {"under a moving melody",
+         underMelody,
+         {steady},
+         ChordRule::Arpeggio,
+         ArpeggioOrder::Up,
+         "C4 C3 E3 G3 D4 C3 E3 G3 E4 C3 E3 G3 F4 C3 E3 G3",
+         7,
+         0,
+         0},
+        {"alternate under a moving melody",
+         underMelody,
+         {steady},
+         ChordRule::Alternate,
+         ArpeggioOrder::Up,
+         "C4 C3 C4 C3 D4 C3 D4 C3 E4 C3 E4 C3 F4 C3 F4 C3",
+         5,
+         0,
+         2},
+        {"alternate, three notes", triad, {steady}, ChordRule::Alternate, ArpeggioOrder::Up, "G3 C3 G3 C3", 2, 0, 1},
+        {"highest, as before",
+         underMelody,
+         {steady},
+         ChordRule::Highest,
+         ArpeggioOrder::Up,
+         "C4 C4 C4 C4 D4 D4 D4 D4 E4",
+         4,
+         0,
+         0},
+        {"over a tempo change",
+         chord({60, 64, 67}, 0, 4 * Q),
+         {steady, {Q, 219702}},
+         ChordRule::Arpeggio,
+         ArpeggioOrder::Up,
+         "G3 C3 E3 G3",
+         3,
+         0,
+         0},
+        {"a drum channel alongside",
+         withDrums,
+         {steady},
+         ChordRule::Arpeggio,
+         ArpeggioOrder::Up,
+         "G3 d9 C3 E3 G3 C3 E3 G3 d6 C3",
+         5,
+         0,
+         0},
+        // Hundreds of one-tick notes: the queue's room and the statements' turns.
+        {"a long chord",
+         chord({60, 64, 67, 72}, 0, 30 * Q),
+         {steady},
+         ChordRule::Arpeggio,
+         ArpeggioOrder::Up,
+         "C4 C3 E3 G3 C4",
+         4,
+         0,
+         0},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path file = makeMidi(dir / ("chords" + std::to_string(i) + ".mid"), {{"", c.notes}}, c.tempos);
+        MidiSong song;
+        std::string error;
+        ASSERT_TRUE(readMidi(file, song, error)) << error;
+        MidiImportOptions options;
+        options.chords = c.rule;
+        options.order = c.order;
+        Song imported = newSong(EditorState{});
+        const MidiImportSummary s = importMidi(imported, song, options);
+        const GridMusic grid = midiToGrid(song, options);
+        const test::Hearing h = test::hearing(grid, imported.lines);
+        const std::string first = c.first;
+        EXPECT_EQ(heardAt(h, static_cast<std::size_t>(std::count(first.begin(), first.end(), ' ') + 1)), first);
+        EXPECT_EQ(h.heard, c.heard);
+        EXPECT_EQ(s.notesTaken, c.heard);
+        EXPECT_EQ(s.notesUnplaced, c.unplaced);
+        EXPECT_EQ(s.middleLeftOut, c.middle);
+        EXPECT_EQ(h.playedTicks, h.gridTicks);
+        EXPECT_EQ(h.drops, 0);
+        EXPECT_EQ(h.gaps, 0);
+        EXPECT_TRUE(s.fit.problems.empty());
+    }
+}
+
+// A chord of hours: the arpeggio goes on for the half hour the engine is followed for, then
+// holds, so the grid keeps the file's length without a sound for every tick.
+TEST(MidiImport, AnEndlessChordIsBounded) {
+    test::TempDir dir;
+    constexpr int hourOfQuarters = static_cast<int>(60LL * 60 * 1000000 / 439403);
+    const fs::path file = makeMidi(dir / "hours.mid", {{"", chord({60, 64, 67}, 0, 3 * hourOfQuarters * 96)}});
+    MidiSong song;
+    std::string error;
+    ASSERT_TRUE(readMidi(file, song, error)) << error;
+    for (ChordRule rule : {ChordRule::Arpeggio, ChordRule::Alternate}) {
+        MidiImportOptions options;
+        options.chords = rule;
+        const GridMusic grid = midiToGrid(song, options);
+        long ticks = 0;
+        for (const GridSound &s : grid.sounds) ticks += s.ticks;
+        EXPECT_EQ(ticks, grid.notes.front().end);
+        EXPECT_GT(ticks, 3L * 60 * 60 * 18);
+        EXPECT_LT(grid.sounds.size(), 40000u);
+        EXPECT_EQ(grid.summary.notesTaken, rule == ChordRule::Arpeggio ? 3 : 2);
+    }
 }
 
 TEST(MidiImport, DurationsFewestPieces) {

@@ -60,14 +60,20 @@ TEST(ObjectProgram, Forms) {
         std::string expected;
     };
     const Case cases[] = {
-        {-1, ProgramForm::Text, "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n#restart\r\n"},
-        {0, ProgramForm::Text, "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n#end\r\n"},
-        {5, ProgramForm::Text, "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n"},
+        {-1, ProgramForm::Text,
+         "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n#PLAY fg\r\n#restart\r\n"},
+        {0, ProgramForm::Text, "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n#PLAY fg\r\n#end\r\n"},
+        {5, ProgramForm::Text, "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n#PLAY fg\r\n"},
         {-1, ProgramForm::Board, "@Music\r'(Untitled)\r'By Unknown\r#PLAY cde\r/i/i/i/i\r#PLAY fg\r#restart\r"},
         {0, ProgramForm::Board, "@Music\r'(Untitled)\r'By Unknown\r#PLAY cde\r/i/i/i/i\r#PLAY fg\r#end\r"},
         {1, ProgramForm::Board, "@Music\r'(Untitled)\r'By Unknown\r#PLAY cde\r/i/i/i/i\r#PLAY fg\r"},
     };
     for (const Case &c : cases) EXPECT_EQ(programOf(stateOf(c.loop), list, "#PLAY fg", c.form), c.expected);
+    // A current line with no notes adds nothing to the text.
+    for (const char *empty : {"#PLAY ", "#play  ", ""})
+        EXPECT_EQ(programOf(stateOf(0), list, empty, ProgramForm::Text),
+                  "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY cde\r\n/i/i/i/i\r\n#end\r\n")
+            << empty;
 }
 
 TEST(ObjectProgram, LineZeroIsNeverUsedAndEmptyFieldsStay) {
@@ -83,7 +89,7 @@ TEST(TextExport, SixLinesReplaceALongerFile) {
     const auto path = dir / "song.txt";
     save(path, Bytes(500, 'z'));
     ASSERT_TRUE(
-        writeTextFile(path, programOf(stateOf(-1), {"@Music", "#PLAY c", "/i/i/i/i"}, "#PLAY de", ProgramForm::Text)));
+        writeTextFile(path, programOf(stateOf(-1), {"@Music", "#PLAY c", "/i/i/i/i"}, "#PLAY ", ProgramForm::Text)));
     EXPECT_EQ(load(path), bytesOf("@Music\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY c\r\n/i/i/i/i\r\n#restart\r\n"));
     const Status refused = writeTextFile(dir / "nowhere" / "x.txt", "a");
     EXPECT_FALSE(refused);

@@ -13,7 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace cbx;
 namespace fs = std::filesystem;
@@ -231,4 +238,223 @@ TEST(Put, TemplateLookAndTileLayer) {
     EXPECT_EQ(layout->elementAt.size(), 2u);
     EXPECT_EQ(layout->elementsEnd, data.size());
     EXPECT_FALSE(zzt::layoutOf(data.data(), data.size() - 1));
+}
+
+namespace {
+void writeBytes(const fs::path &p, const Bytes &b) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// A one-board world: the player, and a music object of the given cycle at 10,5.
+Bytes worldWithMusicObject(int cycle) {
+    zzt::Board b;
+    b.elements.resize(2);
+    b.elements[0].x = 30;
+    b.elements[0].y = 12;
+    b.elements[0].cycle = 1;
+    b.setTile(30, 12, {zzt::element::Player, 0x1F});
+    b.elements[1].x = 10;
+    b.elements[1].y = 5;
+    b.elements[1].cycle = static_cast<std::int16_t>(cycle);
+    b.elements[1].program = "@fast\r#play cdefgab\r#end\r";
+    b.elements[1].programLength = static_cast<std::int16_t>(b.elements[1].program.size());
+    b.setTile(10, 5, {zzt::element::Object, 0x0F});
+    return zzt::encodeWorld("MADE", {b});
+}
+
+const zzt::StatusElement *elementAt(const zzt::World &w, int board, int x, int y) {
+    for (const auto &wb : w.boards)
+        if (wb.index == board)
+            for (const auto &e : wb.board.elements)
+                if (e.x == x && e.y == y) return &e;
+    return nullptr;
+}
+} // namespace
+
+// Every put keeps the world it changed under a name of its own: the first as .bak, the
+// next ones numbered, never over an earlier one; the message says where it went.
+TEST(Put, BackupsAreNumberedAndNeverOverwritten) {
+    test::TempDir dir;
+    const fs::path path = dir / "TOWN.ZZT";
+    const Bytes original = fixture("worlds/TOWN.ZZT");
+    writeBytes(path, original);
+    std::vector<Bytes> states{original};
+    const std::vector<std::string> expected = {"TOWN.ZZT.bak", "TOWN.ZZT.2.bak", "TOWN.ZZT.3.bak"};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto done = putSongIntoFile(path, kSong, kLook, {1, 30 + static_cast<int>(i), 14, -1});
+        ASSERT_TRUE(done) << done.message();
+        EXPECT_EQ(done->backup, dir / expected[i]);
+        const std::vector<std::string> said = putSentences(*done);
+        ASSERT_GE(said.size(), 2u);
+        EXPECT_EQ(said[1], "the world as it was is kept as " + (dir / expected[i]).string());
+        states.push_back(slurp(path));
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(slurp(dir / expected[i]), states[i]) << expected[i];
+    // A gap is not filled: the next number is one past the highest.
+    fs::remove(dir / "TOWN.ZZT.2.bak");
+    const auto next = putSongIntoFile(path, kSong, kLook, {1, 40, 14, -1});
+    ASSERT_TRUE(next) << next.message();
+    EXPECT_EQ(next->backup, dir / "TOWN.ZZT.4.bak");
+}
+
+// A link planted at a backup's name is never written through, dangling or not: the backup
+// takes the next name and the user is told.
+TEST(Put, PlantedLinksAtTheBackupAreLeftAlone) {
+    test::TempDir dir;
+    const fs::path path = dir / "TOWN.ZZT";
+    const Bytes original = fixture("worlds/TOWN.ZZT");
+    writeBytes(path, original);
+    std::ofstream(dir / "victim") << "keep me";
+    fs::create_symlink(dir / "victim", dir / "TOWN.ZZT.bak");
+    fs::create_symlink(dir / "nothing-here", dir / "TOWN.ZZT.2.bak");
+    const auto done = putSongIntoFile(path, kSong, kLook, {1, 30, 14, -1});
+    ASSERT_TRUE(done) << done.message();
+    EXPECT_EQ(done->backup, dir / "TOWN.ZZT.3.bak");
+    EXPECT_EQ(slurp(dir / "TOWN.ZZT.3.bak"), original);
+    EXPECT_FALSE(fs::is_symlink(dir / "TOWN.ZZT.3.bak"));
+    std::ifstream victim(dir / "victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep me");
+    EXPECT_FALSE(fs::exists(dir / "nothing-here"));
+    std::string said;
+    for (const std::string &s : putSentences(*done)) said += s + "\n";
+    EXPECT_NE(said.find((dir / "TOWN.ZZT.bak").string() + " is a symbolic link"), std::string::npos) << said;
+    EXPECT_NE(said.find((dir / "TOWN.ZZT.2.bak").string() + " is a symbolic link"), std::string::npos) << said;
+}
+
+#ifndef _WIN32
+// The backup of a private world is as private as the world, with its owner and group.
+TEST(Put, BackupKeepsTheWorldsModeAndOwner) {
+    test::TempDir dir;
+    const fs::path path = dir / "TOWN.ZZT";
+    writeBytes(path, fixture("worlds/TOWN.ZZT"));
+    int x = 30;
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+        fs::permissions(path, mode, fs::perm_options::replace);
+        const bool root = geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+        const auto done = putSongIntoFile(path, kSong, kLook, {1, x++, 14, -1});
+        ASSERT_TRUE(done) << done.message();
+        struct stat world {
+        }, backup{};
+        ASSERT_EQ(stat(path.c_str(), &world), 0);
+        ASSERT_EQ(stat(done->backup.c_str(), &backup), 0);
+        EXPECT_EQ(backup.st_mode & 07777, static_cast<unsigned>(mode)) << done->backup;
+        EXPECT_EQ(world.st_mode & 07777, static_cast<unsigned>(mode));
+        if (root) {
+            EXPECT_EQ(backup.st_uid, 65534u);
+            EXPECT_EQ(backup.st_gid, 65534u);
+        }
+    }
+}
+
+// A put that cannot write the world changes no file: no backup is made, none replaced.
+TEST(Put, RefusedPutChangesNoFile) {
+    test::TempDir dir;
+    const fs::path path = dir / "TOWN.ZZT";
+    const Bytes original = fixture("worlds/TOWN.ZZT");
+    writeBytes(path, original);
+    std::ofstream(dir / "TOWN.ZZT.bak") << "an earlier state";
+    fs::permissions(path, fs::perms(0444));
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto &e : fs::directory_iterator(dir.path())) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = names();
+    const auto refused = putSongIntoFile(path, kSong, kLook, {1, 30, 14, -1});
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.message().find(path.string() + ": cannot be written"), std::string::npos) << refused.message();
+    EXPECT_NE(refused.message().find("the world was left as it was"), std::string::npos) << refused.message();
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(slurp(path), original);
+    std::ifstream bak(dir / "TOWN.ZZT.bak");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bak), {}), "an earlier state");
+}
+
+// Two programs putting into one world at once: both songs go in, one after the other.
+TEST(Put, TwoProcessesAtOnceBothLand) {
+    test::TempDir dir;
+    const fs::path path = dir / "TOWN.ZZT";
+    for (int round = 0; round < 12; ++round) {
+        writeBytes(path, fixture("worlds/TOWN.ZZT"));
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        pid_t children[2];
+        for (int c = 0; c < 2; ++c) {
+            children[c] = fork();
+            ASSERT_GE(children[c], 0);
+            if (children[c] == 0) {
+                close(go[1]);
+                char byte;
+                const ssize_t got = read(go[0], &byte, 1); // both start when the pipe closes
+                (void)got;
+                const std::string song = "@Music\r#PLAY " + std::string(c == 0 ? "cde" : "fga") + "\r#end\r";
+                const auto done = putSongIntoFile(path, song, kLook, {1, 30 + c, 14, -1});
+                _exit(done ? 0 : 1);
+            }
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        const auto w = zzt::readWorld(slurp(path));
+        ASSERT_TRUE(w);
+        const auto *first = elementAt(*w, 1, 30, 14), *second = elementAt(*w, 1, 31, 14);
+        EXPECT_TRUE(first && first->program.find("#PLAY cde") != std::string::npos) << "round " << round;
+        EXPECT_TRUE(second && second->program.find("#PLAY fga") != std::string::npos) << "round " << round;
+        for (const auto &e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().find(".bak") != std::string::npos) fs::remove(e.path());
+    }
+}
+#endif
+
+// A world read for a put and changed by someone else before the put is refused.
+TEST(Put, WorldChangedSinceItWasReadIsRefused) {
+    test::TempDir dir;
+    const fs::path path = dir / "TOWN.ZZT";
+    const Bytes original = fixture("worlds/TOWN.ZZT");
+    writeBytes(path, original);
+    ASSERT_TRUE(putSongIntoFile(path, kSong, kLook, {1, 30, 14, -1}));
+    const Bytes changed = slurp(path);
+    const auto refused = putSongIntoFile(path, kSong, kLook, {1, 31, 14, -1}, &original);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.message().find("changed since it was read"), std::string::npos) << refused.message();
+    EXPECT_EQ(slurp(path), changed);
+    EXPECT_FALSE(fs::exists(dir / "TOWN.ZZT.2.bak"));
+    EXPECT_TRUE(putSongIntoFile(path, kSong, kLook, {1, 31, 14, -1}, &changed));
+}
+
+// Replacing the program of an object of another cycle gives it the cycle the song is timed
+// for, and says so; a music program named by its number is found in the world as locked.
+TEST(Put, ReplacedObjectTakesTheSongsCycle) {
+    for (const int cycle : {1, 3, 9, 0}) {
+        SCOPED_TRACE(cycle);
+        test::TempDir dir;
+        const fs::path path = dir / "FAST.ZZT";
+        writeBytes(path, worldWithMusicObject(cycle));
+        PutSpot spot;
+        spot.musicProgram = 1;
+        const auto done = putSongIntoFile(path, kSong, kLook, spot);
+        ASSERT_TRUE(done) << done.message();
+        EXPECT_EQ(done->board, 0);
+        EXPECT_EQ(done->x, 10);
+        const auto w = zzt::readWorld(slurp(path));
+        ASSERT_TRUE(w);
+        const zzt::StatusElement *e = elementAt(*w, 0, 10, 5);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->cycle, kLook.cycle);
+        EXPECT_EQ(e->program.substr(0, 6), "@fast\r");
+        std::string said;
+        for (const std::string &s : putSentences(*done)) said += s + "\n";
+        const std::string told = "the object's cycle was " + std::to_string(cycle) + "; it is now " +
+                                 std::to_string(kLook.cycle) + ", the cycle the song is timed for";
+        EXPECT_EQ(said.find(told) != std::string::npos, cycle != kLook.cycle) << said;
+    }
 }

@@ -1,26 +1,30 @@
 // A MIDI keyboard in the running composer, through a JACK server of the test's own (its
-// dummy driver needs no sound card): each table row sends notes from a port of the test and
-// must give exactly the lines the same piano keys give when clicked. And without any MIDI
-// system the program says so and goes on.
+// dummy driver needs no sound card; `jackd` of either JACK): each table row sends notes from
+// a port of the test and must give exactly the lines the same piano keys give when clicked.
+// Without any MIDI system the program says so, quietly, and goes on; a server that comes
+// later, goes and comes back is followed; a flood of notes writes what a person plays.
 
 #include "app/ui/application.h"
 #include "fakes.h"
+#include "jackserver.h"
 #include "midiin/midinotes.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <rtmidi/RtMidi.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <memory>
-#include <sys/prctl.h>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace cbx;
@@ -37,62 +41,31 @@ template <class T> T &keptForTheRun(std::unique_ptr<T> client) {
     return *static_cast<T *>(kept->back().get());
 }
 
-// jackd with its dummy driver under a name of this test's own, ended with the test.
-class JackServer {
-public:
-    bool start() {
-        name_ = QStringLiteral("cbx-test-%1").arg(::getpid());
-        const QString jackd = QStandardPaths::findExecutable(QStringLiteral("jackd"));
-        if (jackd.isEmpty()) return false;
-        qputenv("JACK_DEFAULT_SERVER", name_.toUtf8());
-        qputenv("JACK_NO_AUDIO_RESERVATION", "1");
-        process_.setProgram(jackd);
-        process_.setArguments({QStringLiteral("-n"), name_, QStringLiteral("--no-realtime"), QStringLiteral("-d"),
-                               QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"),
-                               QStringLiteral("-p"), QStringLiteral("512")});
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        // A test that crashes leaves no server behind (JACK runs only a few at once).
-        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        process_.start();
-        if (!process_.waitForStarted(5000)) return false;
-        // Up once a client can open a port on it.
-        for (int i = 0; i < 100; ++i) {
-            QTest::qWait(50);
-            bool failed = false;
-            try {
-                auto probe = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "cbxprobe");
-                probe->setErrorCallback(
-                    [](RtMidiError::Type type, const std::string &, void *data) {
-                        if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
-                            *static_cast<bool *>(data) = true;
-                    },
-                    &failed);
-                probe->openVirtualPort("probe");
-                if (!failed) {
-                    keptForTheRun(std::move(probe)).setErrorCallback(nullptr, nullptr);
-                    return true;
-                }
-            } catch (const RtMidiError &) {
-                failed = true;
-            }
-        }
-        return false;
-    }
-    ~JackServer() {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(3000);
-    }
-    QString log() { return QString::fromLocal8Bit(process_.readAll()); }
-
-private:
-    QString name_;
-    QProcess process_;
-};
+// The test's own clients, made and closed with SIGPIPE blocked as the program's are: JACK 1's threads,
+// which inherit it, write to the next client of the graph, and one that went away would end
+// the test. Whether the program's survive is the test's to see.
+template <class F> auto withoutSigpipe(F make) {
+    sigset_t pipe, was;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &was);
+    auto made = make();
+    const timespec now{};
+    while (sigtimedwait(&pipe, nullptr, &now) > 0) {} // a write that failed meanwhile
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    return made;
+}
 
 // A keyboard of the test: an output port, connected to the composer's port "Cantobox".
 struct Sender {
     RtMidiOut out{RtMidi::UNIX_JACK, "cbxsender"};
+    // The ports named Cantobox that a client may connect to.
+    QString cantoboxPorts() {
+        QStringList names;
+        for (unsigned i = 0; i < out.getPortCount(); ++i)
+            if (out.getPortName(i).rfind("Cantobox", 0) == 0) names << QString::fromStdString(out.getPortName(i));
+        return names.join(QLatin1Char(' '));
+    }
     bool connectToCantobox() {
         for (unsigned i = 0; i < out.getPortCount(); ++i)
             if (out.getPortName(i).find("Cantobox:Cantobox") != std::string::npos) {
@@ -142,17 +115,52 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/cbx.dat"), folder_.filePath(QStringLiteral("cbx.dat"))));
     }
 
-    // Before any server runs: no MIDI input, one line says why, and the piano works.
+    // Before any server runs: no MIDI input, one line says why, nothing on stderr from the
+    // MIDI libraries (ALSA, RtMidi, libjack), and the piano works.
     void withoutAnyMidiSystemTheProgramSaysSoAndWorks() {
         qputenv("JACK_DEFAULT_SERVER", "cbx-nobody-runs-this");
         auto a = start();
+        QTemporaryFile said;
+        QVERIFY(said.open());
+        std::fflush(stderr);
+        const int stderrWas = ::dup(2);
+        ::dup2(said.handle(), 2);
         a->startMidi();
+        // Looked for twice: the first look and the next.
+        QTest::qWait(static_cast<int>(midiin::MidiInput::kLookEvery.count()) + 500);
+        std::fflush(stderr);
+        ::dup2(stderrWas, 2);
+        ::close(stderrWas);
+        QCOMPARE(QString::fromLocal8Bit(said.readAll()), QString());
         QVERIFY(!a->midiKeyboard().running());
-        QVERIFY2(a->mainWindow().statusText().startsWith(QStringLiteral("MIDI input is off: ")),
-                 qPrintable(a->mainWindow().statusText()));
+        QCOMPARE(a->mainWindow().statusText(),
+                 QStringLiteral("MIDI input is off: no ALSA sequencer and no JACK server."));
         QVERIFY(dialogs_.messages.empty());
         a->mainWindow().pressPianoKey(*midiin::pianoKeyOf(60));
         QVERIFY(a->editor().currentLine() != kFreshLine);
+    }
+
+    // Faster than anyone plays (a sequencer playing a file into the port): a burst is
+    // written, the rest left out, and the status line says so once.
+    void aFloodWritesWhatAPersonPlays() {
+        auto a = start();
+        const int steps0 = a->history().stack().count();
+        std::thread flood([&] {
+            for (int i = 0; i < 20000; ++i) a->midiKeyboard().take({0x90, static_cast<std::uint8_t>(40 + i % 50), 100});
+        });
+        flood.join();
+        QTRY_COMPARE(a->midiKeyboard().notesDropped() + static_cast<std::size_t>(a->history().stack().count() - steps0),
+                     std::size_t{20000});
+        QVERIFY2(a->history().stack().count() - steps0 <= 2 * midiin::NoteQueue::kBurst,
+                 qPrintable(QString::number(a->history().stack().count() - steps0)));
+        QCOMPARE(a->mainWindow().statusText(),
+                 QStringLiteral("MIDI input: notes came faster than anyone plays; some were left out."));
+        // Every key let go of on the keyboard is shown let go of.
+        std::thread([&] {
+            for (int n = 40; n < 90; ++n) a->midiKeyboard().take({0x80, static_cast<std::uint8_t>(n), 0});
+        }).join();
+        const QList<QPushButton *> buttons = a->mainWindow().findChildren<QPushButton *>();
+        QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(), [](QPushButton *b) { return b->isDown(); }));
     }
 
     void notesGiveTheLinesTheirKeysGive_data() {
@@ -180,18 +188,18 @@ private slots:
         QFETCH(bool, outside);
         static bool up = false;
         if (!up) {
-            QVERIFY2(jack_.start(), qPrintable(QStringLiteral("jackd did not start: ") + jack_.log()));
+            QVERIFY2(jack_.start(), ("jackd did not start: " + jack_.log()).c_str());
             up = true;
         }
         const midiin::MidiSystem jack = midiin::MidiSystem::Jack;
         auto byMidi = start();
         byMidi->startMidi(&jack);
-        QVERIFY2(byMidi->midiKeyboard().running(), qPrintable(byMidi->mainWindow().statusText()));
+        QTRY_VERIFY2(byMidi->midiKeyboard().running(), qPrintable(byMidi->mainWindow().statusText()));
         QVERIFY(byMidi->mainWindow().statusText().contains(QStringLiteral("JACK")));
         // One keyboard for every row: the program's port stays from one start to the next.
         static Sender *keys = nullptr;
         if (!keys) {
-            keys = &keptForTheRun(std::make_unique<Sender>());
+            keys = &keptForTheRun(withoutSigpipe([] { return std::make_unique<Sender>(); }));
             QVERIFY(keys->connectToCantobox());
         }
         Sender &sender = *keys;
@@ -233,9 +241,15 @@ private slots:
         const midiin::MidiSystem jack = midiin::MidiSystem::Jack;
         auto a = start();
         a->startMidi(&jack);
-        QVERIFY(a->midiKeyboard().running());
-        auto keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "cbxkeyboard");
-        keyboard->openVirtualPort("out");
+        QTRY_VERIFY(a->midiKeyboard().running());
+        auto plugIn = [] {
+            return withoutSigpipe([] {
+                auto made = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "cbxkeyboard");
+                made->openVirtualPort("out");
+                return made;
+            });
+        };
+        auto keyboard = plugIn();
         const std::string name = "cbxkeyboard:out";
         auto present = [&] {
             for (const midiin::MidiPort &p : a->midiKeyboard().ports())
@@ -254,6 +268,9 @@ private slots:
         found[0]->setCheckState(Qt::Checked);
         setup.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(a->midiKeyboard().input()->connected().count(name), 6000);
+        // Connected by JACK: still the one port named Cantobox, Preferences open or not.
+        QCOMPARE(keptForTheRun(withoutSigpipe([] { return std::make_unique<Sender>(); })).cantoboxPorts(),
+                 QStringLiteral("Cantobox:Cantobox"));
         std::vector<unsigned char> note{0x90, 60, 90}, volume{0xB0, 7, 100};
         // Live from JACK's next cycle on: a message that writes nothing shows when.
         auto waitForTheLink = [&] {
@@ -266,11 +283,13 @@ private slots:
         QTRY_VERIFY(a->editor().currentLine() != kFreshLine);
         const std::string afterOne = a->editor().currentLine();
 
-        keyboard.reset(); // unplugged: nothing is lost
+        withoutSigpipe([&] { // unplugged: nothing is lost
+            keyboard.reset();
+            return 0;
+        });
         QTRY_VERIFY_WITH_TIMEOUT(!a->midiKeyboard().input()->connected().count(name), 6000);
         QCOMPARE(a->editor().currentLine(), afterOne);
-        keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "cbxkeyboard");
-        keyboard->openVirtualPort("out");
+        keyboard = plugIn();
         QTRY_VERIFY_WITH_TIMEOUT(a->midiKeyboard().input()->connected().count(name), 6000);
         waitForTheLink();
         keyboard->sendMessage(&note);
@@ -280,6 +299,36 @@ private slots:
         auto again = start();
         again->startMidi(&jack);
         QVERIFY(again->midiKeyboard().choice().checked.count(name));
+    }
+
+    // Started before any server: the server that comes is taken, one that stops is said to
+    // be gone, and the one started again is taken again; notes are written each time.
+    void aServerThatComesLaterGoesAndComesBackIsTaken() {
+        // The server's name is known, none runs under it yet.
+        if (jack_.name().empty()) QVERIFY2(jack_.start(), ("jackd did not start: " + jack_.log()).c_str());
+        jack_.stop();
+        auto a = start();
+        a->startMidi();
+        QTRY_COMPARE(a->mainWindow().statusText(),
+                     QStringLiteral("MIDI input is off: no ALSA sequencer and no JACK server."));
+        for (int round = 0; round < 2; ++round) {
+            // The same name each time, as a user's server has.
+            QVERIFY2(jack_.start(), ("jackd did not start: " + jack_.log()).c_str());
+            QTRY_VERIFY_WITH_TIMEOUT(a->midiKeyboard().running(), 5000);
+            QCOMPARE(a->mainWindow().statusText(), QStringLiteral("MIDI input: port \"Cantobox\" on JACK."));
+            // The sender goes with its server: kept, never touched again.
+            Sender &keys = keptForTheRun(withoutSigpipe([] { return std::make_unique<Sender>(); }));
+            QVERIFY(keys.connectToCantobox());
+            QCOMPARE(keys.cantoboxPorts(), QStringLiteral("Cantobox:Cantobox"));
+            const std::size_t before = a->midiKeyboard().messagesTaken();
+            QTRY_VERIFY_WITH_TIMEOUT((keys.send({0xB0, 7, 100}), a->midiKeyboard().messagesTaken() > before), 10000);
+            const std::string was = a->editor().currentLine();
+            keys.send({0x90, static_cast<unsigned char>(60 + round), 100});
+            QTRY_VERIFY(a->editor().currentLine() != was);
+            jack_.stop();
+            QTRY_VERIFY_WITH_TIMEOUT(!a->midiKeyboard().running(), 5000);
+            QCOMPARE(a->mainWindow().statusText(), QStringLiteral("MIDI input is off: the JACK server stopped."));
+        }
     }
 };
 

@@ -99,3 +99,55 @@ TEST(MidiNotes, PortNamesStayWhenADeviceIsPluggedInAgain) {
         EXPECT_EQ(p.raw, c.raw);
     }
 }
+
+// Faster than a person plays: a burst passes whole, a stream is thinned to the rate, a
+// window that does not take holds at most kWaiting, and each flood is told once.
+TEST(MidiNotes, TheQueueKeepsWhatAPersonPlays) {
+    using namespace std::chrono_literals;
+    const MidiAction note{MidiAction::Kind::Key, pianoKeyOf(60), 60};
+    const NoteQueue::Clock::time_point t0{1h};
+    const struct {
+        const char *what;
+        int notes;                       // sent at once, then `every` apart
+        std::chrono::microseconds every; //
+        bool taking;                     // the window takes after each note
+        std::size_t kept;                // minimum kept
+        std::size_t keptAtMost;
+        bool told;
+    } cases[] = {
+        {"a chord", 10, 0us, true, 10, 10, false},
+        {"a fast run by hand", 200, 60ms, true, 200, 200, false},
+        {"a burst", NoteQueue::kBurst, 0us, true, NoteQueue::kBurst, NoteQueue::kBurst, false},
+        {"10,000 a second for 3 s", 30000, 100us, true, NoteQueue::kBurst + 3 * NoteQueue::kPerSecond - 2,
+         NoteQueue::kBurst + 3 * NoteQueue::kPerSecond + 1, true},
+        {"a window that takes nothing", 1000, 20ms, false, NoteQueue::kWaiting, NoteQueue::kWaiting, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        NoteQueue queue;
+        std::size_t kept = 0;
+        bool told = false;
+        int tellings = 0;
+        for (int i = 0; i < c.notes; ++i) {
+            queue.push(note, t0 + i * c.every);
+            if (c.taking) kept += queue.take().size();
+            if (queue.floodBegan()) ++tellings;
+        }
+        if (!c.taking) kept = queue.take().size();
+        told = tellings > 0;
+        EXPECT_GE(kept, c.kept);
+        EXPECT_LE(kept, c.keptAtMost);
+        EXPECT_EQ(kept + queue.dropped(), static_cast<std::size_t>(c.notes));
+        EXPECT_EQ(told, c.told);
+        EXPECT_LE(tellings, 1);
+    }
+    // A flood after a quiet second is told again.
+    NoteQueue queue;
+    int tellings = 0;
+    for (int flood = 0; flood < 2; ++flood)
+        for (int i = 0; i < 500; ++i) {
+            queue.push(note, t0 + flood * 5s + i * 100us);
+            tellings += queue.floodBegan();
+        }
+    EXPECT_EQ(tellings, 2);
+}

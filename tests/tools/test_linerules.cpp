@@ -2,6 +2,8 @@
 
 #include "tools/codelinerules.h"
 #include "tools/linegenerator.h"
+#include "zzt/music/analysis.h"
+#include "zzt/music/playparser.h"
 #include "fakes.h"
 
 #include <gtest/gtest.h>
@@ -131,13 +133,13 @@ TEST(LineGenerator, OctaveJumps) {
     const Case cases[] = {
         {"1", {0.5f}, "#PLAY 1a"},  // jump 0 keeps a digit
         {" ", {0.5f}, "#PLAY xa"},  // and turns a blank into a rest
-        {"R", {0.5f}, "#PLAY ra"},  // lower case, like every other letter
+        {"R", {0.5f}, "#PLAY xa"},  // ZZT skips r: a rest in its place, as for a blank
         {"r", {0.9f}, "#PLAY ++a"}, // +2
         {"z", {0.7f}, "#PLAY +a"},  // +1
         {"x", {0.3f}, "#PLAY +a"},  // -1: "+a", which ends with a
         {"?", {0.0f}, "#PLAY ++a"}, // -2
         {"!", {0.2f}, "#PLAY +a"},  // 0.2 * 5 - 2 = -1 exactly in single precision
-        {"!", {0.4f}, "#PLAY !a"},  // 0.4 * 5 - 2 = 0
+        {"!", {0.4f}, "#PLAY xa"},  // 0.4 * 5 - 2 = 0, and ZZT skips a lone "!"
         {"!", {0.39f}, "#PLAY +a"}, // just below 0
         {"!", {0.9999999f}, "#PLAY ++a"}, {"1 2", {0.5f, 0.9f, 0.0f}, "#PLAY 1++++a"},
     };
@@ -155,6 +157,19 @@ TEST(LineGenerator, OctaveJumps) {
         EXPECT_EQ(jump, static_cast<int>(std::floor(r * 5.0f - 2.0f))) << r;
         EXPECT_EQ(one.reseeds, 1);
     }
+}
+
+// Every character a jump of 0 keeps is one ZZT plays: a sentence's other characters are
+// not left in the line for ZZT to skip.
+TEST(LineGenerator, JumpZeroWritesOnlyWhatZztPlays) {
+    for (int c = 1; c < 256; ++c) {
+        test::FixedRandom rng({0.5f});
+        const std::string piece = generatorPiece(static_cast<char>(c), rng);
+        if (rng.draws == 0 || piece == "3") continue; // the table's own pieces; '3' is the triplet
+        EXPECT_EQ(music::parsePlay(piece).pairs.size(), piece.size()) << c << " gives \"" << piece << '"';
+    }
+    test::FixedRandom rng({0.5f, 0.5f});
+    EXPECT_EQ(generateLine("abro", rng), "#PLAY abxxxxa");
 }
 
 // The real source, reseeded from the clock before every draw: the draws of one sentence
@@ -180,4 +195,40 @@ TEST(LineGenerator, ThirtySevenCharacterRule) {
     EXPECT_EQ(generateLine(std::string(30, 'c') + "o", rng), "#PLAY " + std::string(30, 'c') + "xxxa");
     // Durations keep their letter and gain a d, also at the very end.
     EXPECT_EQ(generateLine(std::string(30, 'c') + "t", rng), "#PLAY " + std::string(30, 'c') + "td");
+}
+
+// What the manual code editor puts into the code list: never a cut line.
+TEST(CodeLineRules, LongLinesAreSplitOrRefused) {
+    const std::string wide = "#PLAY Q--C#I+++++D#Q-----C#I+++++D#Q-----C#I+++++D#"; // 51 characters
+    struct Case {
+        const char *name;
+        std::vector<std::string> song;
+        std::size_t pieces; // 0: refused
+    };
+    const Case cases[] = {
+        {"fits", {"@Music", std::string(48, 'a')}, 1},
+        {"a long #PLAY line", {"@Music", "#play " + std::string(60, 'c')}, 2},
+        {"a long #PLAY line with octaves and durations", {"@Music", wide}, 2},
+        {"a long comment", {"@Music", "'" + std::string(60, 'n')}, 0},
+        // The queue holds 244 bytes: whole, the line is dropped; split, its first part would sound.
+        {"a split ZZT would play differently", {"@Music", "#PLAY T" + std::string(122, 'C'), wide}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = codeLinesFor(c.song, c.song.size() - 1);
+        if (c.pieces == 0) {
+            ASSERT_FALSE(lines);
+            EXPECT_NE(lines.message().find(std::to_string(c.song.back().size()) + " characters"), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(lines) << lines.message();
+        EXPECT_EQ(lines->size(), c.pieces);
+        std::vector<std::string> whole = {"@Music"}, split = {"@Music"};
+        whole.push_back(c.song.back());
+        split.insert(split.end(), lines->begin(), lines->end());
+        const auto a = music::analyzeSong(whole).notes, b = music::analyzeSong(split).notes;
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].note, b[i].note);
+        for (const std::string &l : *lines) EXPECT_LE(l.size(), 48u);
+    }
 }

@@ -198,12 +198,13 @@ void put16(Bytes &b, std::size_t at, int v) {
     b[at] = static_cast<std::uint8_t>(v & 0xFF);
     b[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
 }
-// A ripped song file of `size` bytes up to its code: title, author, `count` lines, spare
+// A ripped song file of `size` bytes up to its code: title (the file's name and the
+// object's), author, `count` lines, spare
 // and line octave 3; zero elsewhere.
-Bytes rippedSongStart(std::size_t size, int count) {
+Bytes rippedSongStart(std::size_t size, int count, const std::string &title) {
     Bytes b(size, 0);
-    put16(b, 0, 12);
-    put(b, 2, "Ripped music");
+    put16(b, 0, static_cast<int>(title.size()));
+    put(b, 2, title);
     put16(b, 32, 13);
     put(b, 34, "Ripped by CBX");
     put16(b, 69, count);
@@ -245,7 +246,7 @@ TEST(RipOutput, TextFileHoldsEveryLine) {
 
 TEST(RipOutput, SongFileBytes) {
     Outputs o;
-    Bytes expected = rippedSongStart(341 + 6, 3);
+    Bytes expected = rippedSongStart(341 + 6, 3, "three: L0");
     put16(expected, 84, 0);
     put16(expected, 189, 10); // slot 1: line 1
     put(expected, 191, "#play c, d");
@@ -256,7 +257,7 @@ TEST(RipOutput, SongFileBytes) {
     EXPECT_EQ(fileBytes(o.save(FileKind::Cbx, kThree, "three.cbx")), expected);
 
     // One line: count 1, no code slot, the current line in slot 2.
-    Bytes one = rippedSongStart(241 + 6, 1);
+    Bytes one = rippedSongStart(241 + 6, 1, "one");
     put16(one, 239, 6);
     put(one, 241, "#PLAY ");
     EXPECT_EQ(fileBytes(o.save(FileKind::Cbx, {"#play c"}, "one.cbx")), one);
@@ -270,8 +271,8 @@ TEST(RipOutput, SongFileBytes) {
     ASSERT_EQ(over.size(), 600u);
     EXPECT_EQ(Bytes(over.begin(), over.begin() + 247), [&] {
         Bytes e = one;
-        for (std::size_t i : {14u, 15u, 16u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 31u})
-            e[i] = 'z';
+        put(e, 2, "old");                                // the file's name titles it
+        for (std::size_t i = 5; i < 32; ++i) e[i] = 'z'; // past the title's three letters
         for (std::size_t i = 47; i < 69; ++i) e[i] = 'z';
         for (std::size_t i : {71u, 72u, 73u, 76u, 77u, 78u, 81u, 82u, 83u}) e[i] = 'z';
         for (std::size_t i = 86; i < 239; ++i) e[i] = 'z';

@@ -115,10 +115,10 @@ TEST(RipRun, TextFilesFromAPreparedDump) {
     EXPECT_EQ(fs::path(f.shell.started[0].workingDir), f.dir.path() / "ripper");
     EXPECT_EQ(f.dumperStarts, 1);
     EXPECT_EQ(o->trouble(), "");
-    EXPECT_EQ(f.statuses,
-              (std::vector<std::string>{"Waiting for zztff to finish...", "Reading file...",
-                                        "Found music, saving it as game1", "Reading file...",
-                                        "Found music, saving it as game2", "Reading file...", "Done. 2 songs added."}));
+    EXPECT_EQ(f.statuses, (std::vector<std::string>{"Waiting for zztff to finish...", "Reading file...",
+                                                    "Found music, saving it as game1", "Reading file...",
+                                                    "Found music, saving it as game2", "Reading file...",
+                                                    "Done. 2 songs added to " + f.ripped("game").string() + "."}));
 }
 
 TEST(RipRun, WaitsForTheDumperAfterTheOk) {
@@ -144,7 +144,7 @@ TEST(RipRun, ReusesTheGameFolderAndKeepsItsFiles) {
     EXPECT_EQ(readText(f.ripped("game/game1.txt")), std::string(500, 'z'));
     EXPECT_EQ(readText(f.ripped("game/game2.txt")), "@one\r\n#play c, d\r\nsay \"hi\"\r\n");
     EXPECT_EQ(readText(f.ripped("game/other.txt")), "kept");
-    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
+    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added to " + f.ripped("game").string() + ".");
 }
 
 // Two rips under one name, of every kind: the second keeps every file of the first.
@@ -167,7 +167,7 @@ TEST(RipRun, RippingTwiceKeepsTheFirstRip) {
         EXPECT_EQ(f.lastName, "game2");
         for (const auto &[name, bytes] : first) EXPECT_EQ(readText(f.ripped("game/" + name)), bytes) << name;
         EXPECT_EQ(listing(f.ripped("game")).size(), 38u);
-        EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
+        EXPECT_EQ(f.statuses.back(), "Done. 2 songs added to " + f.ripped("game").string() + ".");
     }
 }
 
@@ -285,7 +285,7 @@ TEST(RipRun, FilesThatCannotBeSavedAreListed) {
     EXPECT_TRUE(o.ok());
     EXPECT_EQ(o->report.saved, (std::vector<std::string>{"game2", "game3"}));
     EXPECT_EQ(o->trouble().rfind("Some music could not be saved:\n  game1.cbx: Code line 2", 0), 0u) << o->trouble();
-    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
+    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added to " + f.ripped("game").string() + ".");
     EXPECT_TRUE(f.tempFilesGone());
 }
 
@@ -297,7 +297,7 @@ TEST(RipRun, PartialDumpIsRippedWithANote) {
     EXPECT_TRUE(o.ok());
     EXPECT_EQ(o->report.saved.size(), 2u);
     EXPECT_EQ(o->trouble(), "zztff could not read all of the world, so music in what it skipped is missing.");
-    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added.");
+    EXPECT_EQ(f.statuses.back(), "Done. 2 songs added to " + f.ripped("game").string() + ".");
 }
 
 TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
@@ -319,7 +319,8 @@ TEST(RipRun, SongFilesAndBoards) {
     (void)f.rip("songs", FileKind::Cbx);
     EXPECT_EQ(listing(f.ripped("songs")), (std::vector<std::string>{"songs1.cbx", "songs2.cbx"}));
     const std::string song = readText(f.ripped("songs/songs1.cbx"));
-    EXPECT_EQ(song.substr(2, 12), "Ripped music");
+    // Titled by the file and the object, not all alike.
+    EXPECT_EQ(song.substr(0, 13), std::string("\x0b\0songs1: one", 13));
     EXPECT_EQ(song[69], 3);
     EXPECT_EQ(song.substr(191, 10), "#play c, d");
 

@@ -30,7 +30,6 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, M
     Texttomod_ = new QLineEdit(this);
     Texttomod_->setObjectName(QStringLiteral("Texttomod"));
     Texttomod_->setAccessibleName(QStringLiteral("Code line"));
-    Texttomod_->setMaxLength(kEditBoxLength);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
@@ -39,9 +38,6 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, M
     Texttomod_->setStyleSheet(QStringLiteral("QLineEdit { background: #0000a8; color: #ffff55;"
                                              " selection-background-color: #ffff55; selection-color: #0000a8; }"));
     Texttomod_->setMinimumWidth(QFontMetrics(mono).horizontalAdvance(QString(kEditBoxLength, QLatin1Char('M'))) + 12);
-    connect(Texttomod_, &QLineEdit::textEdited, this, [this](const QString &t) {
-        Texttomod_->setMaxLength(std::max<int>(kEditBoxLength, static_cast<int>(t.size())));
-    });
     auto *del = toolButton("Command20", QStringLiteral("del"), this);
     del->setToolTip(QStringLiteral("Empty the line"));
     del->setFixedWidth(40);
@@ -66,8 +62,13 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, M
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     connect(remove, &QPushButton::clicked, this, [this] { setBoxText(QString()); });
     connect(add, &QPushButton::clicked, this, [this] {
-        const std::string text = fromQt(Texttomod_->text());
-        editor_.document().edit("Add code line", [&](SongWriter &w) { w.append(text); });
+        std::vector<std::string> song = editor_.document().lines();
+        song.push_back(fromQt(Texttomod_->text()));
+        const auto pieces = linesOrSay(song, song.size() - 1);
+        if (!pieces) return;
+        editor_.document().edit("Add code line", [&](SongWriter &w) {
+            for (const std::string &p : *pieces) w.append(p);
+        });
         view_.refresh();
     });
     // Enter in the line adds it, as "Add to the code" does.
@@ -75,8 +76,15 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, M
     connect(modify, &QPushButton::clicked, this, [this] {
         const int at = editor_.document().selected();
         if (at < 0) return;
-        const std::string text = fromQt(Texttomod_->text());
-        editor_.document().edit("Modify code line", [&](SongWriter &w) { w.replace(at, text); });
+        std::vector<std::string> song = editor_.document().lines();
+        song[static_cast<std::size_t>(at)] = fromQt(Texttomod_->text());
+        const auto pieces = linesOrSay(song, static_cast<std::size_t>(at));
+        if (!pieces) return;
+        editor_.document().edit("Modify code line", [&](SongWriter &w) {
+            w.replace(at, pieces->front());
+            for (std::size_t k = 1; k < pieces->size(); ++k) w.insert(at + static_cast<int>(k), (*pieces)[k]);
+            w.select(at);
+        });
         view_.refresh();
     });
 
@@ -92,9 +100,15 @@ ModifyWindow::ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, M
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void ModifyWindow::setBoxText(const QString &text) {
-    Texttomod_->setMaxLength(std::max<int>(kEditBoxLength, static_cast<int>(text.size())));
-    Texttomod_->setText(text);
+void ModifyWindow::setBoxText(const QString &text) { Texttomod_->setText(text); }
+
+std::optional<std::vector<std::string>> ModifyWindow::linesOrSay(const std::vector<std::string> &song, std::size_t at) {
+    auto pieces = codeLinesFor(song, at);
+    if (!pieces) {
+        dialogs_.message("Manual code editor", pieces.message());
+        return std::nullopt;
+    }
+    return std::move(*pieces);
 }
 
 void ModifyWindow::takeSelectedLine() {

@@ -4,6 +4,10 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 class QLineEdit;
 
 namespace cbx {
@@ -19,8 +23,8 @@ public:
     ModifyWindow(Editor &editor, Dialogs &dialogs, EditorView &view, MainWindowHold &hold);
     // The selected line of the code list, if any, goes into the edit box.
     void takeSelectedLine();
-    // The edit box takes 42 typed characters; a longer line put there by an opening stays
-    // whole, and typing only shortens it until it is back within 42.
+    // The edit box takes a line of any length; one longer than a code line is split into
+    // #PLAY lines when it goes into the list, or refused with a message, never cut.
     void setBoxText(const QString &text);
 
 protected:
@@ -28,6 +32,8 @@ protected:
 
 private:
     void tool(int index);
+    // The lines the box's text becomes at `at` of `song`; none, said in a message, when refused.
+    std::optional<std::vector<std::string>> linesOrSay(const std::vector<std::string> &song, std::size_t at);
     Editor &editor_;
     Dialogs &dialogs_;
     EditorView &view_;

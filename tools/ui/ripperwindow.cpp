@@ -130,8 +130,8 @@ void RipperWindow::grab() {
     request.kind = Option1_->isChecked() ? FileKind::Cbx : Option2_->isChecked() ? FileKind::Brd : FileKind::Txt;
     RipEnvironment env{services_.paths, services_.shell, [this](const std::string &s) { setStatus(s); },
                        [] { QApplication::processEvents(QEventLoop::AllEvents, 20); },
-                       // The user's OK is the only hold on the dumper; the run waits for it to end anyway.
-                       [this] { services_.dialogs.message("", "Wait for zztff to be closed..."); }, dumperTimeoutMs_};
+                       // Nothing to confirm: the status line says the run waits for the dumper.
+                       nullptr, dumperTimeoutMs_};
     const std::string game = request.gameName; // names the game folder; the text may grow
     const Result<RipOutcome> outcome = runRip(request, env);
     Text2_->setText(toQtPath(request.gameName));

@@ -29,6 +29,7 @@ SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions optio
     SongAnalysis a;
     a.start = options.start;
     a.capped = !sim.finished();
+    a.furthestLine = sim.furthestLine();
     a.notes = sim.takeNotes();
     a.drops = sim.takeDrops();
     a.gaps = sim.takeGaps();
@@ -39,6 +40,86 @@ SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions optio
     // finished() turns true on the tick the last sound ended; step() has moved past it.
     a.endTick = a.capped ? sim.now() : std::max<std::int64_t>(sim.now() - 1, 0);
     return a;
+}
+
+namespace {
+// Ticks between two states kept: a rerun simulates at most this many ticks before the
+// first line changed.
+constexpr std::int64_t kKeepEvery = 256;
+
+SongAnalysis finish(SongSimulator &sim, const SimOptions &options) {
+    SongAnalysis a;
+    a.start = options.start;
+    a.capped = !sim.finished();
+    a.furthestLine = sim.furthestLine();
+    a.notes = sim.takeNotes();
+    a.drops = sim.takeDrops();
+    a.gaps = sim.takeGaps();
+    a.cuts = sim.takeCuts();
+    a.restarts = sim.takeRestarts();
+    a.stops = sim.takeStops();
+    a.loops = !a.restarts.empty();
+    a.endTick = a.capped ? sim.now() : std::max<std::int64_t>(sim.now() - 1, 0);
+    return a;
+}
+
+template <class T> void keepFirst(std::vector<T> &v, std::size_t n) { v.resize(std::min(v.size(), n)); }
+} // namespace
+
+struct ResumableAnalysis::Kept {
+    SongSimulator sim;
+    int furthestLine = 0;
+    std::size_t notes = 0, drops = 0, gaps = 0, cuts = 0, restarts = 0, stops = 0;
+};
+
+ResumableAnalysis::ResumableAnalysis() = default;
+ResumableAnalysis::~ResumableAnalysis() = default;
+ResumableAnalysis::ResumableAnalysis(ResumableAnalysis &&) noexcept = default;
+ResumableAnalysis &ResumableAnalysis::operator=(ResumableAnalysis &&) noexcept = default;
+
+void ResumableAnalysis::runOn(SongSimulator &sim, const std::vector<std::string> &lines) {
+    (void)lines;
+    while (!sim.finished() && sim.now() < maxTicks_) {
+        if (sim.now() % kKeepEvery == 0 && (kept_.empty() || kept_.back().sim.now() < sim.now()))
+            kept_.push_back({sim.kept(), sim.furthestLine(), sim.notes().size(), sim.drops().size(), sim.gaps().size(),
+                             sim.cuts().size(), sim.restarts().size(), sim.stops().size()});
+        sim.step();
+    }
+    analysis_ = finish(sim, options_);
+}
+
+void ResumableAnalysis::run(const std::vector<std::string> &lines, SimOptions options, std::int64_t maxTicks) {
+    options.stopAtRestart = true;
+    options_ = options;
+    maxTicks_ = maxTicks;
+    kept_.clear();
+    SongSimulator sim(lines, options_);
+    runOn(sim, lines);
+}
+
+std::int64_t ResumableAnalysis::rerun(const std::vector<std::string> &lines, int first) {
+    // The last state that had read nothing of line `first` or after.
+    std::size_t at = kept_.size();
+    while (at > 0 && kept_[at - 1].furthestLine >= first) --at;
+    if (at == 0) {
+        run(lines, options_, maxTicks_);
+        return 0;
+    }
+    kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(at), kept_.end());
+    const Kept &k = kept_.back();
+    SongSimulator sim = k.sim;
+    SongAnalysis earlier = std::move(analysis_);
+    keepFirst(earlier.notes, k.notes);
+    keepFirst(earlier.drops, k.drops);
+    keepFirst(earlier.gaps, k.gaps);
+    keepFirst(earlier.cuts, k.cuts);
+    keepFirst(earlier.restarts, k.restarts);
+    keepFirst(earlier.stops, k.stops);
+    const std::int64_t from = sim.now();
+    sim.resume(lines, std::move(earlier));
+    kept_.pop_back(); // taken again as the run passes it
+    runOn(sim, lines);
+    return from;
 }
 
 std::string startHeader(int start, bool chosen) {

@@ -26,6 +26,8 @@ struct SongAnalysis {
     bool loops = false;        // the program reached #restart
     bool capped = false;       // stopped at the length limit, still running
     int start = kDefaultStart; // the game clock's start it was run with
+    // The last program line the object read: a change after it changes nothing above.
+    int furthestLine = 0;
 };
 
 // Runs the song to its end; a song that loops is taken for one pass (up to its first
@@ -37,6 +39,34 @@ SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions optio
 SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options, std::int64_t maxTicks,
                          const std::chrono::steady_clock::time_point *deadline, bool *timedOut,
                          const std::atomic<bool> *cancel = nullptr);
+
+// A song's analysis that keeps the engine's state every so often, so that a song changed
+// from some line on is run again only from before that line was first read. Its result is
+// the same as analyzeSong's.
+class ResumableAnalysis {
+public:
+    ResumableAnalysis();
+    ~ResumableAnalysis();
+    ResumableAnalysis(ResumableAnalysis &&) noexcept;
+    ResumableAnalysis &operator=(ResumableAnalysis &&) noexcept;
+
+    const SongAnalysis &analysis() const { return analysis_; }
+    SongAnalysis &analysis() { return analysis_; }
+    // Runs `lines` from the start.
+    void run(const std::vector<std::string> &lines, SimOptions options = {}, std::int64_t maxTicks = kMaxSongTicks);
+    // `lines` are the last run's from its start up to (not including) line `first`: runs
+    // them again from the last state kept that had read nothing from there on. Returns the
+    // first tick whose events may differ (0: all was run again).
+    std::int64_t rerun(const std::vector<std::string> &lines, int first);
+
+private:
+    struct Kept;
+    void runOn(SongSimulator &sim, const std::vector<std::string> &lines);
+    SongAnalysis analysis_;
+    SimOptions options_;
+    std::int64_t maxTicks_ = kMaxSongTicks;
+    std::vector<Kept> kept_; // by tick
+};
 
 // The report's first comment line: which start of the game clock the events are for.
 std::string startHeader(int start, bool chosen);

@@ -18,7 +18,16 @@ bool isLabelChar(unsigned char c) { return music::isLabelChar(static_cast<char>(
 
 } // namespace
 
-ObjectRunner::ObjectRunner(const std::vector<std::string> &lines, int cycle) : cycle_(cycle < 0 ? 0 : cycle) {
+void ObjectRunner::readProgram(const std::vector<std::string> &lines) {
+    text_.clear();
+    lineStarts_.clear();
+    breaks_.clear();
+    labelSites_.clear();
+    sitesByName_.clear();
+    std::size_t size = 0;
+    for (const std::string &line : lines) size += line.size() + 1;
+    text_.reserve(size);
+    lineStarts_.reserve(lines.size());
     for (const std::string &line : lines) {
         lineStarts_.push_back(static_cast<int>(text_.size()));
         text_ += line;
@@ -29,6 +38,18 @@ ObjectRunner::ObjectRunner(const std::vector<std::string> &lines, int cycle) : c
         if (text_[i] == '\r' && i + 1 < text_.size() && (text_[i + 1] == ':' || text_[i + 1] == '\''))
             labelSites_.push_back(static_cast<int>(i));
     }
+}
+
+void ObjectRunner::replaceProgram(const std::vector<std::string> &lines) { readProgram(lines); }
+
+void ObjectRunner::dropProgram() {
+    for (auto *v : {&lineStarts_, &breaks_, &labelSites_}) std::vector<int>().swap(*v);
+    std::string().swap(text_);
+    sitesByName_.clear();
+}
+
+ObjectRunner::ObjectRunner(const std::vector<std::string> &lines, int cycle) : cycle_(cycle < 0 ? 0 : cycle) {
+    readProgram(lines);
     counters_ = {{"HEALTH", 100}, {"AMMO", 0}, {"GEMS", 0}, {"TORCHES", 0}, {"SCORE", 0}, {"TIME", 0}};
     // The object's name: the word after '@' on the first line.
     if (!text_.empty() && text_[0] == '@') {
@@ -36,6 +57,11 @@ ObjectRunner::ObjectRunner(const std::vector<std::string> &lines, int cycle) : c
         name_ = readWord();
         pos_ = 0;
     }
+}
+
+int ObjectRunner::furthestLine() const {
+    if (furthest_ >= static_cast<int>(text_.size())) return static_cast<int>(lineStarts_.size());
+    return std::max(lineAt(furthest_ - 1), 0);
 }
 
 int ObjectRunner::lineAt(int position) const {
@@ -48,6 +74,7 @@ void ObjectRunner::readChar() {
     if (pos_ >= 0 && pos_ < static_cast<int>(text_.size())) {
         ch_ = static_cast<unsigned char>(text_[static_cast<std::size_t>(pos_)]);
         ++pos_;
+        furthest_ = std::max(furthest_, pos_);
     } else {
         ch_ = 0;
     }
@@ -107,6 +134,7 @@ void ObjectRunner::readToLineEnd(std::string *keep) {
         ch_ = 0;
         pos_ = size;
     }
+    furthest_ = std::max(furthest_, pos_);
 }
 
 bool ObjectRunner::parseDirection(const std::string &word) {
@@ -332,6 +360,8 @@ void ObjectRunner::zapOrRestore(bool zap) {
         label = label.substr(colon + 1);
     }
     if (!isSelf(name)) return; // another object's labels: nothing of ours changes
+    // A mark may change anywhere in the program, read or not.
+    furthest_ = static_cast<int>(text_.size());
     // Only the mark after the line break changes, so the label places stay as they are.
     if (zap) {
         if (int at = findLabel(':', label); at >= 0) text_[static_cast<std::size_t>(at) + 1] = '\'';

@@ -30,6 +30,12 @@ public:
     // A cycle of 0 means the object never takes a turn.
     explicit ObjectRunner(const std::vector<std::string> &lines, int cycle = 3);
 
+    // Goes on with `lines` in place of the program: they must be the same as far as it has
+    // read (furthestLine), and no mark may have changed. Its state stays as it is.
+    void replaceProgram(const std::vector<std::string> &lines);
+    // Lets go of the program's text (a kept state: replaceProgram gives it one again).
+    void dropProgram();
+
     // One turn: runs until the turn ends, at most 33 commands. Returns the commands run.
     int runTurn(RunnerListener &listener);
 
@@ -38,9 +44,13 @@ public:
     int cycle() const { return cycle_; }
     int position() const { return pos_; }
     int lineAt(int position) const;
+    // The last line any of whose text was read (or a mark changed in); the number of lines
+    // once the end was read. Nothing after it played a part so far.
+    int furthestLine() const;
     const std::string &text() const { return text_; }
 
 private:
+    void readProgram(const std::vector<std::string> &lines);
     struct Turn {
         RunnerListener &listener;
         int commands = 0;
@@ -82,6 +92,7 @@ private:
     std::vector<int> lineStarts_;
     std::string name_;
     int pos_ = 0;
+    int furthest_ = 0; // one past the furthest character read
     unsigned char ch_ = 0;
     int cycle_ = 3;
     std::set<std::string> flags_;

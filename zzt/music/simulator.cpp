@@ -1,5 +1,6 @@
 #include "zzt/music/simulator.h"
 
+#include "zzt/music/analysis.h"
 #include "zzt/music/pitch.h"
 
 namespace cbx::music {
@@ -31,6 +32,30 @@ TickSound SongSimulator::step() {
     }
     ++now_;
     return sound;
+}
+
+SongSimulator SongSimulator::kept() const {
+    SongSimulator copy(std::vector<std::string>{}, options_);
+    copy.runner_ = runner_;
+    copy.runner_.dropProgram();
+    copy.queue_ = queue_;
+    copy.now_ = now_;
+    copy.clock_ = clock_;
+    copy.passes_ = passes_;
+    copy.heardMusic_ = heardMusic_;
+    copy.dryTick_ = dryTick_;
+    copy.current_ = current_;
+    return copy;
+}
+
+void SongSimulator::resume(const std::vector<std::string> &lines, SongAnalysis &&earlier) {
+    runner_.replaceProgram(lines);
+    notes_ = std::move(earlier.notes);
+    drops_ = std::move(earlier.drops);
+    gaps_ = std::move(earlier.gaps);
+    cuts_ = std::move(earlier.cuts);
+    restarts_ = std::move(earlier.restarts);
+    stops_ = std::move(earlier.stops);
 }
 
 void SongSimulator::play(std::string_view argument, int line) {

@@ -15,6 +15,8 @@
 
 namespace cbx::music {
 
+struct SongAnalysis;
+
 struct SimOptions {
     int cycle = 3;                         // the object's cycle in the board template
     int ticksPerGameTick = 2;              // timer ticks per game tick at ZZT's default speed
@@ -76,6 +78,8 @@ public:
     bool finished() const { return (runner_.halted() || runner_.cycle() == 0) && !queue_.playing(); }
     std::int64_t now() const { return now_; } // the next tick to process
     int passes() const { return passes_; }
+    // The last program line the object read (ObjectRunner::furthestLine).
+    int furthestLine() const { return runner_.furthestLine(); }
 
     const std::vector<NoteEvent> &notes() const { return notes_; }
     const std::vector<DropEvent> &drops() const { return drops_; }
@@ -83,6 +87,12 @@ public:
     const std::vector<CutEvent> &cuts() const { return cuts_; }
     const std::vector<std::int64_t> &restarts() const { return restarts_; }
     const std::vector<StopEvent> &stops() const { return stops_; }
+    // Goes on with `lines` in place of the program (ObjectRunner::replaceProgram), and with
+    // `earlier` as the events so far.
+    void resume(const std::vector<std::string> &lines, SongAnalysis &&earlier);
+    // This state without its program and events, to be resumed later.
+    SongSimulator kept() const;
+
     // The events moved out, for a caller done with the simulation (no copy of a long song's).
     std::vector<NoteEvent> takeNotes() { return std::move(notes_); }
     std::vector<DropEvent> takeDrops() { return std::move(drops_); }

@@ -10,6 +10,7 @@
 #include "files/songfile.h"
 #include "fakes.h"
 
+#include <QTextBrowser>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -714,9 +715,9 @@ void AppFrameTest::aboutLinksAndEasterEgg() {
     QDir(folder.dir.path()).mkpath(QStringLiteral("help"));
     for (const Row &r : rows) {
         folder.writeBytes(r.document, Bytes{'x'});
-        f.shell.opened.clear();
         QTest::mouseClick(f.in<QLabel>(w, r.label), Qt::LeftButton);
-        QCOMPARE(f.shell.opened, std::vector<std::string>{folder.path(r.document).string()});
+        QVERIFY(f.shell.opened.empty());
+        QCOMPARE(f.frame()->helpWindow()->source().toLocalFile().toStdString(), folder.path(r.document).string());
         QCOMPARE(f.in<QLabel>(w, r.label)->text(), QString::fromLatin1(r.document));
     }
     QVERIFY(f.dialogs.messages.empty());
@@ -747,9 +748,6 @@ void AppFrameTest::helpEntriesOpenTheirDocuments_data() {
     QTest::newRow("#Play description") << "mnuhelpplay"
                                        << "#Play description"
                                        << "play.txt";
-    QTest::newRow("Search the KRBS") << "mnukrbs"
-                                     << "Search the KRBS"
-                                     << "credits.txt";
 }
 
 void AppFrameTest::helpEntriesOpenTheirDocuments() {
@@ -762,12 +760,19 @@ void AppFrameTest::helpEntriesOpenTheirDocuments() {
     QAction *a = f.window->findChild<QAction *>(entry);
     QVERIFY(a && a->isEnabled());
     QCOMPARE(a->text(), caption);
+    // Tools > "Search the KRBS" is gone: it knew no address and only opened the credits.
+    QVERIFY(!f.window->findChild<QAction *>(QStringLiteral("mnukrbs")));
     QDir(folder.dir.path()).mkpath(QStringLiteral("help"));
     folder.writeBytes(target.toStdString().c_str(), Bytes{'x'});
     a->trigger();
+    // In the program's own help window: no browser is needed on the system.
     const std::string expected =
         (std::filesystem::path(folder.dir.path().toStdString()) / target.toStdString()).string();
-    QCOMPARE(f.shell.opened, std::vector<std::string>{expected});
+    QVERIFY(f.shell.opened.empty());
+    HelpWindow *help = f.frame()->helpWindow();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->source().toLocalFile().toStdString(), expected);
+    QCOMPARE(help->browser().toPlainText(), QStringLiteral("x"));
     QVERIFY(f.dialogs.messages.empty());
     if (entry == QLatin1String("mnuhow")) QCOMPARE(a->shortcut(), QKeySequence(Qt::Key_F1));
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/qtshell.h"
 #include "platform/savetarget.h"
 
+#include <QTextBrowser>
 #include <QApplication>
 #include <QFileDialog>
 #include "files/songfile.h"
@@ -288,14 +289,20 @@ void TestDesktop::documentsThatCannotBeShownAreNamed() {
     std::ofstream(m.app / "readme.txt") << "read me";
     Program p;
     p.start(AppPaths(m.app));
-    // No program to show it: the message names the document's path.
+    // No program on the system shows documents: the help window of our own does.
     p.shell.canOpen = false;
     p.trigger("mnulismoi");
-    QCOMPARE(p.shell.opened, std::vector<std::string>{(m.app / "readme.txt").string()});
+    QVERIFY(p.shell.opened.empty());
+    QVERIFY(p.dialogs.messages.empty());
+    HelpWindow *help = p.app->frame().helpWindow();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(help->browser().toPlainText(), QStringLiteral("read me"));
+    // An address outside goes to the system; when nothing there shows it, the message says what it was.
+    emit help->browser().anchorClicked(QUrl(QStringLiteral("https://example.org/zzt")));
+    QCOMPARE(p.shell.opened, std::vector<std::string>{"https://example.org/zzt"});
     QCOMPARE(p.dialogs.messages.size(), std::size_t(1));
     QCOMPARE(p.dialogs.messages[0].title, std::string("Cantobox"));
-    QCOMPARE(p.dialogs.messages[0].text, cannotOpenText((m.app / "readme.txt").string()));
-    QVERIFY(p.dialogs.messages[0].text.find((m.app / "readme.txt").string()) != std::string::npos);
+    QCOMPARE(p.dialogs.messages[0].text, cannotOpenText("https://example.org/zzt"));
     // A document that is not there is said to be missing; nothing is asked to show it.
     p.shell.opened.clear();
     p.trigger("mnuhelpplay");

@@ -1,15 +1,20 @@
 #include "songedits.h"
 #include "app/ui/application.h"
 #include "common/ui/qtcodec.h"
+#include "editor/keytable.h"
 #include "editor/ui/songhistory.h"
 #include "fakes.h"
 #include "tempdir.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -56,7 +61,7 @@ private slots:
         QCOMPARE(w->objectName(), QString("main"));
         QCOMPARE(w->windowTitle(), QString(" Cantobox - by Varnok 1999"));
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
         QCOMPARE(w->contentArea()->size(), QSize(591, 446));
         struct Place {
             const char *name;
@@ -75,6 +80,90 @@ private slots:
         // Black keys lie above the white keys they overlap.
         auto *white = w->findChild<QWidget *>("Command6");
         QVERIFY(w->contentArea()->childAt(white->geometry().topLeft() + QPoint(1, 5)) != white);
+    }
+
+    // By the keyboard alone: Tab reaches the tool row, the durations, the rest and DEL
+    // buttons and the piano (once: Left and Right go along its keys), Space presses what has
+    // the focus; the durations are read as one choice of six; F7 previews.
+    void everyControlIsReachedByTheKeyboard() {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->codeList()));
+        QStringList chain;
+        QList<QWidget *> keys;
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *f = QApplication::focusWidget();
+            if (f == w->codeList()) break;
+            chain << f->objectName();
+            for (const Key &k : keyTable())
+                if (f->objectName() == QLatin1String(k.control)) keys << f;
+        }
+        for (const char *name : {"newsong", "Loadsong", "record", "tempoup", "preview", "Command49", "delnext"})
+            QVERIFY2(chain.contains(QLatin1String(name)), name);
+        // The durations are one stop, on the one in force; the arrows choose another.
+        QCOMPARE(chain.filter(QRegularExpression(QStringLiteral("^Command5[0-5]$"))), QStringList({"Command50"}));
+        w->findChild<QPushButton *>("Command50")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("Command51"));
+        QTRY_COMPARE(w->editor().state.duration, 'S');
+        QCOMPARE(keys.size(), 1);
+        QCOMPARE(keys[0]->accessibleName(), QString("C3"));
+
+        keys[0]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(keys[0], Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QString("C#3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(QString::fromStdString(w->editor().currentLine()).contains("C#"));
+
+        auto *quarter = w->findChild<QPushButton *>("Command53");
+        quarter->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(quarter, Qt::Key_Space);
+        QTRY_VERIFY(quarter->isChecked());
+        for (const char *name : {"Command50", "Command53"}) {
+            auto *b = w->findChild<QPushButton *>(name);
+            QAccessibleInterface *read = QAccessible::queryAccessibleInterface(b);
+            QCOMPARE(read->role(), QAccessible::RadioButton);
+            QCOMPARE(bool(read->state().checked), b->isChecked());
+            QCOMPARE(read->text(QAccessible::Name), b->text());
+        }
+
+        QAction *preview = w->findChild<QAction *>("mnupreview");
+        QVERIFY(preview && preview->isEnabled());
+        QCOMPARE(preview->shortcut(), QKeySequence(Qt::Key_F7));
+        shell.detached.clear();
+        preview->trigger();
+        QCOMPARE(shell.detached.size(), std::size_t(1));
+    }
+
+    // Wider, and maximized: the piano and the buttons stay, the code list and the roll take
+    // the room; maximized twice, the window is as it was.
+    void theWindowGrowsWiderAndMaximizes() {
+        QWidget *key = w->findChild<QWidget *>("Command7"), *quarter = w->findChild<QWidget *>("Command53"),
+                *rest = w->findChild<QWidget *>("Command49");
+        const QRect keyAt = key->geometry(), quarterAt = quarter->geometry(), restAt = rest->geometry();
+        const QSize window = w->size(), list = w->codeList()->size(), roll = w->pianoRoll()->size();
+        QCOMPARE(w->setWidthExtra(200), 200);
+        QCOMPARE(w->size(), window + QSize(200, 0));
+        QCOMPARE(w->codeList()->size(), list + QSize(200, 0));
+        QCOMPARE(w->pianoRoll()->size(), roll + QSize(200, 0));
+        QCOMPARE(key->geometry(), keyAt);
+        QCOMPARE(quarter->geometry(), quarterAt);
+        QCOMPARE(rest->geometry(), restAt.translated(200, 0));
+
+        const QRect area = w->screen()->availableGeometry();
+        QAction *maximize = w->findChild<QAction *>("mnumaximize");
+        QVERIFY(maximize && maximize->isEnabled());
+        maximize->trigger();
+        QVERIFY(w->maximized());
+        QCOMPARE(w->frameGeometry(), area);
+        QCOMPARE(w->codeList()->width(), list.width() + area.width() - window.width());
+        QCOMPARE(w->pianoRoll()->height(), roll.height() + area.height() - window.height());
+        QCOMPARE(key->geometry(), keyAt);
+        w->findChild<QToolButton *>("maximize")->click();
+        QVERIFY(!w->maximized());
+        QCOMPARE(w->size(), window + QSize(200, 0));
+        QCOMPARE(w->pianoRoll()->size(), roll + QSize(200, 0));
     }
 
     void controlsCanBeToldApart() {

@@ -17,6 +17,7 @@
 #include "platform/ui/qtjobrunner.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -162,8 +163,12 @@ private slots:
         trigger("mnuimportzzt");
         QVERIFY(offered >= 20);
         QCOMPARE(dialogs_.fileRequests.back().title, std::string("Import from ZZT"));
-        QCOMPARE(list().lines(), (Lines{"@Music", "It's not over yet!", "#play s+fefc#fefc#fefc#"}));
-        QCOMPARE(window().codeList()->count(), 3);
+        // Its object runs at cycle 1, and the song keeps that timing.
+        QCOMPARE(list().lines(), (Lines{"@Music", "#cycle 1", "It's not over yet!", "#play s+fefc#fefc#fefc#"}));
+        QCOMPARE(window().codeList()->count(), 4);
+        QVERIFY(!dialogs_.messages.empty());
+        QVERIFY2(dialogs_.messages.back().text.find("cycle 1") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
         QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import song"));
         app_->history().undo();
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
@@ -474,6 +479,14 @@ private slots:
         QCOMPARE(dialog.chosen(), 0);
         t->setCurrentItem(t->topLevelItem(4));
         QCOMPARE(dialog.chosen(), 4);
+        // Listen and Stop, as the ZZM import has them.
+        int heard = 0, stopped = 0;
+        dialog.listen = [&](const MusicProgram &p) { heard = p.number; };
+        dialog.stopListening = [&] { ++stopped; };
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("listen")), Qt::LeftButton);
+        QCOMPARE(heard, listing.programs[4].number);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
+        QCOMPARE(stopped, 1);
         shoot(dialog, "importzzt");
     }
 
@@ -507,6 +520,58 @@ private slots:
         other.wholeDurations()->click();
         QCOMPARE(other.options().ticksPerQuarter, 8);
         shoot(dialog, "importmidi");
+    }
+
+    void midiDialogChoosesChordsListensAndShowsTheSize() {
+        // A C major chord held for four quarters.
+        std::vector<MidiOutNote> notes;
+        for (int key : {60, 64, 67}) notes.push_back({0, 384, 0, key, 100});
+        const std::string path = file("chord.mid");
+        QVERIFY(writeMidiFile(path, 96, 439403, "Chord", notes, 384).ok());
+        const Result<MidiSong> read = readMidiFile(path);
+        QVERIFY(read.ok());
+        ImportMidiDialog dialog("chord.mid", *read);
+        QVERIFY(!dialog.arpeggioOrder()->isEnabled());
+        QVERIFY2(dialog.timing()->text().contains(QStringLiteral("Notes taken 1, 2 lost to overlap.")),
+                 qPrintable(dialog.timing()->text()));
+        dialog.settleSize();
+        QVERIFY2(dialog.size()->text().startsWith(QStringLiteral("The board: 4")), qPrintable(dialog.size()->text()));
+        const QString held = dialog.size()->text();
+
+        dialog.chords()->setCurrentIndex(2);
+        QVERIFY(dialog.arpeggioOrder()->isEnabled());
+        dialog.arpeggioOrder()->setCurrentIndex(2);
+        QCOMPARE(dialog.options().chords, ChordRule::Arpeggio);
+        QCOMPARE(dialog.options().order, ArpeggioOrder::UpDown);
+        QVERIFY2(dialog.timing()->text().contains(QStringLiteral("Notes taken 3, 0 could not be placed.")),
+                 qPrintable(dialog.timing()->text()));
+        // 32 one-tick notes take more room than one held note.
+        dialog.settleSize();
+        QVERIFY(dialog.size()->text() != held);
+        QVERIFY(dialog.size()->text().contains(QStringLiteral("of ZZT's 20,000 bytes")));
+
+        std::optional<MidiImportOptions> heard;
+        int stopped = 0;
+        dialog.listen = [&](const MidiImportOptions &o) { heard = o; };
+        dialog.stopListening = [&] { ++stopped; };
+        dialog.chords()->setCurrentIndex(3);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("listen")), Qt::LeftButton);
+        QVERIFY(heard && heard->chords == ChordRule::Alternate);
+        QVERIFY(dialog.timing()->text().contains(QStringLiteral("1 middle voice left out")));
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
+        QCOMPARE(stopped, 1);
+        shoot(dialog, "importmidichords");
+        // Enter imports, also from Listen.
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *listenButton = dialog.findChild<QPushButton *>(QStringLiteral("listen"));
+        listenButton->setFocus();
+        QTRY_VERIFY(listenButton->hasFocus());
+        heard.reset();
+        QTest::keyClick(listenButton, Qt::Key_Return);
+        QVERIFY(!heard);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void fitDialogShowsBeforeAndAfter() {

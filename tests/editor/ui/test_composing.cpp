@@ -523,6 +523,15 @@ private slots:
         for (const QList<QVariant> &args : sounding)
             if (const int line = args.at(0).toInt(); line >= 0) heard << line;
         QCOMPARE(heard, QList<int>({1, 3}));
+        // The main window says why nothing is heard, with the device's own reason.
+        QVERIFY2(w->statusText().startsWith("No sound device"), qPrintable(w->statusText()));
+        app->listening().setOutputFactory([] { return std::make_unique<test::FakeAudioOutput>(false); });
+        QTest::keyClick(w->codeList(), Qt::Key_F6);
+        QVERIFY2(w->statusText().contains("no device here"), qPrintable(w->statusText()));
+        // A device that works again takes the word away.
+        app->listening().setOutputFactory([] { return std::make_unique<test::FakeAudioOutput>(); });
+        QTest::keyClick(w->codeList(), Qt::Key_F5);
+        QCOMPARE(w->statusText(), QString());
     }
 
     void theCodeListMarksWhatZztDropsAndWhereItsMusicStops() {

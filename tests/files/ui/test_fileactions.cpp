@@ -295,7 +295,8 @@ private slots:
         QCOMPARE(dialogs_.fileRequests[0].filterDescription, std::string("text files (*.txt) "));
         QCOMPARE(dialogs_.fileRequests[0].filterPattern, std::string("*.txt"));
         QCOMPARE(read(QString::fromStdString(txt)),
-                 std::string("@Music\r\n'Exp\r\n'By Composer\r\n#PLAY +cxxx-dxxxExp\r\n/i/i/i/i\r\n#restart\r\n"));
+                 std::string(
+                     "@Music\r\n'Exp\r\n'By Composer\r\n#PLAY +cxxx-dxxxExp\r\n/i/i/i/i\r\n#PLAY exx\r\n#restart\r\n"));
         QCOMPARE(ed().document().selected(), -1);
 
         test::change(ed(), [&](SongWriter &w) { w.select(1); });
@@ -321,7 +322,6 @@ private slots:
         QVERIFY(dialogs_.messages.empty());
     }
 
-    // The text export leaves the current line out: the status line says so when it holds notes.
     // One pipeline a format: the File menu's exports write the bytes --convert writes of the
     // same song.
     void exportsWriteWhatTheCommandLineWrites() {
@@ -346,16 +346,19 @@ private slots:
         }
     }
 
-    void theTextExportSaysTheCurrentLineWasLeftOut() {
+    // The text plays what the board and every other export play: the current line's notes
+    // too, with no word needed; a current line without notes adds no line.
+    void theTextExportTakesTheCurrentLinesNotes() {
         for (bool notes : {false, true}) {
             test::change(ed(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY cde"}); });
             if (notes) click("Command31");
             const std::string txt = songPath(notes ? "notes.txt" : "empty.txt");
             dialogs_.files = {txt};
             trigger("mnusavetxt");
-            QVERIFY(QFile::exists(QString::fromStdString(txt)));
-            const QString status = app->mainWindow().statusText();
-            QCOMPARE(status.contains(QStringLiteral("press Enter first")), notes);
+            const std::string text = read(QString::fromStdString(txt));
+            QCOMPARE(text.find(ed().currentLine() + "\r\n") != std::string::npos, notes);
+            QCOMPARE(std::count(text.begin(), text.end(), '\n'), notes ? 6 : 5);
+            QVERIFY(!app->mainWindow().statusText().contains(QStringLiteral("press Enter first")));
         }
     }
 

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -154,8 +155,15 @@ private slots:
                     }
         trigger("mnuputworld");
         QVERIFY(!dialogs_.messages.empty());
-        QVERIFY2(dialogs_.messages.back().text.find("The song is on board 24") != std::string::npos,
-                 dialogs_.messages.back().text.c_str());
+        const std::string &said = dialogs_.messages.back().text;
+        QVERIFY2(said.find("The song is on board 24") != std::string::npos, said.c_str());
+        // The command line's sentences: the backup, and the cycle of that cycle-1 object.
+        QVERIFY2(said.find("\nThe world as it was is kept as " + file("TOWN.ZZT.bak").string() + ".") !=
+                     std::string::npos,
+                 said.c_str());
+        QVERIFY2(said.find("\nThe object's cycle was 1; it is now 3, the cycle the song is timed for.") !=
+                     std::string::npos,
+                 said.c_str());
         QCOMPARE(readBytes(file("TOWN.ZZT.bak")), readBytes(kTown));
         const Bytes put = readBytes(file("TOWN.ZZT"));
 
@@ -229,6 +237,34 @@ private slots:
         QVERIFY(spot && spot->replace > 0);
         QCOMPARE(spot->x, 30);
         QCOMPARE(spot->y, 15);
+        // By the keyboard: the arrows move from the chosen tile, choosing each free one.
+        dialog.tileMap()->choose(fx, fy);
+        const zzt::Board &one = town->boards[1].board;
+        struct Move {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int dx, dy;
+        };
+        for (const Move &m : {Move{Qt::Key_Right, {}, 1, 0}, Move{Qt::Key_Down, {}, 0, 1},
+                              Move{Qt::Key_Left, Qt::ShiftModifier, -5, 0}, Move{Qt::Key_Up, {}, 0, -1}}) {
+            const auto [cx, cy] = dialog.tileMap()->cursor();
+            const int nx = std::clamp(cx + m.dx, 1, 60), ny = std::clamp(cy + m.dy, 1, 25);
+            QTest::keyClick(dialog.tileMap(), m.key, m.modifiers);
+            QCOMPARE(dialog.tileMap()->cursor(), std::make_pair(nx, ny));
+            spot = dialog.spot();
+            QCOMPARE(spot.has_value(), TileMap::isFree(one, nx, ny));
+            if (spot) QCOMPARE(std::make_pair(spot->x, spot->y), std::make_pair(nx, ny));
+        }
+        auto *choice = dialog.findChild<QLabel *>(QStringLiteral("choice"));
+        QVERIFY(choice);
+        QVERIFY2(!choice->text().contains(QStringLiteral("cycle")), qPrintable(choice->text()));
+        // The object at 54,4 of board 24 runs at cycle 1: the dialog says what the put will.
+        dialog.boards()->setCurrentIndex(dialog.boards()->findData(24));
+        for (int i = 0; i < dialog.programs()->topLevelItemCount(); ++i)
+            if (dialog.programs()->topLevelItem(i)->text(1) == QStringLiteral("54,4"))
+                dialog.programs()->setCurrentItem(dialog.programs()->topLevelItem(i));
+        QVERIFY2(choice->text().contains(QStringLiteral("its cycle goes from 1 to 3, the cycle the song is timed for")),
+                 qPrintable(choice->text()));
         dialog.boards()->setCurrentIndex(2);
         dialog.tileMap()->choose(fx, fy);
         shoot(dialog, "putworld");

@@ -2,6 +2,7 @@
 #include "songedits.h"
 #include "app/ui/application.h"
 #include "editor/ui/songhistory.h"
+#include "roll/rollhelp.h"
 #include "fakes.h"
 #include "tempdir.h"
 
@@ -9,7 +10,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -41,6 +44,26 @@ class TestRollWindow : public QObject {
         return t + QString::fromStdString(app->editor().currentLine());
     }
 
+    // The roll as text: every bar, the notes' order, the lines' marks and the end.
+    static std::string rollText(const roll::RollSong &r) {
+        std::string t = "end " + std::to_string(r.endTick) + "\n";
+        for (const roll::Bar &b : r.bars)
+            t += std::to_string(b.tick) + " " + std::to_string(b.ticks) + " " + std::to_string(b.ref.line) + ":" +
+                 std::to_string(b.ref.sound) + (b.ghost ? " ghost" : "") + (b.drum ? " drum " : " row ") +
+                 std::to_string(b.row) + "\n";
+        for (const roll::NoteRef &n : r.order) t += std::to_string(n.line) + ":" + std::to_string(n.sound) + " ";
+        for (const roll::LineMark &m : r.marks) t += "\n@" + std::to_string(m.tick) + " " + std::to_string(m.line);
+        return t;
+    }
+    // What the roll shows is the whole song worked out afresh.
+    void rollIsTheWholeSong(const char *after) {
+        const roll::RollSong fresh = roll::buildRoll(app->editor().document().lines(), app->editor().currentLine(),
+                                                     app->pianoRoll().startBox().value());
+        QVERIFY2(rollText(view().song()) == rollText(fresh), after);
+        for (std::size_t i = 0; i < view().song().order.size(); ++i)
+            QVERIFY2(view().song().sound(view().song().order[i]), after);
+    }
+
 private slots:
     void init() {
         sound = {};
@@ -52,6 +75,38 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
     }
     void cleanup() { app.reset(); }
+
+    // The roll is worked out again only from the first line changed on (or not at all past
+    // what the engine read), and shows what a whole new working out shows.
+    void followsEveryChangeFromTheLineThatChanged() {
+        std::vector<std::string> heardWhole = {"@Music"}, cutOff = {"@Music"};
+        for (int i = 0; i < 40; ++i) heardWhole.insert(heardWhole.end(), {"#PLAY icdefg", "/i/i/i"});
+        for (int i = 0; cutOff.size() < 1000; ++i)
+            cutOff.push_back(i % 3 == 2 ? "/i/i/i/i" : "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx");
+        for (const auto &lines : {heardWhole, cutOff}) {
+            song(lines);
+            rollIsTheWholeSong("loaded");
+            for (Qt::Key k : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_Space, Qt::Key_V, Qt::Key_Return, Qt::Key_B})
+                QTest::keyClick(w, k);
+            rollIsTheWholeSong("keys and a commit");
+            w->menu().undo->trigger();
+            w->menu().undo->trigger();
+            rollIsTheWholeSong("undo");
+            w->menu().redo->trigger();
+            rollIsTheWholeSong("redo");
+            // A note in the middle of the song a semitone up, and back.
+            const auto &order = view().song().order;
+            view().selection().set(view().song(), {order[order.size() / 2]});
+            app->pianoRoll().shiftPitch(1);
+            rollIsTheWholeSong("a roll edit");
+            w->menu().undo->trigger();
+            rollIsTheWholeSong("its undo");
+            // A line inserted near the top.
+            app->editor().select(3);
+            w->menu().insertLine->trigger();
+            rollIsTheWholeSong("a line inserted");
+        }
+    }
 
     void followsTheSong() {
         QCOMPARE(view().accessibleName(), QString("Piano roll"));
@@ -70,6 +125,30 @@ private slots:
         // The selected code line's notes are drawn highlighted.
         test::change(app->editor(), [&](SongWriter &w) { w.select(1); });
         QCOMPARE(view().render(QSize(10, 10)).isNull(), false);
+    }
+
+    // The view follows the work: a song put in whole (a load, an import) and a note typed
+    // come into sight, up and down as well as across; "Show the whole song" fits both ways.
+    void theViewFollowsTheSong() {
+        auto inSight = [&](const roll::Bar &b) {
+            const roll::Box box = view().layout().barBox(b);
+            const QRect area = view().viewport()->rect();
+            return box.y >= view().layout().rulerHeight && box.y + box.h <= area.height() &&
+                   box.x >= view().layout().keysWidth && box.x < area.width();
+        };
+        for (const char *high : {"#PLAY +++CDEFGAB", "#PLAY ---C+C+C+C+C+B"}) {
+            song({"@Music", high, "/i"});
+            QVERIFY2(inSight(view().song().bars.front()), high);
+        }
+        song({"@Music", "#PLAY +++C"});
+        w->activateWindow();
+        for (int i = 0; i < 40; ++i) QTest::keyClick(w, Qt::Key_Z);
+        QVERIFY(inSight(view().song().bars.back()));
+
+        QPushButton *fit = app->pianoRoll().findChild<QPushButton *>(QStringLiteral("rollFit"));
+        QCOMPARE(fit->text(), QString("Show the whole song"));
+        fit->click();
+        for (const roll::Bar &b : view().song().bars) QVERIFY(inSight(b));
     }
 
     // A long song's roll is worked out off the window's thread: it comes in later, an older
@@ -108,6 +187,14 @@ private slots:
         };
         const Step steps[] = {
             {Qt::Key_Home, {}, "C octave 3, 32nd, line 1", "#PLAY CxxxDxxx", "#PLAY IE"},
+            // Shift widens the selection from where it began, and narrows it again.
+            {Qt::Key_Right, Qt::ShiftModifier, "D octave 3, 32nd, line 1 (2 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_End, Qt::ShiftModifier, "E octave 3, eighth, line 3 (3 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_Left, Qt::ShiftModifier, "D octave 3, 32nd, line 1 (2 notes selected)", "#PLAY CxxxDxxx",
+             "#PLAY IE"},
+            {Qt::Key_Left, Qt::ShiftModifier, "C octave 3, 32nd, line 1", "#PLAY CxxxDxxx", "#PLAY IE"},
             {Qt::Key_Up, {}, "C# octave 3, 32nd, line 1", "#PLAY C#xxxDxxx", "#PLAY IE"},
             {Qt::Key_Right, {}, "D octave 3, 32nd, line 1", "#PLAY C#xxxDxxx", "#PLAY IE"},
             // The next note is selected after Delete.
@@ -152,6 +239,85 @@ private slots:
         view().selectionUpdated();
         QTest::keyClick(&view(), Qt::Key_Z);
         QVERIFY(QString::fromStdString(app->editor().currentLine()).endsWith("Cxxx"));
+    }
+
+    // A click on empty space puts a note of that pitch there; a double click puts one only.
+    void aClickOnEmptySpaceAddsANote() {
+        song({"@Music", "#PLAY CDE", "/i"});
+        const auto &l = view().layout();
+        const int g3 = 3 * 12 + 7;
+        view().ensureVisible(0, g3);
+        const QPoint at(static_cast<int>(l.xOfTick(static_cast<double>(view().song().endTick) + 2)),
+                        static_cast<int>(l.yOfRow(g3) + l.rowHeight / 2.0));
+        const int steps = app->history().stack().count();
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(app->history().stack().count(), steps + 1);
+        QCOMPARE(app->history().stack().undoText(), QString("Insert note"));
+        auto rows = [&] {
+            QList<int> r;
+            for (const roll::Bar &b : view().song().bars) r << b.row;
+            return r;
+        };
+        QCOMPARE(rows(), QList<int>({36, 38, 40, g3}));
+        QCOMPARE(description(), QString("G octave 3, 32nd, line 1"));
+        // The events of a double click as the system gives them.
+        app->history().undo();
+        QWidget *space = view().viewport();
+        QTest::mousePress(space, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(space, Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, space->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(space, &twice);
+        QTest::mouseRelease(space, Qt::LeftButton, {}, at);
+        QCOMPARE(rows(), QList<int>({36, 38, 40, g3}));
+    }
+
+    // Help > Keyboard lists the roll's keys, and a legend under the roll names its colours.
+    void itsKeysAndColoursAreTold() {
+        w->findChild<QAction *>(QStringLiteral("mnukeyboard"))->trigger();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        for (const std::string &line : roll::rollKeyBindings())
+            QVERIFY2(dialogs.messages[0].text.find(line + "\n") != std::string::npos, line.c_str());
+        auto *legend = app->pianoRoll().findChild<QLabel *>(QStringLiteral("rollLegend"));
+        QVERIFY(legend && legend->isVisible());
+        for (const roll::LegendEntry &e : roll::rollLegend()) {
+            QVERIFY(legend->text().contains(QLatin1String(e.name)));
+            QVERIFY(
+                legend->text().contains(QString::number(e.colour & 0xffffffu, 16).rightJustified(6, QLatin1Char('0'))));
+        }
+    }
+
+    // Alt+A, Alt+L and Alt+H on the selected notes, or on the selected code line; each one
+    // undo step; with nothing chosen the status line says what to do.
+    void chordKeys() {
+        song({"@Music", "#PLAY QCEG", "/i"});
+        w->activateWindow();
+        view().setFocus();
+        QTest::keyClick(&view(), Qt::Key_A, Qt::AltModifier);
+        QVERIFY(app->pianoRoll().status().text().contains("Select notes"));
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY QCEG"));
+        view().selection().all(view().song());
+        view().selectionUpdated();
+        QTest::keyClick(&view(), Qt::Key_A, Qt::AltModifier);
+        QVERIFY2(app->pianoRoll().status().text().isEmpty(), qPrintable(app->pianoRoll().status().text()));
+        QCOMPARE(view().song().order.size(), std::size_t(24)); // 24 one-tick notes
+        QCOMPARE(view().selection().notes().size(), std::size_t(24));
+        // Hold as one note takes them back to one note of the chord's time.
+        QTest::keyClick(&view(), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY H.C"));
+        app->history().undo();
+        QCOMPARE(view().song().order.size(), std::size_t(24));
+        app->history().undo();
+        QCOMPARE(QString::fromStdString(app->editor().document().line(1)), QString("#PLAY QCEG"));
+        // A code line chosen in the list, no note in the roll: the line's notes.
+        view().selection().clear();
+        view().selectionUpdated();
+        test::change(app->editor(), [&](SongWriter &w) { w.select(1); });
+        view().setFocus();
+        QTest::keyClick(&view(), Qt::Key_L, Qt::AltModifier);
+        QCOMPARE(view().song().bars.front().row, 3 * 12 + 7); // G first, then C
+        QCOMPARE(view().song().bars[1].row, 3 * 12);
+        QCOMPARE(view().song().order.size(), std::size_t(24));
     }
 
     void showAndHideKeepTheHeight() {
@@ -228,8 +394,11 @@ private slots:
         app->listening().stop();
         app->pianoRoll().updatePlayhead();
         QVERIFY(!view().playhead());
+        // At the default zoom, whatever zoom an earlier run kept in the settings, and in the
+        // middle of tick 100, so that the pixel's rounding cannot move it.
+        view().setZoom(roll::kDefaultZoom);
         const auto &l = view().layout();
-        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(static_cast<int>(l.xOfTick(100)), 4));
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, QPoint(static_cast<int>(l.xOfTick(100.5)), 4));
         QVERIFY(app->listening().isPlaying());
         QVERIFY(app->listening().position()->tick >= 99);
         app->listening().stop();

@@ -176,7 +176,6 @@ private slots:
         QVERIFY(!m->parentWidget());
         QCOMPARE(m->windowTitle(), QString("Manual code editor"));
         QVERIFY(!(m->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(box()->maxLength(), 42);
         auto *frame = control<QGroupBox>(m, "Frame1");
         QCOMPARE(frame->title(), QString("Tools :"));
         const char *captions[] = {"#Play",  "Comment", "Idle",    "Label", "#Send",    "#Set",  "#Clear", "#If",
@@ -242,19 +241,19 @@ private slots:
         test::change(w_->editor(), [&](SongWriter &w) { w.select(1); });
         w_->findChild<QAbstractButton *>("comedirectedit")->click();
         QCOMPARE(box()->text(), QString("#play c"));
-        // Typing stops at 42 characters; such a line still goes into the list whole.
+        // Typing goes on past the 42 characters the box shows at once.
         box()->clear();
         box()->setFocus();
         QTest::keyClicks(box(), QString(45, 'k'));
-        QCOMPARE(box()->text(), QString(42, 'k'));
+        QCOMPARE(box()->text(), QString(45, 'k'));
         click(modify(), "Command1"); // Modify
-        QCOMPARE(list().line(1), std::string(42, 'k'));
+        QCOMPARE(list().line(1), std::string(45, 'k'));
         QCOMPARE(list().count(), 3);
         QCOMPARE(list().selected(), 1);
-        QCOMPARE(view()->item(1)->text(), QString(42, 'k'));
+        QCOMPARE(view()->item(1)->text(), QString(45, 'k'));
         click(modify(), "Command2"); // Add to the code
         QCOMPARE(list().count(), 4);
-        QCOMPARE(list().line(3), std::string(42, 'k'));
+        QCOMPARE(list().line(3), std::string(45, 'k'));
         click(modify(), "Command3"); // Delete this line: the box only
         QCOMPARE(box()->text(), QString());
         QCOMPARE(list().count(), 4);
@@ -267,23 +266,42 @@ private slots:
         test::change(w_->editor(), [&](SongWriter &w) { w.clearSelection(); });
         box()->setText(QStringLiteral("new"));
         click(modify(), "Command1");
-        QCOMPARE(list().line(1), std::string(42, 'k'));
+        QCOMPARE(list().line(1), std::string(45, 'k'));
     }
 
-    void editorKeepsLongLinesWhole() {
+    // A line longer than a code line is never cut: a #PLAY line is split as the line
+    // builder splits, keeping every note; any other is refused with a message.
+    void editorSplitsOrRefusesLongLines() {
         const std::string longLine = "#play " + std::string(50, 'c');
         test::change(w_->editor(), [&](SongWriter &w) { w.append(longLine); });
         test::change(w_->editor(), [&](SongWriter &w) { w.select(list().count() - 1); });
         trigger("mnudedit");
         QCOMPARE(box()->text(), toQt(longLine));
-        click(modify(), "Command1");
-        QCOMPARE(list().line(list().count() - 1), longLine);
-        // Typing shortens it but cannot lengthen it.
         box()->setFocus();
         box()->end(false);
-        QTest::keyClick(box(), Qt::Key_Backspace);
-        QTest::keyClick(box(), Qt::Key_A);
-        QCOMPARE(box()->text().size(), 55);
+        QTest::keyClicks(box(), QStringLiteral("de")); // typed on, past 42 and past 48
+        QCOMPARE(box()->text().size(), 58);
+        const int before = list().count();
+        click(modify(), "Command1");
+        QVERIFY(dialogs_.messages.empty());
+        QCOMPARE(list().count(), before + 1);
+        std::string notes;
+        for (int i = before - 1; i < list().count(); ++i) {
+            const std::string &l = list().line(i);
+            QVERIFY2(l.size() <= kLineRoom, l.c_str());
+            QVERIFY(l.rfind("#play ", 0) == 0 || l.rfind("#PLAY ", 0) == 0);
+            notes += l.substr(6);
+        }
+        QCOMPARE(notes, std::string(50, 'c') + "de");
+
+        const std::vector<std::string> kept = list().lines();
+        box()->clear();
+        QTest::keyClicks(box(), "'" + QString(60, 'n'));
+        click(modify(), "Command2");
+        QCOMPARE(list().lines(), kept);
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QVERIFY2(dialogs_.messages[0].text.find("61 characters") != std::string::npos,
+                 dialogs_.messages[0].text.c_str());
     }
 
     void editorCloseKeepsTextCloseBoxDropsIt() {
@@ -475,10 +493,10 @@ private slots:
         shell_.pollsUntilDone = 3;
         QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString(), "Option3");
         QCOMPARE(shell_.started.size(), std::size_t(1));
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        QCOMPARE(dialogs_.messages[0].title, std::string());
-        QCOMPARE(dialogs_.messages[0].text, std::string("Wait for zztff to be closed..."));
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 1 song added."));
+        // No question on the way: the status line tells the run, and where its songs went.
+        QVERIFY(dialogs_.messages.empty());
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(),
+                 "Done. 1 song added to " + QDir::toNativeSeparators(app_->filePath(QStringLiteral("ripped/w"))) + ".");
         QCOMPARE(readAll(app_->filePath(QStringLiteral("ripped/w/w1.txt"))), QString("@one\r\n#play c, d\r\n"));
         QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
         QVERIFY(!QFile::exists(ripper + "/temp.txt"));
@@ -503,9 +521,9 @@ private slots:
             dump.write(kDump);
         };
         QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString());
-        QCOMPARE(dialogs_.messages.size(), std::size_t(2));
-        QCOMPARE(dialogs_.messages[1].title, std::string("Cantobox - Music Ripper"));
-        QVERIFY2(dialogs_.messages[1].text.rfind("The folder ", 0) == 0, dialogs_.messages[1].text.c_str());
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs_.messages[0].title, std::string("Cantobox - Music Ripper"));
+        QVERIFY2(dialogs_.messages[0].text.rfind("The folder ", 0) == 0, dialogs_.messages[0].text.c_str());
         QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Ripping stopped."));
         QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
         QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
@@ -526,8 +544,9 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/zztff"), app_->filePath(QStringLiteral("zztff"))));
         makeWindow(realShell_);
         QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("town"));
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Done. 21 songs added."));
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1)); // only "Wait for zztff to be closed..."
+        QCOMPARE(control<QLabel>(r, "lblstat")->text(),
+                 "Done. 21 songs added to " + app_->filePath(QStringLiteral("ripped/town")) + ".");
+        QVERIFY(dialogs_.messages.empty());
         const QStringList songs = QDir(app_->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
         QCOMPARE(songs.size(), 21);
         QVERIFY(songs.contains("town1.cbx") && songs.contains("townL.cbx"));

@@ -234,3 +234,61 @@ TEST(SongTiming, AProgramThatNeverEndsIsCappedOffline) {
     EXPECT_TRUE(a.capped);
     EXPECT_EQ(a.endTick, 600);
 }
+
+namespace {
+std::string whole(const SongAnalysis &a) {
+    std::string s = "end " + std::to_string(a.endTick) + (a.capped ? " capped" : "") + " read to line " +
+                    std::to_string(a.furthestLine) + "\n";
+    for (const std::string &l : reportLines(a)) s += l + "\n";
+    return s;
+}
+} // namespace
+
+// A song changed from some line on is run again from a state kept before that line was
+// read: every event, the end, and how far it read are what a whole run gives.
+TEST(SongTiming, ARerunFromTheFirstChangedLineGivesTheWholeRunsEvents) {
+    std::vector<std::string> longSong = {"@Music"};
+    for (int i = 0; longSong.size() < 1000; ++i)
+        longSong.push_back(i % 3 == 2 ? "/i/i/i/i" : "#PLAY +Cxxx--D#xxxQ+GxxxGxxxGxxxGxxx");
+    std::vector<std::string> shortSong = {"@Music"};
+    for (int i = 0; i < 60; ++i) {
+        shortSong.push_back("#play icdefg");
+        shortSong.push_back("/i/i/i");
+    }
+    const std::vector<std::string> jumps = {
+        "@Music",   "#play qcde",  "/i/i", "#send part", "#play e",  ":part",    "#play ggg", "/i", "#if x #play a",
+        "#play hc", "#send again", "/i/i", ":again",     "#play wc", "/i/i/i/i", "#play qd",  "/i", "#restart"};
+    const std::vector<std::string> zaps = {"@Music",  "#play c", "/i",      "#zap part", "#send part",
+                                           "#play d", ":part",   "#play e", "/i",        "#play f"};
+    struct Case {
+        const char *name;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {{"a song cut off at 30 minutes", longSong},
+                          {"a song heard whole", shortSong},
+                          {"jumps and a loop", jumps},
+                          {"a label zapped", zaps}};
+    for (const Case &c : cases) {
+        const int n = static_cast<int>(c.lines.size());
+        for (int first : {1, 2, n / 3, n / 2, n - 1, n}) {
+            SCOPED_TRACE(std::string(c.name) + ", from line " + std::to_string(first));
+            ResumableAnalysis resumable;
+            resumable.run(c.lines);
+            EXPECT_EQ(whole(resumable.analysis()), whole(analyzeSong(c.lines)));
+            // Every line from `first` on changes, and two lines more come at the end.
+            std::vector<std::string> changed(c.lines.begin(), c.lines.begin() + first);
+            for (int i = first; i < n; ++i)
+                changed.push_back(c.lines[static_cast<std::size_t>(i)].starts_with("#play") ||
+                                          c.lines[static_cast<std::size_t>(i)].starts_with("#PLAY")
+                                      ? "#play sc+d-e"
+                                      : c.lines[static_cast<std::size_t>(i)]);
+            changed.push_back("#play qab");
+            changed.push_back("/i");
+            resumable.rerun(changed, first);
+            EXPECT_EQ(whole(resumable.analysis()), whole(analyzeSong(changed)));
+            // And back again.
+            resumable.rerun(c.lines, first);
+            EXPECT_EQ(whole(resumable.analysis()), whole(analyzeSong(c.lines)));
+        }
+    }
+}
