@@ -11,6 +11,9 @@ const std::vector<FileKindNames> &fileKinds() {
         {FileKind::Mid, {".mid", ".midi"}, "MIDI files", "a MIDI file", true},
         {FileKind::Zzm, {".zzm"}, "ZZM song collections", "a ZZM collection", true},
         {FileKind::Wav, {".wav"}, "WAV files", "a sound", false},
+        {FileKind::Flac, {".flac"}, "FLAC recordings", "a FLAC recording", false},
+        {FileKind::Ogg, {".ogg", ".oga"}, "Ogg recordings", "an Ogg recording", false},
+        {FileKind::Mp3, {".mp3"}, "MP3 recordings", "an MP3 recording", false},
         {FileKind::Png, {".png"}, "PNG pictures", "a picture", false},
     };
     return table;

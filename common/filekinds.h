@@ -9,7 +9,7 @@
 
 namespace cbx {
 
-enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Zzm, Wav, Png, Unknown };
+enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Zzm, Wav, Flac, Ogg, Mp3, Png, Unknown };
 
 struct FileKindNames {
     FileKind kind;

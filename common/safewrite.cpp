@@ -195,15 +195,22 @@ std::error_code FileLayer::renameNew(const fs::path &from, const fs::path &to) {
     if (fs::exists(fs::symlink_status(to, ec))) return std::make_error_code(std::errc::file_exists);
     return rename(from, to);
 #else
+#ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from.string().c_str(), AT_FDCWD, to.string().c_str(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return lastError();
+#endif
     // A file system without the no-replace rename: a hard link fails on any name taken too.
     errno = 0;
     if (::link(from.string().c_str(), to.string().c_str()) == 0) {
         (void)::unlink(from.string().c_str());
         return {};
     }
-    return lastError();
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return lastError();
+    // Nor hard links (a FAT stick): a look first, then the rename; only a program that
+    // makes the name in between is not kept from it.
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return std::make_error_code(std::errc::file_exists);
+    return rename(from, to);
 #endif
 }
 

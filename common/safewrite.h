@@ -98,8 +98,8 @@ enum class SaveWay { Replaced, InPlace };
 // former file is untouched and no temporary file is left behind; the message is the short
 // reason ("no space left on device"), and says the former file is unchanged where one was
 // there. A target that is a symbolic link is written where it points, unless `files`
-// refuses links (then the reason is kLinkNotWritten). Temporary files that a killed save
-// left for this target are removed first.
+// refuses links (then the reason is kLinkNotWritten). Temporary files that killed saves
+// left in the target's folder are removed first.
 Result<SaveWay> writeFileSafely(const std::filesystem::path &target, std::string_view bytes, WriteForm form,
                                 FileLayer &files = systemFiles());
 

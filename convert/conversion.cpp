@@ -18,9 +18,10 @@ Status failure(std::string error) { return Status::failure(std::move(error)); }
 // An option the input has nothing for is a mistake worth telling, not one to pass over.
 Status optionsFit(FileKind kind, const ConvertOptions &options) {
     if (options.track > 0 && kind != FileKind::Mid) return failure("has no tracks: --track is for MIDI files");
-    if ((options.ticksPerQuarter > 0 || options.keepTempo) && kind != FileKind::Mid)
+    if ((options.ticksPerQuarter > 0 || options.keepTempo) && kind != FileKind::Mid && !isRecording(kind))
         return failure(std::string("has no quarter notes to time: ") +
-                       (options.keepTempo ? "--keep-tempo" : "--ticks-per-quarter") + " is for MIDI files");
+                       (options.keepTempo ? "--keep-tempo" : "--ticks-per-quarter") +
+                       " is for MIDI files and recordings");
     if ((options.chords || options.order) && kind != FileKind::Mid)
         return failure(std::string("has no chords to play: ") + (options.chords ? "--chords" : "--arpeggio") +
                        " is for MIDI files");

@@ -4,6 +4,7 @@
 #include "common/fileio.h"
 #include "convert/midifile.h"
 #include "convert/musicexport.h"
+#include "convert/recordingimport.h"
 #include "convert/zzm.h"
 #include "convert/zzmimport.h"
 #include "files/boardexport.h"
@@ -141,9 +142,25 @@ ConvertResult readZzm(Song &song, const fs::path &in, const ConvertOptions &opti
         r.notes.push_back("song " + std::to_string(chosen->number) + " of " + std::to_string(read->songs.size()) +
                           " taken; --song N takes another (see --list)");
     const ZzmImport imported = songFromZzm(*chosen);
+    if (imported.refusal) return failure("cannot be imported: " + *imported.refusal);
     applyImport(song, imported.song);
     for (const std::string &note : imported.notes) r.notes.push_back(note);
     return fitIfAsked(song, std::move(r), options);
+}
+
+ConvertResult readRecording(Song &song, const fs::path &in, const ConvertOptions &options) {
+    if (options.ticksPerQuarter < 0) return failure("cannot be read at a negative number of ticks per quarter");
+    RecordingOptions ro;
+    ro.ticksPerQuarter = options.ticksPerQuarter;
+    ro.keepTempo = options.keepTempo;
+    const Result<RecordingSummary> read = importRecording(song, in, ro);
+    if (!read) return read.status();
+    if (options.fit && !read->fit.fitted()) return unfitted(read->fit);
+    Converted r;
+    r.notes.push_back(read->figures() + "; " + read->readAs() + ".");
+    for (const std::string &w : read->warnings) r.notes.push_back(w);
+    for (const std::string &p : read->fit.problems) r.notes.push_back(p);
+    return r;
 }
 
 // --- writers -------------------------------------------------------------------------
@@ -226,9 +243,12 @@ const std::vector<Format> &formats() {
         FormatWriter write;
     };
     static const Pipeline pipelines[] = {
-        {FileKind::Cbx, readCbx, writeCbx}, {FileKind::Txt, readTxt, writeTxt}, {FileKind::Brd, readBrd, writeBrd},
-        {FileKind::Zzt, readZzt, nullptr},  {FileKind::Mid, readMid, writeMid}, {FileKind::Zzm, readZzm, writeZzm},
-        {FileKind::Wav, nullptr, writeWav}, {FileKind::Png, nullptr, writePng},
+        {FileKind::Cbx, readCbx, writeCbx},       {FileKind::Txt, readTxt, writeTxt},
+        {FileKind::Brd, readBrd, writeBrd},       {FileKind::Zzt, readZzt, nullptr},
+        {FileKind::Mid, readMid, writeMid},       {FileKind::Zzm, readZzm, writeZzm},
+        {FileKind::Wav, readRecording, writeWav}, {FileKind::Flac, readRecording, nullptr},
+        {FileKind::Ogg, readRecording, nullptr},  {FileKind::Mp3, readRecording, nullptr},
+        {FileKind::Png, nullptr, writePng},
     };
     static const std::vector<Format> table = [] {
         std::vector<Format> rows;
@@ -241,6 +261,10 @@ const std::vector<Format> &formats() {
         return rows;
     }();
     return table;
+}
+
+bool isRecording(FileKind kind) {
+    return kind == FileKind::Wav || kind == FileKind::Flac || kind == FileKind::Ogg || kind == FileKind::Mp3;
 }
 
 const Format *formatOf(FileKind kind) {

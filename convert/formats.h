@@ -17,6 +17,9 @@
 
 namespace cbx {
 
+// A recording, read as music (a sound is also written as WAV).
+bool isRecording(FileKind kind);
+
 // Reads `in` over `song` (the song New started); `song` may be left half changed on
 // failure, which readInto keeps from its caller.
 using FormatReader = ConvertResult (*)(Song &song, const std::filesystem::path &in, const ConvertOptions &options);

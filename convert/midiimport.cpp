@@ -501,10 +501,7 @@ namespace {
 constexpr double kGridShare = 0.05, kLinesShare = 0.1;
 } // namespace
 
-MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options,
-                             const JobControl &job) {
-    GridMusic grid = midiToGrid(midi, options);
-    job.report(kGridShare);
+void writeGridLines(Song &song, const std::vector<GridSound> &sounds, const std::string &idlesText, bool restate) {
     // The lines are built as the editor's line builder builds them; they write their own
     // durations, so every line starts at ZZT's default.
     song.lines.resize(std::min<std::size_t>(song.lines.size(), 1));
@@ -512,7 +509,9 @@ MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportO
     song.lineOctave = 3;
     song.spareOctave = 3;
     song.musicLoop = kFalse;
-    const std::optional<int> idles = idlesOf(options.idlesText);
+    const std::optional<int> idles = idlesOf(idlesText);
+    // A fresh statement starts at T; restated, each line writes its first duration all the same.
+    const std::string lineStart = restate ? "" : "T";
     auto commit = [&] {
         song.lines.push_back(song.currentLine);
         if (idles) song.lines.push_back(idleLine(*idles));
@@ -520,11 +519,15 @@ MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportO
         song.lineOctave = 3;
     };
 
-    std::string duration = "T"; // a fresh statement starts at T
-    for (const GridSound &s : grid.sounds) {
+    std::string duration = lineStart;
+    for (const GridSound &s : sounds) {
+        bool first = true;
         for (const auto &[text, ticks] : durationsFor(s.ticks)) {
             (void)ticks;
-            if (s.kind == GridSound::Note) {
+            // A drum sounds once, at the start of its length: the rest of it is silence.
+            const GridSound::Kind kind = s.kind == GridSound::Drum && !first ? GridSound::Rest : s.kind;
+            first = false;
+            if (kind == GridSound::Note) {
                 song.currentLine += octaveSigns(song.lineOctave, s.octave);
                 song.lineOctave = static_cast<std::int16_t>(s.octave);
             }
@@ -532,19 +535,26 @@ MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportO
                 song.currentLine += text;
                 duration = text;
             }
-            switch (s.kind) {
+            switch (kind) {
             case GridSound::Note: song.currentLine += kNoteNames[s.semitone]; break;
             case GridSound::Drum: song.currentLine += static_cast<char>('0' + s.drum); break;
             case GridSound::Rest: song.currentLine += 'x'; break;
             }
             if (song.currentLine.size() > kCommitAbove) {
                 commit();
-                duration = "T";
+                duration = lineStart;
             }
         }
     }
     // Every note ends up in the code list, and the current line is fresh.
     if (song.currentLine != kFreshLine) commit();
+}
+
+MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options,
+                             const JobControl &job) {
+    GridMusic grid = midiToGrid(midi, options);
+    job.report(kGridShare);
+    writeGridLines(song, grid.sounds, options.idlesText, options.restateDurations);
     job.report(kLinesShare);
     grid.summary.fit = fitSong(song, job.part(kLinesShare, 1));
     return grid.summary;

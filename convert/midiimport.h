@@ -54,6 +54,7 @@ struct MidiImportOptions {
     bool drums = true;           // false: notes of channel 10 are left out
     std::string idlesText = "4"; // the idles box: the idle line after each line built
     ArpeggioOrder order = ArpeggioOrder::Up;
+    bool restateDurations = false; // each line writes its first duration, T too
 };
 
 struct MidiImportSummary {
@@ -142,6 +143,12 @@ GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options);
 // The ZZT durations that add up to `ticks`, fewest first: each with its letters
 // ("Q", "Q.", "H3"...) and its length.
 std::vector<std::pair<std::string, int>> durationsFor(long ticks);
+
+// The sounds over a song New started (Editor::newSong, newSong): under its name line the
+// lines the line builder makes of them (the last partial line committed too), a fresh
+// current line, no loop. A drum longer than one duration sounds once, then rests.
+void writeGridLines(Song &song, const std::vector<GridSound> &sounds, const std::string &idlesText,
+                    bool restate = false);
 
 // The part over a song New started (Editor::newSong, newSong): under its name line the
 // lines the line builder makes of it (the last partial line committed too), a fresh

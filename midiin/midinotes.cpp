@@ -38,15 +38,19 @@ bool NoteQueue::push(const MidiAction &action, Clock::time_point now) {
     filled_ = now;
     if (flooding_ && now - lastDrop_ >= std::chrono::seconds(1)) flooding_ = false;
     if (tokens_ < 1 || waiting_.size() >= kWaiting) {
-        ++dropped_;
-        if (!flooding_) told_ = false;
-        flooding_ = true;
-        lastDrop_ = now;
+        leftOut(now);
         return false;
     }
     tokens_ -= 1;
     waiting_.push_back(action);
     return true;
+}
+
+void NoteQueue::leftOut(Clock::time_point now) {
+    ++dropped_;
+    if (!flooding_) told_ = false;
+    flooding_ = true;
+    lastDrop_ = now;
 }
 
 std::vector<MidiAction> NoteQueue::take() {

@@ -51,6 +51,8 @@ public:
 
     // Keeps a Key, Rest or OutsideThePiano action; false when it was dropped.
     bool push(const MidiAction &action, Clock::time_point now);
+    // One taken but left out after all (the window had too many notes still to write).
+    void leftOut(Clock::time_point now);
     // Everything waiting, oldest first.
     std::vector<MidiAction> take();
     // True once for each flood: the first time something was dropped after a second or more

@@ -21,7 +21,7 @@ self="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]
 root=${2:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$root"
 
-ROOMS=(common zzt zzt/music platform editor files tools convert playback roll game midiin app preview)
+ROOMS=(common zzt zzt/music platform editor files tools record convert playback roll game midiin app preview)
 # Folders that hold no room: tests, benchmarks, fuzz targets and the data generators
 # include what they exercise.
 NOT_ROOMS=(tests bench fuzz data cmake scripts debian)

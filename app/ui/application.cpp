@@ -33,6 +33,8 @@ FrameControls frameControls(const MainWindow &w) {
     return {*m.preferences, *m.quit, *m.help, *m.readme, *m.previewHelp, *m.playHelp, *m.about};
 }
 
+constexpr std::size_t kMidiNotesWaiting = 16;
+
 QString settingsFile(const AppPaths &paths) { return toQtPath(paths.configFile().parent_path() / kSettingsFileName); }
 } // namespace
 
@@ -50,11 +52,16 @@ Application::Application(Services services, JobRunner *jobs)
       game_(editor_, services, window_, gameControls(window_)),
       frame_(editor_, services, window_, hold_, frameControls(window_)),
       // A note played while a job runs would be lost when it ends: it is refused like a key.
+      // Notes still waiting for their sounds (Quick entry off) are few when a person plays.
       midi_({[this](const Key &key) {
+                 if (window_.keyEntry().waitingCount() >= kMidiNotesWaiting) return false;
                  if (!jobs_.busy()) window_.pressPianoKey(key);
+                 return true;
              },
              [this] {
+                 if (window_.keyEntry().waitingCount() >= kMidiNotesWaiting) return false;
                  if (!jobs_.busy()) window_.pressRest();
+                 return true;
              },
              [this](const Key &key, bool held) { window_.showPianoKeyHeld(key, held); },
              [this](const QString &text) { window_.showStatus(text); }}) {

@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -585,6 +586,9 @@ void MainWindow::buildLowerPart(QWidget *area) {
     codetext_->setFont(listFont);
     codetext_->setStyleSheet(QStringLiteral("QListWidget { background: #0000a8; color: #ffff55; }"
                                             "QListWidget::item:selected { background: #ffff55; color: #0000a8; }"));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == codetext_) currentRowToSelection();
+    });
     // The selection counts, not the current row: a view that gets the focus makes its
     // first row current without the user choosing it.
     connect(codetext_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -791,10 +795,24 @@ void MainWindow::syncSelection() {
         if (selected < 0) {
             codetext_->clearSelection();
             codetext_->setCurrentRow(-1);
-        } else {
+        } else if (codetext_->hasFocus()) {
             codetext_->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
+        } else {
+            // A list's new current row is told to screen readers as its focus, even while
+            // another control (the piano roll) has it: only the selection moves now, the
+            // current row when the list takes the focus.
+            codetext_->selectionModel()->select(codetext_->model()->index(selected, 0),
+                                                QItemSelectionModel::ClearAndSelect);
         }
     }
+    syncing_ = false;
+}
+
+void MainWindow::currentRowToSelection() {
+    const int selected = editor_.document().selected();
+    if (selected < 0 || codetext_->currentRow() == selected) return;
+    syncing_ = true;
+    codetext_->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
     syncing_ = false;
 }
 

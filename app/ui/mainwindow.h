@@ -140,6 +140,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void currentRowToSelection();
     void changeEvent(QEvent *event) override;
 
 private:

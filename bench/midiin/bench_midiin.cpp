@@ -13,15 +13,13 @@
 #include "bench/bestof.h"
 #include "bench/deafness.h"
 #include "fakes.h"
+#include "jackserver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <rtmidi/RtMidi.h>
@@ -71,19 +69,11 @@ double idleCpu(double seconds) {
 int main(int argc, char **argv) {
     QApplication qapp(argc, argv);
     const int floodSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    const QString name = QStringLiteral("cbx-bench-%1").arg(::getpid());
-    qputenv("JACK_DEFAULT_SERVER", name.toUtf8());
-    qputenv("JACK_NO_AUDIO_RESERVATION", "1");
-    QProcess jackd;
-    jackd.start(QStandardPaths::findExecutable(QStringLiteral("jackd")),
-                {QStringLiteral("-n"), name, QStringLiteral("--no-realtime"), QStringLiteral("-d"),
-                 QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"),
-                 QStringLiteral("128")});
-    if (!jackd.waitForStarted(5000)) {
-        std::fprintf(stderr, "jackd (Debian's jackd2 or jackd1) is needed\n");
+    test::JackServer jackd;
+    if (!jackd.start(128)) {
+        std::fprintf(stderr, "jackd (Debian's jackd2 or jackd1) did not start: %s\n", jackd.log().c_str());
         return 1;
     }
-    QThread::msleep(2000);
 
     QTemporaryDir folder;
     SilentSoundPlayer sound;
@@ -201,7 +191,5 @@ int main(int argc, char **argv) {
     stop = true;
     sender.join();
     std::printf("SIGTERM during a flood of 10,000 a second: obeyed after %lld ms\n", static_cast<long long>(quitMs));
-    jackd.terminate();
-    jackd.waitForFinished(3000);
     return 0;
 }

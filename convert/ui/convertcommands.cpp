@@ -158,6 +158,10 @@ void ConvertCommands::chooseZzmOf(const std::string &path, std::shared_ptr<const
     run<ZzmImport>(
         kImportZzmTitle, [read, song](const JobControl &job) { return songFromZzm(song, job); },
         [this, read](ZzmImport imported) {
+            if (imported.refusal) {
+                services_.dialogs.message(kImportZzmTitle, *imported.refusal + " Nothing was imported.");
+                return;
+            }
             takeImport(QStringLiteral("Import ZZM"), imported.song);
             view_.refresh();
             emit songImported();

@@ -84,6 +84,7 @@ int main(int argc, char **argv) {
         if (const cbx::Key *k = key(note, octave)) window.editor().pressKey(*k);
     window.refresh();
     QApplication::processEvents();
+    program.pianoRoll().view().fitSong(); // the whole tune in the picture
 
     bool ok = save(&window, QDir(out).filePath(QStringLiteral("main.png")));
     ok &= save(window.codeFrame(), QDir(out).filePath(QStringLiteral("code.png")));

@@ -35,6 +35,7 @@ public:
     void settle();
     // Notes or steps still to come.
     bool waiting() const { return pending_ || !queue_.empty(); }
+    std::size_t waitingCount() const { return queue_.size() + (pending_ ? 1 : 0); }
 
 signals:
     // waiting() changed.

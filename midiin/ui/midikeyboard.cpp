@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <cstdio>
+
 namespace cbx::midiin {
 
 namespace {
@@ -19,6 +21,7 @@ MidiKeyboard::~MidiKeyboard() {
 void MidiKeyboard::start(const MidiSystem *only) {
     input_.reset();
     state_ = {};
+    told_ = false;
     MidiInput::Answers answers;
     answers.receive = [this](std::vector<std::uint8_t> message) { take(message); };
     answers.state = [this](const MidiState &state) {
@@ -33,13 +36,20 @@ void MidiKeyboard::start(const MidiSystem *only) {
 }
 
 void MidiKeyboard::stateChanged(const MidiState &state) {
+    const bool first = !told_;
+    told_ = true;
     state_ = state;
-    if (state.on)
+    if (state.on) {
         commands_.status(QStringLiteral("MIDI input: port \"") + QString::fromLatin1(kPortName) +
                          QStringLiteral("\" on ") + QString::fromLatin1(nameOf(state.system)) + QStringLiteral("."));
-    else
-        commands_.status(QStringLiteral("MIDI input is off: ") + QString::fromStdString(state.why) +
-                         QStringLiteral("."));
+        return;
+    }
+    const QString text =
+        QStringLiteral("MIDI input is off: ") + QString::fromStdString(state.why) + QStringLiteral(".");
+    commands_.status(text);
+    // One line for a user who started the program from a terminal, in place of the MIDI
+    // libraries' own (kept quiet).
+    if (first) std::fprintf(stderr, "cantobox: %s\n", text.toLocal8Bit().constData());
 }
 
 void MidiKeyboard::setChoice(MidiPortChoice choice) {
@@ -85,21 +95,20 @@ void MidiKeyboard::carryOut() {
         again_ = false;
         std::vector<MidiAction> actions;
         std::bitset<kKeyCount> held;
-        bool flood = false;
         {
             const std::lock_guard hold(lock_);
             actions = queue_.take();
             held = held_;
-            flood = queue_.floodBegan();
             posted_ = false;
         }
+        std::size_t leftOut = 0;
         for (const MidiAction &action : actions) {
             switch (action.kind) {
             case MidiAction::Kind::Key:
-                commands_.key(*action.key);
+                leftOut += !commands_.key(*action.key);
                 shown_.reset(indexOf(*action.key)); // a click lets its button up at the end
                 break;
-            case MidiAction::Kind::Rest: commands_.rest(); break;
+            case MidiAction::Kind::Rest: leftOut += !commands_.rest(); break;
             case MidiAction::Kind::OutsideThePiano: commands_.status(QStringLiteral("outside the piano")); break;
             default: break;
             }
@@ -109,6 +118,12 @@ void MidiKeyboard::carryOut() {
                 commands_.light(keyTable()[i], held[i]);
                 shown_[i] = held[i];
             }
+        bool flood = false;
+        {
+            const std::lock_guard hold(lock_);
+            for (; leftOut > 0; --leftOut) queue_.leftOut(NoteQueue::Clock::now());
+            flood = queue_.floodBegan();
+        }
         if (flood)
             commands_.status(QStringLiteral("MIDI input: notes came faster than anyone plays; some were left out."));
     } while (again_);

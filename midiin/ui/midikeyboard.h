@@ -20,10 +20,11 @@
 
 namespace cbx::midiin {
 
-// What a note does in the window; each is what the matching click does.
+// What a note does in the window; each is what the matching click does. Key and rest say
+// false when the window left the note out (too many still waiting to be written).
 struct MidiKeyboardCommands {
-    std::function<void(const Key &)> key;              // a click on the piano key
-    std::function<void()> rest;                        // "X"
+    std::function<bool(const Key &)> key;              // a click on the piano key
+    std::function<bool()> rest;                        // "X"
     std::function<void(const Key &, bool down)> light; // shown held, or let go
     std::function<void(const QString &)> status;       // one line for the user
 };
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<MidiInput> input_;
     MidiPortChoice choice_;
     MidiState state_;
+    bool told_ = false; // a state came since start()
     std::atomic<std::size_t> taken_{0};
     // Shared with the input's threads.
     mutable std::mutex lock_;

@@ -112,9 +112,10 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
     list_->setUniformRowHeights(false);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     list_->setItemDelegateForColumn(PreviewLines::RemarkColumn, new WrappingDelegate(list_));
-    // The view itself is the context and the capture: the header resizes while the window is
-    // being destroyed, when its members are no longer there to reach.
-    connect(list_->header(), &QHeaderView::sectionResized, list_, [list = list_] { list->doItemsLayout(); });
+    // The header resizes while the window's children are destroyed, when the window's members
+    // are no longer there to reach: the view is captured, and the connection ends first.
+    relayout_ =
+        connect(list_->header(), &QHeaderView::sectionResized, list_, [list = list_] { list->doItemsLayout(); });
     // As wide as the last line's number (the view would measure only the first rows).
     const int numbers =
         table_->rowCount() > 0 ? list_->sizeHintForIndex(table_->index(table_->rowCount() - 1, 0)).width() : 0;
@@ -197,6 +198,7 @@ PreviewWindow::PreviewWindow(std::vector<std::string> lines, const QString &file
 }
 
 PreviewWindow::~PreviewWindow() {
+    disconnect(relayout_);
     if (analysisThread_) {
         cancelAnalysis_ = true;
         analysisThread_->wait();

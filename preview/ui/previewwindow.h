@@ -101,6 +101,7 @@ private:
     QProgressBar *working_ = nullptr;
     PreviewLines *table_ = nullptr;
     QTreeView *list_ = nullptr;
+    QMetaObject::Connection relayout_; // ended before the window's children go
     roll::PianoRoll *roll_ = nullptr;
     QLabel *result_ = nullptr;
     QLabel *time_ = nullptr;

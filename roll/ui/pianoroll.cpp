@@ -1,6 +1,7 @@
 #include "roll/ui/pianoroll.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +19,96 @@
 namespace cbx::roll {
 
 namespace {
+// For a screen reader the roll is a list whose one item is the selected note, told in words:
+// a move in the roll is a new item taking the focus, which readers speak.
+class RollNoteAccessible : public QAccessibleInterface {
+public:
+    explicit RollNoteAccessible(PianoRoll *roll) : roll_(roll) {}
+    bool isValid() const override { return roll_ != nullptr; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return roll_ ? roll_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override {
+        return roll_ ? QAccessible::queryAccessibleInterface(roll_) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (!roll_ || (t != QAccessible::Name && t != QAccessible::Description)) return {};
+        return QString::fromStdString(roll_->selection().description(roll_->song()));
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override {
+        if (!roll_) return {};
+        if (const auto focus = roll_->selection().focus())
+            for (const Bar &b : roll_->song().bars)
+                if (!b.ghost && b.ref == *focus) {
+                    const Box box = roll_->layout().barBox(b);
+                    const QPoint at =
+                        roll_->viewport()->mapToGlobal(QPoint(static_cast<int>(box.x), static_cast<int>(box.y)));
+                    return {at, QSize(std::max(1, static_cast<int>(box.w)), std::max(1, static_cast<int>(box.h)))};
+                }
+        return {};
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.selectable = s.selected = s.focusable = true;
+        s.focused = roll_ && roll_->hasFocus();
+        return s;
+    }
+    void forget() { roll_ = nullptr; }
+
+private:
+    PianoRoll *roll_;
+};
+
+class RollAccessible : public QAccessibleWidget {
+public:
+    explicit RollAccessible(PianoRoll *roll) : QAccessibleWidget(roll, QAccessible::List), roll_(roll) {}
+    ~RollAccessible() override {
+        if (note_) {
+            note_->forget();
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(note_));
+        }
+    }
+    int childCount() const override { return roll_->selection().focus() ? 1 : 0; }
+    QAccessibleInterface *child(int index) const override {
+        if (index != 0 || !roll_->selection().focus()) return nullptr;
+        if (!note_) {
+            note_ = new RollNoteAccessible(roll_);
+            QAccessible::registerAccessibleInterface(note_);
+        }
+        return note_;
+    }
+    int indexOfChild(const QAccessibleInterface *c) const override { return c && c == note_ ? 0 : -1; }
+    QAccessibleInterface *focusChild() const override { return roll_->hasFocus() ? child(0) : nullptr; }
+    QAccessibleInterface *childAt(int x, int y) const override {
+        QAccessibleInterface *note = child(0);
+        return note && note->rect().contains(x, y) ? note : nullptr;
+    }
+
+private:
+    PianoRoll *roll_;
+    mutable RollNoteAccessible *note_ = nullptr;
+};
+
+QAccessibleInterface *rollAccessible(const QString &className, QObject *object) {
+    if (className != QLatin1String(PianoRoll::staticMetaObject.className())) return nullptr;
+    return new RollAccessible(static_cast<PianoRoll *>(object));
+}
+
 constexpr double kZoomStep = 1.25;
 constexpr int kLeastRowHeight = 3, kMostRowHeight = 14; // pixels, when the song is fitted
 } // namespace
 
 PianoRoll::PianoRoll(QWidget *parent) : QAbstractScrollArea(parent) {
+    static const bool readable = [] {
+        QAccessible::installFactory(rollAccessible);
+        return true;
+    }();
+    (void)readable;
     setObjectName(QStringLiteral("pianoRoll"));
     setAccessibleName(QStringLiteral("Piano roll"));
     setFocusPolicy(Qt::StrongFocus);
@@ -453,6 +540,15 @@ void PianoRoll::describe() {
     setAccessibleDescription(text);
     QAccessibleEvent change(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&change);
+    // The selected note, the list's item, is told: it takes the focus, under its new name.
+    if (!selection_.focus()) return;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    named.setChild(0);
+    QAccessible::updateAccessibility(&named);
+    if (!hasFocus()) return;
+    QAccessibleEvent focused(this, QAccessible::Focus);
+    focused.setChild(0);
+    QAccessible::updateAccessibility(&focused);
 }
 
 } // namespace cbx::roll

@@ -12,6 +12,7 @@
 #include "convert/midifile.h"
 #include "tools/ripper.h"
 #include "zzt/music/wav.h"
+#include "smalldisk.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,9 @@
 
 using namespace cbx;
 namespace fs = std::filesystem;
+#ifndef _WIN32
+using cbx::test::SmallDisk;
+#endif
 
 namespace {
 
@@ -440,6 +444,50 @@ TEST(SafeSave, TemporaryOfAPrivateFileIsNeverOpenToOthers) {
     EXPECT_EQ(static_cast<unsigned>(fs::status(fresh).permissions()), 0666u & ~static_cast<unsigned>(mask));
 }
 
+#ifndef _WIN32
+// A lock held elsewhere is waited for, within the time given; a file replaced by a rename
+// while we waited is locked under its new identity.
+TEST(SafeSave, LockWaitsAndFollowsAReplacedFile) {
+    test::TempDir dir;
+    const fs::path target = dir / "world.zzt";
+    writeAll(target, kOld);
+    int held[2], go[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto lock = lockFile(target, 1000);
+        char byte = lock ? 'y' : 'n';
+        if (write(held[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(2);
+        // A safe save while locked, once the parent waits: the name gets a new file.
+        usleep(200000);
+        const bool saved = static_cast<bool>(writeFileSafely(target, "new", WriteForm::Whole));
+        _exit(saved ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    const auto refused = lockFile(target, 100);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.message().find("another program is writing it"), std::string::npos) << refused.message();
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    const auto lock = lockFile(target, 10000);
+    ASSERT_TRUE(lock) << lock.message();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Locked is the file the name now has: a second lock on it must wait.
+    EXPECT_EQ(readAll(target), "new");
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) _exit(lockFile(target, 50) ? 1 : 0);
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the new file was not the one locked";
+    for (int fd : {held[0], held[1], go[0], go[1]}) close(fd);
+}
+#endif
+
 // A file marked read-only is kept by every writer, even when the administrator runs them.
 TEST(SafeSave, ReadOnlyFileIsRefusedByEveryWriter) {
     test::TempDir dir;
@@ -459,45 +507,6 @@ TEST(SafeSave, ReadOnlyFileIsRefusedByEveryWriter) {
     EXPECT_EQ(readAll(wav), kOld);
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"song.txt", "song.wav"}));
 }
-
-namespace {
-// A small disk of its own: a tmpfs mounted in a throw-away folder, for as long as the test.
-class SmallDisk {
-public:
-    explicit SmallDisk(const char *size) {
-        if (geteuid() != 0) {
-            why_ = "only root may mount the small disk";
-            return;
-        }
-        const std::string options = std::string("size=") + size;
-        if (mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
-            why_ = std::string("a tmpfs cannot be mounted here: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-    }
-    ~SmallDisk() {
-        if (mounted_) umount2(dir_.path().c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    const std::string &why() const { return why_; }
-    fs::path operator/(const std::string &name) const { return dir_ / name; }
-    // Takes every free byte.
-    void fill() const {
-        std::FILE *f = std::fopen((dir_ / "filler").string().c_str(), "wb");
-        const std::string block(4096, 'f');
-        while (f && std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {}
-        std::string byte(1, 'f');
-        while (f && std::fwrite(byte.data(), 1, 1, f) == 1 && std::fflush(f) == 0) {}
-        if (f) std::fclose(f);
-    }
-
-private:
-    test::TempDir dir_;
-    bool mounted_ = false;
-    std::string why_;
-};
-} // namespace
 
 // A folder that takes no new file on a full disk: the save goes in place, and must not cut
 // the old file. (The folder's refusal is played by the file layer: root is never refused.)

@@ -94,8 +94,9 @@ TEST(Formats, WhatARowWritesItsReaderReadsBack) {
         Song back = fresh();
         const ConvertResult read = f.read(back, out, {});
         ASSERT_TRUE(read.ok()) << read.message();
-        if (f.kind == FileKind::Mid || f.kind == FileKind::Zzm) {
-            EXPECT_GT(back.lines.size(), 1u); // re-timed: the notes are the MIDI and ZZM tests' business
+        if (f.kind == FileKind::Mid || f.kind == FileKind::Zzm || isRecording(f.kind)) {
+            // Re-timed: the notes are the MIDI, ZZM and recording tests' business.
+            EXPECT_GT(back.lines.size(), 1u);
         } else {
             EXPECT_EQ(back.lines, song.lines);
             EXPECT_EQ(back.title, song.title);
@@ -109,10 +110,11 @@ TEST(Formats, WhatARowWritesItsReaderReadsBack) {
 TEST(Formats, WhatNoRowDoesFailsWithTheRowsNamed) {
     test::TempDir dir;
     Song song = fresh();
-    std::ofstream(dir / "a.wav") << "RIFF";
-    const ConvertResult read = readInto(song, dir / "a.wav", {});
+    std::ofstream(dir / "a.png") << "PNG";
+    const ConvertResult read = readInto(song, dir / "a.png", {});
     ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.message(), "is of a kind that cannot be read (use .cbx, .txt, .brd, .zzt, .mid or .zzm)");
+    EXPECT_EQ(read.message(),
+              "is of a kind that cannot be read (use .cbx, .txt, .brd, .zzt, .mid, .zzm, .wav, .flac, .ogg or .mp3)");
     EXPECT_EQ(song, fresh());
 
     const ConvertResult world = writeFrom(tune(), dir / "out.zzt", settings());
@@ -140,6 +142,9 @@ TEST(Formats, FiltersAndTextsComeFromTheRows) {
         {FileKind::Mid, "MIDI files (*.mid *.midi) ", "*.mid *.midi", "MIDI files (*.mid) "},
         {FileKind::Zzm, "ZZM song collections (*.zzm) ", "*.zzm", "ZZM song collections (*.zzm) "},
         {FileKind::Wav, "WAV files (*.wav) ", "*.wav", "WAV files (*.wav) "},
+        {FileKind::Flac, "FLAC recordings (*.flac) ", "*.flac", "FLAC recordings (*.flac) "},
+        {FileKind::Ogg, "Ogg recordings (*.ogg *.oga) ", "*.ogg *.oga", "Ogg recordings (*.ogg) "},
+        {FileKind::Mp3, "MP3 recordings (*.mp3) ", "*.mp3", "MP3 recordings (*.mp3) "},
         {FileKind::Png, "PNG pictures (*.png) ", "*.png", "PNG pictures (*.png) "},
     };
     ASSERT_EQ(std::size(rows), formats().size());
@@ -147,13 +152,14 @@ TEST(Formats, FiltersAndTextsComeFromTheRows) {
         EXPECT_EQ(openFilter(r.kind).description, r.open);
         EXPECT_EQ(openFilter(r.kind).pattern, r.openPattern);
         EXPECT_EQ(saveFilter(r.kind).description, r.save);
-        EXPECT_EQ(saveFilter(r.kind).pattern, formatOf(r.kind)->written() == ".mid" ? "*.mid" : r.openPattern);
+        EXPECT_EQ(saveFilter(r.kind).pattern, "*" + formatOf(r.kind)->written());
     }
     const FileFilter zzt = openFilter("ZZT worlds, boards and programs", {FileKind::Zzt, FileKind::Brd, FileKind::Txt});
     EXPECT_EQ(zzt.description, "ZZT worlds, boards and programs (*.zzt *.brd *.txt) ");
     EXPECT_EQ(zzt.pattern, "*.zzt *.brd *.txt");
 
-    EXPECT_EQ(formatsHelpLine(), "in  .cbx .txt .brd .zzt .mid .zzm    out  .cbx .txt .brd .mid .zzm .wav .png");
-    EXPECT_EQ(readableExtensions(FileKind::Zzt), ".cbx, .txt, .brd, .mid or .zzm");
+    EXPECT_EQ(formatsHelpLine(), "in  .cbx .txt .brd .zzt .mid .zzm .wav .flac .ogg .mp3    out  .cbx .txt .brd .mid "
+                                 ".zzm .wav .png");
+    EXPECT_EQ(readableExtensions(FileKind::Zzt), ".cbx, .txt, .brd, .mid, .zzm, .wav, .flac, .ogg or .mp3");
     EXPECT_EQ(listedFormats(), "a board (.brd), a world (.zzt), a MIDI file (.mid) or a ZZM collection (.zzm)");
 }

@@ -9,6 +9,7 @@
 #include "zzt/music/analysis.h"
 #include "zzt/world.h"
 #include "fixtures.h"
+#include "smalldisk.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +374,28 @@ TEST(Put, RefusedPutChangesNoFile) {
     EXPECT_EQ(slurp(path), original);
     std::ifstream bak(dir / "TOWN.ZZT.bak");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bak), {}), "an earlier state");
+}
+
+// A disk with room for the backup but not for the new world: the backup goes again, and no
+// file is changed.
+TEST(Put, FullDiskLeavesNoBackupBehind) {
+    test::SmallDisk disk("1m");
+    if (!disk.mounted()) GTEST_SKIP() << "no full disk to put on: " << disk.why();
+    const fs::path path = disk / "TOWN.ZZT";
+    const Bytes original = fixture("worlds/TOWN.ZZT");
+    writeBytes(path, original);
+    disk.leaveFree(original.size() + 8192);
+    std::vector<std::string> before;
+    for (const auto &e : fs::directory_iterator(path.parent_path())) before.push_back(e.path().filename().string());
+    std::sort(before.begin(), before.end());
+    const auto refused = putSongIntoFile(path, kSong, kLook, {1, 30, 14, -1});
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.message().find("the world was left as it was"), std::string::npos) << refused.message();
+    std::vector<std::string> after;
+    for (const auto &e : fs::directory_iterator(path.parent_path())) after.push_back(e.path().filename().string());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(slurp(path), original);
 }
 
 // Two programs putting into one world at once: both songs go in, one after the other.

@@ -115,8 +115,8 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/cbx.dat"), folder_.filePath(QStringLiteral("cbx.dat"))));
     }
 
-    // Before any server runs: no MIDI input, one line says why, nothing on stderr from the
-    // MIDI libraries (ALSA, RtMidi, libjack), and the piano works.
+    // Before any server runs: no MIDI input, one line says why (on stderr too, once), nothing
+    // on stderr from the MIDI libraries (ALSA, RtMidi, libjack), and the piano works.
     void withoutAnyMidiSystemTheProgramSaysSoAndWorks() {
         qputenv("JACK_DEFAULT_SERVER", "cbx-nobody-runs-this");
         auto a = start();
@@ -131,7 +131,9 @@ private slots:
         std::fflush(stderr);
         ::dup2(stderrWas, 2);
         ::close(stderrWas);
-        QCOMPARE(QString::fromLocal8Bit(said.readAll()), QString());
+        QVERIFY(said.seek(0));
+        QCOMPARE(QString::fromLocal8Bit(said.readAll()),
+                 QStringLiteral("cantobox: MIDI input is off: no ALSA sequencer and no JACK server.\n"));
         QVERIFY(!a->midiKeyboard().running());
         QCOMPARE(a->mainWindow().statusText(),
                  QStringLiteral("MIDI input is off: no ALSA sequencer and no JACK server."));
@@ -155,6 +157,22 @@ private slots:
                  qPrintable(QString::number(a->history().stack().count() - steps0)));
         QCOMPARE(a->mainWindow().statusText(),
                  QStringLiteral("MIDI input: notes came faster than anyone plays; some were left out."));
+        // Quick entry off, each sound 200 ms: the notes waiting for their sounds stay few.
+        FakeSound slow;
+        slow.length = std::chrono::milliseconds(200);
+        auto b = std::make_unique<Application>(
+            Services{slow, shell_, dialogs_, random_, AppPaths(folder_.path().toStdString())});
+        b->frame().setQuitFunction([] {});
+        b->setQuickEntry(false);
+        std::thread([&] {
+            for (int i = 0; i < 2000; ++i) b->midiKeyboard().take({0x90, static_cast<std::uint8_t>(40 + i % 50), 100});
+        }).join();
+        QTest::qWait(500);
+        QVERIFY2(b->mainWindow().keyEntry().waitingCount() <= 16,
+                 qPrintable(QString::number(b->mainWindow().keyEntry().waitingCount())));
+        QVERIFY(b->midiKeyboard().notesDropped() >= 2000 - 16 - midiin::NoteQueue::kBurst);
+        b->setQuickEntry(true);
+        b.reset();
         // Every key let go of on the keyboard is shown let go of.
         std::thread([&] {
             for (int n = 40; n < 90; ++n) a->midiKeyboard().take({0x80, static_cast<std::uint8_t>(n), 0});

@@ -11,6 +11,9 @@
 #include "fakes.h"
 
 #include <QTextBrowser>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+#include <QTextBlock>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -135,6 +138,7 @@ private slots:
     void aboutLinksAndEasterEgg();
     void helpEntriesOpenTheirDocuments_data();
     void helpEntriesOpenTheirDocuments();
+    void theHelpPageReadsWellInOurWindow();
 };
 
 void AppFrameTest::startupWithoutSplashReadsEverythingInOrder() {
@@ -775,6 +779,24 @@ void AppFrameTest::helpEntriesOpenTheirDocuments() {
     QCOMPARE(help->browser().toPlainText(), QStringLiteral("x"));
     QVERIFY(f.dialogs.messages.empty());
     if (entry == QLatin1String("mnuhow")) QCOMPARE(a->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+// Qt's text browser knows less HTML than a web browser: the shipped page lays out as meant,
+// its opening paragraph a few lines and its pictures drawn.
+void AppFrameTest::theHelpPageReadsWellInOurWindow() {
+    HelpWindow help([](const std::string &) {});
+    help.resize(720, 640);
+    help.showDocument(CBX_APP_DIR "/help/help.html");
+    QTextDocument &page = *help.browser().document();
+    page.setTextWidth(680);
+    const QTextBlock opening = page.find(QStringLiteral("Cantobox writes music for ZZT")).block();
+    QVERIFY(opening.isValid());
+    const QRectF box = page.documentLayout()->blockBoundingRect(opening);
+    QVERIFY2(box.height() < 6 * QFontMetrics(page.defaultFont()).lineSpacing(),
+             qPrintable(QString::number(box.height())));
+    QVERIFY(!page.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("main.png"))).isNull() ||
+            !page.resource(QTextDocument::ImageResource, help.source().resolved(QUrl(QStringLiteral("main.png"))))
+                 .isNull());
 }
 
 QTEST_MAIN(AppFrameTest)

@@ -6,6 +6,7 @@
 #include "fakes.h"
 #include "tempdir.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -270,6 +271,37 @@ private slots:
         QApplication::sendEvent(space, &twice);
         QTest::mouseRelease(space, Qt::LeftButton, {}, at);
         QCOMPARE(rows(), QList<int>({36, 38, 40, g3}));
+    }
+
+    // For a screen reader: the roll is a list named "Piano roll" whose one item is the
+    // selected note, in words, and has the focus while the roll has it (each move tells it
+    // by a focus event of that item; the offscreen platform sends no events, so the bridge
+    // is tried by hand).
+    void aScreenReaderHearsTheNoteNotTheCodeLine() {
+        song({"@Music", "#PLAY CxxxDxxx", "/i", "#PLAY IE"});
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        view().setFocus();
+        const int current = w->codeList()->currentRow();
+        QTest::keyClick(&view(), Qt::Key_Home);
+        QTest::keyClick(&view(), Qt::Key_Right);
+        QTest::keyClick(&view(), Qt::Key_End);
+        // The list's line is selected, but its current row, which Qt tells readers as the
+        // list's focus, stays until the list has the focus itself.
+        QCOMPARE(w->codeList()->selectedItems().value(0), w->codeList()->item(3));
+        QCOMPARE(w->codeList()->currentRow(), current);
+        w->codeList()->setFocus();
+        QCOMPARE(w->codeList()->currentRow(), 3);
+        view().setFocus();
+        QAccessibleInterface *roll = QAccessible::queryAccessibleInterface(&view());
+        QCOMPARE(roll->role(), QAccessible::List);
+        QCOMPARE(roll->text(QAccessible::Name), QString("Piano roll"));
+        QCOMPARE(roll->childCount(), 1);
+        QCOMPARE(roll->child(0)->role(), QAccessible::ListItem);
+        QCOMPARE(roll->child(0)->text(QAccessible::Name), QString("E octave 3, eighth, line 3"));
+        QVERIFY(roll->child(0)->state().focused);
+        QCOMPARE(roll->focusChild()->text(QAccessible::Name), QString("E octave 3, eighth, line 3"));
+        QCOMPARE(app->editor().document().selected(), 3); // the line followed
     }
 
     // Help > Keyboard lists the roll's keys, and a legend under the roll names its colours.
