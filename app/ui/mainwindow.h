@@ -134,7 +134,6 @@ public:
 
     // Procedures of the composing core.
     void playnote(const QString &notename);
-    void Fnew();
     void finsert();
     void fsuprime();
 
