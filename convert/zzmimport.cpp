@@ -2,6 +2,7 @@
 
 #include "common/fileio.h"
 #include "editor/editor.h"
+#include "files/songfile.h"
 #include "convert/conversion.h"
 #include "zzt/music/timingfitter.h"
 
@@ -11,6 +12,14 @@ ZzmImport songFromZzm(const zzm::Song &source, const JobControl &job) {
     ZzmImport r;
     std::vector<std::string> code = {"@"};
     const std::vector<std::string> lines = zzm::playLinesOf(source, kLineRoom);
+    // The name line, the lines and their idles: past what a song holds, the fitter's work
+    // (time and memory in proportion) would make a song that cannot be kept.
+    if (lines.size() + 1 > songfile::kCountLimit) {
+        r.refusal = "Song " + std::to_string(source.number) + " is longer than a song can be: its lines make " +
+                    std::to_string(lines.size() + 1) + " code lines, and a song holds at most " +
+                    std::to_string(songfile::kCountLimit) + ".";
+        return r;
+    }
     code.insert(code.end(), lines.begin(), lines.end());
     const FitResult fit = fitTiming(code, kFreshLine, kFalse, job);
     r.song.lines.assign(fit.lines.begin() + 1, fit.lines.end());

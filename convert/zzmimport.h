@@ -7,6 +7,7 @@
 #include "convert/songimport.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,16 @@ namespace cbx {
 struct ZzmImport {
     ImportedSong song;              // the #PLAY lines with the fitter's idles
     std::vector<std::string> notes; // worth telling the user
+    // Why there is no song: its lines cut into more code lines than a song holds.
+    std::optional<std::string> refusal;
 };
 
 // The collection in the file at `path` (no more than zzm::kMaxFileBytes).
 Result<zzm::Collection> readZzmFile(const std::filesystem::path &path);
 
 // Each line of the song as #PLAY lines that fit a code line (cut without changing the
-// notes), the idles chosen by the timing fitter, the song's title; played once.
+// notes), the idles chosen by the timing fitter, the song's title; played once. A song
+// longer than a song holds is refused before it is fitted.
 ZzmImport songFromZzm(const zzm::Song &song, const JobControl &job = {});
 
 // The song as a collection of one: its title, and the notes of each #PLAY statement of the

@@ -13,8 +13,8 @@ namespace {
 FileControls fileControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
     const MainWindow::Buttons &b = w.buttons();
-    return {*m.saveAs,   *b.saveSong,  *m.save,      *m.load,    *b.load,   *m.saveText,
-            *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview, *m.preview};
+    return {*m.newSong,  *b.newSong,  *m.saveAs,    *b.saveSong,  *m.save,    *m.load,   *b.load,
+            *m.saveText, *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview, *m.preview};
 }
 
 ToolControls toolControls(const MainWindow &w) {
@@ -49,7 +49,7 @@ Application::Application(Services services, JobRunner *jobs)
       listening_(editor_, window_, *window_.codeList(),
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, hold_, toolControls(window_), openFilter(FileKind::Zzt)),
-      convert_(editor_, services, window_, convertControls(window_), jobs_),
+      convert_(editor_, services, window_, files_, convertControls(window_), jobs_),
       game_(editor_, services, window_, gameControls(window_)),
       frame_(editor_, services, window_, hold_, frameControls(window_)),
       // A note played while a job runs would be lost when it ends: it is refused like a key.

@@ -135,7 +135,6 @@ public:
 
     // Procedures of the composing core.
     void playnote(const QString &notename);
-    void Fnew();
     void finsert();
     void fsuprime();
 

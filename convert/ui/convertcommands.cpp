@@ -1,5 +1,7 @@
 #include "convert/ui/convertcommands.h"
 
+#include "files/ui/filecommands.h"
+
 #include "common/fileio.h"
 #include "common/ui/qtcodec.h"
 #include "editor/editor.h"
@@ -42,9 +44,9 @@ std::string joined(const std::vector<std::string> &lines) {
 }
 } // namespace
 
-ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &c,
-                                 JobRunner &jobs)
-    : editor_(editor), services_(services), view_(view), jobs_(jobs) {
+ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &view, FileCommands &files,
+                                 const ConvertControls &c, JobRunner &jobs)
+    : editor_(editor), services_(services), view_(view), files_(files), jobs_(jobs) {
     chooseProgram = [this](const std::string &file, const ProgramListing &listing) -> std::optional<int> {
         ImportZztDialog dialog(file, listing, &view_.mainWidget());
         // Heard as it would be imported.
@@ -209,8 +211,11 @@ void ConvertCommands::chooseZzmOf(const std::string &path, std::shared_ptr<const
     run<ZzmImport>(
         kImportZzmTitle, [read, song](const JobControl &job) { return songFromZzm(song, job); },
         [this, read](ZzmImport imported) {
-            takeImport(QStringLiteral("Import ZZM"), imported.song);
-            view_.refresh();
+            if (imported.refusal) {
+                services_.dialogs.message(kImportZzmTitle, *imported.refusal + " Nothing was imported.");
+                return;
+            }
+            if (!takeImport(kImportZzmTitle, QStringLiteral("Import ZZM"), imported.song)) return;
             emit songImported();
             std::vector<std::string> notes = read->notes;
             notes.insert(notes.end(), imported.notes.begin(), imported.notes.end());
@@ -229,10 +234,11 @@ void ConvertCommands::run(const char *title, std::function<T(const JobControl &)
     if (!started) services_.dialogs.message(title, kBusyText);
 }
 
-void ConvertCommands::takeImport(const QString &step, const ImportedSong &imported) {
+bool ConvertCommands::takeImport(const char *title, const QString &step, const ImportedSong &imported) {
     Song song = editor_.newSong();
     applyImport(song, imported);
-    editor_.document().edit(step.toStdString(), [&](SongWriter &w) { editor_.applySong(w, song); });
+    return files_.replaceSong(title, "importing", step.toStdString(),
+                              [&](SongWriter &w) { editor_.applySong(w, song); });
 }
 
 void ConvertCommands::importFile(const std::string &path) {
@@ -282,8 +288,7 @@ void ConvertCommands::chooseProgramOf(const std::string &path, const ProgramList
 }
 
 void ConvertCommands::takeImportedProgram(const char *title, const ImportedSong &song) {
-    takeImport(QStringLiteral("Import song"), song);
-    view_.refresh();
+    if (!takeImport(title, QStringLiteral("Import song"), song)) return;
     emit songImported();
     if (!song.notes().empty()) services_.dialogs.message(title, joined(song.notes()));
 }
@@ -350,8 +355,9 @@ void ConvertCommands::chooseMidiOf(const std::string &path, std::shared_ptr<cons
                                               "\" holds only drums, and drums are left out. Nothing was imported.");
                 return;
             }
-            editor_.document().edit("Import MIDI", [&](SongWriter &w) { editor_.applySong(w, r.song); });
-            view_.refresh();
+            if (!files_.replaceSong(kImportMidiTitle, "importing", "Import MIDI",
+                                    [&](SongWriter &w) { editor_.applySong(w, r.song); }))
+                return;
             emit songImported();
             const MidiImportSummary &s = r.summary;
             char timing[160];

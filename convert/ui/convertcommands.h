@@ -25,6 +25,8 @@ class QAction;
 
 namespace cbx {
 
+class FileCommands;
+
 class Editor;
 struct ImportedSong;
 enum class FileKind;
@@ -43,8 +45,9 @@ struct ConvertControls {
 class ConvertCommands : public QObject {
     Q_OBJECT
 public:
-    ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &controls,
-                    JobRunner &jobs);
+    // Every song imported replaces the open one through `files` (FileCommands::replaceSong).
+    ConvertCommands(Editor &editor, Services services, EditorView &view, FileCommands &files,
+                    const ConvertControls &controls, JobRunner &jobs);
 
     void importZzt();       // asks for the file, then importFile
     void importMidi();      // asks for the file, then importFile
@@ -90,7 +93,8 @@ private:
     void chooseZzmOf(const std::string &path, std::shared_ptr<const zzm::Collection> collection);
     void importRecordingFile(const std::string &path);
     // The import in place of the open song, as one undo step.
-    void takeImport(const QString &step, const ImportedSong &imported);
+    // False when the user kept the open song.
+    bool takeImport(const char *title, const QString &step, const ImportedSong &imported);
     void takeImportedProgram(const char *title, const ImportedSong &song);
     // Runs `work` as a job; a failure is shown under `title`, a refusal too.
     template <class T>
@@ -101,6 +105,7 @@ private:
     Editor &editor_;
     Services services_;
     EditorView &view_;
+    FileCommands &files_;
     JobRunner &jobs_;
 };
 

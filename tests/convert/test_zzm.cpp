@@ -5,6 +5,7 @@
 #include "convert/zzm.h"
 #include "convert/zzmimport.h"
 #include "editor/editor.h"
+#include "files/songfile.h"
 #include "convert/conversion.h"
 #include "convert/songimport.h"
 #include "zzt/music/analysis.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 
 using namespace cbx;
+using cbx::songfile::kCountLimit;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -170,6 +172,22 @@ TEST(Zzm, ImportedSongPlaysItsLines) {
     long long ticks = 0;
     for (const auto &p : want) ticks += music::ticksOf(p.duration);
     EXPECT_EQ(zzm::songTicks(song), ticks);
+}
+
+// A song whose lines cut into more code lines than a song holds is refused before the
+// fitter works on it (16 MiB of notes would be over a million lines), and says why.
+TEST(Zzm, ASongLongerThanASongHoldsIsRefused) {
+    zzm::Song song;
+    song.number = 2;
+    song.lines = {"i" + std::string(kCountLimit * 42, 'c')};
+    const ZzmImport imported = songFromZzm(song);
+    ASSERT_TRUE(imported.refusal);
+    EXPECT_NE(imported.refusal->find("Song 2 "), std::string::npos) << *imported.refusal;
+    EXPECT_NE(imported.refusal->find("at most 32767"), std::string::npos) << *imported.refusal;
+    EXPECT_TRUE(imported.song.lines.empty());
+    // One that fits is no refusal.
+    song.lines = {"i" + std::string(1000, 'c')};
+    EXPECT_FALSE(songFromZzm(song).refusal);
 }
 
 TEST(Zzm, WrittenFilesReadBackSongForSong) {

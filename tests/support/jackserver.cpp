@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -32,17 +33,23 @@ bool serverAnswers(const std::string &name) {
 JackServer::~JackServer() {
     stop();
     if (!logFile_.empty()) ::unlink(logFile_.c_str());
+    if (nameLock_ >= 0) ::close(nameLock_);
 }
 
 bool JackServer::start(int framesPerPeriod) {
     jack_set_error_function([](const char *) {});
     jack_set_info_function([](const char *) {});
     if (!name_.empty()) return startAs(name_, framesPerPeriod);
-    // Tests of several builds at once mostly start from different names.
     for (int i = 0; i < kPool; ++i) {
-        const std::string name = "cbx-test-" + std::to_string((::getpid() + i) % kPool);
-        if (serverAnswers(name)) continue; // another test's
-        if (startAs(name, framesPerPeriod)) return true;
+        const std::string name = "cbx-test-" + std::to_string(i);
+        const int lock = ::open(("/tmp/cbx-jackd-" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock < 0) continue;
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && !serverAnswers(name)) {
+            nameLock_ = lock;
+            if (startAs(name, framesPerPeriod)) return true;
+            nameLock_ = -1;
+        }
+        ::close(lock); // another test's
     }
     return false;
 }

@@ -2,7 +2,9 @@
 // A JACK server of a test's own: `jackd` (of either JACK, the first on PATH) with its dummy
 // driver, which needs no sound card. Its name comes from a small pool: JACK keeps a few
 // servers' names in a registry that only the same name frees again, so a name of its own
-// for each run would fill it for every program of the machine.
+// for each run would fill it for every program of the machine. A name is held (a lock
+// file in /tmp) from its first start to the end of the object, so that tests running at
+// once never meet on one server, also while this one is stopped.
 
 #include <string>
 #include <sys/types.h>
@@ -29,6 +31,7 @@ private:
     bool startAs(const std::string &name, int framesPerPeriod);
     std::string name_, logFile_;
     pid_t pid_ = -1;
+    int nameLock_ = -1;
 };
 
 } // namespace cbx::test

@@ -3,6 +3,8 @@
 // the dialogs there.
 
 #include "songedits.h"
+#include <deque>
+#include "files/songfile.h"
 #include "app/ui/application.h"
 #include "common/fileio.h"
 #include "common/ui/qtcodec.h"
@@ -155,6 +157,81 @@ private slots:
             QCOMPARE(a->shortcut(), e.keys);
             QVERIFY(a->isEnabled());
         }
+    }
+
+    // New, Load and the imports replace the song in one way: a song with unsaved changes is
+    // asked about (Save, Discard or Cancel, titled by the command), a saved one is not.
+    void everySongThatReplacesUnsavedWorkAsksTheSameWay() {
+        const std::string songFile = file("other.cbx");
+        {
+            Song other;
+            other.lines = {"@Music", "#PLAY qgfe", "/i"};
+            QVERIFY(writeSongFile(songFile, other));
+        }
+        app_->convert().chooseProgram = [](const std::string &, const ProgramListing &) -> std::optional<int> {
+            return 4;
+        };
+        struct Command {
+            const char *title;
+            std::function<void()> run;
+            std::deque<std::optional<std::string>> files; // what its own file dialog chooses
+        };
+        const Command commands[] = {
+            {"New project", [&] { trigger("mnunew"); }, {}},
+            {"Load a Cantobox file", [&] { trigger("mnuload"); }, {songFile}},
+            {"Import from ZZT", [&] { trigger("mnuimportzzt"); }, {kTown}},
+        };
+        auto unsaved = [&] {
+            test::step(app_->editor(), "Add", [&] {
+                test::change(app_->editor(), [](SongWriter &w) {
+                    w.append("#PLAY abc");
+                    w.setFileName(kUntitledFileName); // Save asks for a name
+                });
+            });
+        };
+        int saves = 0;
+        for (const Command &c : commands) {
+            qInfo() << c.title;
+            // Unsaved: Cancel keeps it.
+            unsaved();
+            Lines before = list().lines();
+            std::size_t asked = dialogs_.choiceQuestions.size();
+            dialogs_.files = c.files;
+            dialogs_.choices = {2};
+            c.run();
+            QCOMPARE(dialogs_.choiceQuestions.size(), asked + 1);
+            QCOMPARE(dialogs_.choiceQuestions.back().title, std::string(c.title));
+            QCOMPARE(dialogs_.choiceButtons.back(), (std::vector<std::string>{"Save", "Discard", "Cancel"}));
+            QCOMPARE(list().lines(), before);
+            // Discard lets it go.
+            dialogs_.files = c.files;
+            dialogs_.choices = {1};
+            c.run();
+            QCOMPARE(dialogs_.choiceQuestions.size(), asked + 2);
+            QVERIFY(list().lines() != before);
+            // Save saves it first (under a name asked for), then replaces it.
+            unsaved();
+            before = list().lines();
+            const std::string saved = file(("saved" + std::to_string(++saves) + ".cbx").c_str());
+            dialogs_.files = c.files;
+            (c.files.empty() ? dialogs_.files.push_front(saved) : dialogs_.files.push_back(saved));
+            dialogs_.choices = {0};
+            c.run();
+            QCOMPARE(dialogs_.choiceQuestions.size(), asked + 3);
+            const auto back = readSongFile(saved, "@Music");
+            QVERIFY(back);
+            QCOMPARE(back->song.lines, before);
+            QVERIFY(list().lines() != before);
+            // A saved song goes without a question.
+            test::change(app_->editor(), [](SongWriter &w) { w.append("#PLAY d"); });
+            app_->history().setClean();
+            before = list().lines();
+            dialogs_.files = c.files;
+            c.run();
+            QCOMPARE(dialogs_.choiceQuestions.size(), asked + 3);
+            QVERIFY(list().lines() != before);
+        }
+        QCOMPARE(dialogs_.questions.size(), std::size_t(0));
     }
 
     void importFromZztIsOneUndoStep() {
