@@ -81,7 +81,7 @@ namespace {
 
 // `program` is the code list, then the current line when `withCurrent` is set.
 RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const music::SongAnalysis &a,
-                RollSong *earlier = nullptr, int unchangedBelow = 0) {
+                RollSong *earlier = nullptr, int unchangedBelow = 0, RollCache *cache = nullptr) {
     RollSong roll;
     roll.start = a.start;
     roll.furthestLine = a.furthestLine;
@@ -121,8 +121,31 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     // The bars counted first: grown by doubling, the list of a song ZZT mostly drops (a bar
     // for each note of each dropped statement) would at its peak take twice its room.
     std::size_t bars = a.notes.size();
+    // With a cache, each dropped line's ghosts are read once and kept in it.
+    const auto ghostsOf = [&](std::size_t at) -> const RollCache::Line & {
+        auto &kept = cache->dropped[at];
+        if (!kept) {
+            RollCache::Line line;
+            if (const auto st = readStatement(program[at])) {
+                line.statement = true;
+                for (std::size_t k = 0; k < st->sounds.size() && k < music::kMaxPlayBytes / 2; ++k) {
+                    const Sound &s = st->sounds[k];
+                    line.ghosts.push_back(
+                        {music::ticksOf(static_cast<std::uint8_t>(s.duration.ticks())), row(s), s.kind});
+                }
+            }
+            kept = std::move(line);
+        }
+        return *kept;
+    };
+    if (cache) cache->dropped.resize(program.size());
     for (const music::DropEvent &d : a.drops) {
         if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
+        if (cache) {
+            for (const RollCache::Ghost &g : ghostsOf(static_cast<std::size_t>(d.line)).ghosts)
+                bars += g.kind != Sound::Kind::Rest;
+            continue;
+        }
         const std::string_view line = program[static_cast<std::size_t>(d.line)];
         const auto found = findPlayStatement(line);
         if (!found) continue;
@@ -155,6 +178,20 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     for (const music::DropEvent &d : a.drops) {
         if (d.line < 0 || static_cast<std::size_t>(d.line) >= program.size()) continue;
         const auto at = static_cast<std::size_t>(d.line);
+        if (cache && !read[at]) {
+            const RollCache::Line &line = ghostsOf(at);
+            if (!line.statement) continue;
+            firstOfLine.try_emplace(d.line, d.tick);
+            std::int64_t t = d.tick;
+            int k = 0;
+            for (const RollCache::Ghost &g : line.ghosts) {
+                if (g.kind != Sound::Kind::Rest)
+                    roll.bars.push_back({t, g.ticks, {refLine(d.line), k}, g.kind == Sound::Kind::Drum, true, g.row});
+                t += g.ticks;
+                ++k;
+            }
+            continue;
+        }
         if (!read[at]) dropped = readStatement(program[at]);
         const auto &st = read[at] ? roll.statements[at] : dropped;
         if (!st) continue;
@@ -219,8 +256,14 @@ RollSong buildRoll(const std::vector<std::string> &codeLines, const music::SongA
 }
 
 RollSong buildRoll(const std::vector<std::string> &program, const music::SongAnalysis &played, RollSong &&earlier,
-                   int unchangedBelow) {
-    return rollOf(program, true, played, &earlier, unchangedBelow);
+                   int unchangedBelow, RollCache *cache) {
+    return rollOf(program, true, played, &earlier, unchangedBelow, cache);
+}
+
+void RollCache::keepBelow(int first, std::size_t lines) {
+    const auto keep = std::min(static_cast<std::size_t>(std::max(first, 0)), dropped.size());
+    dropped.resize(keep);
+    dropped.resize(lines);
 }
 
 std::string noteName(int pitch) { return music::kToneNames[((pitch % 12) + 12) % 12]; }

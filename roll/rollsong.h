@@ -108,11 +108,28 @@ struct RollSong {
 RollSong buildRoll(const std::vector<std::string> &codeLines, const std::string &currentLine, int start);
 // The code list alone, from its analysis already at hand (`played.start` is the start).
 RollSong buildRoll(const std::vector<std::string> &codeLines, const music::SongAnalysis &played);
+// What a roll made again and again keeps of the statements ZZT drops: their bars' lengths
+// and rows, a few bytes a sound, so that a line not changed is not read again.
+struct RollCache {
+    struct Ghost {
+        int ticks = 0;
+        int row = 0;
+        Sound::Kind kind = Sound::Kind::Note;
+    };
+    struct Line {
+        bool statement = false; // the line holds a #PLAY statement
+        std::vector<Ghost> ghosts;
+    };
+    std::vector<std::optional<Line>> dropped; // by program line
+    // The program changed from line `first` on, and now has `lines` lines.
+    void keepBelow(int first, std::size_t lines);
+};
+
 // `program` (the code list, then the current line) from its analysis at hand, the
 // statements of the lines before `unchangedBelow` taken from `earlier`, the roll of a
-// program the same up to there.
+// program the same up to there (and `cache`, kept for that program, when given).
 RollSong buildRoll(const std::vector<std::string> &program, const music::SongAnalysis &played, RollSong &&earlier,
-                   int unchangedBelow);
+                   int unchangedBelow, RollCache *cache = nullptr);
 
 // "C# octave 3, quarter, line 1", "drum 4, sixteenth, current line".
 std::string describe(const Sound &sound, int line);

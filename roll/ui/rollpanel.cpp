@@ -126,7 +126,8 @@ void RollPanel::songChanged(const SongChange &change) {
     analysis_.rerun(program, first);
     RollSong earlier;
     earlier.statements = view_->takeStatements();
-    view_->setSong(buildRoll(program, analysis_.analysis(), std::move(earlier), first));
+    cache_.keepBelow(first, program.size());
+    view_->setSong(buildRoll(program, analysis_.analysis(), std::move(earlier), first, &cache_));
     followList();
 }
 
@@ -154,7 +155,8 @@ void RollPanel::rebuild() {
         options.start = start_->value();
         analysis_.run(program, options);
         analysed_ = true;
-        view_->setSong(buildRoll(program, analysis_.analysis(), RollSong{}, 0));
+        cache_ = RollCache{};
+        view_->setSong(buildRoll(program, analysis_.analysis(), RollSong{}, 0, &cache_));
         followList();
         return;
     }

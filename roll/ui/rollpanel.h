@@ -104,6 +104,7 @@ private:
     // The song's analysis behind the roll, kept to be run again from a changed line on.
     music::ResumableAnalysis analysis_;
     bool analysed_ = false;
+    RollCache cache_; // of the song analysed
     LatestJob builds_;
 };
 
