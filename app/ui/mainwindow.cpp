@@ -363,6 +363,7 @@ void MainWindow::buildMenus() {
         ellipsis(add(file, "mnuimportzzt", "Import from ZZT", QKeySequence(Qt::CTRL | Qt::Key_I)), "Import from ZZT");
     menu_.importMidi = ellipsis(add(file, "mnuimportmidi", "Import MIDI"), "Import MIDI");
     menu_.importZzm = ellipsis(add(file, "mnuimportzzm", "Import ZZM"), "Import ZZM");
+    menu_.importRecording = ellipsis(add(file, "mnuimportrecording", "Import recording"), "Import recording");
     menu_.exportWav = ellipsis(add(file, "mnuexportwav", "Export WAV"), "Export WAV");
     menu_.exportMidi = ellipsis(add(file, "mnuexportmidi", "Export MIDI"), "Export MIDI");
     file->addSeparator();
