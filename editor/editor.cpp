@@ -6,6 +6,7 @@
 #include "zzt/music/playsplit.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 
 namespace cbx {
@@ -206,6 +207,8 @@ void Editor::discard() {
 }
 
 void Editor::manualCommit() {
+    // An empty #PLAY stays where it is: no line, no idles.
+    if (music::playArgument(currentLine()).value_or("x").find_first_not_of(' ') == std::string_view::npos) return;
     edit("Commit current line", [this](SongWriter &w) {
         w.append(currentLine());
         w.append(kManualIdleLine);
@@ -251,9 +254,20 @@ void Editor::deleteCodeLine() {
     });
 }
 
-void Editor::Fnew(Dialogs &dialogs, bool ask) {
+bool askBeforeReplacing(Dialogs &dialogs, const std::string &title, const std::string &what,
+                        const std::string &fileName, const std::function<bool()> &save) {
+    const std::string name = std::filesystem::path(fileName).filename().string();
+    const int answer =
+        dialogs.choose(title, "Save changes to " + name + " before " + what + "?", {"Save", "Discard", "Cancel"});
+    if (answer == 1) return true;
+    if (answer != 0) return false;
+    // Not saved (its dialog cancelled, or the write failed): the song stays.
+    return save && save();
+}
+
+void Editor::Fnew(Dialogs &dialogs, bool ask, const std::function<bool()> &save) {
     state.newProjectAnswer =
-        ask ? static_cast<std::int16_t>(dialogs.question("New project", "Delete previous project ?")) : 1;
+        !ask || askBeforeReplacing(dialogs, "New project", "starting a new song", doc_.fileName(), save) ? 1 : 2;
     if (state.newProjectAnswer != 1) return;
     edit("New project", [this](SongWriter &w) { startSong(w, {nameLine(state.objectName)}); });
 }

@@ -27,6 +27,12 @@ std::string freshLine(const EditorState &state);
 // The song New starts: the name line alone, a fresh current line at octave 3, spare octave
 // 3, and the state's title and author.
 Song newSong(const EditorState &state);
+// The one question every song that replaces the open one asks, when that one has unsaved
+// changes: "Save changes to NAME before WHAT?" with Save, Discard and Cancel, titled
+// `title`. `save` saves the song and says whether it is saved now. True: go ahead.
+bool askBeforeReplacing(Dialogs &dialogs, const std::string &title, const std::string &what,
+                        const std::string &fileName, const std::function<bool()> &save);
+
 // The idles box as a number: digits only; anything else (empty, a letter) is no number.
 std::optional<int> idlesOf(const std::string &text);
 // The signs that take a line from octave `from` to octave `to`: "+" up, "-" down.
@@ -93,10 +99,10 @@ public:
     void select(int index);
     // Delete code line: the selected line goes, and the line that takes its place is selected.
     void deleteCodeLine();
-    // Asks "Delete previous project ?"; keeps the answer in state.newProjectAnswer and
-    // clears the project on OK.
+    // Asks before replacing (askBeforeReplacing, `save` for its Save); keeps the answer in
+    // state.newProjectAnswer (1 go ahead, 2 not) and clears the project when it goes ahead.
     // `ask` false: nothing would be lost, so New goes ahead without its question.
-    void Fnew(Dialogs &dialogs, bool ask = true);
+    void Fnew(Dialogs &dialogs, bool ask = true, const std::function<bool()> &save = {});
     void clearProject();
     // Nothing New would take away: the name line alone and a current line without notes.
     bool holdsNothing() const;

@@ -13,8 +13,8 @@ namespace {
 FileControls fileControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
     const MainWindow::Buttons &b = w.buttons();
-    return {*m.saveAs,   *b.saveSong,  *m.save,      *m.load,    *b.load,   *m.saveText,
-            *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview, *m.preview};
+    return {*m.newSong,  *b.newSong,  *m.saveAs,    *b.saveSong,  *m.save,    *m.load,   *b.load,
+            *m.saveText, *b.saveText, *m.saveBoard, *b.saveBoard, *b.preview, *m.preview};
 }
 
 ToolControls toolControls(const MainWindow &w) {
@@ -23,7 +23,8 @@ ToolControls toolControls(const MainWindow &w) {
 
 ConvertControls convertControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
-    return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi, *m.fitTiming, *m.importZzm, *m.saveZzm};
+    return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi,
+            *m.fitTiming, *m.importZzm,  *m.saveZzm,   *m.importRecording};
 }
 
 GameControls gameControls(const MainWindow &w) { return {*w.menu().putWorld, *w.menu().playZzt}; }
@@ -48,7 +49,7 @@ Application::Application(Services services, JobRunner *jobs)
       listening_(editor_, window_, *window_.codeList(),
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, hold_, toolControls(window_), openFilter(FileKind::Zzt)),
-      convert_(editor_, services, window_, convertControls(window_), jobs_),
+      convert_(editor_, services, window_, files_, convertControls(window_), jobs_),
       game_(editor_, services, window_, gameControls(window_)),
       frame_(editor_, services, window_, hold_, frameControls(window_)),
       // A note played while a job runs would be lost when it ends: it is refused like a key.
@@ -100,6 +101,8 @@ void Application::buildPianoRoll() {
     // and the roll follows its step (drawing a long song twice would hold the window).
     QObject::connect(&files_, &FileCommands::songLoaded, roll_, &roll::RollPanel::rebuild);
     QObject::connect(roll_, &roll::RollPanel::playFromTick, &listening_, &Listening::playFromTick);
+    // A song read from a recording is there to be corrected note by note: the roll shows it.
+    QObject::connect(&convert_, &ConvertCommands::recordingImported, &window_, [this] { window_.showPianoRoll(true); });
     window_.takeKey = [this](const Key &key) { return roll_->takeKey(key); };
     bindCommand(*window_.menu().savePicture, *roll_, [this] { roll_->savePicture(services_.dialogs); });
     auto keep = [this](const char *key, const QVariant &value) {

@@ -362,6 +362,7 @@ void MainWindow::buildMenus() {
         ellipsis(add(file, "mnuimportzzt", "Import from ZZT", QKeySequence(Qt::CTRL | Qt::Key_I)), "Import from ZZT");
     menu_.importMidi = ellipsis(add(file, "mnuimportmidi", "Import MIDI"), "Import MIDI");
     menu_.importZzm = ellipsis(add(file, "mnuimportzzm", "Import ZZM"), "Import ZZM");
+    menu_.importRecording = ellipsis(add(file, "mnuimportrecording", "Import recording"), "Import recording");
     menu_.exportWav = ellipsis(add(file, "mnuexportwav", "Export WAV"), "Export WAV");
     menu_.exportMidi = ellipsis(add(file, "mnuexportmidi", "Export MIDI"), "Export MIDI");
     file->addSeparator();
@@ -433,7 +434,6 @@ void MainWindow::buildMenus() {
     help->addSeparator();
     menu_.about = add(help, "mnuabout", "About...");
 
-    bindCommand(*menu_.newSong, *this, [this] { Fnew(); });
     bindCommand(*menu_.deleteLine, *this, [this] { fsuprime(); });
     bindCommand(*menu_.insertLine, *this, [this] { finsert(); });
     bindCommand(*menu_.transpose, *this, [this] { ftranspose(); });
@@ -503,7 +503,6 @@ void MainWindow::buildToolRow(QWidget *area) {
     for (QAbstractButton *b : {buttons_.newSong, buttons_.load, buttons_.saveSong, buttons_.saveText,
                                buttons_.saveBoard, buttons_.insert, buttons_.deleteLine, buttons_.preview})
         connect(b, &QAbstractButton::clicked, this, [this] { history_.settle(); });
-    bindCommand(*buttons_.newSong, *this, [this] { Fnew(); });
     // No undo steps, but in turn with the keys: a note still sounding keeps the tempo and
     // the record switch it was pressed with.
     bindCommand(*buttons_.record, *this, [this] { inTurn([this] { editor_.toggleRecord(); }); });
@@ -831,13 +830,6 @@ QPixmap MainWindow::backgroundPicture() const { return static_cast<ContentArea *
 void MainWindow::playnote(const QString &notename) {
     // A step like a key's: a change outside the history would put later undo steps out of step.
     keyEntry_.key(editor_.paths().soundFile(fromQt(notename)).string(), [this] { editor_.writeNote(); });
-}
-
-void MainWindow::Fnew() {
-    history_.settle();
-    // Only unsaved changes are worth the question: a saved song is in its file.
-    const bool ask = !history_.isClean() && !editor_.holdsNothing();
-    editor_.Fnew(dialogs_, ask);
 }
 
 void MainWindow::finsert() { editor_.finsert(); }

@@ -43,7 +43,8 @@ public:
     // The menu entries. Each is made disabled; the command that carries it out enables it.
     struct MenuEntries {
         QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *savePicture, *quit;
-        QAction *importZzt, *importMidi, *importZzm, *exportWav, *exportMidi, *saveZzm, *putWorld, *playZzt;
+        QAction *importZzt, *importMidi, *importZzm, *importRecording, *exportWav, *exportMidi, *saveZzm, *putWorld,
+            *playZzt;
         QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown, *quickEntry,
             *showRoll, *maximize, *preferences;
         QAction *ripper, *codeEditor, *generator, *preview, *play, *playLine, *stop, *fitTiming;
@@ -134,7 +135,6 @@ public:
 
     // Procedures of the composing core.
     void playnote(const QString &notename);
-    void Fnew();
     void finsert();
     void fsuprime();
 

@@ -209,15 +209,13 @@ void SetupForm::apply() {
     state.showSplash = checkToFlag(checkValue(check2_), state.showSplash);
     state.songTitle = fromQt(songtitle_->text());
     state.songAuthor = fromQt(songauthor_->text());
+    // The song file holds them: a change is an undo step and marks the song unsaved.
     const std::int16_t loop = checkToFlag(checkValue(check3_), editor_.document().musicLoop());
-    editor_.document().edit(
-        "",
-        [&](SongWriter &w) {
-            w.setTitle(state.songTitle);
-            w.setAuthor(state.songAuthor);
-            w.setMusicLoop(loop);
-        },
-        SongDocument::Record::NoStep);
+    editor_.document().edit("Song details", [&](SongWriter &w) {
+        w.setTitle(state.songTitle);
+        w.setAuthor(state.songAuthor);
+        w.setMusicLoop(loop);
+    });
     // The name line shows at once the name the exports will write.
     editor_.setObjectName(fromQt(objectname_->text()));
     window_.refresh();

@@ -78,7 +78,7 @@ int main(int argc, char **argv) {
             std::printf("%d lines: cannot write the song: %s\n", lines, written.message().c_str());
             continue;
         }
-        w.Fnew();
+        w.menu().newSong->trigger();
         qapp.processEvents();
         Deafness deaf;
         deaf.start();

@@ -1,5 +1,7 @@
 #include "convert/ui/convertcommands.h"
 
+#include "files/ui/filecommands.h"
+
 #include "common/fileio.h"
 #include "common/ui/qtcodec.h"
 #include "editor/editor.h"
@@ -9,6 +11,7 @@
 #include "convert/formats.h"
 #include "files/boardexport.h"
 #include "convert/ui/importzzmdialog.h"
+#include "convert/ui/importrecordingdialog.h"
 #include "convert/zzmimport.h"
 #include "convert/ui/fitdialog.h"
 #include "convert/ui/importmididialog.h"
@@ -30,6 +33,7 @@ namespace {
 const char *const kImportZztTitle = "Import from ZZT";
 const char *const kImportMidiTitle = "Import MIDI";
 const char *const kImportZzmTitle = "Import ZZM";
+const char *const kImportRecordingTitle = "Import recording";
 // A command started while a job runs (only possible from code: a file handed over).
 const char *const kBusyText = "Other work is still under way: try again when it has ended.";
 
@@ -40,9 +44,9 @@ std::string joined(const std::vector<std::string> &lines) {
 }
 } // namespace
 
-ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &c,
-                                 JobRunner &jobs)
-    : editor_(editor), services_(services), view_(view), jobs_(jobs) {
+ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &view, FileCommands &files,
+                                 const ConvertControls &c, JobRunner &jobs)
+    : editor_(editor), services_(services), view_(view), files_(files), jobs_(jobs) {
     chooseProgram = [this](const std::string &file, const ProgramListing &listing) -> std::optional<int> {
         ImportZztDialog dialog(file, listing, &view_.mainWidget());
         // Heard as it would be imported.
@@ -95,6 +99,17 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
         if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return std::nullopt;
         return dialog.chosen();
     };
+    confirmRecording = [this](const std::string &file, const RecordingSummary &summary,
+                              const std::vector<std::string> &program) {
+        ImportRecordingDialog dialog(file, summary, &view_.mainWidget());
+        dialog.listen = [this, program] {
+            if (listen) listen(program);
+        };
+        dialog.stopListening = [this] {
+            if (stopListening) stopListening();
+        };
+        return dialog.exec() == QDialog::Accepted;
+    };
     chooseEndlessSeconds = [this]() -> std::optional<int> {
         bool ok = false;
         const int seconds = QInputDialog::getInt(&view_.mainWidget(), QStringLiteral("Export WAV"),
@@ -113,6 +128,44 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
     bindCommand(c.fitTiming, *this, [this] { fitTiming(); });
     bindCommand(c.importZzm, *this, [this] { importZzm(); });
     bindCommand(c.exportZzm, *this, [this] { exportZzm(); });
+    bindCommand(c.importRecording, *this, [this] { importRecording(); });
+}
+
+void ConvertCommands::importRecording() {
+    FileDialogRequest request{"ImportRecording", false, kImportRecordingTitle, "", "", ""};
+    request.filter(openFilter("Recordings", {FileKind::Wav, FileKind::Flac, FileKind::Ogg, FileKind::Mp3}));
+    if (auto path = services_.dialogs.chooseFile(request)) importFile(*path);
+}
+
+void ConvertCommands::importRecordingFile(const std::string &path) {
+    struct Read {
+        Song song;
+        Result<RecordingSummary> summary = Status::failure("was not read");
+    };
+    RecordingOptions options;
+    options.idlesText = editor_.idlesText();
+    run<std::shared_ptr<Read>>(
+        kImportRecordingTitle,
+        // The reading the recordings' rows of the table of formats read with.
+        [path, options, into = editor_.newSong()](const JobControl &job) {
+            auto r = std::make_shared<Read>();
+            r->song = into;
+            r->summary = cbx::importRecording(r->song, path, options, job);
+            return r;
+        },
+        [this, path](std::shared_ptr<Read> r) {
+            if (!r->summary) {
+                services_.dialogs.message(kImportRecordingTitle,
+                                          "\"" + path + "\": " + r->summary.message() + ". Nothing was imported.");
+                return;
+            }
+            const std::vector<std::string> program = exportedProgram(r->song, editor_.state.objectName);
+            if (!confirmRecording(path, *r->summary, program)) return;
+            editor_.document().edit("Import recording", [&](SongWriter &w) { editor_.applySong(w, r->song); });
+            view_.refresh();
+            emit songImported();
+            emit recordingImported();
+        });
 }
 
 void ConvertCommands::importZzt() {
@@ -162,8 +215,7 @@ void ConvertCommands::chooseZzmOf(const std::string &path, std::shared_ptr<const
                 services_.dialogs.message(kImportZzmTitle, *imported.refusal + " Nothing was imported.");
                 return;
             }
-            takeImport(QStringLiteral("Import ZZM"), imported.song);
-            view_.refresh();
+            if (!takeImport(kImportZzmTitle, QStringLiteral("Import ZZM"), imported.song)) return;
             emit songImported();
             std::vector<std::string> notes = read->notes;
             notes.insert(notes.end(), imported.notes.begin(), imported.notes.end());
@@ -182,16 +234,21 @@ void ConvertCommands::run(const char *title, std::function<T(const JobControl &)
     if (!started) services_.dialogs.message(title, kBusyText);
 }
 
-void ConvertCommands::takeImport(const QString &step, const ImportedSong &imported) {
+bool ConvertCommands::takeImport(const char *title, const QString &step, const ImportedSong &imported) {
     Song song = editor_.newSong();
     applyImport(song, imported);
-    editor_.document().edit(step.toStdString(), [&](SongWriter &w) { editor_.applySong(w, song); });
+    return files_.replaceSong(title, "importing", step.toStdString(),
+                              [&](SongWriter &w) { editor_.applySong(w, song); });
 }
 
 void ConvertCommands::importFile(const std::string &path) {
     // By the table's row of its extension; anything else is tried as a world.
     switch (kindOfPath(path)) {
     case FileKind::Zzm: importZzmFile(path); break;
+    case FileKind::Wav:
+    case FileKind::Flac:
+    case FileKind::Ogg:
+    case FileKind::Mp3: importRecordingFile(path); break;
     case FileKind::Mid: importMidiFile(path); break;
     case FileKind::Txt: importText(path); break;
     default: importProgramFile(path); break;
@@ -231,8 +288,7 @@ void ConvertCommands::chooseProgramOf(const std::string &path, const ProgramList
 }
 
 void ConvertCommands::takeImportedProgram(const char *title, const ImportedSong &song) {
-    takeImport(QStringLiteral("Import song"), song);
-    view_.refresh();
+    if (!takeImport(title, QStringLiteral("Import song"), song)) return;
     emit songImported();
     if (!song.notes().empty()) services_.dialogs.message(title, joined(song.notes()));
 }
@@ -299,8 +355,9 @@ void ConvertCommands::chooseMidiOf(const std::string &path, std::shared_ptr<cons
                                               "\" holds only drums, and drums are left out. Nothing was imported.");
                 return;
             }
-            editor_.document().edit("Import MIDI", [&](SongWriter &w) { editor_.applySong(w, r.song); });
-            view_.refresh();
+            if (!files_.replaceSong(kImportMidiTitle, "importing", "Import MIDI",
+                                    [&](SongWriter &w) { editor_.applySong(w, r.song); }))
+                return;
             emit songImported();
             const MidiImportSummary &s = r.summary;
             char timing[160];

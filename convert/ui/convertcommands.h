@@ -12,6 +12,7 @@
 #include "zzt/music/timingfitter.h"
 #include "convert/zztimport.h"
 #include "convert/zzm.h"
+#include "convert/recordingimport.h"
 
 #include <QObject>
 
@@ -23,6 +24,8 @@
 class QAction;
 
 namespace cbx {
+
+class FileCommands;
 
 class Editor;
 struct ImportedSong;
@@ -36,17 +39,20 @@ struct ConvertControls {
     QAction &fitTiming;
     QAction &importZzm;
     QAction &exportZzm;
+    QAction &importRecording;
 };
 
 class ConvertCommands : public QObject {
     Q_OBJECT
 public:
-    ConvertCommands(Editor &editor, Services services, EditorView &view, const ConvertControls &controls,
-                    JobRunner &jobs);
+    // Every song imported replaces the open one through `files` (FileCommands::replaceSong).
+    ConvertCommands(Editor &editor, Services services, EditorView &view, FileCommands &files,
+                    const ConvertControls &controls, JobRunner &jobs);
 
-    void importZzt();  // asks for the file, then importFile
-    void importMidi(); // asks for the file, then importFile
-    void importZzm();  // asks for the file, then importFile
+    void importZzt();       // asks for the file, then importFile
+    void importMidi();      // asks for the file, then importFile
+    void importZzm();       // asks for the file, then importFile
+    void importRecording(); // asks for the file, then importFile
     // A world, board, text export or MIDI file, by its extension. Returns while the file is
     // read; the song changes when the job ends.
     void importFile(const std::string &path);
@@ -63,6 +69,10 @@ public:
     std::function<std::optional<int>()> chooseEndlessSeconds;
     // The index of the collection's song to import, or nothing.
     std::function<std::optional<int>(const std::string &file, const zzm::Collection &)> chooseSong;
+    // Whether to take the song read from a recording (shown with what was found); it may be
+    // heard first through `listen`.
+    std::function<bool(const std::string &file, const RecordingSummary &, const std::vector<std::string> &program)>
+        confirmRecording;
     // Hearing a song of a collection before it is chosen (the composer's listening).
     std::function<void(std::vector<std::string> program)> listen;
     std::function<void()> stopListening;
@@ -70,6 +80,8 @@ public:
 signals:
     // The song was replaced (its title, author and loop may have changed).
     void songImported();
+    // A recording became the song: it is shown in the piano roll.
+    void recordingImported();
 
 private:
     void importProgramFile(const std::string &path);
@@ -79,8 +91,10 @@ private:
     void chooseMidiOf(const std::string &path, std::shared_ptr<const MidiSong> song);
     void importZzmFile(const std::string &path);
     void chooseZzmOf(const std::string &path, std::shared_ptr<const zzm::Collection> collection);
+    void importRecordingFile(const std::string &path);
     // The import in place of the open song, as one undo step.
-    void takeImport(const QString &step, const ImportedSong &imported);
+    // False when the user kept the open song.
+    bool takeImport(const char *title, const QString &step, const ImportedSong &imported);
     void takeImportedProgram(const char *title, const ImportedSong &song);
     // Runs `work` as a job; a failure is shown under `title`, a refusal too.
     template <class T>
@@ -91,6 +105,7 @@ private:
     Editor &editor_;
     Services services_;
     EditorView &view_;
+    FileCommands &files_;
     JobRunner &jobs_;
 };
 

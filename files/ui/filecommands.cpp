@@ -19,6 +19,8 @@ std::string extensionOf(const FileFilter &filter) { return filter.pattern.substr
 FileCommands::FileCommands(Editor &editor, Services services, EditorView &view, const FileControls &c,
                            FileFilters filters)
     : editor_(editor), services_(services), view_(view), filters_(std::move(filters)) {
+    bindCommand(c.newSong, *this, [this] { newSong(); });
+    bindCommand(c.newSongButton, *this, [this] { newSong(); });
     bindCommand(c.saveAs, *this, [this] { Fsaveascbx(); });
     bindCommand(c.saveAsButton, *this, [this] { Fsaveascbx(); });
     bindCommand(c.save, *this, [this] { save(); });
@@ -32,41 +34,55 @@ FileCommands::FileCommands(Editor &editor, Services services, EditorView &view, 
     bindCommand(c.previewMenu, *this, [this] { fpreview(); });
 }
 
+bool FileCommands::replaceSong(const std::string &title, const std::string &what, std::string_view step,
+                               const std::function<void(SongWriter &)> &put) {
+    view_.history().settle(); // the notes still sounding belong to the song asked about
+    // Only unsaved changes are worth the question: a saved song is in its file.
+    const bool ask = !view_.history().isClean() && !editor_.holdsNothing();
+    if (ask &&
+        !askBeforeReplacing(services_.dialogs, title, what, editor_.document().fileName(), [this] { return save(); }))
+        return false;
+    editor_.document().edit(step, put);
+    view_.refresh();
+    return true;
+}
+
+void FileCommands::newSong() {
+    replaceSong("New project", "starting a new song", "New project",
+                [this](SongWriter &w) { editor_.startSong(w, {nameLine(editor_.state.objectName)}); });
+}
+
 void FileCommands::Fsaveascbx() {
     FileDialogRequest request{"CommonDialog1", true, "Save as Cantobox file", "", "", editor_.document().fileName()};
     auto path = chooseSaveTarget(services_.dialogs, request.filter(filters_.song), extensionOf(filters_.song));
     if (!path) return;
+    // Named after the file only once it is written: a failed save keeps the name it had.
+    if (!writeSong(*path)) return;
     editor_.document().edit(
         "", [&](SongWriter &w) { w.setFileName(*path); }, SongDocument::Record::NoStep);
-    writeSong(*path);
+    view_.refresh();
 }
 
-void FileCommands::save() {
+bool FileCommands::save() {
     const std::string name = editor_.document().fileName();
     if (name == kUntitledFileName) {
         Fsaveascbx();
-        return;
+        return view_.history().isClean();
     }
-    writeSong(name);
+    return writeSong(name);
 }
 
 void FileCommands::Fload() {
     view_.history().settle(); // the notes still sounding belong to the song asked about
-    Dialogs &dialogs = services_.dialogs;
     FileDialogRequest request{"CommonDialog1", false, "Load a Cantobox file", "", "", ""};
-    auto path = dialogs.chooseFile(request.filter(filters_.song));
+    auto path = services_.dialogs.chooseFile(request.filter(filters_.song));
     if (!path) return;
     // The file is read and checked first: only a whole song may replace the open one.
     auto read = readWholeSong(*path);
     if (!read) return;
-    // New and the song read are one undo step.
-    const bool ask = !view_.history().isClean() && !editor_.holdsNothing();
-    editor_.document().edit("Load song", [&](SongWriter &w) {
-        editor_.Fnew(dialogs, ask);
-        if (editor_.state.newProjectAnswer == 1) load(w, *read, *path);
-    });
-    view_.refresh();
-    if (editor_.state.newProjectAnswer != 1) return;
+    if (!replaceSong("Load a Cantobox file", "loading another song", "Load song",
+                     [&](SongWriter &w) { load(w, *read, *path); }))
+        return;
     // The song is the file's: nothing unsaved.
     view_.history().setClean();
     emit songLoaded();
@@ -178,14 +194,14 @@ void FileCommands::fpreview() {
     services_.shell.startDetached(paths.program(kPreviewerName).string(), args, file.parent_path().string());
 }
 
-void FileCommands::writeSong(const std::string &path) {
+bool FileCommands::writeSong(const std::string &path) {
     const Song song = editor_.song();
     const Status result = writeSongFile(path, song);
     editor_.select(-1);
     if (result) {
         view_.history().setClean();
         view_.refresh(); // the name shown, after Save as of a song already clean
-        return;
+        return true;
     }
     Dialogs &dialogs = services_.dialogs;
     if (findRoomProblem(song))
@@ -193,6 +209,7 @@ void FileCommands::writeSong(const std::string &path) {
                         result.message() + "\nNothing was written to \"" + path + "\"; shorten it and save again.");
     else
         dialogs.message("Song not saved", result.message() + "\nThe song was not saved.");
+    return false;
 }
 
 } // namespace cbx

@@ -24,6 +24,8 @@ struct FileFilters {
 
 // The controls that run the file commands.
 struct FileControls {
+    QAction &newSong;
+    QAbstractButton &newSongButton;
     QAction &saveAs;
     QAbstractButton &saveAsButton;
     QAction &save;
@@ -43,8 +45,17 @@ public:
     FileCommands(Editor &editor, Services services, EditorView &view, const FileControls &controls,
                  FileFilters filters);
 
+    // The one place every song that replaces the open one goes (New, Load, each import):
+    // when the open song has unsaved changes it asks (Save, Discard, Cancel; titled
+    // `title`, "... before `what`?"), then `put` writes the new song as the undo step
+    // `step`. False when the user kept the open song.
+    bool replaceSong(const std::string &title, const std::string &what, std::string_view step,
+                     const std::function<void(SongWriter &)> &put);
+    // New: the name line alone, untitled.
+    void newSong();
     void Fsaveascbx();
-    void save();
+    // Saves (Save as when the song has no name yet); true when the song is saved.
+    bool save();
     void Fload();
     // Load without its dialog and without asking: the song the program started with.
     void openSong(const std::string &path);
@@ -64,7 +75,7 @@ private:
     std::optional<SongReadResult> readWholeSong(const std::string &path);
     // The song read becomes the editor's, named after its file.
     void load(SongWriter &w, const SongReadResult &read, const std::string &path);
-    void writeSong(const std::string &path);
+    bool writeSong(const std::string &path);
 
     Editor &editor_;
     Services services_;

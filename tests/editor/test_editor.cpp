@@ -179,8 +179,11 @@ TEST_F(EditorTest, IdlesBoxDecidesTheIdleLine) {
 }
 
 TEST_F(EditorTest, ManualCommitDiscardAndTempo) {
+    editor.manualCommit(); // an empty #PLAY stays where it is
+    EXPECT_EQ(list(), (std::vector<std::string>{"@Music"}));
+    key("C", 3);
     editor.manualCommit();
-    EXPECT_EQ(list(), (std::vector<std::string>{"@Music", "#PLAY ", "/i/i/i/i"}));
+    EXPECT_EQ(list(), (std::vector<std::string>{"@Music", "#PLAY Cxxx", "/i/i/i/i"}));
     EXPECT_EQ(editor.document().spareOctave(), 3);
 
     key("C", 5);
@@ -236,25 +239,36 @@ TEST_F(EditorTest, NewAsksEveryTimeAndKeepsTheAnswer) {
     test::change(editor, [&](SongWriter &w) { w.setLineOctave(4); });
     editor.state.tempo = 5;
 
-    dialogs.answer = 2;
-    editor.Fnew(dialogs);
-    EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"New project|Delete previous project ?"}));
-    EXPECT_EQ(editor.state.newProjectAnswer, 2);
-    EXPECT_EQ(editor.document().count(), 3);
-    EXPECT_EQ(editor.currentLine(), "#PLAY +C");
-    EXPECT_EQ(editor.document().lineOctave(), 4);
+    // Cancel, and a Save that does not save, keep the song.
+    bool saves = false;
+    int saved = 0;
+    const auto save = [&] {
+        ++saved;
+        return saves;
+    };
+    for (int answer : {2, 1}) {
+        dialogs.answer = answer; // the last button, Cancel; the first, Save
+        editor.Fnew(dialogs, true, save);
+        EXPECT_EQ(dialogs.asked.back(), "New project|Save changes to untitled.cbx before starting a new song?");
+        EXPECT_EQ(editor.state.newProjectAnswer, 2);
+        EXPECT_EQ(editor.document().count(), 3);
+        EXPECT_EQ(editor.currentLine(), "#PLAY +C");
+        EXPECT_EQ(editor.document().lineOctave(), 4);
+    }
+    EXPECT_EQ(saved, 1);
 
-    dialogs.answer = 1;
+    saves = true;
     editor.state.objectName = "Song";
-    editor.Fnew(dialogs);
+    editor.Fnew(dialogs, true, save);
+    EXPECT_EQ(saved, 2);
     EXPECT_EQ(editor.state.newProjectAnswer, 1);
     EXPECT_EQ(list(), (std::vector<std::string>{"@Song"}));
     EXPECT_EQ(editor.currentLine(), "#PLAY ");
     EXPECT_EQ(editor.document().lineOctave(), 3);
     EXPECT_EQ(editor.document().spareOctave(), 3);
     EXPECT_EQ(editor.state.tempo, 5);
-    editor.Fnew(dialogs); // a list of the name line alone is asked again
-    EXPECT_EQ(dialogs.asked.size(), 3u);
+    editor.Fnew(dialogs, true, save); // a list of the name line alone is asked again
+    EXPECT_EQ(dialogs.asked.size(), 4u);
 }
 
 TEST(KeyTable, FollowsTheNamingRule) {
@@ -438,7 +452,7 @@ TEST_F(EditorTest, TheDurationInForceStartsEveryFreshLine) {
         {"manual commit", [&] { editor.manualCommit(); }},
         {"Enter", [&] { editor.enterCommit(); }},
         {"DEL", [&] { editor.discard(); }},
-        {"New", [&] { editor.Fnew(dialogs); }},
+        {"New", [&] { editor.Fnew(dialogs, true, [] { return true; }); }},
         {"line-room commit",
          [&] {
              while (editor.currentLine().size() < 39) editor.duration(editor.state.duration);

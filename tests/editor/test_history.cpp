@@ -77,10 +77,10 @@ TEST(History, EveryKindOfStepUndoesToTheStateBeforeAndRedoesToTheStateAfter) {
          }},
         {"generator", [&] { test::change(editor, [&](SongWriter &w) { w.append("#PLAY qcdefgab"); }); }},
         {"transpose", [&] { ASSERT_TRUE(transpose(editor, TransposeScope::Song, 5).ok()); }},
-        {"new", [&] { editor.Fnew(dialogs); }},
+        {"new", [&] { editor.Fnew(dialogs, true, [] { return true; }); }},
         {"load",
          [&] {
-             editor.Fnew(dialogs);
+             editor.Fnew(dialogs, true, [] { return true; });
              for (const char *l : {"#PLAY cde", "/i", "#PLAY fga"})
                  test::change(editor, [&](SongWriter &w) { w.append(l); });
              test::change(editor, [&](SongWriter &w) { w.setCurrentLine("#PLAY +C"); });

@@ -346,10 +346,12 @@ void AppFrameTest::applyWritesStateFileAndPicture() {
     QCOMPARE(f.window->editor().document().musicLoop(), kTrue);
     QCOMPARE(s.backgroundImage, std::string("a.png"));
     QCOMPARE(f.window->backgroundPicture().size(), QSize(8, 6));
-    // The name line shows the name the exports write, at once; a preference is no undo step.
+    // The name line shows the name the exports write, at once; a preference is no undo step,
+    // the song's title, author and loop (which the song file holds) are one.
     QCOMPARE(f.lines(), QStringList{QStringLiteral("@Player")});
     QCOMPARE(f.window->codeList()->item(0)->text(), QStringLiteral("@Player"));
-    QCOMPARE(f.window->history().stack().count(), steps);
+    QCOMPARE(f.window->history().stack().count(), steps + 1);
+    QCOMPARE(f.window->menu().undo->text(), QStringLiteral("Undo Song details"));
     EditorState expected = s;
     QCOMPARE(folder.config(), patchConfig({}, expected));
     QCOMPARE(folder.config().size(), std::size_t(159));

@@ -275,16 +275,15 @@ private slots:
 
     void newAsksAndObeys() {
         click("Command7");
-        dialogs.answers = {2};
+        dialogs.choices = {2}; // Cancel
         click("newsong");
-        QCOMPARE(dialogs.questions.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(dialogs.questions[0].title), QString("New project"));
-        QCOMPARE(QString::fromStdString(dialogs.questions[0].text), QString("Delete previous project ?"));
-        QCOMPARE(w->editor().state.newProjectAnswer, 2);
+        QCOMPARE(dialogs.choiceQuestions.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(dialogs.choiceQuestions[0].title), QString("New project"));
+        QCOMPARE(QString::fromStdString(dialogs.choiceQuestions[0].text),
+                 QString("Save changes to untitled.cbx before starting a new song?"));
         QCOMPARE(nextcode()->text(), QString("#PLAY --Cxxx"));
-        dialogs.answers = {1};
+        dialogs.choices = {1}; // Discard
         w->findChild<QAction *>("mnunew")->trigger();
-        QCOMPARE(w->editor().state.newProjectAnswer, 1);
         QCOMPARE(nextcode()->text(), QString("#PLAY "));
         QCOMPARE(lines(), QStringList({"@Music"}));
     }
@@ -292,17 +291,17 @@ private slots:
     // New asks only when it would take something away that is not in a file.
     void newAsksOnlyWhenThereIsSomethingToLose() {
         click("newsong"); // a fresh start
-        QCOMPARE(dialogs.questions.size(), std::size_t(0));
+        QCOMPARE(dialogs.choiceQuestions.size(), std::size_t(0));
         click("Command7");
-        dialogs.answers = {1};
+        dialogs.choices = {1};
         click("newsong");
-        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        QCOMPARE(dialogs.choiceQuestions.size(), std::size_t(1));
         click("newsong"); // nothing left to lose
-        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        QCOMPARE(dialogs.choiceQuestions.size(), std::size_t(1));
         click("Command7");
         w->history().setClean(); // saved
         click("newsong");
-        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        QCOMPARE(dialogs.choiceQuestions.size(), std::size_t(1));
         QCOMPARE(lines(), QStringList({"@Music"}));
         QCOMPARE(dialogs.unscriptedQuestions, 0);
     }

@@ -323,7 +323,7 @@ private slots:
         auto a = start();
         compose(*a);
         waitForTheCopy(*a);
-        dialogs_.answers = {1};
+        dialogs_.choices = {1}; // Discard
         trigger(*a, "mnunew");
         QVERIFY(!a->history().isClean());
         QTRY_VERIFY(!QFile::exists(copyPath(*a)));

@@ -212,6 +212,7 @@ private slots:
         QVERIFY(writeSongFile(song, other));
         dialogs.files = {song.string()};
         dialogs.answers = {goAhead ? 1 : 2};
+        dialogs.choices = {goAhead ? 1 : 2}; // Discard or Cancel
         sound.length = std::chrono::milliseconds(25);
         type("ZXC");
         QCOMPARE(current(), QString("#PLAY "));
@@ -327,8 +328,8 @@ private slots:
         QTest::keyClick(w->codeList(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(lines(), QStringList());
         // New is a step too, title and all.
-        dialogs.answers = {1};
-        w->Fnew();
+        dialogs.choices = {1}; // Discard
+        w->menu().newSong->trigger();
         QCOMPARE(undo->text(), QString("Undo New project"));
         undo->trigger();
         QCOMPARE(lines(), QStringList());
@@ -363,7 +364,7 @@ private slots:
         type("I");
         const std::string titleBefore = w->editor().document().title();
         dialogs.files = {path};
-        dialogs.answers = {1};
+        dialogs.choices = {1}; // Discard
         action("mnuload")->trigger();
         QCOMPARE(lines(), QStringList({"@Music", "#PLAY cde", "/i"}));
         QCOMPARE(action("mnuundo")->text(), QString("Undo Load song"));
@@ -382,9 +383,9 @@ private slots:
         const QString lastStep = action("mnuundo")->text();
         const int steps = w->history().stack().count();
         dialogs.files = {path};
-        dialogs.answers = {2};
+        dialogs.choices = {2};
         action("mnuload")->trigger();
-        QCOMPARE(dialogs.questions.back().text, std::string("Delete previous project ?"));
+        QCOMPARE(dialogs.choiceQuestions.back().title, std::string("Load a Cantobox file"));
         QCOMPARE(action("mnuundo")->text(), lastStep);
         QCOMPARE(w->history().stack().count(), steps);
     }
@@ -431,6 +432,7 @@ private slots:
     void theCodeListFollowsTheWork() {
         for (int i = 0; i < 30; ++i) test::change(w->editor(), [&](SongWriter &w) { w.append("#PLAY c"); });
         w->codeList()->scrollToTop();
+        test::change(w->editor(), [](SongWriter &w) { w.setCurrentLine("#PLAY c"); });
         QTest::mouseClick(w->currentLineLabel(), Qt::LeftButton);
         QListWidget *list = w->codeList();
         const QRect last = list->visualItemRect(list->item(list->count() - 1));
@@ -439,6 +441,29 @@ private slots:
         QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(w->editor().document().selected(), 5);
         QCOMPARE(list->currentRow(), 5);
+    }
+
+    // A key held down in another program when the window comes back (the q of a Ctrl+Q, a
+    // pager's q) repeats into it, each repeat looking like a press: it writes no note until
+    // it is let go. (The stray "Add C3" of the issue: the q of the upper row is C3.)
+    void aKeyHeldFromAnotherWindowWritesNothing() {
+        w->pianoKeys().setHeldKeyGuard(PianoKeys::kHeldKeyGuardMs);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QEvent back(QEvent::WindowActivate); // the system gives the window the keyboard again
+        QApplication::sendEvent(w, &back);
+        const std::string before = w->editor().currentLine();
+        const int steps = app->history().stack().count();
+        QTest::keyPress(w->codeList(), Qt::Key_Q);
+        QTest::keyPress(w->codeList(), Qt::Key_Q);
+        QTest::qWait(PianoKeys::kHeldKeyGuardMs + 50);
+        QTest::keyPress(w->codeList(), Qt::Key_Q); // still the same hold
+        QCOMPARE(w->editor().currentLine(), before);
+        QCOMPARE(app->history().stack().count(), steps);
+        QTest::keyRelease(w->codeList(), Qt::Key_Q);
+        // Let go and pressed again: a note.
+        QTest::keyClick(w->codeList(), Qt::Key_Q);
+        QTRY_COMPARE(app->history().stack().undoText(), QString("Add C3"));
     }
 
     void f5PlaysInPlaceAndHighlightsTheSoundingLine() {

@@ -2,6 +2,10 @@
 // with scripted dialogs in a throw-away application folder.
 
 #include "songedits.h"
+#include <QPushButton>
+#include <QLineEdit>
+#include "files/recovery.h"
+#include "app/ui/setupform.h"
 #include "app/commandline.h"
 #include "app/ui/application.h"
 #include "common/bytes.h"
@@ -97,6 +101,76 @@ private slots:
         app.reset();
     }
 
+    // A title or author changed in Preferences is a change of the song: marked unsaved,
+    // asked about at Quit, and saved in the song file.
+    void titleChangedInPreferencesIsSavedWithTheSong() {
+        compose("Rondo");
+        const std::string path = songPath("rondo.cbx");
+        dialogs_.files = {path};
+        trigger("mnusave");
+        QVERIFY(w_->history().isClean());
+        SetupForm *form = app->frame().setupForm();
+        QVERIFY(form);
+        form->findChild<QLineEdit *>(QStringLiteral("songtitle"))->setText(QStringLiteral("Rondo in blue"));
+        form->findChild<QLineEdit *>(QStringLiteral("songauthor"))->setText(QStringLiteral("Someone else"));
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QVERIFY(!w_->history().isClean());
+        QVERIFY(w_->songFileLabel()->text().endsWith(QStringLiteral(" *")));
+        // Quit asks; Cancel stays.
+        dialogs_.choices = {2};
+        QVERIFY(!app->frame().Fquit());
+        QCOMPARE(dialogs_.choiceQuestions.size(), std::size_t(1));
+        QCOMPARE(dialogs_.choiceQuestions[0].title, std::string("Quit"));
+        trigger("mnudirectsave");
+        QVERIFY(w_->history().isClean());
+        const auto back = readSongFile(path, "@Music");
+        QVERIFY(back);
+        QCOMPARE(back->song.title, std::string("Rondo in blue"));
+        QCOMPARE(back->song.author, std::string("Someone else"));
+        // Undone, the song is as saved before.
+        w_->menu().undo->trigger();
+        QCOMPARE(ed().document().title(), std::string("Rondo"));
+    }
+
+    // A Save as that fails leaves the song's name as it was, in the window and in the
+    // recovery copy: the next Save writes where the user thinks.
+    void aFailedSaveAsKeepsTheName() {
+        compose("Rondo");
+        const std::string path = songPath("rondo.cbx");
+        dialogs_.files = {path};
+        trigger("mnusave");
+        compose("Rondo, longer");
+        dialogs_.files = {songPath("no such folder/other.cbx")};
+        trigger("mnusave");
+        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs_.messages[0].title, std::string("Song not saved"));
+        QCOMPARE(ed().document().fileName(), path);
+        QVERIFY(w_->songFileLabel()->text().startsWith(QStringLiteral("rondo.cbx")));
+        app->recovery().keepNow();
+        QFile copy(toQtPath(app->recovery().file()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QByteArray bytes = copy.readAll();
+        const auto kept = decodeRecovery(Bytes(bytes.begin(), bytes.end()));
+        QVERIFY(kept);
+        QCOMPARE(kept->currentFileName, path);
+    }
+
+    // A click on a current line without notes leaves it where it is: no line, no idles,
+    // nothing unsaved.
+    void aClickOnAnEmptyCurrentLineAddsNothing() {
+        w_->show();
+        QLabel *current = w_->currentLineLabel();
+        for (const char *line : {"#PLAY ", "#PLAY   "}) {
+            test::change(ed(), [&](SongWriter &w) { w.setCurrentLine(line); });
+            QTest::mouseClick(current, Qt::LeftButton);
+            QCOMPARE(ed().document().count(), 1);
+            QVERIFY2(w_->history().isClean(), line);
+        }
+        test::change(ed(), [&](SongWriter &w) { w.setCurrentLine("#PLAY c"); });
+        QTest::mouseClick(current, Qt::LeftButton);
+        QCOMPARE(ed().document().count(), 3);
+    }
+
     void saveAsThenLoadGivesTheSongBack() {
         compose("Rondo");
         const std::string path = songPath("rondo.cbx");
@@ -123,7 +197,7 @@ private slots:
         });
         QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
         dialogs_.files = {path};
-        dialogs_.answers = {1};
+        dialogs_.choices = {1}; // Discard
         click("Loadsong");
         const FileDialogRequest &open = dialogs_.fileRequests.back();
         QCOMPARE(open.dialogName, std::string("CommonDialog1"));
@@ -131,9 +205,10 @@ private slots:
         QCOMPARE(open.title, std::string("Load a Cantobox file"));
         QCOMPARE(open.filterDescription, std::string("Cantobox files (*.cbx) "));
         QCOMPARE(open.initialName, std::string());
-        QCOMPARE(dialogs_.questions.size(), std::size_t(1));
-        QCOMPARE(dialogs_.questions[0].title, std::string("New project"));
-        QCOMPARE(dialogs_.questions[0].text, std::string("Delete previous project ?"));
+        QCOMPARE(dialogs_.choiceQuestions.size(), std::size_t(1));
+        QCOMPARE(dialogs_.choiceQuestions[0].title, std::string("Load a Cantobox file"));
+        QCOMPARE(dialogs_.choiceQuestions[0].text,
+                 std::string("Save changes to untitled.cbx before loading another song?"));
         QCOMPARE(loaded.count(), 1);
 
         std::vector<std::string> expected = saved;
@@ -224,13 +299,13 @@ private slots:
 
         // Cancel at the question.
         dialogs_.files = {path};
-        dialogs_.answers = {2};
+        dialogs_.choices = {2};
         trigger("mnuload");
         // Cancel in the dialog: no question at all.
         dialogs_.files = {std::nullopt};
         click("Loadsong");
 
-        QCOMPARE(dialogs_.questions.size(), std::size_t(1));
+        QCOMPARE(dialogs_.choiceQuestions.size(), std::size_t(1));
         QCOMPARE(ed().document().lines(), lines);
         QCOMPARE(ed().document().title(), std::string("Current"));
         QCOMPARE(ed().currentLine(), std::string("#PLAY exx"));
@@ -439,9 +514,12 @@ private slots:
         QCOMPARE(dialogs_.messages.size(), std::size_t(3));
         for (const auto &m : dialogs_.messages) QVERIFY2(m.text.find(nowhere) != std::string::npos, m.text.c_str());
 
-        // Save as sets the file name before it writes, so Save tries the same file again.
+        // A failed Save as leaves the song unnamed, so Save asks for a name again.
         dialogs_.messages.clear();
+        const std::size_t asked = dialogs_.fileRequests.size();
+        dialogs_.files = {nowhere + ".cbx"};
         trigger("mnudirectsave");
+        QCOMPARE(dialogs_.fileRequests.size(), asked + 1);
         QCOMPARE(dialogs_.messages.size(), std::size_t(1));
 
         // A preview file that cannot be written starts no previewer.
