@@ -186,7 +186,8 @@ void MainWindow::buildLowerPart(QWidget *area) {
     codetext_->setFont(listFont);
     codetext_->setStyleSheet(QStringLiteral("QListWidget { background: #0000a8; color: #ffff55; }"
                                             "QListWidget::item:selected { background: #ffff55; color: #0000a8; }"));
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    // Ended before the window goes: its children hand the focus on while they are destroyed.
+    focusFollow_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now == codetext_) currentRowToSelection();
     });
     // The selection counts, not the current row: a view that gets the focus makes its

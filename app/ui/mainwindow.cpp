@@ -220,6 +220,7 @@ void MainWindow::changeEvent(QEvent *event) {
 }
 
 MainWindow::~MainWindow() {
+    disconnect(focusFollow_);
     editor_.document().forget(observer_);
     history_.setSettle(nullptr);
 }

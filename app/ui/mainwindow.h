@@ -189,6 +189,7 @@ private:
     CodeLineDelegate *lineDelegate_ = nullptr;
     bool syncing_ = false;
     int observer_ = 0;
+    QMetaObject::Connection focusFollow_;
     std::size_t longest_ = 0; // the longest code line's length
     QWidget *roll_ = nullptr, *rollHandle_ = nullptr;
     QWidget *topEdge_ = nullptr, *rightEdge_ = nullptr;
