@@ -16,6 +16,7 @@
 #include "convert/zztimport.h"
 #include "zzt/world.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -272,23 +273,25 @@ int list(const std::vector<std::string> &args, std::ostream &out, std::ostream &
     return 0;
 }
 
+// The kinds --rip --as takes, by their extensions without the dot: "cbx, txt, brd or zzm".
+std::string ripKindsText(const std::string &between, const std::string &last) {
+    std::string text;
+    for (std::size_t i = 0; i < kRipKinds.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == kRipKinds.size() ? last : between) + writtenExtension(kRipKinds[i]).substr(1);
+    return text;
+}
+
 int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostream &out, std::ostream &err) {
-    RipKind kind = RipKind::Cbx;
+    FileKind kind = FileKind::Cbx;
     std::vector<std::string> rest;
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--as") {
-            if (i + 1 >= args.size()) return usage(err, "--as needs cbx, txt, brd or zzm");
+            if (i + 1 >= args.size()) return usage(err, "--as needs " + ripKindsText(", ", " or "));
             const std::string &k = args[++i];
-            if (k == "cbx")
-                kind = RipKind::Cbx;
-            else if (k == "txt")
-                kind = RipKind::Txt;
-            else if (k == "brd")
-                kind = RipKind::Brd;
-            else if (k == "zzm")
-                kind = RipKind::Zzm;
-            else
-                return usage(err, "--as needs cbx, txt, brd or zzm, not " + k);
+            const auto named = std::find_if(kRipKinds.begin(), kRipKinds.end(),
+                                            [&](FileKind r) { return writtenExtension(r) == "." + k; });
+            if (named == kRipKinds.end()) return usage(err, "--as needs " + ripKindsText(", ", " or ") + ", not " + k);
+            kind = *named;
         } else if (args[i].rfind("--", 0) == 0) {
             return usage(err, "unknown option " + args[i] + " for --rip");
         } else {
@@ -299,7 +302,7 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
     const fs::path outDir = rest[0];
     const fs::path templ = paths.file(boardexport::kTemplateName);
     std::error_code ec;
-    if (kind == RipKind::Brd) {
+    if (kind == FileKind::Brd) {
         auto bytes = readFile(templ, zzt::kMaxBoardFileBytes);
         if (!bytes || bytes->size() != boardexport::kTemplateSize)
             return err << templ.string() << ": the board template is missing or damaged, so no board can be written\n",
@@ -368,7 +371,9 @@ std::string commandLineHelp() {
            "  cantobox --list ZZM\n"
            "      the songs of a ZZM collection, one a line, tab-separated: number (for\n"
            "      --song), title, lines, seconds\n"
-           "  cantobox --rip OUT_DIR WORLD... [--as cbx|txt|brd|zzm]\n"
+           "  cantobox --rip OUT_DIR WORLD... [--as " +
+           ripKindsText("|", "|") +
+           "]\n"
            "      rip the music of many worlds at once, each into OUT_DIR/<world>/, with\n"
            "      OUT_DIR/index.tsv listing what was ripped; zzm makes one collection per\n"
            "      world, OUT_DIR/<world>/<world>.zzm, a song per music program\n"

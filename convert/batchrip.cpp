@@ -44,7 +44,7 @@ std::string seconds(double s) {
 
 std::string field(std::string_view text) { return tableField(text); }
 
-void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path &boardTemplate) {
+void ripOne(WorldJob &job, const fs::path &outDir, FileKind kind, const fs::path &boardTemplate) {
     const std::string name = job.world.string();
     auto bytes = readFile(job.world, zzt::kMaxWorldBytes);
     if (!bytes) {
@@ -101,7 +101,7 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
                            std::to_string(p.lines.size()) + "\t" + seconds(p.seconds) + "\t" +
                            std::to_string(p.dropped));
     };
-    if (kind == RipKind::Zzm) {
+    if (kind == FileKind::Zzm) {
         zzm::Collection c;
         c.title = job.world.stem().string();
         for (const MusicProgram &p : listing.programs) {
@@ -111,7 +111,7 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
             s.lines = zzm::playArguments(p.lines);
             c.songs.push_back(std::move(s));
         }
-        const std::string file = job.folder + extensionOf(kind);
+        const std::string file = job.folder + writtenExtension(kind);
         if (const Status saved = writeFileTruncated(folder / file, zzm::writeCollection(c, zzm::stampTime()), files);
             !saved) {
             job.errors.push_back((folder / file).string() + ": could not be written: " + saved.message() + ".");
@@ -124,7 +124,7 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
     NameCounter counter;
     std::string stemText = job.folder;
     for (const MusicProgram &p : listing.programs) {
-        const std::string file = counter.next(stemText) + extensionOf(kind);
+        const std::string file = counter.next(stemText) + writtenExtension(kind);
         if (isSymbolicLink(folder / file)) {
             job.errors.push_back((folder / file).string() + " " + kLinkNotWritten);
             continue;
@@ -142,7 +142,7 @@ void ripOne(WorldJob &job, const fs::path &outDir, RipKind kind, const fs::path 
 }
 } // namespace
 
-BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &outDir, RipKind kind,
+BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &outDir, FileKind kind,
                          const fs::path &boardTemplate, unsigned threads) {
     BatchRipResult result;
     std::vector<WorldJob> jobs(worlds.size());

@@ -28,6 +28,6 @@ inline constexpr const char *kRipIndexHeader = "world\tboard\tposition\tname\tfi
 // `threads` 0 uses every core. Writes OUT_DIR/<world>/... and OUT_DIR/index.tsv (not when no
 // world could be ripped); an index already there gets the new rows after its own.
 BatchRipResult ripWorlds(const std::vector<std::filesystem::path> &worlds, const std::filesystem::path &outDir,
-                         RipKind kind, const std::filesystem::path &boardTemplate, unsigned threads = 0);
+                         FileKind kind, const std::filesystem::path &boardTemplate, unsigned threads = 0);
 
 } // namespace cbx

@@ -237,19 +237,29 @@ std::string patterns(const std::vector<std::string> &extensions) {
 } // namespace
 
 const std::vector<Format> &formats() {
-    static const std::vector<Format> table = {
-        {FileKind::Cbx, {".cbx"}, "Cantobox files", "a song file", false, readCbx, writeCbx},
-        {FileKind::Txt, {".txt"}, "text files", "a text export", false, readTxt, writeTxt},
-        {FileKind::Brd, {".brd"}, "ZZT board files", "a board", true, readBrd, writeBrd},
-        {FileKind::Zzt, {".zzt"}, "ZZT worlds", "a world", true, readZzt, nullptr},
-        {FileKind::Mid, {".mid", ".midi"}, "MIDI files", "a MIDI file", true, readMid, writeMid},
-        {FileKind::Zzm, {".zzm"}, "ZZM song collections", "a ZZM collection", true, readZzm, writeZzm},
-        {FileKind::Wav, {".wav"}, "WAV files", "a sound", false, readRecording, writeWav},
-        {FileKind::Flac, {".flac"}, "FLAC recordings", "a FLAC recording", false, readRecording, nullptr},
-        {FileKind::Ogg, {".ogg", ".oga"}, "Ogg recordings", "an Ogg recording", false, readRecording, nullptr},
-        {FileKind::Mp3, {".mp3"}, "MP3 recordings", "an MP3 recording", false, readRecording, nullptr},
-        {FileKind::Png, {".png"}, "PNG pictures", "a picture", false, nullptr, writePng},
+    struct Pipeline {
+        FileKind kind;
+        FormatReader read;
+        FormatWriter write;
     };
+    static const Pipeline pipelines[] = {
+        {FileKind::Cbx, readCbx, writeCbx},       {FileKind::Txt, readTxt, writeTxt},
+        {FileKind::Brd, readBrd, writeBrd},       {FileKind::Zzt, readZzt, nullptr},
+        {FileKind::Mid, readMid, writeMid},       {FileKind::Zzm, readZzm, writeZzm},
+        {FileKind::Wav, readRecording, writeWav}, {FileKind::Flac, readRecording, nullptr},
+        {FileKind::Ogg, readRecording, nullptr},  {FileKind::Mp3, readRecording, nullptr},
+        {FileKind::Png, nullptr, writePng},
+    };
+    static const std::vector<Format> table = [] {
+        std::vector<Format> rows;
+        for (const FileKindNames &names : fileKinds()) {
+            Format row{names, nullptr, nullptr};
+            for (const Pipeline &p : pipelines)
+                if (p.kind == names.kind) row.read = p.read, row.write = p.write;
+            rows.push_back(row);
+        }
+        return rows;
+    }();
     return table;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The one table of the formats the composer reads and writes. A row holds the kind, the
-// extensions (the one written first), the description the file dialogs show, and the
-// format's reader and writer. The command line's checks, messages and --help and every file
-// dialog's filter are made from it. The command line reads and writes through the rows; the
+// The one table of the formats the composer reads and writes. A row holds the kind's names
+// (common/filekinds.h: the extensions, the one written first, the description the file
+// dialogs show, the noun of the messages), and the format's reader and writer. The command line's checks, messages and
+// --help and every file dialog's filter are made from it. The command line reads and writes through the rows; the
 // window commands through the rows or the very reading and writing functions the rows call,
 // so that each format has one pipeline.
 
+#include "common/filekinds.h"
 #include "convert/conversion.h"
 #include "platform/dialogs.h"
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace cbx {
-
-enum class FileKind { Cbx, Txt, Brd, Zzt, Mid, Zzm, Wav, Flac, Ogg, Mp3, Png, Unknown };
 
 // A recording, read as music (a sound is also written as WAV).
 bool isRecording(FileKind kind);
@@ -28,18 +27,12 @@ using FormatReader = ConvertResult (*)(Song &song, const std::filesystem::path &
 using FormatWriter = ConvertResult (*)(const Song &song, const std::filesystem::path &out,
                                        const WriteSettings &settings);
 
-struct Format {
-    FileKind kind;
-    std::vector<std::string> extensions; // lower case with the dot; the first is the one written
-    std::string description;             // in the file dialogs: "MIDI files"
-    std::string noun;                    // in messages: "a MIDI file"
-    bool listed;                         // holds several pieces that --list numbers
-    FormatReader read;                   // nullptr: never read
-    FormatWriter write;                  // nullptr: never written
+struct Format : FileKindNames {
+    FormatReader read;  // nullptr: never read
+    FormatWriter write; // nullptr: never written
 
     bool canRead() const { return read != nullptr; }
     bool canWrite() const { return write != nullptr; }
-    const std::string &written() const { return extensions.front(); }
 };
 
 // Every row, in the order the messages and --help name them.

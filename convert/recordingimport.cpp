@@ -116,9 +116,8 @@ Result<RecordingSummary> fromVoice(Song &song, const record::VoiceReading &read,
         }
         quarter = stepsPerQuarter * read.beat;
     }
-    const int ticksPerQuarter = steady || options.ticksPerQuarter > 0 || options.keepTempo
-                                    ? chooseTicksPerQuarter(quarter, stepsPerQuarter, options)
-                                    : 8;
+    // Without a beat there is no quarter to give ticks to: the notes keep their own time.
+    const int ticksPerQuarter = steady ? chooseTicksPerQuarter(quarter, stepsPerQuarter, options) : 8;
     midi.firstTempo = std::max(1, static_cast<int>(std::lround(quarter * 1e6)));
     const std::vector<record::VoiceNote> &notes = read.notes;
     auto step = [&](double t) { return std::round((t - read.beatOrigin) / read.beat); };
@@ -158,11 +157,16 @@ Result<RecordingSummary> fromVoice(Song &song, const record::VoiceReading &read,
     const MidiImportSummary m = importMidi(song, midi, mo, job);
     s.notes = m.notesTaken;
     s.octavesMoved = m.octavesMoved;
-    s.ticksPerQuarter = steady || options.ticksPerQuarter > 0 ? ticksPerQuarter : 0;
+    s.ticksPerQuarter = steady ? ticksPerQuarter : 0;
     s.fit = m.fit;
     const double lastEnd = midi.notes.empty() ? 0 : midi.notes.back().end;
     s.seconds = std::round(lastEnd * ticksPerQuarter / quarter) / music::kTicksPerSecond;
-    if (!steady) s.warnings.push_back("the notes keep to no steady beat: each is kept where it falls, to the tick.");
+    if (!steady) {
+        s.warnings.push_back("the notes keep to no steady beat: each is kept where it falls, to the tick.");
+        if (options.ticksPerQuarter > 0 || options.keepTempo)
+            s.warnings.push_back(
+                "with no beat found there is no quarter to time: the ticks per quarter were not used.");
+    }
     if (m.octavesMoved > 0)
         s.warnings.push_back(counted(m.octavesMoved, "note was", "notes were") + " moved by octaves into ZZT's range.");
     return s;
@@ -200,6 +204,10 @@ std::string RecordingSummary::readAs() const {
 
 Result<RecordingSummary> importRecording(Song &song, record::AudioStream &stream, const RecordingOptions &options,
                                          const JobControl &job) {
+    // Below this no tune can be heard in the samples; above it the header is damaged.
+    if (stream.sampleRate() < 4000 || stream.sampleRate() > 768000)
+        return failure("is recorded at " + std::to_string(stream.sampleRate()) +
+                       " samples a second: no tune can be read at that rate");
     const Result<record::SpeakerReading> speaker = record::readSpeaker(stream, job.part(0, 0.4));
     if (!speaker) return speaker.status();
     if (job.cancelled()) return failure("was not read: the work was cancelled");

@@ -9,6 +9,9 @@
 #include "tools/dumptext.h"
 #include "convert/midifile.h"
 #include "convert/midiimport.h"
+#include "convert/recordingimport.h"
+#include "record/audiostream.h"
+#include "recordings.h"
 #include "convert/songimport.h"
 #include "convert/zztimport.h"
 #include "tools/ripscanner.h"
@@ -19,6 +22,7 @@
 #include "zzt/world.h"
 #include "worlds.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -335,14 +339,45 @@ std::vector<Bytes> importSeeds(const fs::path &fixtures) {
     return out;
 }
 
+void runRecording(const std::uint8_t *data, std::size_t size) {
+    auto stream = record::AudioStream::openBytes(std::span<const std::uint8_t>(data, size));
+    if (!stream) return;
+    Song song;
+    song.lines = {"@music"};
+    (void)importRecording(song, **stream, {});
+}
+
+// Short recordings of our own: ZZT's sound and a sung line, in each format libsndfile writes.
+std::vector<Bytes> recordingSeeds(const fs::path &) {
+    std::vector<Bytes> out;
+    std::vector<float> speaker = test::renderProgram({"@music", "#play icde9q.+c", "#end"});
+    std::vector<float> voice(8000);
+    for (std::size_t i = 0; i < voice.size(); ++i)
+        voice[i] = static_cast<float>(0.3 * std::sin(0.2 * static_cast<double>(i) * (1 + (i > 4000 ? 0.12 : 0))));
+    std::error_code ec;
+    const fs::path scratch =
+        fs::temp_directory_path(ec) / ("cantobox-fuzz-seed-" + std::to_string(reinterpret_cast<std::uintptr_t>(&out)));
+    for (const char *ext : {".wav", ".flac", ".ogg", ".mp3"}) {
+        const fs::path file = scratch.string() + ext;
+        if (test::writeRecording(file, test::harmed(speaker, {.rate = 8000}), 8000))
+            if (auto b = readFile(file, std::size_t{1} << 20)) out.push_back(std::move(*b));
+        if (test::writeRecording(file, voice, 8000))
+            if (auto b = readFile(file, std::size_t{1} << 20)) out.push_back(std::move(*b));
+        fs::remove(file, ec);
+    }
+    return out;
+}
+
 } // namespace
 
 const std::vector<Target> &targets() {
     static const std::vector<Target> all = {
-        {"world", runWorld, worldSeeds},    {"board", runBoard, boardSeeds},          {"song", runSong, songSeeds},
-        {"config", runConfig, configSeeds}, {"preview", runPreview, previewSeeds},    {"dump", runDump, dumpSeeds},
-        {"play", runPlay, playSeeds},       {"recovery", runRecovery, recoverySeeds}, {"midi", runMidi, midiSeeds},
-        {"zzm", runZzm, zzmSeeds},          {"import", runImport, importSeeds},
+        {"world", runWorld, worldSeeds},       {"board", runBoard, boardSeeds},
+        {"song", runSong, songSeeds},          {"config", runConfig, configSeeds},
+        {"preview", runPreview, previewSeeds}, {"dump", runDump, dumpSeeds},
+        {"play", runPlay, playSeeds},          {"recovery", runRecovery, recoverySeeds},
+        {"midi", runMidi, midiSeeds},          {"zzm", runZzm, zzmSeeds},
+        {"import", runImport, importSeeds},    {"recording", runRecording, recordingSeeds},
     };
     return all;
 }

@@ -6,14 +6,6 @@ set -euo pipefail
 CBX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CBX_BUILD="${CBX_BUILD:-$CBX_ROOT/build}"
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev
-          qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-          libsdl2-dev libsmf-dev libsndfile1-dev libaubio-dev xdg-utils
-          xvfb xauth xdotool imagemagick x11-utils
-          librsvg2-bin desktop-file-utils appstream dpkg-dev file libxml2-utils man-db
-          clang libclang-rt-14-dev clang-format lintian binutils
-          libasound2-dev librtmidi-dev)
-
 # CBX_SIMULATE=DIR: a copy of /var/lib/dpkg stands for the machine; the plan is shown
 # (apt-get -s), nothing is installed or built (scripts/setup-simulate.sh).
 admin=()
@@ -22,17 +14,42 @@ installed() {
   dpkg-query "${admin[@]}" -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
 }
 
+# What the build and its tests need is debian/control's Build-Depends, one group of
+# alternatives a line; a "<!nocheck>" one serves the tests only (test.sh sets CBX_TESTING).
+build_depends() {
+  awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, ""); print; next }
+       on && /^[ \t]/ { print; next } { on = 0 }' "$CBX_ROOT/debian/control" |
+    tr ',' '\n' | sed -E 's/^[[:space:]]+|[[:space:]]+$//g' | grep -v '^$'
+}
 # JACK comes in two flavours that exclude each other, and asking for the other one's
-# packages would remove the user's: the development files of the JACK installed (JACK 2's
-# where there is none), and a server only for the tests (test.sh) where none is installed.
-if installed libjack0 || installed jackd1; then
-  packages+=(libjack-dev)
-  jack_server=jackd1
-else
-  packages+=(libjack-jackd2-dev)
-  jack_server=jackd2
-fi
-if [ -n "${CBX_TESTING:-}" ] && ! installed jackd1 && ! installed jackd2; then packages+=("$jack_server"); fi
+# packages would remove the user's: of a group, one installed is enough; else JACK 1's
+# (libjack-dev, jackd1) where JACK 1 is installed, else the first.
+jack1=""
+if installed libjack0 || installed jackd1; then jack1=1; fi
+packages=()
+while IFS= read -r group; do
+  if [[ $group == *'<!nocheck>'* ]] && [ -z "${CBX_TESTING:-}" ]; then continue; fi
+  group=$(sed -E 's/<[^>]*>|\([^)]*\)|\[[^]]*\]//g; s/debhelper-compat/debhelper/g' <<<"$group")
+  read -ra alternatives <<<"${group//|/ }"
+  chosen=""
+  for a in "${alternatives[@]}"; do
+    if installed "$a"; then chosen=$a; break; fi
+  done
+  if [ -z "$chosen" ]; then
+    chosen=${alternatives[0]}
+    for a in "${alternatives[@]}"; do
+      if [ -n "$jack1" ] && [[ $a == libjack-dev || $a == jackd1 ]]; then chosen=$a; fi
+    done
+  fi
+  packages+=("$chosen")
+done < <(build_depends)
+((${#packages[@]})) || { echo "no Build-Depends in $CBX_ROOT/debian/control" >&2; exit 1; }
+# Beside them the compiler and dpkg's tools, which every Debian build has, and what a
+# developer uses by hand: sanitizers and fuzzing (clang), formatting, git, the shell's way
+# of opening documents, and a virtual desktop to try the windows in.
+packages+=(g++ dpkg-dev binutils
+           clang libclang-rt-14-dev clang-format git xdg-utils
+           xvfb xauth xdotool imagemagick x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,39 +16,29 @@ namespace cbx {
 
 namespace fs = std::filesystem;
 
-const char *extensionOf(RipKind kind) {
-    switch (kind) {
-    case RipKind::Cbx: return ".cbx";
-    case RipKind::Brd: return ".brd";
-    case RipKind::Txt: return ".txt";
-    case RipKind::Zzm: return ".zzm";
-    }
-    return "";
-}
-
 std::string rippedBoardProgram(const std::vector<std::string> &lines) {
     std::string program;
     for (std::size_t i = 1; i < lines.size(); ++i) program += lines[i] + '\r';
     return program;
 }
 
-int keepRippedCycle(std::vector<std::string> &lines, RipKind kind, int objectCycle) {
+int keepRippedCycle(std::vector<std::string> &lines, FileKind kind, int objectCycle) {
     // A song file and a board keep the first line where the name line goes, whatever it is.
-    const bool nameLine = !lines.empty() && (kind != RipKind::Txt || lines.front().starts_with('@'));
+    const bool nameLine = !lines.empty() && (kind != FileKind::Txt || lines.front().starts_with('@'));
     return music::keepObjectCycle(lines, nameLine ? 1 : 0, objectCycle);
 }
 
-Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const fs::path &target,
+Status saveRippedProgram(FileKind kind, const std::vector<std::string> &lines, const fs::path &target,
                          const fs::path &boardTemplate, FileLayer &files) {
     switch (kind) {
-    case RipKind::Txt: {
+    case FileKind::Txt: {
         std::string text;
         for (const std::string &line : lines) text += line + "\r\n";
         const Status written = writeFileTruncated(target, text, files);
         if (!written) return Status::failure("could not be written: " + written.message() + ".");
         return {};
     }
-    case RipKind::Cbx: {
+    case FileKind::Cbx: {
         Song ripped;
         ripped.title = rippedTitle(lines, target.stem().string());
         ripped.author = kRippedAuthor;
@@ -57,10 +47,10 @@ Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, co
         ripped.musicLoop = kFalse;
         return writeSongFile(target, ripped, files);
     }
-    case RipKind::Brd: return writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
-    case RipKind::Zzm: break; // a collection per world, not a file per program
+    case FileKind::Brd: return writeBoardFile(boardTemplate, target, rippedBoardProgram(lines), files);
+    default: break; // Zzm: a collection per world, not a file per program; the rest are never ripped
     }
-    return Status::failure("could not be written: unknown kind of file.");
+    return Status::failure("could not be written: the ripper writes no " + writtenExtension(kind) + " file.");
 }
 
 std::string rippedTitle(const std::vector<std::string> &lines, const std::string &stem) {
@@ -86,7 +76,7 @@ std::string ripDoneStatus(std::size_t added, const fs::path &folder, std::size_t
            "." + (cycled > 0 ? " " + ripCycledText(cycled) : std::string());
 }
 
-RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolder, std::string &stemText,
+RipReport ripDump(std::string_view dump, FileKind kind, const fs::path &gameFolder, std::string &stemText,
                   const fs::path &boardTemplate, const std::function<void(const std::string &)> &status) {
     RipReport report;
     DelimitedReader reader(dump);
@@ -110,10 +100,10 @@ RipReport ripDump(std::string_view dump, RipKind kind, const fs::path &gameFolde
         std::string stem = counter.next(stemText);
         // A name taken in a way the listing could not tell (another case, say) is passed
         // over, and so is a symbolic link, dangling or not.
-        for (std::error_code ec; fs::exists(fs::symlink_status(gameFolder / (stem + extensionOf(kind)), ec));)
+        for (std::error_code ec; fs::exists(fs::symlink_status(gameFolder / (stem + writtenExtension(kind)), ec));)
             stem = counter.next(stemText);
         status("Found music, saving it as " + stem);
-        const std::string file = stem + extensionOf(kind);
+        const std::string file = stem + writtenExtension(kind);
         static MadeUpNameFiles madeUp;
         if (const Status saved = saveRippedProgram(kind, *lines, gameFolder / file, boardTemplate, madeUp)) {
             report.saved.push_back(stem);
@@ -280,7 +270,7 @@ Result<RipOutcome> runRip(RipRequest &request, RipEnvironment &env) {
     const TempFiles temp{ripperFolder, ripperFolder / "temp.zzt", ripperFolder / "temp.txt"};
     Status stop = checkGameName(request.gameName);
     if (stop && ripperFolder.empty()) stop = Status::failure("There is no private folder for zztff's temporary files.");
-    if (stop && request.kind == RipKind::Brd) stop = checkBoardTemplate(boardTemplate);
+    if (stop && request.kind == FileKind::Brd) stop = checkBoardTemplate(boardTemplate);
     std::error_code ec;
     if (stop && !fs::is_regular_file(command.script, ec))
         stop = Status::failure("The start script of zztff, " + command.script.string() + ", is missing.");

@@ -4,6 +4,7 @@
 // as a song file, a board or a text file.
 
 #include "common/bytes.h"
+#include "common/filekinds.h"
 #include "common/result.h"
 #include "common/safewrite.h"
 #include "platform/apppaths.h"
@@ -18,9 +19,10 @@
 
 namespace cbx {
 
-// Zzm: a world's music as one collection (the batch rip only).
-enum class RipKind { Cbx, Brd, Txt, Zzm };
-const char *extensionOf(RipKind kind);
+// The kinds a rip writes, each music program as a song file, a board or its text, or
+// (the batch rip only) a world's music as one ZZM collection; named as the table of formats
+// names them.
+inline const std::vector<FileKind> kRipKinds = {FileKind::Cbx, FileKind::Txt, FileKind::Brd, FileKind::Zzm};
 
 inline constexpr const char *kRipperTitle = "Cantobox - Music Ripper";
 inline constexpr const char *kRippedAuthor = "Ripped by CBX";
@@ -36,13 +38,13 @@ std::string rippedTitle(const std::vector<std::string> &lines, const std::string
 // object of cycle `objectCycle`, as the import of a program does, at its first line of code:
 // after the first line where that line is the name line, as in a song file and a board
 // (and after an @name line in a text file). Gives the cycle put, or 0.
-int keepRippedCycle(std::vector<std::string> &lines, RipKind kind, int objectCycle);
+int keepRippedCycle(std::vector<std::string> &lines, FileKind kind, int objectCycle);
 
 // Writes one saved program to `target`: a song file patched in place (titled by
 // rippedTitle with the target's stem, author "Ripped by CBX", the lines as its code list, octaves 3 and 3, no loop,
 // current line "#PLAY "), a copy of the board template at `boardTemplate` with the program's three fields, or a text
 // file of every line with CR LF.
-Status saveRippedProgram(RipKind kind, const std::vector<std::string> &lines, const std::filesystem::path &target,
+Status saveRippedProgram(FileKind kind, const std::vector<std::string> &lines, const std::filesystem::path &target,
                          const std::filesystem::path &boardTemplate, FileLayer &files = systemFiles());
 
 // The status line at the end of a run: "Done.", how many songs were added, and where,
@@ -62,7 +64,7 @@ struct RipReport {
 // it names the files and grows by a "2" each time the counter passes Z. Files that an
 // earlier rip under the same name left in the folder are never written over: the numbering
 // goes on after the last of them. `status` sees the status line's texts.
-RipReport ripDump(std::string_view dump, RipKind kind, const std::filesystem::path &gameFolder, std::string &stemText,
+RipReport ripDump(std::string_view dump, FileKind kind, const std::filesystem::path &gameFolder, std::string &stemText,
                   const std::filesystem::path &boardTemplate, const std::function<void(const std::string &)> &status);
 
 // "ripped" is created when missing, then the game folder inside it (an existing one is
@@ -87,7 +89,7 @@ DumperCommand dumperCommand(const AppPaths &paths, bool windows = kWindowsShell)
 struct RipRequest {
     std::string worldPath; // the text of Text1
     std::string gameName;  // the text of Text2; grows with the run
-    RipKind kind = RipKind::Cbx;
+    FileKind kind = FileKind::Cbx;
 };
 
 struct RipEnvironment {

@@ -23,7 +23,8 @@ ToolControls toolControls(const MainWindow &w) {
 
 ConvertControls convertControls(const MainWindow &w) {
     const MainWindow::MenuEntries &m = w.menu();
-    return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi, *m.fitTiming, *m.importZzm, *m.saveZzm};
+    return {*m.importZzt, *m.importMidi, *m.exportWav, *m.exportMidi,
+            *m.fitTiming, *m.importZzm,  *m.saveZzm,   *m.importRecording};
 }
 
 GameControls gameControls(const MainWindow &w) { return {*w.menu().putWorld, *w.menu().playZzt}; }
@@ -100,6 +101,8 @@ void Application::buildPianoRoll() {
     // and the roll follows its step (drawing a long song twice would hold the window).
     QObject::connect(&files_, &FileCommands::songLoaded, roll_, &roll::RollPanel::rebuild);
     QObject::connect(roll_, &roll::RollPanel::playFromTick, &listening_, &Listening::playFromTick);
+    // A song read from a recording is there to be corrected note by note: the roll shows it.
+    QObject::connect(&convert_, &ConvertCommands::recordingImported, &window_, [this] { window_.showPianoRoll(true); });
     window_.takeKey = [this](const Key &key) { return roll_->takeKey(key); };
     bindCommand(*window_.menu().savePicture, *roll_, [this] { roll_->savePicture(services_.dialogs); });
     auto keep = [this](const char *key, const QVariant &value) {

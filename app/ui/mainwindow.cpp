@@ -319,6 +319,7 @@ void MainWindow::changeEvent(QEvent *event) {
 }
 
 MainWindow::~MainWindow() {
+    disconnect(focusFollow_);
     editor_.document().forget(observer_);
     history_.setSettle(nullptr);
 }
@@ -362,6 +363,7 @@ void MainWindow::buildMenus() {
         ellipsis(add(file, "mnuimportzzt", "Import from ZZT", QKeySequence(Qt::CTRL | Qt::Key_I)), "Import from ZZT");
     menu_.importMidi = ellipsis(add(file, "mnuimportmidi", "Import MIDI"), "Import MIDI");
     menu_.importZzm = ellipsis(add(file, "mnuimportzzm", "Import ZZM"), "Import ZZM");
+    menu_.importRecording = ellipsis(add(file, "mnuimportrecording", "Import recording"), "Import recording");
     menu_.exportWav = ellipsis(add(file, "mnuexportwav", "Export WAV"), "Export WAV");
     menu_.exportMidi = ellipsis(add(file, "mnuexportmidi", "Export MIDI"), "Export MIDI");
     file->addSeparator();
@@ -584,7 +586,8 @@ void MainWindow::buildLowerPart(QWidget *area) {
     codetext_->setFont(listFont);
     codetext_->setStyleSheet(QStringLiteral("QListWidget { background: #0000a8; color: #ffff55; }"
                                             "QListWidget::item:selected { background: #ffff55; color: #0000a8; }"));
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    // Ended before the window goes: its children hand the focus on while they are destroyed.
+    focusFollow_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now == codetext_) currentRowToSelection();
     });
     // The selection counts, not the current row: a view that gets the focus makes its

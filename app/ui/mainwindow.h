@@ -43,7 +43,8 @@ public:
     // The menu entries. Each is made disabled; the command that carries it out enables it.
     struct MenuEntries {
         QAction *newSong, *load, *save, *saveAs, *saveBoard, *saveText, *savePicture, *quit;
-        QAction *importZzt, *importMidi, *importZzm, *exportWav, *exportMidi, *saveZzm, *putWorld, *playZzt;
+        QAction *importZzt, *importMidi, *importZzm, *importRecording, *exportWav, *exportMidi, *saveZzm, *putWorld,
+            *playZzt;
         QAction *undo, *redo, *deleteLine, *insertLine, *transpose, *transposeUp, *transposeDown, *quickEntry,
             *showRoll, *maximize, *preferences;
         QAction *ripper, *codeEditor, *generator, *preview, *play, *playLine, *stop, *fitTiming;
@@ -188,6 +189,7 @@ private:
     CodeLineDelegate *lineDelegate_ = nullptr;
     bool syncing_ = false;
     int observer_ = 0;
+    QMetaObject::Connection focusFollow_;
     std::size_t longest_ = 0; // the longest code line's length
     QWidget *roll_ = nullptr, *rollHandle_ = nullptr;
     QWidget *topEdge_ = nullptr, *rightEdge_ = nullptr;

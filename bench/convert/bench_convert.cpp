@@ -183,7 +183,7 @@ int main(int argc, char **argv) {
             fs::create_directories(work / "out");
             BatchRipResult r;
             const double ms =
-                wallMs([&] { r = ripWorlds(worlds, work / "out", RipKind::Cbx, work / "cbx.dat", threads); });
+                wallMs([&] { r = ripWorlds(worlds, work / "out", FileKind::Cbx, work / "cbx.dat", threads); });
             std::printf("  %2u cores: %8.0f ms, %d files from %d worlds\n", threads, ms, r.files, r.worlds);
         }
         fs::remove_all(work / "out", ec);

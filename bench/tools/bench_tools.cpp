@@ -59,7 +59,7 @@ void measure(const char *name, const fs::path &world, const fs::path &work) {
     std::printf("  dump (read + write)    %9.3f ms\n", dumpMs);
     std::printf("  read the dump's items  %9.3f ms\n", itemsMs);
     const fs::path templ = work / "cbx.dat";
-    for (RipKind kind : {RipKind::Txt, RipKind::Cbx, RipKind::Brd}) {
+    for (FileKind kind : {FileKind::Txt, FileKind::Cbx, FileKind::Brd}) {
         RipReport report;
         const double ripMs = bench::bestOf<std::milli>(5, [&] {
             fs::remove_all(work / "out", ec);
@@ -67,7 +67,8 @@ void measure(const char *name, const fs::path &world, const fs::path &work) {
             std::string stem = "game";
             report = ripDump(text, kind, work / "out", stem, templ, [](const std::string &) {});
         });
-        std::printf("  rip as %s (%3zu files)  %9.3f ms\n", extensionOf(kind) + 1, report.saved.size(), ripMs);
+        std::printf("  rip as %s (%3zu files)  %9.3f ms\n", writtenExtension(kind).c_str() + 1, report.saved.size(),
+                    ripMs);
     }
 }
 

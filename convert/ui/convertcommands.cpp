@@ -11,6 +11,7 @@
 #include "convert/formats.h"
 #include "files/boardexport.h"
 #include "convert/ui/importzzmdialog.h"
+#include "convert/ui/importrecordingdialog.h"
 #include "convert/zzmimport.h"
 #include "convert/ui/fitdialog.h"
 #include "convert/ui/importmididialog.h"
@@ -32,6 +33,7 @@ namespace {
 const char *const kImportZztTitle = "Import from ZZT";
 const char *const kImportMidiTitle = "Import MIDI";
 const char *const kImportZzmTitle = "Import ZZM";
+const char *const kImportRecordingTitle = "Import recording";
 // A command started while a job runs (only possible from code: a file handed over).
 const char *const kBusyText = "Other work is still under way: try again when it has ended.";
 
@@ -97,6 +99,17 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
         if (dialog.exec() != QDialog::Accepted || dialog.chosen() < 0) return std::nullopt;
         return dialog.chosen();
     };
+    confirmRecording = [this](const std::string &file, const RecordingSummary &summary,
+                              const std::vector<std::string> &program) {
+        ImportRecordingDialog dialog(file, summary, &view_.mainWidget());
+        dialog.listen = [this, program] {
+            if (listen) listen(program);
+        };
+        dialog.stopListening = [this] {
+            if (stopListening) stopListening();
+        };
+        return dialog.exec() == QDialog::Accepted;
+    };
     chooseEndlessSeconds = [this]() -> std::optional<int> {
         bool ok = false;
         const int seconds = QInputDialog::getInt(&view_.mainWidget(), QStringLiteral("Export WAV"),
@@ -115,6 +128,44 @@ ConvertCommands::ConvertCommands(Editor &editor, Services services, EditorView &
     bindCommand(c.fitTiming, *this, [this] { fitTiming(); });
     bindCommand(c.importZzm, *this, [this] { importZzm(); });
     bindCommand(c.exportZzm, *this, [this] { exportZzm(); });
+    bindCommand(c.importRecording, *this, [this] { importRecording(); });
+}
+
+void ConvertCommands::importRecording() {
+    FileDialogRequest request{"ImportRecording", false, kImportRecordingTitle, "", "", ""};
+    request.filter(openFilter("Recordings", {FileKind::Wav, FileKind::Flac, FileKind::Ogg, FileKind::Mp3}));
+    if (auto path = services_.dialogs.chooseFile(request)) importFile(*path);
+}
+
+void ConvertCommands::importRecordingFile(const std::string &path) {
+    struct Read {
+        Song song;
+        Result<RecordingSummary> summary = Status::failure("was not read");
+    };
+    RecordingOptions options;
+    options.idlesText = editor_.idlesText();
+    run<std::shared_ptr<Read>>(
+        kImportRecordingTitle,
+        // The reading the recordings' rows of the table of formats read with.
+        [path, options, into = editor_.newSong()](const JobControl &job) {
+            auto r = std::make_shared<Read>();
+            r->song = into;
+            r->summary = cbx::importRecording(r->song, path, options, job);
+            return r;
+        },
+        [this, path](std::shared_ptr<Read> r) {
+            if (!r->summary) {
+                services_.dialogs.message(kImportRecordingTitle,
+                                          "\"" + path + "\": " + r->summary.message() + ". Nothing was imported.");
+                return;
+            }
+            const std::vector<std::string> program = exportedProgram(r->song, editor_.state.objectName);
+            if (!confirmRecording(path, *r->summary, program)) return;
+            editor_.document().edit("Import recording", [&](SongWriter &w) { editor_.applySong(w, r->song); });
+            view_.refresh();
+            emit songImported();
+            emit recordingImported();
+        });
 }
 
 void ConvertCommands::importZzt() {
@@ -194,6 +245,10 @@ void ConvertCommands::importFile(const std::string &path) {
     // By the table's row of its extension; anything else is tried as a world.
     switch (kindOfPath(path)) {
     case FileKind::Zzm: importZzmFile(path); break;
+    case FileKind::Wav:
+    case FileKind::Flac:
+    case FileKind::Ogg:
+    case FileKind::Mp3: importRecordingFile(path); break;
     case FileKind::Mid: importMidiFile(path); break;
     case FileKind::Txt: importText(path); break;
     default: importProgramFile(path); break;

@@ -12,6 +12,7 @@
 #include "zzt/music/timingfitter.h"
 #include "convert/zztimport.h"
 #include "convert/zzm.h"
+#include "convert/recordingimport.h"
 
 #include <QObject>
 
@@ -38,6 +39,7 @@ struct ConvertControls {
     QAction &fitTiming;
     QAction &importZzm;
     QAction &exportZzm;
+    QAction &importRecording;
 };
 
 class ConvertCommands : public QObject {
@@ -47,9 +49,10 @@ public:
     ConvertCommands(Editor &editor, Services services, EditorView &view, FileCommands &files,
                     const ConvertControls &controls, JobRunner &jobs);
 
-    void importZzt();  // asks for the file, then importFile
-    void importMidi(); // asks for the file, then importFile
-    void importZzm();  // asks for the file, then importFile
+    void importZzt();       // asks for the file, then importFile
+    void importMidi();      // asks for the file, then importFile
+    void importZzm();       // asks for the file, then importFile
+    void importRecording(); // asks for the file, then importFile
     // A world, board, text export or MIDI file, by its extension. Returns while the file is
     // read; the song changes when the job ends.
     void importFile(const std::string &path);
@@ -66,6 +69,10 @@ public:
     std::function<std::optional<int>()> chooseEndlessSeconds;
     // The index of the collection's song to import, or nothing.
     std::function<std::optional<int>(const std::string &file, const zzm::Collection &)> chooseSong;
+    // Whether to take the song read from a recording (shown with what was found); it may be
+    // heard first through `listen`.
+    std::function<bool(const std::string &file, const RecordingSummary &, const std::vector<std::string> &program)>
+        confirmRecording;
     // Hearing a song of a collection before it is chosen (the composer's listening).
     std::function<void(std::vector<std::string> program)> listen;
     std::function<void()> stopListening;
@@ -73,6 +80,8 @@ public:
 signals:
     // The song was replaced (its title, author and loop may have changed).
     void songImported();
+    // A recording became the song: it is shown in the piano roll.
+    void recordingImported();
 
 private:
     void importProgramFile(const std::string &path);
@@ -82,6 +91,7 @@ private:
     void chooseMidiOf(const std::string &path, std::shared_ptr<const MidiSong> song);
     void importZzmFile(const std::string &path);
     void chooseZzmOf(const std::string &path, std::shared_ptr<const zzm::Collection> collection);
+    void importRecordingFile(const std::string &path);
     // The import in place of the open song, as one undo step.
     // False when the user kept the open song.
     bool takeImport(const char *title, const QString &step, const ImportedSong &imported);

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -22,6 +23,7 @@ PianoKeys::PianoKeys(QWidget &window, KeyboardCommands commands, QObject *parent
     // On the application, so that the code list's own key handling (type-ahead search,
     // Space) does not take the keys first.
     qApp->installEventFilter(this);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) guardMs_ = kHeldKeyGuardMs;
 }
 
 PianoKeys::~PianoKeys() {
@@ -114,8 +116,13 @@ bool PianoKeys::eventFilter(QObject *watched, QEvent *event) {
         releaseAll(); // its key-up goes elsewhere now
         return false;
     }
+    if (watched == &window_ && event->type() == QEvent::WindowActivate) {
+        activated_.start();
+        return false;
+    }
     if (event->type() == QEvent::KeyRelease) {
         auto *release = static_cast<QKeyEvent *>(event);
+        if (!release->isAutoRepeat()) heldBefore_.erase(release->key());
         const auto lit = held_.find(release->key());
         if (lit == held_.end() || release->isAutoRepeat()) return false;
         const Key *key = lit->second;
@@ -140,6 +147,8 @@ bool PianoKeys::eventFilter(QObject *watched, QEvent *event) {
         if (probe.isAccepted()) return false;
     }
     if (press->isAutoRepeat()) return true; // one press, one note
+    if (guardMs_ > 0 && activated_.isValid() && activated_.elapsed() < guardMs_) heldBefore_.insert(press->key());
+    if (heldBefore_.count(press->key())) return true; // held since before: no note of ours
     if (const Key *key = pianoKeyOf(*press); key && !held_.count(press->key())) {
         held_[press->key()] = key;
         if (commands_.hold) commands_.hold(*key, true);

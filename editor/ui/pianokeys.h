@@ -5,11 +5,13 @@
 
 #include "editor/keytable.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 
 class QKeyEvent;
 class QWidget;
@@ -41,6 +43,14 @@ public:
     // The action a key press stands for; empty when it is none of ours.
     std::function<void()> bindingFor(const QKeyEvent &event);
 
+    // A key already held when the window became active (the q that closed another program,
+    // say) repeats into it; the system's repeat of a press the window never saw is not
+    // marked as one. So a key pressed within `ms` of the activation is taken for such a
+    // key and left alone until it is let go. On by default where the system repeats keys
+    // so (X11); 0 turns it off.
+    void setHeldKeyGuard(int ms) { guardMs_ = ms; }
+    static constexpr int kHeldKeyGuardMs = 150;
+
 signals:
     void octaveChanged(int octave);
 
@@ -61,6 +71,9 @@ private:
     std::deque<std::function<void()>> waiting_;
     bool busy_ = false;
     std::map<int, const Key *> held_; // computer key code -> the piano key it lit
+    int guardMs_ = 0;
+    QElapsedTimer activated_;
+    std::set<int> heldBefore_; // key codes held down since before the window was active
 };
 
 } // namespace cbx

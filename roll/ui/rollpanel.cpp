@@ -48,7 +48,10 @@ RollPanel::RollPanel(Editor &editor, SongHistory &history, QListWidget &codeList
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("rollStatus"));
     status_->setAccessibleName(QStringLiteral("Piano roll status"));
-    status_->setStyleSheet(QStringLiteral("QLabel { color: #a02020; }"));
+    status_->setStyleSheet(QStringLiteral("QLabel { color: #a02020; font-size: 11px; }"));
+    // Two lines beside the buttons: a refusal says why whole.
+    status_->setWordWrap(true);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(startLabel);
     row->addWidget(start_);
     row->addWidget(fit);
@@ -207,6 +210,7 @@ void RollPanel::apply(const QString &name, const std::function<EditOutcome(const
     roll::apply(editor_, outcome, name.toStdString());
     if (outcome.refusal) {
         status_->setText(QString::fromStdString(*outcome.refusal));
+        status_->setToolTip(status_->text());
         return;
     }
     status_->clear();

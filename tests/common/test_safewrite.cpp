@@ -129,7 +129,7 @@ std::vector<Kind> everyKind() {
     song.title = "Title";
     song.lines = {"@Music", "#play cde", "/i"};
     const std::vector<std::string> ripped = {"@x", "#play c", "/i"};
-    auto ripper = [ripped](RipKind kind) {
+    auto ripper = [ripped](FileKind kind) {
         return [ripped, kind](const fs::path &target, const fs::path &templ, FileLayer &files) {
             return saveRippedProgram(kind, ripped, target, templ, files).message();
         };
@@ -165,9 +165,9 @@ std::vector<Kind> everyKind() {
              const std::vector<MidiOutNote> notes = {{0, 96, 0, 60, 100}, {96, 48, 0, 64, 100}};
              return writeMidiFile(target, 96, 500000, "Song", notes, 144, files).message();
          }},
-        {"ripped song", "game1.cbx", ripper(RipKind::Cbx)},
-        {"ripped board", "game1.brd", ripper(RipKind::Brd)},
-        {"ripped text", "game1.txt", ripper(RipKind::Txt)},
+        {"ripped song", "game1.cbx", ripper(FileKind::Cbx)},
+        {"ripped board", "game1.brd", ripper(FileKind::Brd)},
+        {"ripped text", "game1.txt", ripper(FileKind::Txt)},
     };
 }
 

@@ -279,7 +279,7 @@ struct Outputs {
         std::ofstream(templ, std::ios::binary)
             .write(reinterpret_cast<const char *>(templBytes.data()), static_cast<std::streamsize>(templBytes.size()));
     }
-    fs::path save(RipKind kind, const Lines &lines, const char *name, std::string *error = nullptr) {
+    fs::path save(FileKind kind, const Lines &lines, const char *name, std::string *error = nullptr) {
         const fs::path target = dir.path() / name;
         const Status saved = saveRippedProgram(kind, lines, target, templ);
         if (error)
@@ -294,10 +294,10 @@ const Lines kThree = {"@L0", "#play c, d", "say \"q\""};
 
 TEST(RipOutput, TextFileHoldsEveryLine) {
     Outputs o;
-    EXPECT_EQ(readText(o.save(RipKind::Txt, kThree, "a.txt")), "@L0\r\n#play c, d\r\nsay \"q\"\r\n");
+    EXPECT_EQ(readText(o.save(FileKind::Txt, kThree, "a.txt")), "@L0\r\n#play c, d\r\nsay \"q\"\r\n");
     // An existing file is replaced whole.
     std::ofstream(o.dir.path() / "b.txt") << std::string(300, 'z');
-    EXPECT_EQ(readText(o.save(RipKind::Txt, {"#play c"}, "b.txt")), "#play c\r\n");
+    EXPECT_EQ(readText(o.save(FileKind::Txt, {"#play c"}, "b.txt")), "#play c\r\n");
 }
 
 TEST(RipOutput, SongFileBytes) {
@@ -310,20 +310,20 @@ TEST(RipOutput, SongFileBytes) {
     put(expected, 241, "say \"q\"");
     put16(expected, 339, 6); // slot 4: the current line (slot 3 is never written)
     put(expected, 341, "#PLAY ");
-    EXPECT_EQ(fileBytes(o.save(RipKind::Cbx, kThree, "three.cbx")), expected);
+    EXPECT_EQ(fileBytes(o.save(FileKind::Cbx, kThree, "three.cbx")), expected);
 
     // One line: count 1, no code slot, the current line in slot 2.
     Bytes one = rippedSongStart(241 + 6, 1, "one");
     put16(one, 239, 6);
     put(one, 241, "#PLAY ");
-    EXPECT_EQ(fileBytes(o.save(RipKind::Cbx, {"#play c"}, "one.cbx")), one);
+    EXPECT_EQ(fileBytes(o.save(FileKind::Cbx, {"#play c"}, "one.cbx")), one);
 
     // Saved over a longer file: what the song does not cover stays.
     {
         std::ofstream old(o.dir.path() / "old.cbx", std::ios::binary);
         old << std::string(600, 'z');
     }
-    const Bytes over = fileBytes(o.save(RipKind::Cbx, {"#play c"}, "old.cbx"));
+    const Bytes over = fileBytes(o.save(FileKind::Cbx, {"#play c"}, "old.cbx"));
     ASSERT_EQ(over.size(), 600u);
     EXPECT_EQ(Bytes(over.begin(), over.begin() + 247), [&] {
         Bytes e = one;
@@ -345,13 +345,13 @@ TEST(RipOutput, BoardBytes) {
     put16(expected, 353, 19);
     for (char c : std::string("#play c, d\rsay \"q\"\r")) expected.push_back(static_cast<std::uint8_t>(c));
     EXPECT_EQ(rippedBoardProgram(kThree), "#play c, d\rsay \"q\"\r");
-    EXPECT_EQ(fileBytes(o.save(RipKind::Brd, kThree, "three.brd")), expected);
+    EXPECT_EQ(fileBytes(o.save(FileKind::Brd, kThree, "three.brd")), expected);
 
     // One line: an empty program.
     Bytes empty = o.templBytes;
     put16(empty, 0, 361);
     put16(empty, 353, 0);
-    EXPECT_EQ(fileBytes(o.save(RipKind::Brd, {"#play c"}, "one.brd")), empty);
+    EXPECT_EQ(fileBytes(o.save(FileKind::Brd, {"#play c"}, "one.brd")), empty);
 }
 
 TEST(RipOutput, WhatCannotBeSaved) {
@@ -360,13 +360,13 @@ TEST(RipOutput, WhatCannotBeSaved) {
     // More than a ZZT board holds.
     Lines big = {"@big"};
     for (int i = 0; i < 700; ++i) big.push_back("#play cdefgabcdefgabcdefgabcd");
-    o.save(RipKind::Brd, big, "big.brd", &error);
+    o.save(FileKind::Brd, big, "big.brd", &error);
     EXPECT_NE(error.find("a ZZT board can hold at most"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(o.dir.path() / "big.brd"));
     // A line longer than a song file's slot.
-    o.save(RipKind::Cbx, {"@x", "#play " + std::string(60, 'c')}, "long.cbx", &error);
+    o.save(FileKind::Cbx, {"@x", "#play " + std::string(60, 'c')}, "long.cbx", &error);
     EXPECT_NE(error.find("room for 48"), std::string::npos) << error;
     // A folder that is not there.
-    o.save(RipKind::Txt, kThree, "missing/a.txt", &error);
+    o.save(FileKind::Txt, kThree, "missing/a.txt", &error);
     EXPECT_EQ(error.rfind("could not be written", 0), 0u) << error;
 }

@@ -89,7 +89,7 @@ struct RipFixture {
             writeText(ripper("temp.txt"), dump);
         };
     }
-    Result<RipOutcome> rip(const std::string &game, RipKind kind = RipKind::Txt) {
+    Result<RipOutcome> rip(const std::string &game, FileKind kind = FileKind::Txt) {
         RipRequest request{world.string(), game, kind};
         auto outcome = runRip(request, env);
         lastName = request.gameName;
@@ -152,8 +152,8 @@ TEST(RipRun, ReusesTheGameFolderAndKeepsItsFiles) {
 
 // Two rips under one name, of every kind: the second keeps every file of the first.
 TEST(RipRun, RippingTwiceKeepsTheFirstRip) {
-    for (RipKind kind : {RipKind::Cbx, RipKind::Txt}) {
-        SCOPED_TRACE(extensionOf(kind));
+    for (FileKind kind : {FileKind::Cbx, FileKind::Txt}) {
+        SCOPED_TRACE(writtenExtension(kind));
         RipFixture f;
         std::string dump;
         for (int i = 0; i < 36; ++i) dump += "program\r\n#play c\r\nend object\r\n";
@@ -284,7 +284,7 @@ TEST(RipRun, GameNameTooLongForAFolderIsTold) {
 TEST(RipRun, FilesThatCannotBeSavedAreListed) {
     RipFixture f;
     f.dumperWrites("program\r\n@x\r\n#play " + std::string(60, 'c') + "\r\nend object\r\n" + kTwoSongs);
-    const auto o = f.rip("game", RipKind::Cbx);
+    const auto o = f.rip("game", FileKind::Cbx);
     EXPECT_TRUE(o.ok());
     EXPECT_EQ(o->report.saved, (std::vector<std::string>{"game2", "game3"}));
     EXPECT_EQ(o->trouble().rfind("Some music could not be saved:\n  game1.cbx: Code line 2", 0), 0u) << o->trouble();
@@ -319,7 +319,7 @@ TEST(RipRun, WorldInsideTheRipperFolderIsRefused) {
 TEST(RipRun, SongFilesAndBoards) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
-    (void)f.rip("songs", RipKind::Cbx);
+    (void)f.rip("songs", FileKind::Cbx);
     EXPECT_EQ(listing(f.ripped("songs")), (std::vector<std::string>{"songs1.cbx", "songs2.cbx"}));
     const std::string song = readText(f.ripped("songs/songs1.cbx"));
     // Titled by the file and the object, not all alike.
@@ -330,7 +330,7 @@ TEST(RipRun, SongFilesAndBoards) {
     std::string templ(363, '\x11');
     writeText(f.dir.path() / "cbx.dat", templ);
     f.dumperWrites(kTwoSongs);
-    (void)f.rip("boards", RipKind::Brd);
+    (void)f.rip("boards", FileKind::Brd);
     EXPECT_EQ(readText(f.ripped("boards/boards1.brd")), std::string("\x7D\x01") + templ.substr(2, 351) +
                                                             std::string("\x14\x00", 2) + templ.substr(355) +
                                                             "#play c, d\rsay \"hi\"\r");
@@ -341,9 +341,9 @@ TEST(RipRun, SongFilesAndBoards) {
 TEST(RipRun, BoardsNeedTheTemplate) {
     RipFixture f;
     f.dumperWrites(kTwoSongs);
-    const auto missing = f.rip("game", RipKind::Brd);
+    const auto missing = f.rip("game", FileKind::Brd);
     writeText(f.dir.path() / "cbx.dat", "short");
-    const auto damaged = f.rip("game", RipKind::Brd);
+    const auto damaged = f.rip("game", FileKind::Brd);
     EXPECT_TRUE(f.shell.started.empty());
     ASSERT_FALSE(missing.ok());
     ASSERT_FALSE(damaged.ok());
@@ -424,7 +424,7 @@ TEST(RipRun, ObjectsOfAnotherCycleKeepIt) {
     EXPECT_NE(f.statuses.back().find(" 2 of them start with a #cycle line"), std::string::npos) << f.statuses.back();
 
     // A song file and a board take the first line as the name line, whatever it holds.
-    const auto songs = f.rip("song", RipKind::Cbx);
+    const auto songs = f.rip("song", FileKind::Cbx);
     ASSERT_TRUE(songs.ok());
     for (const auto &[file, lines] :
          {std::pair<const char *, std::vector<std::string>>{"song/song1.cbx", {"@", "#cycle 1", "#play cdef"}},
@@ -434,7 +434,7 @@ TEST(RipRun, ObjectsOfAnotherCycleKeepIt) {
         EXPECT_EQ(song->song.lines, lines) << file;
     }
     writeText(f.dir.path() / "cbx.dat", std::string(boardexport::kTemplateSize, '\x11'));
-    const auto boards = f.rip("board", RipKind::Brd);
+    const auto boards = f.rip("board", FileKind::Brd);
     ASSERT_TRUE(boards.ok());
     EXPECT_EQ(readText(f.ripped("board/board1.brd")).substr(boardexport::kTemplateSize), "#cycle 1\r#play cdef\r");
 }
@@ -473,7 +473,7 @@ TEST(RipRun, InstalledCopyRipsIntoTheUsersFolders) {
         writeText(work / "temp.txt", kTwoSongs);
     };
     RipEnvironment env{paths, shell, [](const std::string &) {}, [] {}, [] {}, 2000, false};
-    RipRequest request{world.string(), "game", RipKind::Txt};
+    RipRequest request{world.string(), "game", FileKind::Txt};
     ASSERT_TRUE(runRip(request, env).ok());
 
     ASSERT_EQ(shell.started.size(), 1u);

@@ -127,7 +127,7 @@ void RipperWindow::grab() {
     RipRequest request;
     request.worldPath = fromQtPath(Text1_->text()).string();
     request.gameName = fromQtPath(Text2_->text()).string();
-    request.kind = Option1_->isChecked() ? RipKind::Cbx : Option2_->isChecked() ? RipKind::Brd : RipKind::Txt;
+    request.kind = Option1_->isChecked() ? FileKind::Cbx : Option2_->isChecked() ? FileKind::Brd : FileKind::Txt;
     RipEnvironment env{services_.paths, services_.shell, [this](const std::string &s) { setStatus(s); },
                        [] { QApplication::processEvents(QEventLoop::AllEvents, 20); },
                        // Nothing to confirm: the status line says the run waits for the dumper.

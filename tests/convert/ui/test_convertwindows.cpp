@@ -10,6 +10,9 @@
 #include "common/ui/qtcodec.h"
 #include "editor/ui/songhistory.h"
 #include "convert/ui/importzzmdialog.h"
+#include "convert/ui/importrecordingdialog.h"
+#include "convert/conversion.h"
+#include "recordings.h"
 #include "convert/zzm.h"
 #include "convert/ui/fitdialog.h"
 #include "convert/ui/importmididialog.h"
@@ -145,7 +148,8 @@ private slots:
                                  {"mnuexportmidi", "Export MIDI\u2026", {}},
                                  {"mnufit", "Fit timing", {}},
                                  {"mnuimportzzm", "Import ZZM\u2026", {}},
-                                 {"mnusavezzm", "Save as *.zzm", {}}};
+                                 {"mnusavezzm", "Save as *.zzm", {}},
+                                 {"mnuimportrecording", "Import recording\u2026", {}}};
         for (const Entry &e : entries) {
             QAction *a = window().findChild<QAction *>(QLatin1String(e.name));
             QVERIFY2(a, e.name);
@@ -447,6 +451,7 @@ private slots:
         QTest::newRow("Import from ZZT, a world") << "world";
         QTest::newRow("Import from ZZT, a text") << "text";
         QTest::newRow("Import MIDI") << "midi";
+        QTest::newRow("Import recording") << "recording";
     }
     void everySongThatReplacesTheOpenOneIsUntitled() {
         QFETCH(QString, command);
@@ -467,8 +472,16 @@ private slots:
             dialogs_.files.push_back(kTown), trigger("mnuimportzzt");
         else if (command == "text")
             dialogs_.files.push_back(file("song.txt")), trigger("mnuimportzzt");
-        else
+        else if (command == "midi")
             dialogs_.files.push_back(midiFile()), trigger("mnuimportmidi");
+        else {
+            Song tune;
+            tune.lines = {"@music", "#play icde"};
+            QVERIFY(test::writeRecording(file("tune.wav"), test::renderProgram(exportedProgram(tune, "music")), 44100));
+            app_->convert().confirmRecording = [](const std::string &, const RecordingSummary &,
+                                                  const std::vector<std::string> &) { return true; };
+            dialogs_.files.push_back(file("tune.wav")), trigger("mnuimportrecording");
+        }
         QVERIFY(list().lines() != (Lines{"@Music", "#PLAY c", "/i"}));
         QCOMPARE(app_->editor().document().fileName(), std::string("untitled.cbx"));
         const std::size_t asked = dialogs_.fileRequests.size();
@@ -737,6 +750,71 @@ private slots:
         app_->history().undo();
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
         QCOMPARE(app_->editor().document().title(), std::string("Before"));
+    }
+
+    // A recording read as a job, told and heard before it is taken; then one undo step, and
+    // the song shown in the piano roll.
+    void importRecordingIsOneUndoStepAndOpensTheRoll() {
+        Song tune;
+        tune.lines = {"@music", "#play icdeq.g"};
+        QVERIFY(test::writeRecording(file("tune.flac"), test::renderProgram(exportedProgram(tune, "music")), 44100));
+        window().showPianoRoll(false);
+        dialogs_.files.push_back(file("tune.flac"));
+        std::string told;
+        std::vector<std::string> heard;
+        app_->convert().listen = [&](std::vector<std::string> program) { heard = std::move(program); };
+        app_->convert().confirmRecording = [&](const std::string &, const RecordingSummary &s,
+                                               const std::vector<std::string> &program) {
+            told = s.figures();
+            app_->convert().listen(program);
+            return true;
+        };
+        trigger("mnuimportrecording");
+        QCOMPARE(dialogs_.fileRequests.back().title, std::string("Import recording"));
+        QCOMPARE(dialogs_.fileRequests.back().filterPattern, std::string("*.wav *.flac *.ogg *.oga *.mp3"));
+        QCOMPARE(told, std::string("4 notes, 0 drums, 1.3 s"));
+        QVERIFY(std::find(heard.begin(), heard.end(), "#PLAY ICDEQ.G") != heard.end());
+        QCOMPARE(list().lines()[1], std::string("#PLAY ICDEQ.G"));
+        QCOMPARE(window().menu().undo->text(), QStringLiteral("Undo Import recording"));
+        QVERIFY(window().pianoRoll()->isVisible());
+        app_->history().undo();
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+
+        // Declined, or unreadable: the song stays.
+        app_->convert().confirmRecording = [](const std::string &, const RecordingSummary &,
+                                              const std::vector<std::string> &) { return false; };
+        dialogs_.files.push_back(file("tune.flac"));
+        trigger("mnuimportrecording");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QVERIFY(writeFileTruncated(file("words.wav"), "no sound at all"));
+        dialogs_.files.push_back(file("words.wav"));
+        trigger("mnuimportrecording");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QVERIFY2(dialogs_.messages.back().text.find("is no recording that can be read") != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+    }
+
+    void recordingDialogTellsAndListens() {
+        RecordingSummary s;
+        s.kind = RecordingSummary::Voice;
+        s.notes = 312;
+        s.ticksPerQuarter = 12;
+        s.seconds = 41.2;
+        s.warnings = {"several notes sound at once from 0:12: only the loudest is kept."};
+        ImportRecordingDialog dialog("hum.mp3", s);
+        auto *summary = dialog.findChild<QLabel *>(QStringLiteral("summary"));
+        QVERIFY(summary);
+        QCOMPARE(summary->text(), QStringLiteral("312 notes, tempo 3 ticks a sixteenth, 41.2 s; read as a single "
+                                                 "voice, by its pitch.\nSeveral notes sound at once from 0:12: "
+                                                 "only the loudest is kept."));
+        int heard = 0, stopped = 0;
+        dialog.listen = [&] { ++heard; };
+        dialog.stopListening = [&] { ++stopped; };
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("listen")), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
+        QCOMPARE(heard, 1);
+        QCOMPARE(stopped, 1);
+        shoot(dialog, "importrecording");
     }
 
     void zzmDialogListsAndListens() {

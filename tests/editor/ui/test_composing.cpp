@@ -443,6 +443,29 @@ private slots:
         QCOMPARE(list->currentRow(), 5);
     }
 
+    // A key held down in another program when the window comes back (the q of a Ctrl+Q, a
+    // pager's q) repeats into it, each repeat looking like a press: it writes no note until
+    // it is let go. (The stray "Add C3" of the issue: the q of the upper row is C3.)
+    void aKeyHeldFromAnotherWindowWritesNothing() {
+        w->pianoKeys().setHeldKeyGuard(PianoKeys::kHeldKeyGuardMs);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QEvent back(QEvent::WindowActivate); // the system gives the window the keyboard again
+        QApplication::sendEvent(w, &back);
+        const std::string before = w->editor().currentLine();
+        const int steps = app->history().stack().count();
+        QTest::keyPress(w->codeList(), Qt::Key_Q);
+        QTest::keyPress(w->codeList(), Qt::Key_Q);
+        QTest::qWait(PianoKeys::kHeldKeyGuardMs + 50);
+        QTest::keyPress(w->codeList(), Qt::Key_Q); // still the same hold
+        QCOMPARE(w->editor().currentLine(), before);
+        QCOMPARE(app->history().stack().count(), steps);
+        QTest::keyRelease(w->codeList(), Qt::Key_Q);
+        // Let go and pressed again: a note.
+        QTest::keyClick(w->codeList(), Qt::Key_Q);
+        QTRY_COMPARE(app->history().stack().undoText(), QString("Add C3"));
+    }
+
     void f5PlaysInPlaceAndHighlightsTheSoundingLine() {
         const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
         test::change(w->editor(), [&](SongWriter &w) { w.assign(song); });
