@@ -17,6 +17,7 @@ constexpr double kLeap = 0.7;             // semitones from the note's pitch tha
 constexpr double kLeapSeconds = 0.03;     // ... held this long (a vibrato swings back sooner)
 constexpr double kBreakSeconds = 0.025;   // a pitch lost this long ends the note
 constexpr double kConfidence = 0.75;      // periodicity below which no single pitch is heard
+constexpr double kHoldConfidence = 0.5;   // ... and below which a note already heard ends
 constexpr double kSeveralSeconds = 0.3;   // loud without a pitch this long: several notes at once
 
 struct Frame {
@@ -185,6 +186,8 @@ Result<VoiceReading> readVoice(AudioStream &stream, const JobControl &job) {
     const double frameSeconds = static_cast<double>(hop) / rate;
     auto loud = [&](std::size_t i) { return frames[i].db > floor; };
     auto voiced = [&](std::size_t i) { return loud(i) && frames[i].conf >= kConfidence && frames[i].key > 0; };
+    // A note holds through the moments its pitch is less clear: a change of note, a breath.
+    auto holds = [&](std::size_t i) { return loud(i) && frames[i].conf >= kHoldConfidence && frames[i].key > 0; };
 
     // Loud without a pitch for a while: several notes at once (or noise).
     std::size_t pitchless = 0;
@@ -240,7 +243,7 @@ Result<VoiceReading> readVoice(AudioStream &stream, const JobControl &job) {
     float releasedAt = 0, releasedKey = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (released) releasedAt = std::min(releasedAt, frames[i].db);
-        if (!voiced(i)) {
+        if (open ? !holds(i) : !voiced(i)) {
             if (open && ++lost > breakFrames) close(i - lost);
             continue;
         }
