@@ -6,6 +6,7 @@
 
 #include "app/ui/application.h"
 #include "fakes.h"
+#include "jackkeyboard.h"
 #include "jackserver.h"
 #include "midiin/midinotes.h"
 
@@ -15,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
-
-#include <rtmidi/RtMidi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,9 +31,8 @@ using namespace cbx::test;
 
 namespace {
 
-// RtMidi takes a JACK port away while its client still runs, which now and then crashes
-// libjack (the program keeps its own clients for the same reason): the test's clients that
-// need not go stay until the process ends.
+// The test's clients that need not go stay until the process ends (the program keeps its
+// own likewise), also those of a server that went away.
 template <class T> T &keptForTheRun(std::unique_ptr<T> client) {
     static auto *kept = new std::vector<std::shared_ptr<void>>;
     kept->push_back(std::shared_ptr<T>(std::move(client)));
@@ -56,25 +54,18 @@ template <class F> auto withoutSigpipe(F make) {
     return made;
 }
 
-// A keyboard of the test: an output port, connected to the composer's port "Cantobox".
+// A keyboard of the test, connected to the composer's port "Cantobox".
 struct Sender {
-    RtMidiOut out{RtMidi::UNIX_JACK, "cbxsender"};
+    JackKeyboard out{"cbxsender"};
     // The ports named Cantobox that a client may connect to.
     QString cantoboxPorts() {
         QStringList names;
-        for (unsigned i = 0; i < out.getPortCount(); ++i)
-            if (out.getPortName(i).rfind("Cantobox", 0) == 0) names << QString::fromStdString(out.getPortName(i));
+        for (const std::string &port : out.inputs())
+            if (port.rfind("Cantobox", 0) == 0) names << QString::fromStdString(port);
         return names.join(QLatin1Char(' '));
     }
-    bool connectToCantobox() {
-        for (unsigned i = 0; i < out.getPortCount(); ++i)
-            if (out.getPortName(i).find("Cantobox:Cantobox") != std::string::npos) {
-                out.openPort(i, "keys");
-                return true;
-            }
-        return false;
-    }
-    void send(std::vector<unsigned char> m) { out.sendMessage(&m); }
+    bool connectToCantobox() { return out.connectTo("Cantobox:Cantobox"); }
+    void send(const std::vector<std::uint8_t> &m) { out.send(m); }
 };
 
 struct Step {
@@ -260,44 +251,41 @@ private slots:
         auto a = start();
         a->startMidi(&jack);
         QTRY_VERIFY(a->midiKeyboard().running());
-        auto plugIn = [] {
-            return withoutSigpipe([] {
-                auto made = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "cbxkeyboard");
-                made->openVirtualPort("out");
-                return made;
-            });
-        };
-        auto keyboard = plugIn();
         const std::string name = "cbxkeyboard:out";
+        auto keyboard = withoutSigpipe([] { return std::make_unique<JackKeyboard>("cbxkeyboard"); });
         auto present = [&] {
             for (const midiin::MidiPort &p : a->midiKeyboard().ports())
                 if (p.name == name) return true;
             return false;
         };
+        QVERIFY(keyboard->ok());
         QTRY_VERIFY(present());
         QVERIFY(!a->midiKeyboard().input()->connected().count(name)); // a program's: not by default
         // Checked in Preferences' "MIDI input" list, and applied.
         SetupForm &setup = *a->frame().setupForm();
-        setup.show();
-        QListWidget &list = *setup.findChild<QListWidget *>(QStringLiteral("midiports"));
-        const auto found = list.findItems(QString::fromStdString(name), Qt::MatchExactly);
-        QCOMPARE(found.size(), 1);
-        QCOMPARE(found[0]->checkState(), Qt::Unchecked);
-        found[0]->setCheckState(Qt::Checked);
-        setup.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        auto check = [&](const std::string &port) {
+            setup.show();
+            setup.listMidiPorts();
+            QListWidget &list = *setup.findChild<QListWidget *>(QStringLiteral("midiports"));
+            const auto found = list.findItems(QString::fromStdString(port), Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found[0]->checkState(), Qt::Unchecked);
+            found[0]->setCheckState(Qt::Checked);
+            setup.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        };
+        check(name);
         QTRY_VERIFY_WITH_TIMEOUT(a->midiKeyboard().input()->connected().count(name), 6000);
         // Connected by JACK: still the one port named Cantobox, Preferences open or not.
         QCOMPARE(keptForTheRun(withoutSigpipe([] { return std::make_unique<Sender>(); })).cantoboxPorts(),
                  QStringLiteral("Cantobox:Cantobox"));
-        std::vector<unsigned char> note{0x90, 60, 90}, volume{0xB0, 7, 100};
+        const std::vector<std::uint8_t> note{0x90, 60, 90}, volume{0xB0, 7, 100};
         // Live from JACK's next cycle on: a message that writes nothing shows when.
         auto waitForTheLink = [&] {
             const std::size_t before = a->midiKeyboard().messagesTaken();
-            QTRY_VERIFY_WITH_TIMEOUT((keyboard->sendMessage(&volume), a->midiKeyboard().messagesTaken() > before),
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT((keyboard->send(volume), a->midiKeyboard().messagesTaken() > before), 10000);
         };
         waitForTheLink();
-        keyboard->sendMessage(&note);
+        keyboard->send(note);
         QTRY_VERIFY(a->editor().currentLine() != kFreshLine);
         const std::string afterOne = a->editor().currentLine();
 
@@ -307,10 +295,19 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(!a->midiKeyboard().input()->connected().count(name), 6000);
         QCOMPARE(a->editor().currentLine(), afterOne);
-        keyboard = plugIn();
-        QTRY_VERIFY_WITH_TIMEOUT(a->midiKeyboard().input()->connected().count(name), 6000);
+        keyboard = withoutSigpipe([] { return std::make_unique<JackKeyboard>("cbxkeyboard"); });
+        QVERIFY(keyboard->ok());
+        // JACK 1 frees a client's name only a while after it closed: the program comes back
+        // under another, a port of its own to check.
+        const std::string back = keyboard->portName();
+        if (back != name) {
+            QTRY_VERIFY(std::any_of(a->midiKeyboard().ports().begin(), a->midiKeyboard().ports().end(),
+                                    [&](const midiin::MidiPort &p) { return p.name == back; }));
+            check(back);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(a->midiKeyboard().input()->connected().count(back), 6000);
         waitForTheLink();
-        keyboard->sendMessage(&note);
+        keyboard->send(note);
         QTRY_VERIFY(a->editor().currentLine() != afterOne);
         keptForTheRun(std::move(keyboard));
         // Kept for the next start.
