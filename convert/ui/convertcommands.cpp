@@ -161,8 +161,9 @@ void ConvertCommands::importRecordingFile(const std::string &path) {
             }
             const std::vector<std::string> program = exportedProgram(r->song, editor_.state.objectName);
             if (!confirmRecording(path, *r->summary, program)) return;
-            editor_.document().edit("Import recording", [&](SongWriter &w) { editor_.applySong(w, r->song); });
-            view_.refresh();
+            if (!files_.replaceSong(kImportRecordingTitle, "importing", "Import recording",
+                                    [&](SongWriter &w) { editor_.applySong(w, r->song); }))
+                return;
             emit songImported();
             emit recordingImported();
         });
