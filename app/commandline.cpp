@@ -324,6 +324,7 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
         return 1;
     }
     out << r.files << " files from " << r.worlds << " of " << worlds.size() << " worlds in " << outDir.string() << "\n";
+    if (r.cycled > 0) out << ripCycledText(static_cast<std::size_t>(r.cycled)) << "\n";
     return r.errors.empty() ? 0 : 1;
 }
 } // namespace

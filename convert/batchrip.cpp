@@ -32,7 +32,7 @@ struct WorldJob {
     fs::path world;
     std::string folder; // the world's folder name inside OUT_DIR
     std::vector<std::string> rows, errors, warnings;
-    int files = 0;
+    int files = 0, cycled = 0;
     bool ripped = false;
 };
 
@@ -129,11 +129,14 @@ void ripOne(WorldJob &job, const fs::path &outDir, FileKind kind, const fs::path
             job.errors.push_back((folder / file).string() + " " + kLinkNotWritten);
             continue;
         }
-        if (const Status saved = saveRippedProgram(kind, p.lines, folder / file, boardTemplate, files); !saved) {
+        std::vector<std::string> lines = p.lines;
+        const bool cycled = keepRippedCycle(lines, kind, p.cycle) > 0;
+        if (const Status saved = saveRippedProgram(kind, lines, folder / file, boardTemplate, files); !saved) {
             job.errors.push_back(aboutFile(folder / file, saved.message()));
             continue;
         }
         ++job.files;
+        job.cycled += cycled ? 1 : 0;
         row(p, file);
     }
 }
@@ -193,6 +196,7 @@ BatchRipResult ripWorlds(const std::vector<fs::path> &worlds, const fs::path &ou
     for (WorldJob &job : jobs) {
         result.worlds += job.ripped ? 1 : 0;
         result.files += job.files;
+        result.cycled += job.cycled;
         for (auto &row : job.rows) index += row + "\n";
         result.errors.insert(result.errors.end(), job.errors.begin(), job.errors.end());
         result.warnings.insert(result.warnings.end(), job.warnings.begin(), job.warnings.end());

@@ -14,6 +14,7 @@ namespace cbx {
 struct BatchRipResult {
     int worlds = 0;                    // ripped
     int files = 0;                     // written
+    int cycled = 0;                    // of them, songs that start with a #cycle line for their object
     std::vector<std::string> errors;   // worlds skipped and files not written, with why
     std::vector<std::string> warnings; // read, but damaged in places
     Status index;                      // writing index.tsv

@@ -16,9 +16,7 @@ bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 
 std::vector<std::string> ImportedSong::notes() const {
     std::vector<std::string> out;
-    if (cycleLine > 0)
-        out.push_back("Its object runs at cycle " + std::to_string(cycleLine) + ": the song starts with #cycle " +
-                      std::to_string(cycleLine) + ", so that it plays as in its world.");
+    if (cycleLine > 0) out.push_back(music::keptCycleNote(cycleLine));
     if (splitLines > 0)
         out.push_back(std::to_string(splitLines) + (splitLines == 1 ? " line was" : " lines were") +
                       " longer than a song file holds and split into shorter #PLAY lines.");
@@ -151,13 +149,9 @@ ImportedSong songFromProgram(std::vector<std::string> program) {
 
 ImportedSong songFromProgram(std::vector<std::string> program, int objectCycle) {
     ImportedSong song = songFromProgram(std::move(program));
-    // A cycle of 0 (or less) never runs the object, and no #cycle line can say that.
-    const bool setsItself = !song.lines.empty() && music::cycleValue(song.lines.front()) > 0;
-    if (objectCycle > 0 && objectCycle != music::SimOptions{}.cycle && !setsItself) {
-        song.lines.insert(song.lines.begin(), "#cycle " + std::to_string(objectCycle));
+    song.cycleLine = music::keepObjectCycle(song.lines, 0, objectCycle);
+    if (song.cycleLine > 0)
         for (int &index : song.longLines) ++index;
-        song.cycleLine = objectCycle;
-    }
     return song;
 }
 

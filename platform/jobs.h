@@ -22,6 +22,9 @@ struct JobEnd {
     std::string failure; // for Failed: what went wrong ("out of memory")
 };
 
+// What a window says when a job is asked for while another one runs.
+inline constexpr const char *kJobBusyText = "Other work is still under way: try again when it has ended.";
+
 class JobRunner {
 public:
     using Work = std::function<void(const JobControl &)>;

@@ -7,6 +7,7 @@
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
 #include "zzt/board.h"
+#include "zzt/music/oopline.h"
 
 #include <chrono>
 #include <system_error>
@@ -19,6 +20,12 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines) {
     std::string program;
     for (std::size_t i = 1; i < lines.size(); ++i) program += lines[i] + '\r';
     return program;
+}
+
+int keepRippedCycle(std::vector<std::string> &lines, FileKind kind, int objectCycle) {
+    // A song file and a board keep the first line where the name line goes, whatever it is.
+    const bool nameLine = !lines.empty() && (kind != FileKind::Txt || lines.front().starts_with('@'));
+    return music::keepObjectCycle(lines, nameLine ? 1 : 0, objectCycle);
 }
 
 Status saveRippedProgram(FileKind kind, const std::vector<std::string> &lines, const fs::path &target,
@@ -57,10 +64,16 @@ std::string rippedTitle(const std::vector<std::string> &lines, const std::string
     return title;
 }
 
-std::string ripDoneStatus(std::size_t added, const fs::path &folder) {
+std::string ripCycledText(std::size_t cycled) {
+    return std::to_string(cycled) + (cycled == 1 ? " of them starts" : " of them start") +
+           " with a #cycle line: " + (cycled == 1 ? "its object runs" : "their objects run") +
+           " at another cycle than 3.";
+}
+
+std::string ripDoneStatus(std::size_t added, const fs::path &folder, std::size_t cycled) {
     if (added == 0) return "Done. No song added.";
     return "Done. " + std::to_string(added) + (added == 1 ? " song added to " : " songs added to ") + folder.string() +
-           ".";
+           "." + (cycled > 0 ? " " + ripCycledText(cycled) : std::string());
 }
 
 RipReport ripDump(std::string_view dump, FileKind kind, const fs::path &gameFolder, std::string &stemText,
@@ -83,6 +96,7 @@ RipReport ripDump(std::string_view dump, FileKind kind, const fs::path &gameFold
         if (!reader.next(item)) break;
         auto lines = scanner.feed(item, reader.lastQuoted());
         if (!lines) continue;
+        const bool cycled = keepRippedCycle(*lines, kind, scanner.cycle()) > 0;
         std::string stem = counter.next(stemText);
         // A name taken in a way the listing could not tell (another case, say) is passed
         // over, and so is a symbolic link, dangling or not.
@@ -91,9 +105,10 @@ RipReport ripDump(std::string_view dump, FileKind kind, const fs::path &gameFold
         status("Found music, saving it as " + stem);
         const std::string file = stem + writtenExtension(kind);
         static MadeUpNameFiles madeUp;
-        if (const Status saved = saveRippedProgram(kind, *lines, gameFolder / file, boardTemplate, madeUp))
+        if (const Status saved = saveRippedProgram(kind, *lines, gameFolder / file, boardTemplate, madeUp)) {
             report.saved.push_back(stem);
-        else
+            report.cycled += cycled ? 1 : 0;
+        } else
             report.failures.push_back(file + ": " + saved.message());
     }
     report.programLeftOpen = scanner.inProgram();
@@ -284,7 +299,7 @@ Result<RipOutcome> runRip(RipRequest &request, RipEnvironment &env) {
     outcome.report = ripDump(asChars(dump), request.kind, *gameFolder, request.gameName, boardTemplate, env.status);
     outcome.partialDump = exitCode == 2;
     temp.remove();
-    env.status(ripDoneStatus(outcome.report.saved.size(), *gameFolder));
+    env.status(ripDoneStatus(outcome.report.saved.size(), *gameFolder, outcome.report.cycled));
     return outcome;
 }
 

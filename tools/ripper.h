@@ -34,6 +34,12 @@ std::string rippedBoardProgram(const std::vector<std::string> &lines);
 // a song file has for it.
 std::string rippedTitle(const std::vector<std::string> &lines, const std::string &stem);
 
+// Puts a "#cycle N" line into a ripped program (its lines as the dump gives them) of an
+// object of cycle `objectCycle`, as the import of a program does, at its first line of code:
+// after the first line where that line is the name line, as in a song file and a board
+// (and after an @name line in a text file). Gives the cycle put, or 0.
+int keepRippedCycle(std::vector<std::string> &lines, FileKind kind, int objectCycle);
+
 // Writes one saved program to `target`: a song file patched in place (titled by
 // rippedTitle with the target's stem, author "Ripped by CBX", the lines as its code list, octaves 3 and 3, no loop,
 // current line "#PLAY "), a copy of the board template at `boardTemplate` with the program's three fields, or a text
@@ -41,11 +47,15 @@ std::string rippedTitle(const std::vector<std::string> &lines, const std::string
 Status saveRippedProgram(FileKind kind, const std::vector<std::string> &lines, const std::filesystem::path &target,
                          const std::filesystem::path &boardTemplate, FileLayer &files = systemFiles());
 
-// The status line at the end of a run: "Done.", how many songs were added, and where.
-std::string ripDoneStatus(std::size_t added, const std::filesystem::path &folder);
+// The status line at the end of a run: "Done.", how many songs were added, and where,
+// and how many of them start with a #cycle line for their objects.
+std::string ripDoneStatus(std::size_t added, const std::filesystem::path &folder, std::size_t cycled = 0);
+// The sentence about ripped songs that start with a #cycle line for their objects.
+std::string ripCycledText(std::size_t cycled);
 
 struct RipReport {
     std::vector<std::string> saved;    // stems, in dump order
+    std::size_t cycled = 0;            // of them, songs that start with a #cycle line for their object
     std::vector<std::string> failures; // one text per program that could not be saved
     bool programLeftOpen = false;      // the dump ended inside a program (not saved)
 };

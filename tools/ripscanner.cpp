@@ -25,7 +25,25 @@ bool beginsLikeDumpHead(std::string_view item) {
 void RipScanner::reset() {
     inProgram_ = false;
     collected_.clear();
+    headCycle_ = programCycle_ = givenCycle_ = music::kSongCycle;
 }
+
+namespace {
+// The C of a head "Object ... cycle C", or the usual cycle when the head ends otherwise.
+int cycleOfHead(std::string_view head) {
+    constexpr std::string_view mark = " cycle ";
+    const std::size_t at = head.rfind(mark);
+    if (at == std::string_view::npos) return music::kSongCycle;
+    std::string_view digits = head.substr(at + mark.size());
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return music::kSongCycle;
+    int value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    return negative ? -value : value;
+}
+} // namespace
 
 std::optional<std::vector<std::string>> RipScanner::feed(const std::string &item, bool quoted) {
     if (quoted) {
@@ -33,15 +51,23 @@ std::optional<std::vector<std::string>> RipScanner::feed(const std::string &item
         return std::nullopt;
     }
     const bool programItem = beginsWith(item, "program", true);
-    if (programItem) inProgram_ = true;
+    const bool head = beginsWith(item, "Object", false);
+    if (programItem && !inProgram_) {
+        inProgram_ = true;
+        programCycle_ = headCycle_;
+        headCycle_ = music::kSongCycle; // a program with no head of its own has the usual one
+    }
+    if (head) headCycle_ = cycleOfHead(item);
     if (!inProgram_) return std::nullopt;
-    if (beginsWith(item, "Object", false) || beginsWith(item, "end object", true) ||
-        beginsWith(item, "board header", true)) {
+    if (head || beginsWith(item, "end object", true) || beginsWith(item, "board header", true)) {
         inProgram_ = false;
         std::vector<std::string> lines;
         lines.swap(collected_);
         for (const std::string &line : lines)
-            if (music::startsWithPlay(line)) return lines;
+            if (music::startsWithPlay(line)) {
+                givenCycle_ = programCycle_;
+                return lines;
+            }
         return std::nullopt;
     }
     if (!programItem) collected_.push_back(item);

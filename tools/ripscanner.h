@@ -3,6 +3,7 @@
 // holds music, how the saved files are named, and which game names are allowed.
 
 #include "common/result.h"
+#include "zzt/music/oopline.h"
 
 #include <optional>
 #include <string>
@@ -31,12 +32,17 @@ public:
     std::optional<std::vector<std::string>> feed(const std::string &item, bool quoted = false);
 
     bool inProgram() const { return inProgram_; }
+    // The cycle of the object whose program `feed` gave last: the " cycle C" at the end of
+    // the "Object" item before its "program" item, and 3 when there is none (dumps of
+    // cycle-3 objects and dumps of older dumpers have none).
+    int cycle() const { return givenCycle_; }
     const std::vector<std::string> &collected() const { return collected_; }
     void reset();
 
 private:
     bool inProgram_ = false;
     std::vector<std::string> collected_;
+    int headCycle_ = music::kSongCycle, programCycle_ = music::kSongCycle, givenCycle_ = music::kSongCycle;
 };
 
 // Names the saved files of one run: 1 to 9, then A to Z; past Z the stem text grows by a

@@ -2,6 +2,7 @@
 
 #include "tools/dumptext.h"
 #include "tools/ripscanner.h"
+#include "zzt/music/oopline.h"
 #include "zzt/world.h"
 
 namespace cbx {
@@ -129,7 +130,10 @@ WorldDump dumpWorld(const Bytes &file) {
                 return;
             }
             const std::vector<std::string_view> lines = lineViews(*site.program);
-            item("Object " + where(site.board, site.element, e, site.kind));
+            // The cycle only where it is not the usual one: a dump of cycle-3 objects reads
+            // as before, and a reader that knows no cycle takes the head as it always did.
+            item("Object " + where(site.board, site.element, e, site.kind) +
+                 (e.cycle != music::kSongCycle ? " cycle " + std::to_string(e.cycle) : std::string()));
             item("program: " + std::to_string(lines.size()) + " lines");
             // A line that reads like an item head is quoted, so the ripper takes it as a line.
             for (const std::string_view line : lines) item(line, beginsLikeDumpHead(line));

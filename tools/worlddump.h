@@ -4,7 +4,8 @@
 //
 //   world: NAME (N boards)
 //   board header B: BOARD NAME
-//   Object E: object on board B at x X y Y        (or "scroll")
+//   Object E: object on board B at x X y Y        (or "scroll"; " cycle C" after it when
+//                                                  the element's cycle is not 3)
 //   program: L lines
 //   ...one item per program line...
 //   end object

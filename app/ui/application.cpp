@@ -50,7 +50,7 @@ Application::Application(Services services, JobRunner *jobs)
                  {*window_.menu().play, *window_.menu().playLine, *window_.menu().stop}),
       tools_(editor_, services, window_, hold_, toolControls(window_), openFilter(FileKind::Zzt)),
       convert_(editor_, services, window_, files_, convertControls(window_), jobs_),
-      game_(editor_, services, window_, gameControls(window_)),
+      game_(editor_, services, window_, gameControls(window_), jobs_),
       frame_(editor_, services, window_, hold_, frameControls(window_)),
       // A note played while a job runs would be lost when it ends: it is refused like a key.
       // Notes still waiting for their sounds (Quick entry off) are few when a person plays.

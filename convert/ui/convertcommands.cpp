@@ -35,7 +35,7 @@ const char *const kImportMidiTitle = "Import MIDI";
 const char *const kImportZzmTitle = "Import ZZM";
 const char *const kImportRecordingTitle = "Import recording";
 // A command started while a job runs (only possible from code: a file handed over).
-const char *const kBusyText = "Other work is still under way: try again when it has ended.";
+const char *const kBusyText = kJobBusyText;
 
 std::string joined(const std::vector<std::string> &lines) {
     std::string text;

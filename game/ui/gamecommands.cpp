@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 
 namespace cbx {
 
@@ -23,8 +24,8 @@ const char *const kPutTitle = "Put into a world";
 const char *const kPlayTitle = "Play in ZZT";
 } // namespace
 
-GameCommands::GameCommands(Editor &editor, Services services, EditorView &view, const GameControls &c)
-    : editor_(editor), services_(services), view_(view) {
+GameCommands::GameCommands(Editor &editor, Services services, EditorView &view, const GameControls &c, JobRunner &jobs)
+    : editor_(editor), services_(services), view_(view), jobs_(jobs) {
     choosePut = [this](const std::string &file, const zzt::World &world) -> std::optional<PutSpot> {
         PutDialog dialog(file, world, &view_.mainWidget());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -72,20 +73,35 @@ void GameCommands::putIntoWorld() {
     }
     const std::string program = objectProgram(editor_.song(), editor_.state.objectName, ProgramForm::Board);
     editor_.select(-1);
-    // The spot was chosen on the world as read above: a world changed since is refused.
-    const Result<PutDone> done = putSongIntoFile(*path, program, *look, *spot, &*bytes);
-    if (!done) {
-        services_.dialogs.message(kPutTitle, done.message() + ".");
-        return;
-    }
-    lastPut_ = LastPut{*path, *bytes, *spot};
-    // The command line's sentences, one a line.
-    std::string text = "\"" + *path + "\":";
-    for (std::string said : putSentences(*done)) {
-        said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
-        text += "\n" + said + ".";
-    }
-    services_.dialogs.message(kPutTitle, text);
+    // The put may wait seconds for another program's lock on the world: away from the
+    // window's thread. Cancel cannot stop a put under way, so what it did is told all the same.
+    auto done = std::make_shared<std::optional<Result<PutDone>>>();
+    auto before = std::make_shared<const Bytes>(std::move(*bytes));
+    const std::string file = *path;
+    const PutSpot chosen = *spot;
+    const bool started = jobs_.start(
+        kPutTitle,
+        [done, before, file, program, look = *look, chosen](const JobControl &) {
+            // The spot was chosen on the world as read above: a world changed since is refused.
+            done->emplace(putSongIntoFile(file, program, look, chosen, before.get()));
+        },
+        [this, done, before, file, chosen](const JobEnd &end) {
+            if (end.how == JobEnd::Failed)
+                return services_.dialogs.message(kPutTitle, "\"" + file + "\": " + end.failure +
+                                                                ". The world was left as it was.");
+            if (!*done) return;
+            const Result<PutDone> &put = **done;
+            if (!put) return services_.dialogs.message(kPutTitle, put.message() + ".");
+            lastPut_ = LastPut{file, *before, chosen};
+            // The command line's sentences, one a line.
+            std::string text = "\"" + file + "\":";
+            for (std::string said : putSentences(*put)) {
+                said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
+                text += "\n" + said + ".";
+            }
+            services_.dialogs.message(kPutTitle, text);
+        });
+    if (!started) services_.dialogs.message(kPutTitle, kJobBusyText);
 }
 
 void GameCommands::playInZzt() {

@@ -4,6 +4,7 @@
 #include "editor/ui/editorview.h"
 #include "game/playinzzt.h"
 #include "game/put.h"
+#include "platform/jobs.h"
 #include "platform/services.h"
 #include "zzt/world.h"
 
@@ -31,10 +32,12 @@ struct GameControls {
 class GameCommands : public QObject {
     Q_OBJECT
 public:
-    GameCommands(Editor &editor, Services services, EditorView &view, const GameControls &controls);
+    GameCommands(Editor &editor, Services services, EditorView &view, const GameControls &controls, JobRunner &jobs);
     ~GameCommands() override;
 
-    void putIntoWorld(); // asks for the world, then the spot
+    // Asks for the world, then the spot; the put itself (which may wait for another
+    // program's lock on the world) runs as a job, and its outcome is told when it is done.
+    void putIntoWorld();
     void playInZzt();
 
     // The spot the dialog chose; tests answer here. Nothing: Cancel.
@@ -66,6 +69,7 @@ private:
     Editor &editor_;
     Services services_;
     EditorView &view_;
+    JobRunner &jobs_;
     std::optional<LastPut> lastPut_;
     std::vector<Run> runs_;
     QTimer *poller_ = nullptr;

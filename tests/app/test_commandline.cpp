@@ -7,6 +7,7 @@
 #include "convert/midifile.h"
 #include "zzt/world.h"
 #include "tempdir.h"
+#include "worlds.h"
 
 #include <gtest/gtest.h>
 
@@ -360,8 +361,8 @@ TEST(CommandLine, RipManyWorlds) {
     const std::string index = slurp(dir / "out/index.tsv");
     EXPECT_EQ(index.substr(0, index.find('\n')), cbx::kRipIndexHeader);
     EXPECT_NE(index.find("TOWN\t1\t30,15\tTown of ZZT\tTOWN/TOWN1.txt\t46\t0.0\t0\n"), std::string::npos) << index;
-    // The ripped text is the program as it stands in the world.
-    EXPECT_EQ(slurp(dir / "out/TOWN/TOWN5.txt"), "It's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n");
+    // The ripped text is the program as it stands in the world, with its object's cycle.
+    EXPECT_EQ(slurp(dir / "out/TOWN/TOWN5.txt"), "#cycle 1\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n");
 
     // A run that rips nothing leaves an earlier index alone.
     const std::string before = slurp(dir / "out/index.tsv");
@@ -391,7 +392,25 @@ TEST(CommandLine, RipManyWorlds) {
     EXPECT_EQ(boards.status, 0) << boards.err;
     const std::string board = slurp(dir / "boards/TOWN/TOWN5.brd");
     ASSERT_GT(board.size(), 363u);
-    EXPECT_EQ(board.substr(363), "#play s+fefc#fefc#fefc#\r");
+    EXPECT_EQ(board.substr(363), "#cycle 1\r#play s+fefc#fefc#fefc#\r");
+}
+
+// A program of an object of another cycle is ripped with a #cycle line first, and told.
+TEST(CommandLine, RipKeepsTheObjectsCycle) {
+    TempDir dir;
+    const cbx::Bytes world = cbx::test::cycleWorld();
+    std::ofstream(dir / "CYCLES.ZZT", std::ios::binary)
+        .write(reinterpret_cast<const char *>(world.data()), static_cast<std::streamsize>(world.size()));
+    const Outcome r = run(dir, {"--rip", "out", "CYCLES.ZZT", "--as", "txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir / "out/CYCLES/CYCLES1.txt"), "@fast\r\n#cycle 1\r\n#play cdef\r\n");
+    EXPECT_EQ(slurp(dir / "out/CYCLES/CYCLES2.txt"), "@usual\r\n#play g\r\n");
+    EXPECT_EQ(slurp(dir / "out/CYCLES/CYCLES3.txt"), "@still\r\n#play a\r\n");
+    EXPECT_EQ(slurp(dir / "out/CYCLES/CYCLES4.txt"), "@own\r\n#cycle 5\r\n#play b\r\n");
+    EXPECT_EQ(slurp(dir / "out/CYCLES/CYCLES5.txt"), "#cycle 9\r\n#play c\r\n#play d\r\n");
+    EXPECT_NE(r.out.find("2 of them start with a #cycle line"), std::string::npos) << r.out;
+    ASSERT_EQ(run(dir, {"--rip", "songs", "CYCLES.ZZT", "--as", "cbx"}).status, 0);
+    EXPECT_NE(slurp(dir / "songs/CYCLES/CYCLES1.cbx").find("#cycle 1"), std::string::npos);
 }
 
 // Links planted under the names --rip makes up (a world's folder, the index, dangling or

@@ -14,6 +14,7 @@ struct PlainProgram {
     int board = 0, element = 0;
     bool scroll = false;
     std::vector<std::string> lines;
+    int cycle = 3;
 };
 
 struct PlainWorld {
@@ -50,7 +51,7 @@ inline PlainWorld plainReading(const Bytes &d) {
             const int tile =
                 (x >= 1 && x <= 60 && y >= 1 && y <= 25) ? tiles[static_cast<std::size_t>((y - 1) * 60 + x - 1)] : -1;
             if (length > 0 && (tile == 36 || tile == 10)) {
-                PlainProgram prog{b, e, tile == 10, {}};
+                PlainProgram prog{b, e, tile == 10, {}, i16(p + 6)};
                 std::string line;
                 for (int k = 0; k < length; ++k) {
                     const char c = static_cast<char>(d.at(p + 33 + static_cast<std::size_t>(k)));

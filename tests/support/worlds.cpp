@@ -33,6 +33,25 @@ void placeProgram(zzt::Board &board, int x, int y, std::string program, std::uin
     board.elements.push_back(statusElement(x, y, std::move(program)));
 }
 
+Bytes cycleWorld() {
+    zzt::Board board = walledBoard("Cycles");
+    const struct {
+        int cycle;
+        const char *program;
+    } objects[] = {{1, "@fast\r#play cdef\r"},
+                   {3, "@usual\r#play g\r"},
+                   {0, "@still\r#play a\r"},
+                   {2, "@own\r#cycle 5\r#play b\r"},
+                   {9, "#play c\r#play d\r"}};
+    int x = 2;
+    for (const auto &o : objects) {
+        placeProgram(board, x, 5, o.program);
+        board.elements.back().cycle = static_cast<std::int16_t>(o.cycle);
+        x += 2;
+    }
+    return zzt::encodeWorld("CYCLES", {board});
+}
+
 Bytes syntheticWorld(const WorldRecipe &recipe) {
     std::vector<zzt::Board> boards;
     for (int b = 0; b < recipe.boards; ++b) {

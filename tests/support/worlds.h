@@ -24,6 +24,11 @@ zzt::Board walledBoard(std::string name);
 void placeProgram(zzt::Board &board, int x, int y, std::string program, std::uint8_t element = zzt::element::Object,
                   std::uint8_t colour = 0x0F);
 
+// One board of music on objects of other cycles than 3: "@fast" at cycle 1, "@usual" at 3,
+// "@still" at 0 (it never runs), "@own" at 2 whose program sets #cycle 5 first, and at 9
+// a program with no name line, in this order.
+Bytes cycleWorld();
+
 // Many walled boards of many programs, for the benchmarks' figures.
 struct WorldRecipe {
     std::string name = "GENERATED";

@@ -20,6 +20,7 @@
 
 using namespace cbx;
 using namespace cbx::zzt;
+using cbx::test::cycleWorld;
 using cbx::test::fixture;
 using cbx::test::fixturePath;
 using cbx::test::items;
@@ -121,6 +122,23 @@ TEST(WorldDumper, RipperReadsTheDumpBack) {
     // Lines that begin like the dump's own items are lines too.
     EXPECT_EQ(music[1], (std::vector<std::string>{"Hello", "#PLAY g", "programs!", "Object here", "END OBJECT",
                                                   "board header", "object, lower case", "Objec"}));
+}
+
+// The object's cycle travels in its head, only where it is not 3, and the ripper reads it.
+TEST(WorldDumper, RipperReadsTheObjectsCycle) {
+    const WorldDump d = dumpWorld(cycleWorld());
+    const auto all = items(d.text);
+    std::vector<std::string> heads;
+    for (const std::string &it : all)
+        if (beginsWith(it, "Object ", false)) heads.push_back(it.substr(it.find(" at ")));
+    EXPECT_EQ(heads, (std::vector<std::string>{" at x 2 y 5 cycle 1", " at x 4 y 5", " at x 6 y 5 cycle 0",
+                                               " at x 8 y 5 cycle 2", " at x 10 y 5 cycle 9"}));
+    DelimitedReader reader(d.text);
+    RipScanner scanner;
+    std::vector<int> cycles;
+    for (std::string item; reader.next(item);)
+        if (scanner.feed(item, reader.lastQuoted())) cycles.push_back(scanner.cycle());
+    EXPECT_EQ(cycles, (std::vector<int>{1, 3, 0, 2, 9}));
 }
 
 // Every program of a real world, read back by the ripper's scanner, is the program's lines

@@ -115,6 +115,62 @@ TEST(RipScanning, ProgramsAndTheirEnds) {
     EXPECT_EQ(scanner.collected(), Lines{"#play c"});
 }
 
+// The cycle of each program given comes from the "Object" item before it; a dump without
+// one (an older dumper's, or a cycle-3 object's) gives 3.
+TEST(RipScanning, CycleOfTheObjectHead) {
+    struct Case {
+        const char *name;
+        Lines dump;
+        std::vector<int> cycles;
+    };
+    const Case cases[] = {
+        {"no cycle in the head",
+         {"Object 1: object on board 0 at x 1 y 1", "program: 1 lines", "#play c", "end object"},
+         {3}},
+        {"cycle in the head",
+         {"Object 1: object on board 0 at x 1 y 1 cycle 1", "program: 1 lines", "#play c", "end object"},
+         {1}},
+        {"cycle 0 and below",
+         {"Object 1: o cycle 0", "program", "#play c", "end object", "Object 2: o cycle -4", "program", "#play d",
+          "end object"},
+         {0, -4}},
+        {"a head closing a program is the next one's",
+         {"Object 1: o cycle 2", "program", "#play c", "Object 2: o cycle 7", "program", "#play d", "end object"},
+         {2, 7}},
+        {"a program with no head of its own",
+         {"Object 1: o cycle 2", "program", "#play c", "end object", "program", "#play d", "end object"},
+         {2, 3}},
+        {"no music keeps nothing of its head",
+         {"Object 1: o cycle 2", "program", "say", "end object", "Object 2: o", "program", "#play d", "end object"},
+         {3}},
+        {"odd tails are the usual cycle",
+         {"Object 1: o cycle", "program", "#play c", "end object", "Object 2: o cycle 1x", "program", "#play d",
+          "end object", "Object 3: o cycle 1234567", "program", "#play e", "end object"},
+         {3, 3, 3}},
+        {"a line reading like a head is no head",
+         {"Object 1: o cycle 2", "program", "#play c", "end object", "Object 3 cycle 5", "program", "#play d",
+          "end object"},
+         {2, 5}},
+    };
+    for (const Case &c : cases) {
+        RipScanner scanner;
+        std::vector<int> cycles;
+        for (const std::string &item : c.dump)
+            if (scanner.feed(item)) cycles.push_back(scanner.cycle());
+        EXPECT_EQ(cycles, c.cycles) << c.name;
+    }
+    // A quoted line is a line, never a head.
+    RipScanner scanner;
+    for (const auto &[item, quoted] : std::vector<std::pair<std::string, bool>>{{"Object 1: o cycle 2", false},
+                                                                                {"program", false},
+                                                                                {"Object 9 cycle 5", true},
+                                                                                {"#play c", false},
+                                                                                {"end object", false}})
+        if (scanner.feed(item, quoted)) {
+            EXPECT_EQ(scanner.cycle(), 2);
+        }
+}
+
 // Quoted items are lines whatever they begin with; outside a program they are ignored.
 TEST(RipScanning, QuotedItemsAreLines) {
     EXPECT_EQ(test::rippedPrograms("\"program\"\r\n#play a\r\nend object\r\n"

@@ -4,11 +4,14 @@
 #include "tools/ripper.h"
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
+#include "files/boardexport.h"
+#include "files/songfile.h"
 #include "fakes.h"
 #include "fixtures.h"
 #include "tempdir.h"
 #include "toolfiles.h"
 #include "worldreading.h"
+#include "worlds.h"
 
 #include <gtest/gtest.h>
 
@@ -366,12 +369,21 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
     std::error_code ec;
     const test::PlainWorld plain = test::plainReading(town);
     std::vector<std::vector<std::string>> music;
+    int cycled = 0;
     for (const auto &p : plain.programs)
         for (const auto &l : p.lines)
             if (beginsWith(l, "#play", true)) {
                 music.push_back(p.lines);
+                // An object of another cycle (TOWN has one of cycle 1) gets a #cycle line.
+                if (p.cycle != 3 && p.cycle > 0) {
+                    const bool named = !p.lines.empty() && p.lines[0].starts_with('@');
+                    music.back().insert(music.back().begin() + (named ? 1 : 0), "#cycle " + std::to_string(p.cycle));
+                    ++cycled;
+                }
                 break;
             }
+    EXPECT_EQ(cycled, 1);
+    EXPECT_EQ(o->report.cycled, 1u);
     ASSERT_EQ(music.size(), 21u); // 20 objects and one scroll
     ASSERT_EQ(o->report.saved.size(), music.size());
     EXPECT_EQ(listing(f.ripped("town")).size(), music.size());
@@ -389,6 +401,42 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
     EXPECT_GT(quotes, 0);
     EXPECT_EQ(o->report.saved.front(), "town1");
     EXPECT_EQ(o->report.saved.back(), "townL");
+}
+
+// Songs play at the cycle of a new object: a program of an object of another cycle gets a
+// #cycle line first, through the dumper and the ripper, in every kind of file.
+TEST(RipRun, ObjectsOfAnotherCycleKeepIt) {
+    RipFixture f;
+    const Bytes world = test::cycleWorld();
+    f.shell.run = [&f, &world] { writeText(f.ripper("temp.txt"), dumpWorld(world).text); };
+    const auto text = f.rip("cyc");
+    ASSERT_TRUE(text.ok());
+    ASSERT_EQ(text->report.saved, (std::vector<std::string>{"cyc1", "cyc2", "cyc3", "cyc4", "cyc5"}));
+    const std::pair<const char *, const char *> expected[] = {
+        {"cyc1.txt", "@fast\r\n#cycle 1\r\n#play cdef\r\n"},
+        {"cyc2.txt", "@usual\r\n#play g\r\n"},
+        {"cyc3.txt", "@still\r\n#play a\r\n"}, // never runs: no #cycle line can say so
+        {"cyc4.txt", "@own\r\n#cycle 5\r\n#play b\r\n"},
+        {"cyc5.txt", "#cycle 9\r\n#play c\r\n#play d\r\n"}, // no name line: first of all
+    };
+    for (const auto &[file, lines] : expected) EXPECT_EQ(readText(f.ripped(std::string("cyc/") + file)), lines) << file;
+    EXPECT_EQ(text->report.cycled, 2u);
+    EXPECT_NE(f.statuses.back().find(" 2 of them start with a #cycle line"), std::string::npos) << f.statuses.back();
+
+    // A song file and a board take the first line as the name line, whatever it holds.
+    const auto songs = f.rip("song", FileKind::Cbx);
+    ASSERT_TRUE(songs.ok());
+    for (const auto &[file, lines] :
+         {std::pair<const char *, std::vector<std::string>>{"song/song1.cbx", {"@", "#cycle 1", "#play cdef"}},
+          {"song/song5.cbx", {"@", "#cycle 9", "#play d"}}}) {
+        const auto song = readSongFile(f.ripped(file), "@");
+        ASSERT_TRUE(song.ok()) << song.message();
+        EXPECT_EQ(song->song.lines, lines) << file;
+    }
+    writeText(f.dir.path() / "cbx.dat", std::string(boardexport::kTemplateSize, '\x11'));
+    const auto boards = f.rip("board", FileKind::Brd);
+    ASSERT_TRUE(boards.ok());
+    EXPECT_EQ(readText(f.ripped("board/board1.brd")).substr(boardexport::kTemplateSize), "#cycle 1\r#play cdef\r");
 }
 
 TEST(RipRun, DumperCommandPerSystem) {

@@ -2,6 +2,8 @@
 
 #include "common/ascii.h"
 
+#include <algorithm>
+
 namespace cbx::music {
 
 bool isWordChar(char c) {
@@ -48,6 +50,19 @@ int cycleValue(std::string_view line) {
     for (std::size_t digits = 0; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 6; ++i, ++digits)
         value = value * 10 + (line[i] - '0');
     return value;
+}
+
+int keepObjectCycle(std::vector<std::string> &lines, std::size_t at, int objectCycle) {
+    if (objectCycle <= 0 || objectCycle == kSongCycle) return 0;
+    at = std::min(at, lines.size());
+    if (at < lines.size() && cycleValue(lines[at]) > 0) return 0;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), "#cycle " + std::to_string(objectCycle));
+    return objectCycle;
+}
+
+std::string keptCycleNote(int cycle) {
+    return "Its object runs at cycle " + std::to_string(cycle) + ": the song starts with #cycle " +
+           std::to_string(cycle) + ", so that it plays as in its world.";
 }
 
 std::string labelOf(std::string_view line) {

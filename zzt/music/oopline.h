@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cbx::music {
 
@@ -33,6 +34,17 @@ std::string commandWord(std::string_view line);
 bool isCommand(std::string_view line, std::string_view word);
 // The value a "#cycle N" line sets, or 0 when it sets none.
 int cycleValue(std::string_view line);
+
+// The cycle songs are timed for: the one a new object gets from the board template.
+inline constexpr int kSongCycle = 3;
+// Where the program of an object of cycle `objectCycle` is taken out of its world, to play
+// at kSongCycle, a "#cycle N" line is put into `lines` before index `at` (its first line of
+// code) so that it plays as in its world. None is put when the object runs at kSongCycle
+// already, when the line at `at` sets a cycle itself, or when the object never runs (a
+// cycle of 0 or less, which no #cycle line can set). Gives the cycle put, or 0.
+int keepObjectCycle(std::vector<std::string> &lines, std::size_t at, int objectCycle);
+// What the user is told when keepObjectCycle put a line.
+std::string keptCycleNote(int cycle);
 // The name a label line ":name" defines, in upper case; empty for any other line.
 std::string labelOf(std::string_view line);
 

@@ -6,6 +6,7 @@
 #include "zzt/music/gameclock.h"
 #include "zzt/music/musicqueue.h"
 #include "zzt/music/objectrunner.h"
+#include "zzt/music/oopline.h"
 #include "zzt/music/playparser.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace cbx::music {
 struct SongAnalysis;
 
 struct SimOptions {
-    int cycle = 3;                         // the object's cycle in the board template
+    int cycle = kSongCycle;                // the object's cycle in the board template
     int ticksPerGameTick = 2;              // timer ticks per game tick at ZZT's default speed
     int statIndex = kTemplateElementIndex; // the object's element index on the board
     bool stopAtRestart = false;            // one pass: the object stops at its first #restart

@@ -19,6 +19,7 @@
 #include "convert/ui/importzztdialog.h"
 #include "convert/midifile.h"
 #include "fakes.h"
+#include "gatedjobs.h"
 #include "platform/ui/qtjobrunner.h"
 
 #include <QAction>
@@ -60,41 +61,6 @@ void shoot(QWidget &w, const char *name) {
     QTest::qWait(50);
     w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
-// The window's job runner, each job's work held at a gate the test opens: the test looks at
-// the window while the job runs. The first `passing` jobs go through without waiting.
-class GatedJobs : public JobRunner {
-public:
-    QtJobRunner real;
-    int passing = 0;
-
-    bool start(const std::string &title, Work work, Finished finished) override {
-        const bool waits = passing-- <= 0;
-        return real.start(
-            title,
-            [this, waits, work = std::move(work)](const JobControl &c) {
-                std::unique_lock<std::mutex> lock(mutex_);
-                if (waits) opened_.wait(lock, [this] { return open_; });
-                lock.unlock();
-                work(c);
-            },
-            std::move(finished));
-    }
-    bool busy() const override { return real.busy(); }
-    void cancelAndWait() override {
-        open();
-        real.cancelAndWait();
-    }
-    void open() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
 } // namespace
 
 class TestConvertWindows : public QObject {
@@ -258,7 +224,7 @@ private slots:
     // The import runs off the window's thread: the window goes on handling events and takes
     // no input meanwhile; the song changes once, at the end, as one undo step.
     void aLongImportLeavesTheWindowRunning() {
-        GatedJobs jobs;
+        test::GatedJobs jobs;
         app_ = std::make_unique<Application>(
             Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
         window().show();
@@ -298,7 +264,7 @@ private slots:
     // A long song's MIDI file or sound takes seconds to write: the window runs meanwhile, and
     // what was written is told when it is done.
     void anExportLeavesTheWindowRunning() {
-        GatedJobs jobs;
+        test::GatedJobs jobs;
         app_ = std::make_unique<Application>(
             Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
         window().show();
@@ -331,7 +297,7 @@ private slots:
     // Cancel in the progress bar, or a quit, stops the job and leaves the song as it was.
     void cancelOrQuitDuringAnImportChangesNothing() {
         for (bool quit : {false, true}) {
-            GatedJobs jobs;
+            test::GatedJobs jobs;
             jobs.passing = 1; // the file is read; the import waits
             app_ = std::make_unique<Application>(
                 Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);

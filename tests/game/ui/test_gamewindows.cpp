@@ -6,6 +6,7 @@
 #include "app/ui/application.h"
 #include "app/ui/setupform.h"
 #include "common/fileio.h"
+#include "common/safewrite.h"
 #include "common/ui/qtcodec.h"
 #include "files/boardexport.h"
 #include "game/ui/putdialog.h"
@@ -14,6 +15,7 @@
 #include "tools/worlddump.h"
 #include "zzt/world.h"
 #include "fakes.h"
+#include "gatedjobs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -181,6 +184,73 @@ private slots:
         QVERIFY2(program.find("#PLAY qcdefg\r") != std::string::npos, program.c_str());
         QCOMPARE(readBytes(file("TOWN.ZZT")), put); // the user's files are never written
         QCOMPARE(readBytes(file("TOWN.ZZT.bak")), readBytes(kTown));
+    }
+
+    // The put waits up to 10 s for another program's lock on the world: it runs as a job, so
+    // the window goes on (its timers run, the progress shows after half a second), and what
+    // it did is told when it is done.
+    void putRunsAsAJob() {
+        test::GatedJobs jobs;
+        app_ = std::make_unique<Application>(
+            Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
+        window().show();
+        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcde", "/i"}); });
+        fs::copy_file(kTown, file("TOWN.ZZT"));
+        const auto town = zzt::readWorld(readBytes(kTown));
+        QVERIFY(town.ok());
+        std::vector<std::pair<int, int>> free;
+        for (const auto &wb : town->boards)
+            if (wb.index == 1)
+                for (int y = 1; y <= zzt::kBoardHeight && free.size() < 2; ++y)
+                    for (int x = 1; x <= zzt::kBoardWidth && free.size() < 2; ++x)
+                        if (TileMap::isFree(wb.board, x, y)) free.emplace_back(x, y);
+        QCOMPARE(free.size(), std::size_t{2});
+        const auto at = [&free](std::size_t i) {
+            return std::to_string(free[i].first) + "," + std::to_string(free[i].second);
+        };
+        app_->game().choosePut = [&free](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
+            return PutSpot{1, free[0].first, free[0].second, -1};
+        };
+        dialogs_.files.push_back(file("TOWN.ZZT").string());
+        trigger("mnuputworld");
+        QVERIFY(jobs.busy());
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        QTRY_VERIFY(ticks >= 5);
+        QTRY_VERIFY(jobs.real.progressDialog()); // after half a second
+        QCOMPARE(jobs.real.progressDialog()->windowTitle(), QStringLiteral("Put into a world"));
+        QVERIFY(dialogs_.messages.empty());
+        QCOMPARE(readBytes(file("TOWN.ZZT")), readBytes(kTown));
+        jobs.open();
+        QTRY_VERIFY(!jobs.busy());
+        QCOMPARE(dialogs_.messages.size(), std::size_t{1});
+        QVERIFY2(dialogs_.messages.back().text.find("The song is on board 1 at " + at(0)) != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+        QVERIFY(readBytes(file("TOWN.ZZT")) != readBytes(kTown));
+
+        // Another program holds the world's lock: the window runs while the put waits for it,
+        // and the put goes in once it is let go.
+        auto held = lockFile(file("TOWN.ZZT"), 0);
+        QVERIFY2(held.ok(), held.message().c_str());
+        const Bytes before = readBytes(file("TOWN.ZZT"));
+        dialogs_.files.push_back(file("TOWN.ZZT").string());
+        app_->game().choosePut = [&free](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
+            return PutSpot{1, free[1].first, free[1].second, -1};
+        };
+        trigger("mnuputworld");
+        QVERIFY(jobs.busy());
+        ticks = 0;
+        QTRY_VERIFY(ticks >= 20);
+        QVERIFY(jobs.busy());
+        QCOMPARE(readBytes(file("TOWN.ZZT")), before);
+        *held = FileLock();
+        QTRY_VERIFY(!jobs.busy());
+        QCOMPARE(dialogs_.messages.size(), std::size_t{2});
+        QVERIFY2(dialogs_.messages.back().text.find("The song is on board 1 at " + at(1)) != std::string::npos,
+                 dialogs_.messages.back().text.c_str());
+        app_.reset();
     }
 
     void missingZztOrEmulatorSaysWhatToSet() {

@@ -544,8 +544,10 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/zztff"), app_->filePath(QStringLiteral("zztff"))));
         makeWindow(realShell_);
         QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("town"));
+        // TOWN's cycle-1 object comes through the dump with its cycle.
         QCOMPARE(control<QLabel>(r, "lblstat")->text(),
-                 "Done. 21 songs added to " + app_->filePath(QStringLiteral("ripped/town")) + ".");
+                 "Done. 21 songs added to " + app_->filePath(QStringLiteral("ripped/town")) + ". " +
+                     "1 of them starts with a #cycle line: its object runs at another cycle than 3.");
         QVERIFY(dialogs_.messages.empty());
         const QStringList songs = QDir(app_->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
         QCOMPARE(songs.size(), 21);
