@@ -249,7 +249,7 @@ void MainWindow::holdKey(const Key &key, bool held) {
     const std::size_t at = static_cast<std::size_t>(&key - keyTable().data());
     if (at >= keys_.size()) return;
     keys_[at]->setDown(held);
-    keys_[at]->repaint(); // seen at once, even while a key sound holds the window
+    keys_[at]->update(); // drawn with the next frame: the key sounds play beside the window
 }
 
 void MainWindow::setBackgroundPicture(const QPixmap &picture) {
