@@ -54,6 +54,9 @@ ImportRecordingDialog::ImportRecordingDialog(const std::string &fileName, const 
     listenButton->setToolTip(QStringLiteral("Play the song read from the recording as ZZT would"));
     auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
     stopButton->setObjectName(QStringLiteral("stop"));
+    // Enter imports, wherever the focus is.
+    listenButton->setAutoDefault(false);
+    stopButton->setAutoDefault(false);
     row->addWidget(listenButton);
     row->addWidget(stopButton);
     row->addStretch(1);

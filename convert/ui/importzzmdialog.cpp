@@ -62,6 +62,9 @@ ImportZzmDialog::ImportZzmDialog(const std::string &fileName, const zzm::Collect
     listenButton->setToolTip(QStringLiteral("Play the chosen song as ZZT would"));
     auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
     stopButton->setObjectName(QStringLiteral("stop"));
+    // Enter imports, wherever the focus is.
+    listenButton->setAutoDefault(false);
+    stopButton->setAutoDefault(false);
     row->addWidget(listenButton);
     row->addWidget(stopButton);
     row->addStretch(1);

@@ -73,6 +73,9 @@ ImportZztDialog::ImportZztDialog(const std::string &fileName, const ProgramListi
     listenButton->setEnabled(!listing.programs.empty());
     auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
     stopButton->setObjectName(QStringLiteral("stop"));
+    // Enter imports, wherever the focus is.
+    listenButton->setAutoDefault(false);
+    stopButton->setAutoDefault(false);
     row->addWidget(listenButton);
     row->addWidget(stopButton);
     row->addStretch(1);

@@ -63,6 +63,20 @@ void shoot(QWidget &w, const char *name) {
 }
 } // namespace
 
+// Enter imports wherever the focus is, also from Listen; `heard` counts what Listen played.
+static void enterImportsFromListen(QDialog &dialog, const int &heard) {
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *listenButton = dialog.findChild<QPushButton *>(QStringLiteral("listen"));
+    listenButton->setFocus();
+    QTRY_VERIFY(listenButton->hasFocus());
+    const int before = heard;
+    QTest::keyClick(listenButton, Qt::Key_Return);
+    QCOMPARE(heard, before);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
 class TestConvertWindows : public QObject {
     Q_OBJECT
 
@@ -544,6 +558,7 @@ private slots:
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
         QCOMPARE(stopped, 1);
         shoot(dialog, "importzzt");
+        enterImportsFromListen(dialog, heard);
     }
 
     void midiDialogShowsSpeedAndError() {
@@ -781,6 +796,7 @@ private slots:
         QCOMPARE(heard, 1);
         QCOMPARE(stopped, 1);
         shoot(dialog, "importrecording");
+        enterImportsFromListen(dialog, heard);
     }
 
     void zzmDialogListsAndListens() {
@@ -806,6 +822,7 @@ private slots:
         QCOMPARE(stopped, 1);
         QCOMPARE(dialog.chosen(), 1);
         shoot(dialog, "importzzm");
+        enterImportsFromListen(dialog, heard);
     }
 };
 
