@@ -46,12 +46,7 @@
 
 namespace cbx {
 
-namespace {
-constexpr int kContentWidth = 8865, kContentHeight = 6690;
-constexpr int kRollLeast = 90, kRollMost = 900; // pixels
-constexpr int kCodeFrameHeight = 228, kCodeListHeight = 168, kCodeExtraMost = 2000;
-constexpr int kCodeFrameWidth = 372, kCodeLineWidth = 356, kSongFileWidth = 254, kWidthExtraMost = 6000;
-} // namespace
+using namespace mainsizes;
 
 QToolButton *MainWindow::pictureButton(QWidget *area, const QString &name, const QString &tip, int left) {
     auto *b = new QToolButton(area);

@@ -46,13 +46,6 @@
 
 namespace cbx {
 
-namespace {
-constexpr int kContentWidth = 8865, kContentHeight = 6690;
-constexpr int kRollLeast = 90, kRollMost = 900; // pixels
-constexpr int kCodeFrameHeight = 228, kCodeListHeight = 168, kCodeExtraMost = 2000;
-constexpr int kCodeFrameWidth = 372, kCodeLineWidth = 356, kSongFileWidth = 254, kWidthExtraMost = 6000;
-} // namespace
-
 void MainWindow::buildMenus() {
     auto add = [this](QMenu *menu, const char *name, const char *caption, QKeySequence keys = {}) {
         QAction *a = menu->addAction(QString::fromLatin1(caption));

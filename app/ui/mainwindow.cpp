@@ -44,12 +44,7 @@
 #include <QToolButton>
 
 namespace cbx {
-namespace {
-constexpr int kContentWidth = 8865, kContentHeight = 6690;
-constexpr int kRollLeast = 90, kRollMost = 900; // pixels
-constexpr int kCodeFrameHeight = 228, kCodeListHeight = 168, kCodeExtraMost = 2000;
-constexpr int kCodeFrameWidth = 372, kCodeLineWidth = 356, kSongFileWidth = 254, kWidthExtraMost = 6000;
-} // namespace
+using namespace mainsizes;
 
 MainWindow::MainWindow(Editor &editor, Dialogs &dialogs, SongHistory &history, QWidget *parent)
     : QMainWindow(parent), editor_(editor), dialogs_(dialogs), history_(history), keyEntry_(editor.sound()) {

@@ -14,6 +14,14 @@
 
 namespace cbx {
 
+// The main window's measures: the content in twips, the rest in pixels.
+namespace mainsizes {
+inline constexpr int kContentWidth = 8865, kContentHeight = 6690;
+inline constexpr int kRollLeast = 90, kRollMost = 900;
+inline constexpr int kCodeFrameHeight = 228, kCodeListHeight = 168, kCodeExtraMost = 2000;
+inline constexpr int kCodeFrameWidth = 372, kCodeLineWidth = 356, kSongFileWidth = 254, kWidthExtraMost = 6000;
+} // namespace mainsizes
+
 // Paints the background picture behind the controls.
 class ContentArea : public QWidget {
 public:

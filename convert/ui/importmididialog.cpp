@@ -1,5 +1,6 @@
 #include "convert/ui/importmididialog.h"
 
+#include "convert/ui/listenbuttons.h"
 #include "common/ui/qtcodec.h"
 
 #include <QButtonGroup>
@@ -89,14 +90,8 @@ ImportMidiDialog::ImportMidiDialog(const std::string &fileName, const MidiSong &
     order_->setObjectName(QStringLiteral("arpeggioorder"));
     order_->setAccessibleName(QStringLiteral("Arpeggio order"));
     order_->addItems({QStringLiteral("up"), QStringLiteral("down"), QStringLiteral("up and down")});
-    auto *listenButton = new QPushButton(QStringLiteral("Listen"), this);
-    listenButton->setObjectName(QStringLiteral("listen"));
-    listenButton->setToolTip(QStringLiteral("Play the chosen track as it would be imported, as ZZT would"));
-    auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
-    stopButton->setObjectName(QStringLiteral("stop"));
-    // Enter imports, wherever the focus is.
-    listenButton->setAutoDefault(false);
-    stopButton->setAutoDefault(false);
+    const auto [listenButton, stopButton] =
+        makeListenButtons(this, QStringLiteral("Play the chosen track as it would be imported, as ZZT would"));
     auto *chordRow = new QHBoxLayout;
     chordRow->addWidget(chords_);
     chordRow->addWidget(order_);

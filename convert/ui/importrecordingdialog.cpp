@@ -1,5 +1,6 @@
 #include "convert/ui/importrecordingdialog.h"
 
+#include "convert/ui/listenbuttons.h"
 #include "common/ui/qtcodec.h"
 
 #include <QDialogButtonBox>
@@ -49,14 +50,8 @@ ImportRecordingDialog::ImportRecordingDialog(const std::string &fileName, const 
     layout->addWidget(legend);
 
     auto *row = new QHBoxLayout;
-    auto *listenButton = new QPushButton(QStringLiteral("Listen"), this);
-    listenButton->setObjectName(QStringLiteral("listen"));
-    listenButton->setToolTip(QStringLiteral("Play the song read from the recording as ZZT would"));
-    auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
-    stopButton->setObjectName(QStringLiteral("stop"));
-    // Enter imports, wherever the focus is.
-    listenButton->setAutoDefault(false);
-    stopButton->setAutoDefault(false);
+    const auto [listenButton, stopButton] =
+        makeListenButtons(this, QStringLiteral("Play the song read from the recording as ZZT would"));
     row->addWidget(listenButton);
     row->addWidget(stopButton);
     row->addStretch(1);

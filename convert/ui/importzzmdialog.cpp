@@ -1,5 +1,6 @@
 #include "convert/ui/importzzmdialog.h"
 
+#include "convert/ui/listenbuttons.h"
 #include "common/ui/qtcodec.h"
 
 #include <QDialogButtonBox>
@@ -57,14 +58,8 @@ ImportZzmDialog::ImportZzmDialog(const std::string &fileName, const zzm::Collect
     layout->addWidget(legend);
 
     auto *row = new QHBoxLayout;
-    auto *listenButton = new QPushButton(QStringLiteral("Listen"), this);
-    listenButton->setObjectName(QStringLiteral("listen"));
-    listenButton->setToolTip(QStringLiteral("Play the chosen song as ZZT would"));
-    auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
-    stopButton->setObjectName(QStringLiteral("stop"));
-    // Enter imports, wherever the focus is.
-    listenButton->setAutoDefault(false);
-    stopButton->setAutoDefault(false);
+    const auto [listenButton, stopButton] =
+        makeListenButtons(this, QStringLiteral("Play the chosen song as ZZT would"));
     row->addWidget(listenButton);
     row->addWidget(stopButton);
     row->addStretch(1);

@@ -1,5 +1,6 @@
 #include "convert/ui/importzztdialog.h"
 
+#include "convert/ui/listenbuttons.h"
 #include "common/ui/qtcodec.h"
 
 #include <QDialogButtonBox>
@@ -67,15 +68,9 @@ ImportZztDialog::ImportZztDialog(const std::string &fileName, const ProgramListi
     }
 
     auto *row = new QHBoxLayout;
-    auto *listenButton = new QPushButton(QStringLiteral("Listen"), this);
-    listenButton->setObjectName(QStringLiteral("listen"));
-    listenButton->setToolTip(QStringLiteral("Play the chosen program as ZZT would"));
+    const auto [listenButton, stopButton] =
+        makeListenButtons(this, QStringLiteral("Play the chosen program as ZZT would"));
     listenButton->setEnabled(!listing.programs.empty());
-    auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
-    stopButton->setObjectName(QStringLiteral("stop"));
-    // Enter imports, wherever the focus is.
-    listenButton->setAutoDefault(false);
-    stopButton->setAutoDefault(false);
     row->addWidget(listenButton);
     row->addWidget(stopButton);
     row->addStretch(1);
