@@ -8,6 +8,25 @@
 
 namespace cbx::music {
 
+namespace {
+SongAnalysis finish(SongSimulator &sim, const SimOptions &options) {
+    SongAnalysis a;
+    a.start = options.start;
+    a.capped = !sim.finished();
+    a.furthestLine = sim.furthestLine();
+    a.notes = sim.takeNotes();
+    a.drops = sim.takeDrops();
+    a.gaps = sim.takeGaps();
+    a.cuts = sim.takeCuts();
+    a.restarts = sim.takeRestarts();
+    a.stops = sim.takeStops();
+    a.loops = !a.restarts.empty();
+    // finished() turns true on the tick the last sound ended; step() has moved past it.
+    a.endTick = a.capped ? sim.now() : std::max<std::int64_t>(sim.now() - 1, 0);
+    return a;
+}
+} // namespace
+
 SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options, std::int64_t maxTicks) {
     return analyzeSong(lines, options, maxTicks, nullptr, nullptr);
 }
@@ -26,42 +45,13 @@ SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions optio
             break;
         }
     }
-    SongAnalysis a;
-    a.start = options.start;
-    a.capped = !sim.finished();
-    a.furthestLine = sim.furthestLine();
-    a.notes = sim.takeNotes();
-    a.drops = sim.takeDrops();
-    a.gaps = sim.takeGaps();
-    a.cuts = sim.takeCuts();
-    a.restarts = sim.takeRestarts();
-    a.stops = sim.takeStops();
-    a.loops = !a.restarts.empty();
-    // finished() turns true on the tick the last sound ended; step() has moved past it.
-    a.endTick = a.capped ? sim.now() : std::max<std::int64_t>(sim.now() - 1, 0);
-    return a;
+    return finish(sim, options);
 }
 
 namespace {
 // Ticks between two states kept: a rerun simulates at most this many ticks before the
 // first line changed.
 constexpr std::int64_t kKeepEvery = 256;
-
-SongAnalysis finish(SongSimulator &sim, const SimOptions &options) {
-    SongAnalysis a;
-    a.start = options.start;
-    a.capped = !sim.finished();
-    a.furthestLine = sim.furthestLine();
-    a.notes = sim.takeNotes();
-    a.drops = sim.takeDrops();
-    a.gaps = sim.takeGaps();
-    a.cuts = sim.takeCuts();
-    a.restarts = sim.takeRestarts();
-    a.stops = sim.takeStops();
-    a.loops = !a.restarts.empty();
-    a.endTick = a.capped ? sim.now() : std::max<std::int64_t>(sim.now() - 1, 0);
-    return a;
-}
 
 template <class T> void keepFirst(std::vector<T> &v, std::size_t n) { v.resize(std::min(v.size(), n)); }
 } // namespace

@@ -632,17 +632,9 @@ private slots:
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("stop")), Qt::LeftButton);
         QCOMPARE(stopped, 1);
         shoot(dialog, "importmidichords");
-        // Enter imports, also from Listen.
-        dialog.show();
-        dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        auto *listenButton = dialog.findChild<QPushButton *>(QStringLiteral("listen"));
-        listenButton->setFocus();
-        QTRY_VERIFY(listenButton->hasFocus());
-        heard.reset();
-        QTest::keyClick(listenButton, Qt::Key_Return);
-        QVERIFY(!heard);
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        int listened = 0;
+        dialog.listen = [&](const MidiImportOptions &) { ++listened; };
+        enterImportsFromListen(dialog, listened);
     }
 
     void fitDialogShowsBeforeAndAfter() {
