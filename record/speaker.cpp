@@ -44,7 +44,9 @@ Levels measureLevels(AudioStream &stream, const JobControl &job) {
             const double x = std::isfinite(buf[i]) ? buf[i] : 0.0;
             sum += x;
             l.peak = std::max(l.peak, std::abs(x));
-            const int bin = std::clamp(static_cast<int>((x + kRange) / (2 * kRange) * kBins), 0, kBins - 1);
+            // Clamped before the cast: a float file may hold any value, far outside -1..1.
+            const double at = std::clamp((x + kRange) / (2 * kRange) * kBins, 0.0, kBins - 1.0);
+            const int bin = static_cast<int>(at);
             ++histogram[static_cast<std::size_t>(bin)];
         }
         l.samples += static_cast<std::int64_t>(n);
