@@ -333,8 +333,7 @@ bool SettingsStore::set(const Setting &s, SettingValue wanted) {
     // Numbers are brought within their bounds; texts are never cut.
     if (auto *n = std::get_if<long long>(&wanted))
         *n = std::clamp(*n, static_cast<long long>(s.least), static_cast<long long>(s.most));
-    if (auto *x = std::get_if<double>(&wanted))
-        *x = std::isfinite(*x) ? std::clamp(*x, s.least, s.most) : s.byDefault;
+    if (auto *x = std::get_if<double>(&wanted)) *x = std::isfinite(*x) ? std::clamp(*x, s.least, s.most) : s.byDefault;
     auto checked = checkSetting(s, std::move(wanted));
     if (!checked) return false;
     const SettingValue *now = value(s);
@@ -351,8 +350,7 @@ Status SettingsStore::save(FileLayer &files) {
     }
     std::error_code ec;
     if (!AppPaths::makeFolder(file_.parent_path(), ec))
-        return Status::failure("The settings could not be saved in " + file_.string() + ": " + describeError(ec) +
-                               ".");
+        return Status::failure("The settings could not be saved in " + file_.string() + ": " + describeError(ec) + ".");
     // What the file holds now, with ours over it.
     SettingsText merged;
     if (std::filesystem::exists(file_, ec)) {

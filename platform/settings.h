@@ -50,7 +50,7 @@ inline constexpr Setting emulator{"zzt/emulator", SettingType::Text, 0, 0, 0, 40
 // The folder the file dialogs open in.
 inline constexpr Setting lastFolder{"dialogs/lastFolder", SettingType::Text, 0, 0, 0, 4096};
 
-inline constexpr const Setting *kAll[] = {&quickEntry, &rollHeight, &rollShown,   &rollZoom,
+inline constexpr const Setting *kAll[] = {&quickEntry,     &rollHeight, &rollShown, &rollZoom,
                                           &codeFrameExtra, &widthExtra, &maximized, &midiChecked,
                                           &midiUnchecked,  &zztExe,     &emulator,  &lastFolder};
 } // namespace setting
@@ -87,9 +87,7 @@ public:
     Status load();
     // Sentences naming each setting whose kept value could not be used, of the last load.
     const std::vector<std::string> &problems() const { return problems_; }
-    void noteProblems(std::vector<std::string> more) {
-        problems_.insert(problems_.end(), more.begin(), more.end());
-    }
+    void noteProblems(std::vector<std::string> more) { problems_.insert(problems_.end(), more.begin(), more.end()); }
     const std::filesystem::path &file() const { return file_; }
     bool fileExists() const;
 

@@ -51,8 +51,8 @@ std::vector<std::string> carryOld(SettingsStore &store, const std::filesystem::p
         }
         auto checked = checkSetting(*s, std::move(*value));
         if (!checked) {
-            problems.push_back(checked.status().message().substr(0, checked.status().message().size() - 1) +
-                               " in " + oldFile.string() + ": its default is used.");
+            problems.push_back(checked.status().message().substr(0, checked.status().message().size() - 1) + " in " +
+                               oldFile.string() + ": its default is used.");
             continue;
         }
         store.set(*s, std::move(*checked));
