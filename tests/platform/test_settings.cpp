@@ -94,7 +94,8 @@ TEST(Settings, AValueThatCannotBeUsedTakesItsDefaultAndIsNamed) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        const SettingsText read = parseSettings(std::string("roll/shown = false\n") + c.line + "\nwindow/widthExtra = 40\n");
+        const SettingsText read =
+            parseSettings(std::string("roll/shown = false\n") + c.line + "\nwindow/widthExtra = 40\n");
         ASSERT_EQ(read.problems.size(), 1u);
         EXPECT_NE(read.problems[0].find(c.name), std::string::npos) << read.problems[0];
         EXPECT_NE(read.problems[0].find("its default is used"), std::string::npos) << read.problems[0];
