@@ -34,8 +34,8 @@ struct StandIns {
     // The services for a program in `paths`; a test of a real shell or real file dialogs
     // gives its own in their place.
     Services services(const AppPaths &paths, Shell *shellInstead = nullptr, Dialogs *dialogsInstead = nullptr) {
-        return Services{sound, shellInstead ? *shellInstead : shell, dialogsInstead ? *dialogsInstead : dialogs,
-                        random, paths};
+        return Services{sound, shellInstead ? *shellInstead : shell, dialogsInstead ? *dialogsInstead : dialogs, random,
+                        paths};
     }
     // Between tests: nothing asked before counts, nothing scripted is left over.
     void reset() {
@@ -145,6 +145,10 @@ public:
     MainWindow &window() const { return app->mainWindow(); }
     Editor &editor() const { return app->editor(); }
     AppFrame &frame() const { return app->frame(); }
+    // The main window's menu entries and buttons, as controls.h works them.
+    void trigger(const char *name) const { test::trigger(window(), name); }
+    void click(const char *name) const { test::click(window(), name); }
+    void press(const char *name) const { test::press(window(), name); }
 };
 
 // The song's lines as the document holds them (the list may show them otherwise).

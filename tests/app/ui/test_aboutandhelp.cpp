@@ -142,8 +142,7 @@ void TestAboutAndHelp::helpEntriesOpenTheirDocuments() {
     folder.write(target.toStdString().c_str(), Bytes{'x'});
     a->trigger();
     // In the program's own help window: no browser is needed on the system.
-    const std::string expected =
-        (folder.path() / target.toStdString()).string();
+    const std::string expected = (folder.path() / target.toStdString()).string();
     QVERIFY(f.shell.opened.empty());
     HelpWindow *help = f.frame().helpWindow();
     QVERIFY(help && help->isVisible());
