@@ -7,6 +7,7 @@
 #include "app/ui/setupform.h"
 #include "common/ui/qtcodec.h"
 #include "common/fileio.h"
+#include "controls.h"
 #include "fakes.h"
 #include "tempdir.h"
 
