@@ -39,23 +39,23 @@ template <class T = QWidget> T *topLevel(const char *name) {
 
 // Carries out a menu entry of `window`. It must be there and enabled: a disabled one does
 // nothing, and the test would go on as if it had done its work.
-inline void trigger(const QWidget &window, const char *name) {
-    auto *a = window.findChild<QAction *>(QLatin1String(name));
+inline void trigger(const QWidget *window, const char *name) {
+    auto *a = window ? window->findChild<QAction *>(QLatin1String(name)) : nullptr;
     QVERIFY2(a && a->isEnabled(), name);
     a->trigger();
 }
 
 // Clicks a button of `window` with the mouse, as a user does; it must be there and enabled.
-inline void click(const QWidget &window, const char *name) {
-    auto *b = window.findChild<QAbstractButton *>(QLatin1String(name));
+inline void click(const QWidget *window, const char *name) {
+    auto *b = window ? window->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
     QVERIFY2(b && b->isEnabled(), name);
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // Presses a button of a window that need not be on the screen (the button's own click(),
 // which needs no place on it); it must be there and enabled.
-inline void press(const QWidget &window, const char *name) {
-    auto *b = window.findChild<QAbstractButton *>(QLatin1String(name));
+inline void press(const QWidget *window, const char *name) {
+    auto *b = window ? window->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
     QVERIFY2(b && b->isEnabled(), name);
     b->click();
 }

@@ -136,20 +136,24 @@ public:
         app->frame().setQuitFunction([this] { ++quits; });
         return *app;
     }
-    // A fresh start: a new folder, the stand-ins as new, the program started in them.
-    Application &startAfresh(unsigned parts = ProgramFolder::Nothing) {
+    // For the next test: no program, a new folder with `parts`, the stand-ins as new.
+    void renew(unsigned parts = ProgramFolder::Nothing) {
         app.reset();
         reset();
         folder = std::make_unique<ProgramFolder>(parts);
+    }
+    // And the program started there.
+    Application &startAfresh(unsigned parts = ProgramFolder::Nothing) {
+        renew(parts);
         return start();
     }
     MainWindow &window() const { return app->mainWindow(); }
     Editor &editor() const { return app->editor(); }
     AppFrame &frame() const { return app->frame(); }
     // The main window's menu entries and buttons, as controls.h works them.
-    void trigger(const char *name) const { test::trigger(window(), name); }
-    void click(const char *name) const { test::click(window(), name); }
-    void press(const char *name) const { test::press(window(), name); }
+    void trigger(const char *name) const { test::trigger(&window(), name); }
+    void click(const char *name) const { test::click(&window(), name); }
+    void press(const char *name) const { test::press(&window(), name); }
 };
 
 // The song's lines as the document holds them (the list may show them otherwise).

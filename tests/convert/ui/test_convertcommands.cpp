@@ -269,9 +269,7 @@ private slots:
 
     void importCancelledOrDamagedChangesNothing() {
         dialogs.files.push_back(kTown);
-        app->convert().chooseProgram = [](const std::string &, const ProgramListing &) {
-            return std::optional<int>();
-        };
+        app->convert().chooseProgram = [](const std::string &, const ProgramListing &) { return std::optional<int>(); };
         trigger("mnuimportzzt");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
 
@@ -380,9 +378,10 @@ private slots:
         else {
             Song tune;
             tune.lines = {"@music", "#play icde"};
-            QVERIFY(test::writeRecording(folder->file("tune.wav"), test::renderProgram(exportedProgram(tune, "music")), 44100));
+            QVERIFY(test::writeRecording(folder->file("tune.wav"), test::renderProgram(exportedProgram(tune, "music")),
+                                         44100));
             app->convert().confirmRecording = [](const std::string &, const RecordingSummary &,
-                                                  const std::vector<std::string> &) { return true; };
+                                                 const std::vector<std::string> &) { return true; };
             dialogs.files.push_back(folder->file("tune.wav")), trigger("mnuimportrecording");
         }
         QVERIFY(list().lines() != (Lines{"@Music", "#PLAY c", "/i"}));
@@ -498,14 +497,15 @@ private slots:
     void importRecordingIsOneUndoStepAndOpensTheRoll() {
         Song tune;
         tune.lines = {"@music", "#play icdeq.g"};
-        QVERIFY(test::writeRecording(folder->file("tune.flac"), test::renderProgram(exportedProgram(tune, "music")), 44100));
+        QVERIFY(test::writeRecording(folder->file("tune.flac"), test::renderProgram(exportedProgram(tune, "music")),
+                                     44100));
         window().showPianoRoll(false);
         dialogs.files.push_back(folder->file("tune.flac"));
         std::string told;
         std::vector<std::string> heard;
         app->convert().listen = [&](std::vector<std::string> program) { heard = std::move(program); };
         app->convert().confirmRecording = [&](const std::string &, const RecordingSummary &s,
-                                               const std::vector<std::string> &program) {
+                                              const std::vector<std::string> &program) {
             told = s.figures();
             app->convert().listen(program);
             return true;
@@ -523,7 +523,7 @@ private slots:
 
         // Declined, or unreadable: the song stays.
         app->convert().confirmRecording = [](const std::string &, const RecordingSummary &,
-                                              const std::vector<std::string> &) { return false; };
+                                             const std::vector<std::string> &) { return false; };
         dialogs.files.push_back(folder->file("tune.flac"));
         trigger("mnuimportrecording");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
