@@ -659,6 +659,19 @@ TEST(WavExport, SaysWhatItWrote) {
         EXPECT_NEAR(w->seconds, c.seconds, 0.2);
         EXPECT_EQ(fs::exists(out), c.kind != WavPlan::Silent);
     }
+    // Longer than the engine is followed for, but only going forward (as a long MIDI import
+    // is): it ends later, it is no song that never ends.
+    std::string idles;
+    for (int k = 0; k < 190; ++k) idles += "/i";
+    Lines forward = program({"#cycle 1"});
+    for (int i = 0; i < 300; ++i) forward.insert(forward.end(), {"#play w.cccc", idles});
+    Lines looping = forward;
+    looping.insert(looping.begin() + 3, ":a");
+    looping.push_back("#send a");
+    const WavPlan longPlan = planWav(forward), loopPlan = planWav(looping);
+    EXPECT_EQ(longPlan.kind, WavPlan::Long);
+    EXPECT_EQ(describe(WavWritten{longPlan}), "the song plays longer than 30 minutes: the first 30 minutes");
+    EXPECT_EQ(loopPlan.kind, WavPlan::Endless);
 }
 
 TEST(MidiExport, AFailedExportLeavesWhatWasThere) {
