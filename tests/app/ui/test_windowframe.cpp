@@ -4,8 +4,8 @@
 #include "songedits.h"
 #include "app/ui/application.h"
 #include "app/ui/windowframe.h"
-#include "fakes.h"
-#include "tempdir.h"
+#include "controls.h"
+#include "program.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,22 +33,15 @@ void drag(QWidget *on, QPoint from, const std::vector<QPoint> &path) {
 }
 } // namespace
 
-class TestWindowFrame : public QObject {
+class TestWindowFrame : public QObject, public test::Program {
     Q_OBJECT
 
-    test::FakeSound sound;
-    test::FakeShell shell;
-    test::FakeDialogs dialogs;
-    test::FixedRandom random;
-    std::unique_ptr<test::TempDir> dir;
-    std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
-    void start() {
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir->path())});
-        w = &app->mainWindow();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The program (again) in the test's folder, its window on the screen.
+    void open() {
+        w = &start().mainWindow();
+        QVERIFY(test::shown(*w));
     }
     QRect screen() const { return w->screen()->availableGeometry(); }
     // A point of the content area's own background, in global coordinates.
@@ -60,8 +53,8 @@ class TestWindowFrame : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<test::TempDir>();
-        start();
+        folder = std::make_unique<test::ProgramFolder>();
+        open();
         // Without the roll the window fits the test screen, so its moves are not clamped.
         w->showPianoRoll(false);
         w->move(100, 40);
@@ -187,7 +180,7 @@ private slots:
         drag(edge, again, {again + QPoint(0, -90)});
         QCOMPARE(w->codeFrameExtra(), 90);
         app.reset();
-        start();
+        open();
         QCOMPARE(w->codeFrameExtra(), 90);
         QCOMPARE(w->codeList()->height(), 168 + 90);
     }
