@@ -34,6 +34,18 @@ class TestComposing : public QObject, public test::Program {
     // Keys typed into the window, where the piano takes them.
     void type(const char *keys) { test::typeKeys(w->codeList(), keys); }
     QAction *action(const char *name) { return w->findChild<QAction *>(name); }
+    // Listening plays into stand-in sound devices whose clock the test moves; gives the one it
+    // made last.
+    test::FakeAudioOutput *&fakeOutputs() {
+        output_ = nullptr;
+        app->listening().setOutputFactory([this] {
+            auto o = std::make_unique<test::FakeAudioOutput>();
+            output_ = o.get();
+            return o;
+        });
+        return output_;
+    }
+    test::FakeAudioOutput *output_ = nullptr;
 
 private slots:
     void init() {
@@ -453,12 +465,7 @@ private slots:
     void f5PlaysInPlaceAndHighlightsTheSoundingLine() {
         const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
         test::change(w->editor(), [&](SongWriter &w) { w.assign(song); });
-        test::FakeAudioOutput *out = nullptr;
-        app->listening().setOutputFactory([&] {
-            auto o = std::make_unique<test::FakeAudioOutput>();
-            out = o.get();
-            return o;
-        });
+        test::FakeAudioOutput *&out = fakeOutputs();
         QTest::keyClick(w->codeList(), Qt::Key_F5);
         QVERIFY(app->listening().isPlaying());
         QVERIFY(out && out->handed > 0); // the first samples are handed over at once
@@ -498,12 +505,7 @@ private slots:
     void theHighlightGoesWithItsLineWhenLinesAboveChange() {
         const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
         test::change(w->editor(), [&](SongWriter &w) { w.assign(song); });
-        test::FakeAudioOutput *out = nullptr;
-        app->listening().setOutputFactory([&] {
-            auto o = std::make_unique<test::FakeAudioOutput>();
-            out = o.get();
-            return o;
-        });
+        test::FakeAudioOutput *&out = fakeOutputs();
         QTest::keyClick(w->codeList(), Qt::Key_F5);
         out->heard = static_cast<std::int64_t>(music::tickToSample(music::analyzeSong(song).notes[1].tick)) + 10;
         app->listening().pump();
