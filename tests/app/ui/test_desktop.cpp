@@ -360,7 +360,7 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
     const fs::path songs = m.root / fromQtPath(QStringLiteral(u"Mélodies ♪"));
     fs::create_directories(songs);
     std::ofstream(songs / "old.cbx") << "x";
-    const fs::path settings = m.config / "cantobox" / "cantobox.ini";
+    const fs::path settings = m.config / "cantobox" / kSettingsFileName;
     auto dialogs = std::make_unique<QtDialogs>(settings);
     QString seenFolder;
     // Runs the next dialog and closes it with `result` as soon as it is shown, noting the
@@ -411,7 +411,7 @@ void TestDesktop::ripperInAnInstalledCopyPointsAtItsSongs() {
     fs::create_directories(mySongs);
     const AppPaths paths = m.readOnlyFolder();
     StandIns fakes;
-    RealFileDialogs dialogs(m.config / "cantobox" / "cantobox.ini");
+    RealFileDialogs dialogs(m.config / "cantobox" / kSettingsFileName);
     Application app(fakes.services(paths, nullptr, &dialogs));
     QString seenFolder;
     auto trigger = [&app](const char *name) { test::trigger(&app.mainWindow(), name); };

@@ -323,7 +323,7 @@ private slots:
         QVERIFY2(dialogs.messages.back().text.find("is no file") != std::string::npos,
                  dialogs.messages.back().text.c_str());
         QVERIFY(form->isVisible());
-        QCOMPARE(ZztPage::load(toQtPath(file("cantobox.ini"))).zztExe, std::string());
+        QCOMPARE(ZztPage::load(toQtPath(file(kSettingsFileName))).zztExe, std::string());
 
         const ZztSettings s = standIns();
         exe->setText(toQtPath(fs::path(s.zztExe)));
@@ -332,7 +332,7 @@ private slots:
         dialogs.messages.clear();
         form->apply();
         QVERIFY2(dialogs.messages.empty(), dialogs.messages.empty() ? "" : dialogs.messages.back().text.c_str());
-        const ZztSettings kept = ZztPage::load(toQtPath(file("cantobox.ini")));
+        const ZztSettings kept = ZztPage::load(toQtPath(file(kSettingsFileName)));
         QCOMPARE(kept.zztExe, s.zztExe);
         QCOMPARE(kept.emulator, s.emulator);
     }
