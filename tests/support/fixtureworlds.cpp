@@ -87,12 +87,11 @@ void row(Board &b, int y, int fromX, int toX, std::uint8_t element, std::uint8_t
 // 64 objects with code: 5 + 1 + 32 keepers + 6 lamps = 44 without music, 20 with.
 
 const char *const kStreets[] = {
-    "Quay street",   "Fish market",    "Rope walk",       "Sail loft",     "Net menders",   "Chandler's row",
-    "Customs house", "Lantern lane",   "Tar pits",        "Dry dock",      "Boat yard",     "Gull rock",
-    "Smugglers' cove", "Old pier",     "New pier",        "Harbour wall",  "Tide pools",    "Salt pans",
-    "Lions' den",    "Lions' yard",    "Lions' gate",     "Cooper's shop", "Lighthouse",    "Bell tower",
-    "Choir loft",    "Echo cave",      "Organ hall",      "Band stand",    "Music hall",    "Drum yard",
-    "Shanty inn",    "Last quay"};
+    "Quay street",   "Fish market",  "Rope walk",  "Sail loft",  "Net menders", "Chandler's row",  "Customs house",
+    "Lantern lane",  "Tar pits",     "Dry dock",   "Boat yard",  "Gull rock",   "Smugglers' cove", "Old pier",
+    "New pier",      "Harbour wall", "Tide pools", "Salt pans",  "Lions' den",  "Lions' yard",     "Lions' gate",
+    "Cooper's shop", "Lighthouse",   "Bell tower", "Choir loft", "Echo cave",   "Organ hall",      "Band stand",
+    "Music hall",    "Drum yard",    "Shanty inn", "Last quay"};
 static_assert(sizeof kStreets / sizeof kStreets[0] == 32);
 
 // The music objects of boards 25 to 33 (at 20,10) and of boards 27 to 32 (at 40,10).
@@ -153,8 +152,7 @@ World harbour() {
     object(gate, 30, 15, 2, 0x0F,
            "@Harbour of Tunes\n#end\n:touch\n$The Harbour of Tunes\nShips come in, ships go out,\n"
            "and every sailor sings.\n#play i c e g +c -g e c\n:again\n#end");
-    object(gate, 20, 8, 1, 0x0C, "@Guard\n:watch\n/i\n#if contact say\n#send watch\n:say\nNone shall pass!\n#end",
-           2);
+    object(gate, 20, 8, 1, 0x0C, "@Guard\n:watch\n/i\n#if contact say\n#send watch\n:say\nNone shall pass!\n#end", 2);
     bound(gate, 21, 8, 1, 0x0C, 2);
     bound(gate, 22, 8, 1, 0x0C, 2);
     scroll(gate, 45, 20, "@Sign\nThe gate shuts at dusk.\nBy order of the harbour master.");
@@ -170,10 +168,10 @@ World harbour() {
         s.set(5 + b, 18, id::Gem, 0x0B);
         s.set(6 + b, 18, id::Ammo, 0x03);
         object(s, 10, 6, 2, static_cast<std::uint8_t>(0x09 + b % 7),
-               "@Keeper of " + name + "\n#end\n:touch\nHello, I keep " + name + ".\n\"Mind the nets,\" I always say.\n#end");
+               "@Keeper of " + name + "\n#end\n:touch\nHello, I keep " + name +
+                   ".\n\"Mind the nets,\" I always say.\n#end");
         if (b == 3) object(s, 40, 6, 14, 0x0D, "@Harbour bell\n:ring\n#PLAY q c g c g\n/i\n#restart");
-        if (b == 7)
-            object(s, 40, 6, 14, 0x0D, "@Fiddler\n#end\n:touch\n#Play i c, d, e, f\n#play q g, g\n#end");
+        if (b == 7) object(s, 40, 6, 14, 0x0D, "@Fiddler\n#end\n:touch\n#Play i c, d, e, f\n#play q g, g\n#end");
         if (b == 16)
             object(s, 40, 6, 14, 0x0D,
                    "@Singer\n#end\n:touch\nShe sings \"Fair winds, fair seas\".\n#play q e d c d e e h e\n#end");

@@ -52,7 +52,7 @@ struct Board {
     std::string message;
     std::uint8_t reenterX = 0, reenterY = 0;
     int timeLimit = 0;
-    std::vector<Stat> stats; // the player first
+    std::vector<Stat> stats;          // the player first
     std::optional<int> statCountWord; // unset: stats.size() - 1
     std::optional<int> sizeWord;      // unset: the bytes that follow the word
 
@@ -63,8 +63,7 @@ struct Board {
 
 struct World {
     std::string name; // at most 20 characters
-    int ammo = 0, gems = 0, health = 100, startBoard = 0, torches = 0, torchCycles = 0, energizerCycles = 0,
-        score = 0;
+    int ammo = 0, gems = 0, health = 100, startBoard = 0, torches = 0, torchCycles = 0, energizerCycles = 0, score = 0;
     std::array<bool, 7> keys{};
     std::array<std::string, 10> flags;
     int timeSeconds = 0, timeHundredths = 0;
