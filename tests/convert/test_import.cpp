@@ -12,6 +12,7 @@
 #include "zzt/music/playparser.h"
 #include "zzt/music/playsplit.h"
 #include "zzt/world.h"
+#include "damagedworlds.h"
 #include "fakes.h"
 #include "fixtures.h"
 #include "tempdir.h"
@@ -281,11 +282,10 @@ TEST(ZztImport, ListingReportsProgressAndStopsWhenCancelled) {
     for (const MusicProgram &p : stopped->programs) EXPECT_EQ(p.seconds, 0);
 }
 
-TEST(ZztImport, DamagedFilesGiveTheDumpersMessages) {
-    for (const char *name : {"damaged/CR10.ZZT", "damaged/CR15.ZZT", "damaged/LONGLINE.ZZT", "damaged/PLAY1.ZZT",
-                             "damaged/PLAY2.ZZT", "damaged/SELFBND.ZZT"}) {
-        SCOPED_TRACE(name);
-        const Bytes bytes = fixture(name);
+TEST(ZztImport, DamagedWorldsGiveTheDumpersMessages) {
+    for (const test::DamagedWorld &damaged : test::damagedWorlds()) {
+        SCOPED_TRACE(damaged.file);
+        const Bytes &bytes = damaged.bytes;
         const Result<ProgramListing> read = listWorldMusic(bytes);
         const WorldDump dump = dumpWorld(bytes);
         EXPECT_EQ(read.ok(), dump.readable);
