@@ -95,12 +95,12 @@ BuiltWorld buildWorld(const std::string &name, const std::vector<BoardPlan> &boa
         }
 
         at.info = out.size();
-        put8(out, 255);                 // max player shots
-        out.resize(out.size() + 6, 0);  // not dark, no neighbours, no re-entry when zapped
-        putPascal(out, "", 58);         // no message
-        put8(out, kPlayerX);            // re-entry at the player
+        put8(out, 255);                // max player shots
+        out.resize(out.size() + 6, 0); // not dark, no neighbours, no re-entry when zapped
+        putPascal(out, "", 58);        // no message
+        put8(out, kPlayerX);           // re-entry at the player
         put8(out, kPlayerY);
-        put16(out, 0);                  // no time limit
+        put16(out, 0); // no time limit
         out.resize(out.size() + 16, 0);
 
         at.elementCount = out.size();
@@ -123,8 +123,7 @@ BuiltWorld buildWorld(const std::string &name, const std::vector<BoardPlan> &boa
 // the T (1 tick) divided by 3 is 0, in "s3d" the S (2) too, and ZZT's one-byte countdown
 // plays a duration of 0 as 256 ticks.
 DamagedWorld tripletsWorld() {
-    const std::string program =
-        "@Triplets\r#play" + repeated(" t3c", 62) + "\r#play" + repeated(" s3d", 62) + "\r";
+    const std::string program = "@Triplets\r#play" + repeated(" t3c", 62) + "\r#play" + repeated(" s3d", 62) + "\r";
     return {"TRIPLETS.ZZT", "#play lines packed with triplets whose durations overflow",
             buildWorld("TRIPLETS", {{"Triplets", {{10, 5, program}}}}).bytes};
 }

@@ -40,8 +40,8 @@ std::vector<DamagedWorld> damagedWorlds();
 // can be patched in by offset.
 struct PlacedProgram {
     int x = 0, y = 0;
-    std::string text;      // CR-separated; empty: no program of its own
-    bool scroll = false;   // a scroll (element 10) instead of an object (element 36)
+    std::string text;       // CR-separated; empty: no program of its own
+    bool scroll = false;    // a scroll (element 10) instead of an object (element 36)
     std::int16_t bound = 0; // above 0: bound to that element's program instead
 };
 struct BoardPlan {
@@ -49,11 +49,11 @@ struct BoardPlan {
     std::vector<PlacedProgram> programs; // status elements 1, 2, ... after the player
 };
 struct BoardOffsets {
-    std::size_t sizeWord = 0;              // file offset of the board's size word
-    std::vector<std::size_t> runs;         // of each 3-byte tile run
-    std::size_t info = 0;                  // of the 86-byte board info block
-    std::size_t elementCount = 0;          // of the status element count word
-    std::vector<std::size_t> elements;     // of each 33-byte status element, the player first
+    std::size_t sizeWord = 0;          // file offset of the board's size word
+    std::vector<std::size_t> runs;     // of each 3-byte tile run
+    std::size_t info = 0;              // of the 86-byte board info block
+    std::size_t elementCount = 0;      // of the status element count word
+    std::vector<std::size_t> elements; // of each 33-byte status element, the player first
 };
 struct BuiltWorld {
     Bytes bytes;
