@@ -113,8 +113,8 @@ TEST(AlsaInput, KeyboardsAreSubscribedToTheOnePortAndTheirNotesComeIn) {
     ASSERT_TRUE(eventually([&] { return seq.subscriptions() == std::set<Address>{{20, 0}, {24, 0}}; }));
     EXPECT_TRUE(input.state().on);
     EXPECT_EQ(input.state().system, MidiSystem::Alsa);
-    EXPECT_EQ(input.connected(), (std::set<std::string>{"USB Keyboard:USB Keyboard MIDI 1",
-                                                        "Pad Controller:Pad Controller MIDI 1"}));
+    EXPECT_EQ(input.connected(),
+              (std::set<std::string>{"USB Keyboard:USB Keyboard MIDI 1", "Pad Controller:Pad Controller MIDI 1"}));
     // The program checked: a third subscription, still the one client.
     MidiPortChoice choice;
     choice.checked.insert("Sequencer Program:out");
