@@ -225,6 +225,13 @@ private slots:
         start();
         QCOMPARE(w->frameGeometry().width(), screen().width());
         QCOMPARE(w->widthExtra(), screen().width() - narrowest);
+
+        // The roll's zoom is kept once the wheel rests, or at the end of the run.
+        app->pianoRoll().view().setZoom(7.5);
+        app->pianoRoll().view().setZoom(9);
+        app.reset();
+        start();
+        QCOMPARE(app->pianoRoll().view().zoom(), 9.0);
     }
 
     void aSettingThatCannotBeUsedIsNamedAtStartAndTakesItsDefault() {
