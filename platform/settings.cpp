@@ -351,9 +351,13 @@ Status SettingsStore::save(FileLayer &files) {
     std::error_code ec;
     if (!AppPaths::makeFolder(file_.parent_path(), ec))
         return Status::failure("The settings could not be saved in " + file_.string() + ": " + describeError(ec) + ".");
-    // What the file holds now, with ours over it.
+    // What the file holds now, with ours over it. Another copy of the program saving at the
+    // same time waits, then reads what this one wrote (a lock that cannot be had, say on a
+    // file system without locks, does not hold the save).
     SettingsText merged;
+    FileLock lock;
     if (std::filesystem::exists(file_, ec)) {
+        if (auto locked = lockFile(file_, 2000)) lock = std::move(*locked);
         auto bytes = readFile(file_, kMostFileBytes);
         if (!bytes)
             return Status::failure("The settings could not be saved in " + file_.string() + ": " +

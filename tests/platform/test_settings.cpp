@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 using namespace cbx;
 namespace fs = std::filesystem;
@@ -145,6 +148,30 @@ TEST(Settings, TwoWritersKeepEachOthersSettings) {
     SettingsStore read(file);
     ASSERT_TRUE(read.load());
     EXPECT_EQ(read.text(setting::lastFolder), "/other");
+    EXPECT_FALSE(read.flag(setting::quickEntry));
+}
+
+TEST(Settings, ASaveWaitsForAnotherCopySavingAndKeepsWhatItWrote) {
+    test::TempDir dir;
+    const fs::path file = dir / kSettingsFileName;
+    writeAll(file, "roll/height = 100\n");
+    SettingsStore mine(file);
+    ASSERT_TRUE(mine.load());
+    std::optional<Status> saved;
+    {
+        // The other copy holds the file while it writes its own by a rename.
+        auto other = lockFile(file, 1000);
+        ASSERT_TRUE(other);
+        std::thread saving([&] { saved = mine.keep(setting::quickEntry, false); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(writeFileSafely(file, "roll/height = 200\n", WriteForm::Whole));
+        *other = FileLock();
+        saving.join();
+    }
+    ASSERT_TRUE(saved && *saved);
+    SettingsStore read(file);
+    ASSERT_TRUE(read.load());
+    EXPECT_EQ(read.whole(setting::rollHeight), 200);
     EXPECT_FALSE(read.flag(setting::quickEntry));
 }
 
