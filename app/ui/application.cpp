@@ -4,7 +4,6 @@
 #include "common/ui/qtcodec.h"
 #include "convert/formats.h"
 #include "game/ui/zztpage.h"
-
 #include "platform/ui/oldsettings.h"
 
 #include <QSocketNotifier>

@@ -117,7 +117,9 @@ TEST(Settings, AValueThatCannotBeUsedTakesItsDefaultAndIsNamed) {
 TEST(Settings, TheStoreSaysWhichSettingsItCouldNotUseAndKeepsTheOtherLines) {
     test::TempDir dir;
     const fs::path file = dir / kSettingsFileName;
-    writeAll(file, "# heading\r\nroll/height = tall\r\nroll/shown = false\r\nlater/setting = 3\n# a note of mine\n");
+    writeAll(
+        file,
+        "# a heading of mine\r\nroll/height = tall\r\nroll/shown = false\r\nlater/setting = 3\n# a note of mine\n");
     SettingsStore s(file);
     ASSERT_TRUE(s.load());
     ASSERT_EQ(s.problems().size(), 1u);
@@ -128,11 +130,14 @@ TEST(Settings, TheStoreSaysWhichSettingsItCouldNotUseAndKeepsTheOtherLines) {
     const std::string saved = readAll(file);
     EXPECT_NE(saved.find("later/setting = 3"), std::string::npos) << saved;
     EXPECT_NE(saved.find("# a note of mine"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("# a heading of mine"), std::string::npos) << saved;
+    ASSERT_TRUE(SettingsStore(file).keep(setting::rollZoom, 9.0)); // our own heading once
+    EXPECT_EQ(readAll(file).find("# Cantobox"), readAll(file).rfind("# Cantobox"));
     EXPECT_EQ(saved.find("tall"), std::string::npos) << saved; // its default from now on
     SettingsStore again(file);
     ASSERT_TRUE(again.load());
     EXPECT_TRUE(again.problems().empty());
-    EXPECT_EQ(again.real(setting::rollZoom), 8.0);
+    EXPECT_EQ(again.real(setting::rollZoom), 9.0);
 }
 
 TEST(Settings, TwoWritersKeepEachOthersSettings) {
