@@ -21,6 +21,7 @@
 #include "zzt/music/objectrunner.h"
 #include "zzt/music/playparser.h"
 #include "zzt/world.h"
+#include "damagedworlds.h"
 #include "worlds.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ std::vector<Bytes> filesIn(const fs::path &folder) {
 
 std::vector<Bytes> worldFiles(const fs::path &fixtures) {
     std::vector<Bytes> out = filesIn(fixtures / "worlds");
-    for (auto &b : filesIn(fixtures / "damaged")) out.push_back(std::move(b));
+    for (auto &d : test::damagedWorlds()) out.push_back(std::move(d.bytes));
     return out;
 }
 

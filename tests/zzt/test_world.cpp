@@ -1,5 +1,6 @@
 #include "zzt/world.h"
 
+#include "damagedworlds.h"
 #include "fixtures.h"
 #include "worlds.h"
 
@@ -81,16 +82,50 @@ TEST(World, EncodedBoardReadsBack) {
     EXPECT_TRUE(w.problems.empty());
 }
 
-TEST(World, DamagedFilesNeverCrash) {
-    for (const char *f : {"damaged/CR10.ZZT", "damaged/CR15.ZZT", "damaged/LONGLINE.ZZT", "damaged/PLAY1.ZZT",
-                          "damaged/PLAY2.ZZT", "damaged/SELFBND.ZZT"}) {
-        const auto w = readWorld(fixture(f));
-        ASSERT_TRUE(w) << f;
-        EXPECT_FALSE(w->boards.empty()) << f;
+TEST(World, DamagedWorldsReadWhatTheyHold) {
+    struct Case {
+        test::DamagedWorld world;
+        std::size_t boards;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {test::tripletsWorld(), 1, {}},
+        {test::dottedWorld(), 1, {}},
+        {test::longLineWorld(), 1, {}},
+        {test::selfBoundWorld(), 1, {}},
+        {test::bindChainWorld(), 1, {}},
+        // Board 1 is a stub of 20 bytes, too few for a name; nothing follows it.
+        {test::cutShortWorld(),
+         1,
+         {"board 1 cut short: 319 bytes claimed, 20 present", "board 1: board data too short for its name",
+          "board 2 and after missing: the header claims 35 boards, the file holds 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.world.file);
+        const auto w = readWorld(c.world.bytes);
+        ASSERT_TRUE(w) << w.message();
+        EXPECT_EQ(w->boards.size(), c.boards);
+        EXPECT_EQ(w->problems, c.problems);
+        EXPECT_TRUE(w->notes.empty());
     }
-    const auto cr15 = readWorld(fixture("damaged/CR15.ZZT"));
-    ASSERT_TRUE(cr15);
-    EXPECT_FALSE(cr15->problems.empty());
+    // "@Long", the line of 4342 bytes, and the CRs after each.
+    const auto longLine = readWorld(test::longLineWorld().bytes);
+    ASSERT_TRUE(longLine);
+    EXPECT_EQ(longLine->boards[0].board.elements.at(1).program.size(), 6u + 4342u + 1u);
+    // Elements 2 and 3 reach element 1's program down the chain; 4 is bound to itself, and 5
+    // to 4.
+    const auto chain = readWorld(test::bindChainWorld().bytes);
+    ASSERT_TRUE(chain);
+    const Board &b = chain->boards[0].board;
+    ASSERT_EQ(b.elements.size(), 6u);
+    EXPECT_EQ(programOf(b, 2), &b.elements[1].program);
+    EXPECT_EQ(programOf(b, 3), &b.elements[1].program);
+    EXPECT_EQ(programOf(b, 4), nullptr);
+    EXPECT_EQ(programOf(b, 5), nullptr);
+    const auto self = readWorld(test::selfBoundWorld().bytes);
+    ASSERT_TRUE(self);
+    EXPECT_EQ(programOf(self->boards[0].board, 1), nullptr);
+    EXPECT_EQ(*programOf(self->boards[0].board, 2), "@Tune\r#play cde\r");
 }
 
 TEST(World, TruncatedInputStopsCleanly) {
