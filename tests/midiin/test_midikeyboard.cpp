@@ -6,8 +6,10 @@
 
 #include "app/ui/application.h"
 #include "fakes.h"
+#include "program.h"
 #include "jackkeyboard.h"
 #include "jackserver.h"
+#include "midiin/jackclient.h"
 #include "midiin/midinotes.h"
 
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
+#include <dlfcn.h>
 #include <memory>
 #include <pthread.h>
 #include <thread>
@@ -77,19 +80,14 @@ struct Step {
 
 Q_DECLARE_METATYPE(Step)
 
-class TestMidiKeyboard : public QObject {
+class TestMidiKeyboard : public QObject, public StandIns {
     Q_OBJECT
 
-    QTemporaryDir folder_;
-    SilentSoundPlayer sound_;
-    FakeShell shell_;
-    FakeDialogs dialogs_;
-    TimeSeededRandom random_;
+    std::unique_ptr<ProgramFolder> folder_;
     JackServer jack_;
 
     std::unique_ptr<Application> start() {
-        auto a = std::make_unique<Application>(
-            Services{sound_, shell_, dialogs_, random_, AppPaths(folder_.path().toStdString())});
+        auto a = std::make_unique<Application>(services(folder_->paths()));
         a->frame().setQuitFunction([] {});
         return a;
     }
@@ -101,10 +99,7 @@ class TestMidiKeyboard : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(folder_.isValid());
-        QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/cbx.dat"), folder_.filePath(QStringLiteral("cbx.dat"))));
-    }
+    void initTestCase() { folder_ = std::make_unique<ProgramFolder>(ProgramFolder::BoardTemplate); }
 
     // Before any server runs: no MIDI input, one line says why (on stderr too, once), nothing
     // on stderr from the MIDI libraries (ALSA, RtMidi, libjack), and the piano works.
@@ -128,7 +123,7 @@ private slots:
         QVERIFY(!a->midiKeyboard().running());
         QCOMPARE(a->mainWindow().statusText(),
                  QStringLiteral("MIDI input is off: no ALSA sequencer and no JACK server."));
-        QVERIFY(dialogs_.messages.empty());
+        QVERIFY(dialogs.messages.empty());
         a->mainWindow().pressPianoKey(*midiin::pianoKeyOf(60));
         QVERIFY(a->editor().currentLine() != kFreshLine);
     }
@@ -151,8 +146,7 @@ private slots:
         // Quick entry off, each sound 200 ms: the notes waiting for their sounds stay few.
         FakeSound slow;
         slow.length = std::chrono::milliseconds(200);
-        auto b = std::make_unique<Application>(
-            Services{slow, shell_, dialogs_, random_, AppPaths(folder_.path().toStdString())});
+        auto b = std::make_unique<Application>(Services{slow, shell, dialogs, random, folder_->paths()});
         b->frame().setQuitFunction([] {});
         b->setQuickEntry(false);
         std::thread([&] {
@@ -344,6 +338,30 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!a->midiKeyboard().running(), 5000);
             QCOMPARE(a->mainWindow().statusText(), QStringLiteral("MIDI input is off: the JACK server stopped."));
         }
+    }
+
+    // The quick look before a client is asked for finds a server where either JACK puts its
+    // socket, this user's or every user's (JACK_PROMISCUOUS_SERVER, which the program need
+    // not share), and none once it stopped.
+    void aServerIsSeenWhereverItListens_data() {
+        QTest::addColumn<bool>("everyUser");
+        QTest::newRow("this user's") << false;
+        QTest::newRow("every user's") << true;
+    }
+    void aServerIsSeenWhereverItListens() {
+        QFETCH(bool, everyUser);
+        // JACK 1's library settles on one of the two at its first client in a process, and
+        // this process had one (JACK 2's has jack_get_version_string).
+        if (everyUser && !::dlsym(RTLD_DEFAULT, "jack_get_version_string"))
+            QSKIP("JACK 1's library reaches every user's server only in a process that started so");
+        if (everyUser) qputenv("JACK_PROMISCUOUS_SERVER", "1");
+        JackServer server;
+        const bool up = server.start();
+        qunsetenv("JACK_PROMISCUOUS_SERVER");
+        QVERIFY2(up, ("jackd did not start: " + server.log()).c_str());
+        QVERIFY(midiin::JackClient::serverMayRun());
+        server.stop();
+        QVERIFY(!midiin::JackClient::serverMayRun());
     }
 };
 

@@ -4,8 +4,8 @@
 #include "songedits.h"
 #include "app/ui/application.h"
 #include "app/ui/windowframe.h"
-#include "fakes.h"
-#include "tempdir.h"
+#include "controls.h"
+#include "program.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,22 +34,15 @@ void drag(QWidget *on, QPoint from, const std::vector<QPoint> &path) {
 }
 } // namespace
 
-class TestWindowFrame : public QObject {
+class TestWindowFrame : public QObject, public test::Program {
     Q_OBJECT
 
-    test::FakeSound sound;
-    test::FakeShell shell;
-    test::FakeDialogs dialogs;
-    test::FixedRandom random;
-    std::unique_ptr<test::TempDir> dir;
-    std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
-    void start() {
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir->path())});
-        w = &app->mainWindow();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The program (again) in the test's folder, its window on the screen.
+    void open() {
+        w = &start().mainWindow();
+        QVERIFY(test::shown(*w));
     }
     QRect screen() const { return w->screen()->availableGeometry(); }
     // A point of the content area's own background, in global coordinates.
@@ -61,8 +54,8 @@ class TestWindowFrame : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<test::TempDir>();
-        start();
+        folder = std::make_unique<test::ProgramFolder>();
+        open();
         // Without the roll the window fits the test screen, so its moves are not clamped.
         w->showPianoRoll(false);
         w->move(100, 40);
@@ -188,7 +181,7 @@ private slots:
         drag(edge, again, {again + QPoint(0, -90)});
         QCOMPARE(w->codeFrameExtra(), 90);
         app.reset();
-        start();
+        open();
         QCOMPARE(w->codeFrameExtra(), 90);
         QCOMPARE(w->codeList()->height(), 168 + 90);
     }
@@ -204,25 +197,25 @@ private slots:
         QCOMPARE(w->widthExtra(), 150);
         const int narrowest = w->frameGeometry().width() - 150;
         app.reset();
-        start();
+        open();
         QCOMPARE(w->widthExtra(), 150);
         QVERIFY(!w->maximized());
 
         w->findChild<QAction *>(QStringLiteral("mnumaximize"))->trigger();
         app.reset();
-        start();
+        open();
         QVERIFY(w->maximized());
         QCOMPARE(w->frameGeometry(), screen());
         w->findChild<QToolButton *>(QStringLiteral("maximize"))->click();
         QCOMPARE(w->widthExtra(), 150); // back to the width kept
         app.reset();
-        start();
+        open();
         QVERIFY(!w->maximized());
 
         // Kept on a wider screen, or typed by hand.
         app.reset();
-        std::ofstream(*dir / kSettingsFileName, std::ios::app) << "window/widthExtra = 6000\n";
-        start();
+        std::ofstream(*folder / kSettingsFileName, std::ios::app) << "window/widthExtra = 6000\n";
+        open();
         QCOMPARE(w->frameGeometry().width(), screen().width());
         QCOMPARE(w->widthExtra(), screen().width() - narrowest);
 
@@ -256,9 +249,9 @@ private slots:
 
     void aSettingThatCannotBeUsedIsNamedAtStartAndTakesItsDefault() {
         app.reset();
-        std::ofstream(*dir / kSettingsFileName) << "window/codeFrameExtra = tall\nwindow/widthExtra = 20\n";
+        std::ofstream(*folder / kSettingsFileName) << "window/codeFrameExtra = tall\nwindow/widthExtra = 20\n";
         dialogs.messages.clear();
-        start();
+        open();
         QCOMPARE(dialogs.messages.size(), std::size_t(1));
         QVERIFY2(dialogs.messages[0].text.find("window/codeFrameExtra") != std::string::npos,
                  dialogs.messages[0].text.c_str());
