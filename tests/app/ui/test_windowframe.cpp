@@ -223,7 +223,7 @@ private slots:
         app->pianoRoll().view().setZoom(7.5);
         app->pianoRoll().view().setZoom(9);
         app.reset();
-        start();
+        open();
         QCOMPARE(app->pianoRoll().view().zoom(), 9.0);
     }
 
@@ -231,17 +231,17 @@ private slots:
     // this one needs (not below the defaults), and keep it for the taller screen.
     void heightKeptOnATallerScreenIsGivenUpForThisOne() {
         app.reset();
-        std::filesystem::remove(*dir / kSettingsFileName);
-        start();
+        std::filesystem::remove(*folder / kSettingsFileName);
+        open();
         const int defaults = w->frameGeometry().height(); // roll 230 high, code frame as drawn
         app.reset();
-        std::ofstream(*dir / kSettingsFileName) << "roll/height = 900\nwindow/codeFrameExtra = 600\n";
-        start();
+        std::ofstream(*folder / kSettingsFileName) << "roll/height = 900\nwindow/codeFrameExtra = 600\n";
+        open();
         QCOMPARE(w->frameGeometry().height(), std::max(defaults, screen().height()));
         QVERIFY(w->pianoRoll()->height() >= 230);
         QVERIFY(w->codeFrameExtra() < 600);
         // Given up for this screen only.
-        SettingsStore kept(*dir / kSettingsFileName);
+        SettingsStore kept(*folder / kSettingsFileName);
         QVERIFY(kept.load());
         QCOMPARE(kept.whole(setting::rollHeight), 900);
         QCOMPARE(kept.whole(setting::codeFrameExtra), 600);
