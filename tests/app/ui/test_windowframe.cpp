@@ -39,9 +39,10 @@ class TestWindowFrame : public QObject, public test::Program {
 
     MainWindow *w = nullptr;
 
-    // The program (again) in the test's folder, its window on the screen.
-    void open() {
-        w = &start().mainWindow();
+    // The program (again) in the test's folder, its window on the screen; in place of the
+    // kit's start(), which shows nothing.
+    void start() {
+        w = &Program::start().mainWindow();
         QVERIFY(test::shown(*w));
     }
     QRect screen() const { return w->screen()->availableGeometry(); }
@@ -55,7 +56,7 @@ class TestWindowFrame : public QObject, public test::Program {
 private slots:
     void init() {
         folder = std::make_unique<test::ProgramFolder>();
-        open();
+        start();
         // Without the roll the window fits the test screen, so its moves are not clamped.
         w->showPianoRoll(false);
         w->move(100, 40);
@@ -181,7 +182,7 @@ private slots:
         drag(edge, again, {again + QPoint(0, -90)});
         QCOMPARE(w->codeFrameExtra(), 90);
         app.reset();
-        open();
+        start();
         QCOMPARE(w->codeFrameExtra(), 90);
         QCOMPARE(w->codeList()->height(), 168 + 90);
     }
@@ -197,25 +198,25 @@ private slots:
         QCOMPARE(w->widthExtra(), 150);
         const int narrowest = w->frameGeometry().width() - 150;
         app.reset();
-        open();
+        start();
         QCOMPARE(w->widthExtra(), 150);
         QVERIFY(!w->maximized());
 
         w->findChild<QAction *>(QStringLiteral("mnumaximize"))->trigger();
         app.reset();
-        open();
+        start();
         QVERIFY(w->maximized());
         QCOMPARE(w->frameGeometry(), screen());
         w->findChild<QToolButton *>(QStringLiteral("maximize"))->click();
         QCOMPARE(w->widthExtra(), 150); // back to the width kept
         app.reset();
-        open();
+        start();
         QVERIFY(!w->maximized());
 
         // Kept on a wider screen, or typed by hand.
         app.reset();
         std::ofstream(*folder / kSettingsFileName, std::ios::app) << "window/widthExtra = 6000\n";
-        open();
+        start();
         QCOMPARE(w->frameGeometry().width(), screen().width());
         QCOMPARE(w->widthExtra(), screen().width() - narrowest);
 
@@ -251,7 +252,7 @@ private slots:
         app.reset();
         std::ofstream(*folder / kSettingsFileName) << "window/codeFrameExtra = tall\nwindow/widthExtra = 20\n";
         dialogs.messages.clear();
-        open();
+        start();
         QCOMPARE(dialogs.messages.size(), std::size_t(1));
         QVERIFY2(dialogs.messages[0].text.find("window/codeFrameExtra") != std::string::npos,
                  dialogs.messages[0].text.c_str());
