@@ -224,7 +224,7 @@ private slots:
         app->pianoRoll().view().setZoom(7.5);
         app->pianoRoll().view().setZoom(9);
         app.reset();
-        open();
+        start();
         QCOMPARE(app->pianoRoll().view().zoom(), 9.0);
     }
 
@@ -233,11 +233,11 @@ private slots:
     void heightKeptOnATallerScreenIsGivenUpForThisOne() {
         app.reset();
         std::filesystem::remove(*folder / kSettingsFileName);
-        open();
+        start();
         const int defaults = w->frameGeometry().height(); // roll 230 high, code frame as drawn
         app.reset();
         std::ofstream(*folder / kSettingsFileName) << "roll/height = 900\nwindow/codeFrameExtra = 600\n";
-        open();
+        start();
         QCOMPARE(w->frameGeometry().height(), std::max(defaults, screen().height()));
         QVERIFY(w->pianoRoll()->height() >= 230);
         QVERIFY(w->codeFrameExtra() < 600);
