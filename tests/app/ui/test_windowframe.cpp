@@ -219,6 +219,33 @@ private slots:
         start();
         QCOMPARE(w->frameGeometry().width(), screen().width());
         QCOMPARE(w->widthExtra(), screen().width() - narrowest);
+
+        // The roll's zoom is kept once the wheel rests, or at the end of the run.
+        app->pianoRoll().view().setZoom(7.5);
+        app->pianoRoll().view().setZoom(9);
+        app.reset();
+        start();
+        QCOMPARE(app->pianoRoll().view().zoom(), 9.0);
+    }
+
+    // Kept on a taller screen: the roll and the code frame give up their growth as far as
+    // this one needs (not below the defaults), and keep it for the taller screen.
+    void heightKeptOnATallerScreenIsGivenUpForThisOne() {
+        app.reset();
+        std::filesystem::remove(*folder / kSettingsFileName);
+        start();
+        const int defaults = w->frameGeometry().height(); // roll 230 high, code frame as drawn
+        app.reset();
+        std::ofstream(*folder / kSettingsFileName) << "roll/height = 900\nwindow/codeFrameExtra = 600\n";
+        start();
+        QCOMPARE(w->frameGeometry().height(), std::max(defaults, screen().height()));
+        QVERIFY(w->pianoRoll()->height() >= 230);
+        QVERIFY(w->codeFrameExtra() < 600);
+        // Given up for this screen only.
+        SettingsStore kept(*folder / kSettingsFileName);
+        QVERIFY(kept.load());
+        QCOMPARE(kept.whole(setting::rollHeight), 900);
+        QCOMPARE(kept.whole(setting::codeFrameExtra), 600);
     }
 
     void aSettingThatCannotBeUsedIsNamedAtStartAndTakesItsDefault() {
