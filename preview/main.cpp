@@ -167,7 +167,11 @@ int wav(const Arguments &a) {
         std::cerr << "preview: " << r.message() << "\n";
         return 1;
     }
-    if (r->capped) std::cerr << "preview: the program never ends; the sound stops after 30 minutes.\n";
+    if (r->capped)
+        std::cerr << (cbx::music::goesOnlyForward(*song) ? "preview: the song plays longer than 30 minutes; the sound "
+                                                           "stops after 30 minutes.\n"
+                                                         : "preview: the program never ends; the sound stops after 30 "
+                                                           "minutes.\n");
     return 0;
 }
 

@@ -274,7 +274,10 @@ void PreviewWindow::showAnalysis() {
                      .arg(of);
     for (const int line : marks.stopLines) parts << QStringLiteral("ZZT stops the object on line %1.").arg(line + 1);
     if (analysis_.loops) parts << QStringLiteral("The song loops until you stop it.");
-    if (analysis_.capped) parts << QStringLiteral("The program never ends.");
+    if (analysis_.capped)
+        parts << (music::goesOnlyForward(lines_)
+                      ? QStringLiteral("The song plays longer than the 30 minutes followed here.")
+                      : QStringLiteral("The program never ends."));
     parts << QStringLiteral("Played with the game clock started at %1.").arg(options_.start);
     summary_->setText(parts.join(QLatin1Char(' ')));
     summary_->setToolTip(QStringLiteral("ZZT starts its game clock at a random value from 0 to 99 when play begins, "

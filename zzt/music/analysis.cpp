@@ -3,6 +3,7 @@
 #include "zzt/music/pitch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <tuple>
 
@@ -26,6 +27,24 @@ SongAnalysis finish(SongSimulator &sim, const SimOptions &options) {
     return a;
 }
 } // namespace
+
+bool goesOnlyForward(const std::vector<std::string> &program) {
+    for (const std::string &line : program) {
+        const std::size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos) continue;
+        const char first = line[at];
+        if (first == '/' || first == '?') {
+            if (line.find('#', at) != std::string::npos) return false;
+            continue;
+        }
+        if (first != '#') continue;
+        std::string word;
+        for (std::size_t i = at + 1; i < line.size() && std::isalpha(static_cast<unsigned char>(line[i])); ++i)
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
+        if (word != "play" && word != "cycle" && word != "end") return false;
+    }
+    return true;
+}
 
 SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options, std::int64_t maxTicks) {
     return analyzeSong(lines, options, maxTicks, nullptr, nullptr);

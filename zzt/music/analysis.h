@@ -30,6 +30,11 @@ struct SongAnalysis {
     int furthestLine = 0;
 };
 
+// True when the program can only go forward: #PLAY, #CYCLE and #END, idles and moves,
+// comments, labels and text, and nothing that jumps. Such a song still playing when the
+// engine stops following it (capped) ends later all the same.
+bool goesOnlyForward(const std::vector<std::string> &program);
+
 // Runs the song to its end; a song that loops is taken for one pass (up to its first
 // #restart, then the queue plays out).
 SongAnalysis analyzeSong(const std::vector<std::string> &lines, SimOptions options = {},

@@ -292,3 +292,16 @@ TEST(SongTiming, ARerunFromTheFirstChangedLineGivesTheWholeRunsEvents) {
         }
     }
 }
+
+// What can only go forward ends, however long it plays; anything that may jump may not.
+TEST(SongTiming, ProgramsThatOnlyGoForward) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"@Music", "'Tune", "#cycle 1", "#play icde", "/i/i", "?i", "", ":touch", "Some text", "#end"}, true},
+        {{"@Music", "  #PLAY c", "#Play d"}, true},
+        {{"@Music", ":a", "#play c", "#send a"}, false},
+        {{"@Music", "#play c", "#restart"}, false},
+        {{"@Music", "#if blocked n #send a"}, false},
+        {{"@Music", "/i#send a"}, false},
+    };
+    for (const auto &[program, forward] : cases) EXPECT_EQ(cbx::music::goesOnlyForward(program), forward) << program[1];
+}
