@@ -4,7 +4,8 @@
 //
 // Each board is a room walled in yellow normal wall (ZZT's new board), its player first of
 // its status elements. Objects stand on black, run at cycle 3 unless a cycle is given, and
-// show the character given; scrolls run at cycle 1, as ZZT makes them.
+// show the character given; scrolls run at cycle 1, as ZZT makes them. No line is longer
+// than the 42 characters ZZT's editor takes.
 
 #include "fixtureworlds.h"
 
@@ -116,10 +117,9 @@ const char *const kFirstSongs[] = {
     "@Last sailor\n#end\n:touch\nGood night, and fair winds.\n#play q g e c\n#end",
 };
 const char *const kSecondSongs[] = {
-    // 27: three lines of 48 notes each come to 288 bytes: the third does not fit the queue
-    "@Echo\n#play t cdefgabcdefgabcdefgabcdefgabcdefgabcdefgabcdefga\n"
-    "#play t cdefgabcdefgabcdefgabcdefgabcdefgabcdefgabcdefga\n"
-    "#play t cdefgabcdefgabcdefgabcdefgabcdefgabcdefgabcdefga\n#end",
+    // 27: four lines of 35 notes each come to 280 bytes: the fourth does not fit the queue
+    "@Echo\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n"
+    "#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#end",
     // 28
     "@Foghorn\n#play w --c\n/i/i/i\n#play w --c\n#end",
     // 29

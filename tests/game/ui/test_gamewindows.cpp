@@ -35,7 +35,7 @@ using namespace cbx;
 namespace fs = std::filesystem;
 
 namespace {
-const std::string kTown = std::string(CBX_FIXTURES_DIR) + "/worlds/TOWN.ZZT";
+const std::string kHarbour = std::string(CBX_WORLDS_DIR) + "/HARBOUR.ZZT";
 const fs::path kTemplate = fs::path(CBX_APP_DIR) / "cbx.dat";
 
 Bytes readBytes(const fs::path &path) {
@@ -133,20 +133,21 @@ private slots:
         QCOMPARE(readBytes(file("seen/copy/ZZT.EXE")), readBytes(file("ZZT.EXE")));
         QVERIFY(fs::exists(file("seen/copy/ZZT.DAT")));
         int board = -1;
-        const std::string program = programAtStart(readBytes(file("seen/copy/TOWN.ZZT")), board);
+        const std::string program =
+            programAtStart(readBytes(file("seen/copy/TOWN.ZZT")), board); // the name ZZT starts with
         QCOMPARE(board, 0);
         QVERIFY2(program.find("#PLAY qcde\r/i\r") != std::string::npos, program.c_str());
     }
 
     void putThenPlayUsesTheUsersWorldAndLeavesItAlone() {
-        fs::copy_file(kTown, file("TOWN.ZZT"));
-        dialogs_.files.push_back(file("TOWN.ZZT").string());
+        fs::copy_file(kHarbour, file("HARBOUR.ZZT"));
+        dialogs_.files.push_back(file("HARBOUR.ZZT").string());
         app_->game().choosePut = [](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
             return PutSpot{24, 54, 4, 0};
         };
         // The spot's element: the music program at 54,4 of board 24.
-        const auto town = zzt::readWorld(readBytes(kTown));
-        for (const auto &wb : town->boards)
+        const auto harbour = zzt::readWorld(readBytes(kHarbour));
+        for (const auto &wb : harbour->boards)
             if (wb.index == 24)
                 for (std::size_t i = 0; i < wb.board.elements.size(); ++i)
                     if (wb.board.elements[i].x == 54 && wb.board.elements[i].y == 4) {
@@ -161,14 +162,14 @@ private slots:
         const std::string &said = dialogs_.messages.back().text;
         QVERIFY2(said.find("The song is on board 24") != std::string::npos, said.c_str());
         // The command line's sentences: the backup, and the cycle of that cycle-1 object.
-        QVERIFY2(said.find("\nThe world as it was is kept as " + file("TOWN.ZZT.bak").string() + ".") !=
+        QVERIFY2(said.find("\nThe world as it was is kept as " + file("HARBOUR.ZZT.bak").string() + ".") !=
                      std::string::npos,
                  said.c_str());
         QVERIFY2(said.find("\nThe object's cycle was 1; it is now 3, the cycle the song is timed for.") !=
                      std::string::npos,
                  said.c_str());
-        QCOMPARE(readBytes(file("TOWN.ZZT.bak")), readBytes(kTown));
-        const Bytes put = readBytes(file("TOWN.ZZT"));
+        QCOMPARE(readBytes(file("HARBOUR.ZZT.bak")), readBytes(kHarbour));
+        const Bytes put = readBytes(file("HARBOUR.ZZT"));
 
         // The song changes; Play puts the song of the moment into a copy of the user's world.
         test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcdefg", "/i"}); });
@@ -179,11 +180,12 @@ private slots:
         QVERIFY(dialogs_.messages.empty());
         QTRY_COMPARE_WITH_TIMEOUT(app_->game().runningCount(), std::size_t{0}, 10000);
         int board = -1;
-        const std::string program = programAtStart(readBytes(file("seen/copy/TOWN.ZZT")), board);
+        const std::string program =
+            programAtStart(readBytes(file("seen/copy/TOWN.ZZT")), board); // the name ZZT starts with
         QCOMPARE(board, 24);
         QVERIFY2(program.find("#PLAY qcdefg\r") != std::string::npos, program.c_str());
-        QCOMPARE(readBytes(file("TOWN.ZZT")), put); // the user's files are never written
-        QCOMPARE(readBytes(file("TOWN.ZZT.bak")), readBytes(kTown));
+        QCOMPARE(readBytes(file("HARBOUR.ZZT")), put); // the user's files are never written
+        QCOMPARE(readBytes(file("HARBOUR.ZZT.bak")), readBytes(kHarbour));
     }
 
     // The put waits up to 10 s for another program's lock on the world: it runs as a job, so
@@ -195,11 +197,11 @@ private slots:
             Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
         window().show();
         test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcde", "/i"}); });
-        fs::copy_file(kTown, file("TOWN.ZZT"));
-        const auto town = zzt::readWorld(readBytes(kTown));
-        QVERIFY(town.ok());
+        fs::copy_file(kHarbour, file("HARBOUR.ZZT"));
+        const auto harbour = zzt::readWorld(readBytes(kHarbour));
+        QVERIFY(harbour.ok());
         std::vector<std::pair<int, int>> free;
-        for (const auto &wb : town->boards)
+        for (const auto &wb : harbour->boards)
             if (wb.index == 1)
                 for (int y = 1; y <= zzt::kBoardHeight && free.size() < 2; ++y)
                     for (int x = 1; x <= zzt::kBoardWidth && free.size() < 2; ++x)
@@ -211,7 +213,7 @@ private slots:
         app_->game().choosePut = [&free](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
             return PutSpot{1, free[0].first, free[0].second, -1};
         };
-        dialogs_.files.push_back(file("TOWN.ZZT").string());
+        dialogs_.files.push_back(file("HARBOUR.ZZT").string());
         trigger("mnuputworld");
         QVERIFY(jobs.busy());
         int ticks = 0;
@@ -222,20 +224,20 @@ private slots:
         QTRY_VERIFY(jobs.real.progressDialog()); // after half a second
         QCOMPARE(jobs.real.progressDialog()->windowTitle(), QStringLiteral("Put into a world"));
         QVERIFY(dialogs_.messages.empty());
-        QCOMPARE(readBytes(file("TOWN.ZZT")), readBytes(kTown));
+        QCOMPARE(readBytes(file("HARBOUR.ZZT")), readBytes(kHarbour));
         jobs.open();
         QTRY_VERIFY(!jobs.busy());
         QCOMPARE(dialogs_.messages.size(), std::size_t{1});
         QVERIFY2(dialogs_.messages.back().text.find("The song is on board 1 at " + at(0)) != std::string::npos,
                  dialogs_.messages.back().text.c_str());
-        QVERIFY(readBytes(file("TOWN.ZZT")) != readBytes(kTown));
+        QVERIFY(readBytes(file("HARBOUR.ZZT")) != readBytes(kHarbour));
 
         // Another program holds the world's lock: the window runs while the put waits for it,
         // and the put goes in once it is let go.
-        auto held = lockFile(file("TOWN.ZZT"), 0);
+        auto held = lockFile(file("HARBOUR.ZZT"), 0);
         QVERIFY2(held.ok(), held.message().c_str());
-        const Bytes before = readBytes(file("TOWN.ZZT"));
-        dialogs_.files.push_back(file("TOWN.ZZT").string());
+        const Bytes before = readBytes(file("HARBOUR.ZZT"));
+        dialogs_.files.push_back(file("HARBOUR.ZZT").string());
         app_->game().choosePut = [&free](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
             return PutSpot{1, free[1].first, free[1].second, -1};
         };
@@ -244,7 +246,7 @@ private slots:
         ticks = 0;
         QTRY_VERIFY(ticks >= 20);
         QVERIFY(jobs.busy());
-        QCOMPARE(readBytes(file("TOWN.ZZT")), before);
+        QCOMPARE(readBytes(file("HARBOUR.ZZT")), before);
         *held = FileLock();
         QTRY_VERIFY(!jobs.busy());
         QCOMPARE(dialogs_.messages.size(), std::size_t{2});
@@ -280,20 +282,20 @@ private slots:
     }
 
     void putDialogChoosesATileOrAProgram() {
-        const auto town = zzt::readWorld(readBytes(kTown));
-        QVERIFY(town.ok());
-        PutDialog dialog(kTown, *town);
-        QCOMPARE(dialog.boards()->count(), static_cast<int>(town->boards.size()));
-        QCOMPARE(dialog.boards()->itemText(1), QStringLiteral("1: ") + toQt(town->boards[1].board.name));
+        const auto harbour = zzt::readWorld(readBytes(kHarbour));
+        QVERIFY(harbour.ok());
+        PutDialog dialog(kHarbour, *harbour);
+        QCOMPARE(dialog.boards()->count(), static_cast<int>(harbour->boards.size()));
+        QCOMPARE(dialog.boards()->itemText(1), QStringLiteral("1: ") + toQt(harbour->boards[1].board.name));
         QVERIFY(!dialog.spot());
         dialog.boards()->setCurrentIndex(1);
-        QCOMPARE(dialog.programs()->topLevelItemCount(), 1); // "Town of ZZT" at 30,15
+        QCOMPARE(dialog.programs()->topLevelItemCount(), 1); // "Harbour of Tunes" at 30,15
         dialog.tileMap()->choose(2, 2);                      // a breakable wall: not free
         QVERIFY(!dialog.spot());
         int fx = 0, fy = 0;
         for (int y = 1; y <= 25 && !fx; ++y)
             for (int x = 1; x <= 60 && !fx; ++x)
-                if (TileMap::isFree(town->boards[1].board, x, y)) fx = x, fy = y;
+                if (TileMap::isFree(harbour->boards[1].board, x, y)) fx = x, fy = y;
         QVERIFY(fx > 0);
         QTest::mouseClick(dialog.tileMap(), Qt::LeftButton, {}, QPoint((fx - 1) * 9 + 4, (fy - 1) * 12 + 6));
         auto spot = dialog.spot();
@@ -309,7 +311,7 @@ private slots:
         QCOMPARE(spot->y, 15);
         // By the keyboard: the arrows move from the chosen tile, choosing each free one.
         dialog.tileMap()->choose(fx, fy);
-        const zzt::Board &one = town->boards[1].board;
+        const zzt::Board &one = harbour->boards[1].board;
         struct Move {
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
