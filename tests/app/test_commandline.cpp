@@ -585,15 +585,15 @@ TEST(CommandLine, RipOfAWorldWhoseNameMakesNoFolder) {
     TempDir dir;
     const std::string longName(250, 'L');
     fs::copy_file(kWorlds / "HARBOUR.ZZT", dir / (longName + ".ZZT"));
-    fs::copy_file(kWorlds / "GALLERY.ZZT", dir / "GALLERY.ZZT");
-    const Outcome r = run(dir, {"--rip", "out", longName + ".ZZT", "GALLERY.ZZT"});
+    fs::copy_file(kWorlds / "COTTAGE.ZZT", dir / "COTTAGE.ZZT");
+    const Outcome r = run(dir, {"--rip", "out", longName + ".ZZT", "COTTAGE.ZZT"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(longName + ".ZZT: its name makes no valid folder name"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("1 file from 1 of 2 worlds"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 file from 1 of 2 worlds"), std::string::npos) << r.out; // COTTAGE's one song
     std::vector<std::string> made;
     for (const auto &e : fs::directory_iterator(dir / "out")) made.push_back(e.path().filename().string());
     std::sort(made.begin(), made.end());
-    EXPECT_EQ(made, (std::vector<std::string>{"GALLERY", "index.tsv"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"COTTAGE", "index.tsv"}));
     // Alone, it rips nothing, and the folder made for the run goes too.
     EXPECT_EQ(run(dir, {"--rip", "alone", longName + ".ZZT"}).status, 1);
     EXPECT_FALSE(fs::exists(dir / "alone"));
