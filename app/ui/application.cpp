@@ -3,6 +3,7 @@
 #include "common/ui/qtcodec.h"
 #include "convert/formats.h"
 #include "game/ui/zztpage.h"
+#include "platform/ui/firstframe.h"
 
 #include <QSettings>
 #include <QSocketNotifier>
@@ -164,6 +165,11 @@ void Application::setQuickEntry(bool on) {
     AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);
     QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
     settings.setValue(QStringLiteral("composer/quickEntry"), on);
+}
+
+void Application::afterFirstFrame(std::function<void()> then) {
+    QWidget *intro = frame_.intro();
+    cbx::afterFirstFrame(intro && intro->isVisible() ? *intro : static_cast<QWidget &>(window_), std::move(then));
 }
 
 void Application::openAtStartup(const std::string &path) {
