@@ -6,6 +6,7 @@
 #include "files/previewfile.h"
 #include "files/recovery.h"
 #include "files/songfile.h"
+#include "platform/settings.h"
 #include "tools/dumptext.h"
 #include "convert/midifile.h"
 #include "convert/midiimport.h"
@@ -20,6 +21,7 @@
 #include "zzt/music/objectrunner.h"
 #include "zzt/music/playparser.h"
 #include "zzt/world.h"
+#include "damagedworlds.h"
 #include "worlds.h"
 
 #include <cmath>
@@ -53,7 +55,7 @@ std::vector<Bytes> filesIn(const fs::path &folder) {
 
 std::vector<Bytes> worldFiles(const fs::path &fixtures) {
     std::vector<Bytes> out = filesIn(fixtures / "worlds");
-    for (auto &b : filesIn(fixtures / "damaged")) out.push_back(std::move(b));
+    for (auto &d : test::damagedWorlds()) out.push_back(std::move(d.bytes));
     return out;
 }
 
@@ -161,6 +163,25 @@ std::vector<Bytes> configSeeds(const fs::path &) {
     state.autoRests = 0;
     out.push_back(patchConfig({}, state));
     return out;
+}
+
+// What the settings file's writer writes, its reader reads back as it was.
+void runSettings(const std::uint8_t *data, std::size_t size) {
+    const SettingsText read = parseSettings(textOf(data, size));
+    const SettingsText again = parseSettings(formatSettings(read));
+    if (!again.problems.empty() || again.values != read.values || again.unknown != read.unknown) std::abort();
+}
+
+std::vector<Bytes> settingsSeeds(const fs::path &) {
+    SettingsText s;
+    s.values = {{"composer/quickEntry", false},
+                {"roll/zoom", 0.3},
+                {"window/widthExtra", 120LL},
+                {"dialogs/lastFolder", std::string("/home/u/M\xc3\xa9lodies \"\\\n")},
+                {"midi/checked", std::vector<std::string>{"USB, 1", ""}}};
+    s.unknown = {"later/setting = 3", "# a note"};
+    return {bytesOf(formatSettings(s)),
+            bytesOf("roll/height = tall\r\nzzt/exe = /opt/ZZT.EXE\nmidi/unchecked = \"a\",\n")};
 }
 
 void runPreview(const std::uint8_t *data, std::size_t size) {
@@ -372,12 +393,19 @@ std::vector<Bytes> recordingSeeds(const fs::path &) {
 
 const std::vector<Target> &targets() {
     static const std::vector<Target> all = {
-        {"world", runWorld, worldSeeds},       {"board", runBoard, boardSeeds},
-        {"song", runSong, songSeeds},          {"config", runConfig, configSeeds},
-        {"preview", runPreview, previewSeeds}, {"dump", runDump, dumpSeeds},
-        {"play", runPlay, playSeeds},          {"recovery", runRecovery, recoverySeeds},
-        {"midi", runMidi, midiSeeds},          {"zzm", runZzm, zzmSeeds},
-        {"import", runImport, importSeeds},    {"recording", runRecording, recordingSeeds},
+        {"world", runWorld, worldSeeds},
+        {"board", runBoard, boardSeeds},
+        {"song", runSong, songSeeds},
+        {"config", runConfig, configSeeds},
+        {"preview", runPreview, previewSeeds},
+        {"dump", runDump, dumpSeeds},
+        {"play", runPlay, playSeeds},
+        {"recovery", runRecovery, recoverySeeds},
+        {"midi", runMidi, midiSeeds},
+        {"zzm", runZzm, zzmSeeds},
+        {"import", runImport, importSeeds},
+        {"recording", runRecording, recordingSeeds},
+        {"settings", runSettings, settingsSeeds},
     };
     return all;
 }

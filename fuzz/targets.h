@@ -17,7 +17,7 @@ namespace cbx::fuzz {
 struct Target {
     const char *name;
     void (*run)(const std::uint8_t *data, std::size_t size);
-    // Seeds made from the fixtures folder (real worlds, damaged files).
+    // Seeds made from the fixtures folder (real worlds) and the damaged worlds of the test kit.
     std::vector<Bytes> (*seeds)(const std::filesystem::path &fixtures);
 };
 

@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <semaphore>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace cbx::midiin {
 
@@ -23,6 +27,33 @@ constexpr std::size_t kRingBytes = 16384;
 std::string serverName() {
     const char *name = std::getenv("JACK_DEFAULT_SERVER");
     return name ? name : "";
+}
+
+// The folders JACK keeps its sockets in. JACK 2's library has its own fixed; JACK 1's asks
+// `jackd -l` (the first on PATH) at each open: asked once here, as it answers the same.
+const std::vector<std::string> &socketFolders() {
+    static const std::vector<std::string> folders = [] {
+        std::vector<std::string> found{"/dev/shm"};
+        // Only JACK 2's library has this.
+        if (::dlsym(RTLD_DEFAULT, "jack_get_version_string")) return found;
+        FILE *answer = ::popen("jackd -l 2>/dev/null", "r");
+        if (!answer) return found;
+        char line[4096] = {};
+        const bool read = std::fgets(line, sizeof line, answer) != nullptr;
+        ::pclose(answer);
+        std::string folder = read ? line : "";
+        // JACK 2's jackd says "jackdmp version 1.9.21 tmpdir /dev/shm protocol 9".
+        if (const auto at = folder.find("tmpdir "); at != std::string::npos) folder = folder.substr(at + 7);
+        folder = folder.substr(0, folder.find_first_of(" \n"));
+        if (!folder.empty() && folder[0] == '/' && folder != found[0]) found.push_back(folder);
+        return found;
+    }();
+    return folders;
+}
+
+bool socketThere(const std::string &path) {
+    struct stat about {};
+    return ::stat(path.c_str(), &about) == 0 && S_ISSOCK(about.st_mode);
 }
 
 // Every client made, kept for the program's life on purpose: never destroyed.
@@ -49,6 +80,24 @@ struct JackClient::Jack {
     std::counting_semaphore<> ready{0}; // released by JACK's thread when the ring got messages
 };
 
+bool JackClient::serverMayRun() {
+    std::vector<std::string> names{serverName()};
+    if (names[0].empty()) names = {"default", ""};
+    // A server of every user (JACK_PROMISCUOUS_SERVER) or of this one: both looked for.
+    std::vector<std::string> users{"", std::to_string(::getuid())};
+    if (::geteuid() != ::getuid()) users.push_back(std::to_string(::geteuid()));
+    for (const std::string &folder : socketFolders())
+        for (const std::string &name : names)
+            for (const std::string &user : users) {
+                // JACK 1: a folder for each server, in one for each user.
+                if (socketThere(folder + (user.empty() ? "/jack" : "/jack-" + user) + "/" + name + "/jack_0"))
+                    return true;
+                // JACK 2: beside each other.
+                if (socketThere(folder + "/jack_" + name + (user.empty() ? "" : "_" + user) + "_0")) return true;
+            }
+    return false;
+}
+
 JackClient *JackClient::open() {
     static std::once_flag silenced;
     std::call_once(silenced, silenceJack);
@@ -60,6 +109,7 @@ JackClient *JackClient::open() {
             c->inUse_ = true;
             return c;
         }
+    if (!serverMayRun()) return nullptr;
     jack_status_t status{};
     // Never a server started for a program that only listens.
     jack_client_t *client = jack_client_open(kPortName, JackNoStartServer, &status);

@@ -23,6 +23,10 @@ public:
     // next open on the same server while that server lives: clients are never closed
     // while the program runs (libjack's threads and a port taken away raced), only left.
     static JackClient *open();
+    // Whether a server may run under that name: its socket is where JACK 1 or JACK 2 puts
+    // it. Cheap (a few file lookups), so that a machine without a server is looked at
+    // often for nothing: JACK 1's library runs `jackd -l` at each open.
+    static bool serverMayRun();
     // Gives the client back for the next open: it answers to nothing and drops the
     // connections made through connect().
     void leave();

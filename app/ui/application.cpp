@@ -1,12 +1,15 @@
 #include "app/ui/application.h"
 
+#include "app/ui/mainwindowparts.h"
 #include "common/ui/qtcodec.h"
 #include "convert/formats.h"
 #include "game/ui/zztpage.h"
 #include "platform/ui/firstframe.h"
 
-#include <QSettings>
+#include "platform/ui/oldsettings.h"
+
 #include <QSocketNotifier>
+#include <QTimer>
 
 namespace cbx {
 
@@ -37,12 +40,22 @@ FrameControls frameControls(const MainWindow &w) {
 
 constexpr std::size_t kMidiNotesWaiting = 16;
 
-QString settingsFile(const AppPaths &paths) { return toQtPath(paths.configFile().parent_path() / kSettingsFileName); }
+std::filesystem::path settingsFile(const AppPaths &paths) {
+    return paths.configFile().parent_path() / kSettingsFileName;
+}
+
+// The store's bounds are the window's own.
+using namespace mainsizes;
+static_assert(setting::rollHeight.least == kRollLeast && setting::rollHeight.most == kRollMost);
+static_assert(setting::rollZoom.byDefault == roll::kDefaultZoom && setting::rollZoom.least == roll::kMinZoom &&
+              setting::rollZoom.most == roll::kMaxZoom);
+static_assert(setting::codeFrameExtra.most == kCodeExtraMost && setting::widthExtra.most == kWidthExtraMost);
 } // namespace
 
 Application::Application(Services services, JobRunner *jobs)
-    : services_(services), ownJobs_(jobs ? nullptr : std::make_unique<InlineJobRunner>()),
-      jobs_(jobs ? *jobs : *ownJobs_), editor_(services.sound, services.paths), history_(editor_.document()),
+    : services_(services), settings_(openSettings(settingsFile(services.paths))),
+      ownJobs_(jobs ? nullptr : std::make_unique<InlineJobRunner>()), jobs_(jobs ? *jobs : *ownJobs_),
+      editor_(services.sound, services.paths), history_(editor_.document()),
       window_(editor_, services.dialogs, history_), hold_(window_),
       files_(editor_, services, window_, fileControls(window_),
              {saveFilter(FileKind::Cbx), saveFilter(FileKind::Txt), saveFilter(FileKind::Brd)}),
@@ -72,15 +85,18 @@ Application::Application(Services services, JobRunner *jobs)
     QObject::connect(&convert_, &ConvertCommands::songImported, &frame_, &AppFrame::refillPreferences);
     convert_.listen = [this](std::vector<std::string> program) { listening_.playProgram(std::move(program)); };
     convert_.stopListening = [this] { listening_.stop(); };
-    game_.settings = [this] { return ZztPage::load(settingsFile(services_.paths)); };
+    game_.settings = [this] { return ZztPage::load(toQtPath(settingsFile(services_.paths))); };
     frame_.setSaveFunction([this] { files_.save(); });
     frame_.setStopWork([this] { jobs_.cancelAndWait(); });
     // Reached once the song is saved, holds nothing, or the user chose to discard it.
     QObject::connect(&frame_, &AppFrame::quitConfirmed, &recovery_, &RecoveryKeeper::discard);
     frame_.load();
-    window_.keyEntry().setQuickEntry(QSettings(settingsFile(services_.paths), QSettings::IniFormat)
-                                         .value(QStringLiteral("composer/quickEntry"), true)
-                                         .toBool());
+    if (!settings_.problems().empty()) {
+        std::string text = "Some settings could not be used:";
+        for (const std::string &problem : settings_.problems()) text += "\n" + problem;
+        services_.dialogs.message(kAppName, text);
+    }
+    window_.keyEntry().setQuickEntry(settings_.flag(setting::quickEntry));
     QAction &quick = *window_.menu().quickEntry;
     quick.setChecked(window_.keyEntry().quickEntry());
     bindCommand(quick, window_, [this, &quick] { setQuickEntry(quick.isChecked()); });
@@ -89,10 +105,8 @@ Application::Application(Services services, JobRunner *jobs)
 
 void Application::buildPianoRoll() {
     roll_ = new roll::RollPanel(editor_, history_, *window_.codeList());
-    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
-    window_.setPianoRoll(roll_, settings.value(QStringLiteral("roll/height"), 230).toInt(),
-                         settings.value(QStringLiteral("roll/shown"), true).toBool());
-    roll_->view().setZoom(settings.value(QStringLiteral("roll/zoom"), roll::kDefaultZoom).toDouble());
+    window_.setPianoRoll(roll_, settings_.whole(setting::rollHeight), settings_.flag(setting::rollShown));
+    roll_->view().setZoom(settings_.real(setting::rollZoom));
     roll_->setListenSource([this]() -> std::optional<roll::ListenPosition> {
         const auto at = listening_.position();
         if (!at) return std::nullopt;
@@ -106,32 +120,21 @@ void Application::buildPianoRoll() {
     QObject::connect(&convert_, &ConvertCommands::recordingImported, &window_, [this] { window_.showPianoRoll(true); });
     window_.takeKey = [this](const Key &key) { return roll_->takeKey(key); };
     bindCommand(*window_.menu().savePicture, *roll_, [this] { roll_->savePicture(services_.dialogs); });
-    auto keep = [this](const char *key, const QVariant &value) {
-        std::error_code ec;
-        AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);
-        QSettings(settingsFile(services_.paths), QSettings::IniFormat).setValue(QLatin1String(key), value);
-    };
-    QObject::connect(&window_, &MainWindow::pianoRollResized, roll_, [keep](int h) { keep("roll/height", h); });
-    QObject::connect(&window_, &MainWindow::pianoRollShown, roll_, [keep](bool on) { keep("roll/shown", on); });
-    QObject::connect(&roll_->view(), &roll::PianoRoll::zoomChanged, roll_, [keep](double z) { keep("roll/zoom", z); });
+    QObject::connect(&window_, &MainWindow::pianoRollResized, roll_, [this](int h) { keep(setting::rollHeight, h); });
+    QObject::connect(&window_, &MainWindow::pianoRollShown, roll_, [this](bool on) { keep(setting::rollShown, on); });
+    QObject::connect(&roll_->view(), &roll::PianoRoll::zoomChanged, roll_,
+                     [this](double z) { keep(setting::rollZoom, z, true); });
     // How much taller the user made the code frame (the window's top edge), kept likewise.
-    window_.setCodeFrameExtra(settings.value(QStringLiteral("window/codeFrameExtra"), 0).toInt());
+    window_.setCodeFrameExtra(settings_.whole(setting::codeFrameExtra));
     QObject::connect(&window_, &MainWindow::codeFrameResized, roll_,
-                     [keep](int extra) { keep("window/codeFrameExtra", extra); });
+                     [this](int extra) { keep(setting::codeFrameExtra, extra); });
+    keepWindow();
     roll_->rebuild();
 }
 
 namespace {
-QStringList listOf(const std::set<std::string> &names) {
-    QStringList list;
-    for (const std::string &name : names) list << QString::fromStdString(name);
-    return list;
-}
-std::set<std::string> setOf(const QStringList &list) {
-    std::set<std::string> names;
-    for (const QString &name : list) names.insert(name.toStdString());
-    return names;
-}
+std::vector<std::string> listOf(const std::set<std::string> &names) { return {names.begin(), names.end()}; }
+std::set<std::string> setOf(const std::vector<std::string> &list) { return {list.begin(), list.end()}; }
 } // namespace
 
 void Application::startMidi(const midiin::MidiSystem *only) {
@@ -140,31 +143,60 @@ void Application::startMidi(const midiin::MidiSystem *only) {
                              [this] { return midi_.choice(); },
                              [this](const midiin::MidiPortChoice &c) { setMidiPortChoice(c); }});
     }
-    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
     midiin::MidiPortChoice choice;
-    choice.checked = setOf(settings.value(QStringLiteral("midi/checked")).toStringList());
-    choice.unchecked = setOf(settings.value(QStringLiteral("midi/unchecked")).toStringList());
+    choice.checked = setOf(settings_.texts(setting::midiChecked));
+    choice.unchecked = setOf(settings_.texts(setting::midiUnchecked));
     midi_.setChoice(std::move(choice));
     midi_.start(only);
 }
 
 void Application::setMidiPortChoice(const midiin::MidiPortChoice &choice) {
-    std::error_code ec;
-    AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);
-    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("midi/checked"), listOf(choice.checked));
-    settings.setValue(QStringLiteral("midi/unchecked"), listOf(choice.unchecked));
+    settings_.set(setting::midiChecked, listOf(choice.checked));
+    settings_.set(setting::midiUnchecked, listOf(choice.unchecked));
+    saveSettings();
     midi_.setChoice(choice);
+}
+
+void Application::keepWindow() {
+    // The width the user gave the window, within the screen it opens on this time.
+    window_.setWidthExtraWithinScreen(settings_.whole(setting::widthExtra));
+    if (settings_.flag(setting::maximized)) window_.setMaximized(true);
+    QObject::connect(&window_, &MainWindow::widthResized, &window_,
+                     [this](int extra) { keep(setting::widthExtra, extra); });
+    QObject::connect(&window_, &MainWindow::maximizedChanged, &window_,
+                     [this](bool on) { keep(setting::maximized, on); });
 }
 
 void Application::setQuickEntry(bool on) {
     window_.keyEntry().setQuickEntry(on);
     window_.menu().quickEntry->setChecked(on);
-    // Beside the configuration file, whose layout is fixed.
-    std::error_code ec;
-    AppPaths::makeFolder(services_.paths.configFile().parent_path(), ec);
-    QSettings settings(settingsFile(services_.paths), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("composer/quickEntry"), on);
+    keep(setting::quickEntry, on);
+}
+
+void Application::keep(const Setting &s, SettingValue value, bool later) {
+    settings_.set(s, std::move(value));
+    if (!settings_.unsaved()) return;
+    if (later) {
+        if (!keepLater_) {
+            keepLater_ = new QTimer(&window_);
+            keepLater_->setSingleShot(true);
+            keepLater_->setInterval(500);
+            QObject::connect(keepLater_, &QTimer::timeout, &window_, [this] { saveSettings(); });
+        }
+        keepLater_->start();
+        return;
+    }
+    saveSettings();
+}
+
+void Application::saveSettings() {
+    if (keepLater_) keepLater_->stop();
+    // Said on the status line: a setting not kept is only missed at the next start.
+    if (const Status saved = settings_.save(); !saved) window_.showStatus(QString::fromStdString(saved.message()));
+}
+
+Application::~Application() {
+    if (settings_.unsaved()) (void)settings_.save();
 }
 
 void Application::afterFirstFrame(std::function<void()> then) {

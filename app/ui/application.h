@@ -15,6 +15,7 @@
 #include "platform/quitsignals.h"
 #include "midiin/ui/midikeyboard.h"
 #include "platform/services.h"
+#include "platform/settings.h"
 #include "roll/ui/rollpanel.h"
 #include "convert/ui/convertcommands.h"
 #include "tools/ui/toolwindows.h"
@@ -24,14 +25,13 @@
 #include <optional>
 #include <string>
 
+class QTimer;
+
 namespace cbx {
 
 // The file given on the command line, when the arguments (after Qt took its own) are a
 // single name that is no option.
 std::optional<std::string> startupFile(int argc, const char *const *argv);
-
-// Our own settings (quick entry), beside the configuration file.
-inline constexpr const char *kSettingsFileName = "cantobox.ini";
 
 class Application {
 public:
@@ -39,6 +39,7 @@ public:
     // through `jobs`; without one it runs at once on the window's thread.
     explicit Application(Services services, JobRunner *jobs = nullptr);
 
+    ~Application();
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;
 
@@ -87,11 +88,18 @@ public:
     GameCommands &game() { return game_; }
     AppFrame &frame() { return frame_; }
     roll::RollPanel &pianoRoll() { return *roll_; }
+    SettingsStore &settings() { return settings_; }
 
 private:
     void buildPianoRoll();
+    void keepWindow();
+    // Kept at once; `later` for what changes while a drag or the wheel goes on.
+    void keep(const Setting &s, SettingValue value, bool later = false);
+    void saveSettings();
+    QTimer *keepLater_ = nullptr;
     // In order of making; the commands go before the window they were given.
     Services services_;
+    SettingsStore settings_;
     std::unique_ptr<JobRunner> ownJobs_; // when the caller gave none
     JobRunner &jobs_;
     Editor editor_;

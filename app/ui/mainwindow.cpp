@@ -124,7 +124,10 @@ void MainWindow::buildWindowFrame() {
     cornerRow->addWidget(maximizeButton_);
     menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
     rightEdge_ = new RightEdge(
-        *this, [this] { return widthExtra_; }, [this](int extra) { return setWidthExtra(extra); });
+        *this, [this] { return widthExtra_; }, [this](int extra) { return setWidthExtra(extra); },
+        [this] {
+            if (!maximized()) emit widthResized(widthExtra_);
+        });
 
     topEdge_ = new TopEdge(
         *this, [this] { return codeExtra_; }, [this](int extra) { return setCodeFrameExtra(extra); },
@@ -174,6 +177,12 @@ int MainWindow::setWidthExtra(int extra) {
     return widthExtra_;
 }
 
+int MainWindow::setWidthExtraWithinScreen(int extra) {
+    const QRect area = screenAreaAt(*this, frameGeometry().center());
+    if (!area.isEmpty()) extra = std::min(extra, area.width() - (frameGeometry().width() - widthExtra_));
+    return setWidthExtra(std::max(extra, 0));
+}
+
 void MainWindow::setMaximized(bool on) {
     if (on == maximized()) return;
     if (!on) {
@@ -203,6 +212,7 @@ void MainWindow::setMaximized(bool on) {
     maximizeButton_->setToolTip(on ? QStringLiteral("Restore") : QStringLiteral("Maximize"));
     maximizeButton_->setAccessibleName(maximizeButton_->toolTip());
     menu_.maximize->setChecked(on);
+    emit maximizedChanged(on);
 }
 
 void MainWindow::changeEvent(QEvent *event) {

@@ -111,6 +111,8 @@ public:
     // right of the code frame move with its edge). Clamped; returns what it took.
     int setWidthExtra(int extra);
     int widthExtra() const { return widthExtra_; }
+    // The same, no wider than the free area of the screen the window is on.
+    int setWidthExtraWithinScreen(int extra);
     // The whole of the screen's free area, the room going to the code list and the roll;
     // off again, the window as it was before.
     void setMaximized(bool on);
@@ -123,6 +125,9 @@ signals:
     void pianoRollResized(int height);
     // The window's top edge was let go after a drag: the code frame's growth.
     void codeFrameResized(int extra);
+    // The window's right edge was let go after a drag (not while maximized).
+    void widthResized(int extra);
+    void maximizedChanged(bool on);
 
 public:
     // Background picture drawn at the content area's top-left at its own size.

@@ -126,8 +126,9 @@ void TopEdge::follow(int globalY) {
     window_.move(window_.x(), bottom_ - window_.frameGeometry().height() + 1);
 }
 
-RightEdge::RightEdge(QWidget &window, std::function<int()> extra, std::function<int(int)> grow)
-    : QWidget(&window), window_(window), extra_(std::move(extra)), grow_(std::move(grow)) {
+RightEdge::RightEdge(QWidget &window, std::function<int()> extra, std::function<int(int)> grow,
+                     std::function<void()> done)
+    : QWidget(&window), window_(window), extra_(std::move(extra)), grow_(std::move(grow)), done_(std::move(done)) {
     setObjectName(QStringLiteral("windowRightEdge"));
     setAccessibleName(QStringLiteral("Window width"));
     setToolTip(QStringLiteral("Drag right for a wider code list and piano roll"));
@@ -149,6 +150,7 @@ void RightEdge::mouseReleaseEvent(QMouseEvent *e) {
     if (!pressedX_ || e->button() != Qt::LeftButton) return;
     follow(static_cast<int>(e->globalPosition().x()));
     pressedX_.reset();
+    if (done_) done_();
 }
 
 void RightEdge::follow(int globalX) {

@@ -71,8 +71,10 @@ private:
 // much (its right edge stays on screen); dragged left, it narrows back.
 class RightEdge : public QWidget {
 public:
-    // As TopEdge's: `extra` reads the present widening, `grow` asks for another.
-    RightEdge(QWidget &window, std::function<int()> extra, std::function<int(int)> grow);
+    // As TopEdge's: `extra` reads the present widening, `grow` asks for another, `done`
+    // follows the release.
+    RightEdge(QWidget &window, std::function<int()> extra, std::function<int(int)> grow,
+              std::function<void()> done = {});
     static constexpr int kThickness = 5;
 
 protected:
@@ -86,6 +88,7 @@ private:
     QWidget &window_;
     std::function<int()> extra_;
     std::function<int(int)> grow_;
+    std::function<void()> done_;
     std::optional<int> pressedX_;
     int startExtra_ = 0;
 };

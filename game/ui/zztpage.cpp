@@ -1,7 +1,7 @@
 #include "game/ui/zztpage.h"
 
 #include "common/ui/qtcodec.h"
-#include "platform/apppaths.h"
+#include "platform/ui/oldsettings.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -9,13 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 
 namespace cbx {
-
-namespace {
-const QString kExeKey = QStringLiteral("zzt/exe"), kEmulatorKey = QStringLiteral("zzt/emulator");
-}
 
 ZztPage::ZztPage(QString settingsFile, QWidget *parent) : QWidget(parent), settingsFile_(std::move(settingsFile)) {
     setObjectName(QStringLiteral("zztpage"));
@@ -51,8 +46,8 @@ ZztPage::ZztPage(QString settingsFile, QWidget *parent) : QWidget(parent), setti
 }
 
 ZztSettings ZztPage::load(const QString &settingsFile) {
-    QSettings s(settingsFile, QSettings::IniFormat);
-    return {fromQtPath(s.value(kExeKey).toString()).string(), s.value(kEmulatorKey).toString().toStdString()};
+    const SettingsStore s = openSettings(fromQtPath(settingsFile));
+    return {s.text(setting::zztExe), s.text(setting::emulator)};
 }
 
 void ZztPage::fill() {
@@ -72,15 +67,10 @@ Status ZztPage::apply(const std::string &path) {
         if (Status ok = checkZztExe(s.zztExe); !ok) return ok;
     if (!s.emulator.empty())
         if (Status ok = checkEmulator(s.emulator, path); !ok) return ok;
-    const ZztSettings kept = load(settingsFile_);
-    if (kept.zztExe == s.zztExe && kept.emulator == s.emulator) return {};
-    // The settings folder is made as the configuration's is (private to the user).
-    std::error_code ec;
-    AppPaths::makeFolder(fromQtPath(settingsFile_).parent_path(), ec);
-    QSettings settings(settingsFile_, QSettings::IniFormat);
-    settings.setValue(kExeKey, toQtPath(std::filesystem::path(s.zztExe)));
-    settings.setValue(kEmulatorKey, QString::fromStdString(s.emulator));
-    return {};
+    SettingsStore settings = openSettings(fromQtPath(settingsFile_));
+    bool changed = settings.set(setting::zztExe, s.zztExe);
+    changed = settings.set(setting::emulator, s.emulator) || changed;
+    return changed ? settings.save() : Status();
 }
 
 } // namespace cbx

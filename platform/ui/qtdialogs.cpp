@@ -1,13 +1,12 @@
 #include "platform/ui/qtdialogs.h"
 
 #include "common/ui/qtcodec.h"
-#include "platform/apppaths.h"
+#include "platform/ui/oldsettings.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QStringDecoder>
 
 namespace cbx {
@@ -24,14 +23,14 @@ QString messageText(const std::string &text) {
 }
 } // namespace
 
-namespace {
-const QString kLastFolderKey = QStringLiteral("dialogs/lastFolder");
+QtDialogs::QtDialogs(const std::filesystem::path &settingsFile)
+    : settings_(std::make_unique<SettingsStore>(openSettings(settingsFile))) {
+    const std::string folder = settings_->text(setting::lastFolder);
+    if (!folder.empty()) folders_ = DialogFolders(folder);
 }
 
-QtDialogs::QtDialogs(std::filesystem::path settingsFile) : settingsFile_(std::move(settingsFile)) {
-    const QString folder = QSettings(toQtPath(settingsFile_), QSettings::IniFormat).value(kLastFolderKey).toString();
-    if (!folder.isEmpty()) folders_ = DialogFolders(fromQtPath(folder));
-}
+QtDialogs::QtDialogs() = default;
+QtDialogs::~QtDialogs() = default;
 
 std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &request) {
     QFileDialog dialog(owner(), toQt(request.title));
@@ -53,10 +52,8 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
 }
 
 void QtDialogs::saveFolder() {
-    std::error_code ec;
-    if (!settingsFile_.empty() && AppPaths::makeFolder(settingsFile_.parent_path(), ec))
-        QSettings(toQtPath(settingsFile_), QSettings::IniFormat)
-            .setValue(kLastFolderKey, toQtPath(folders_.lastFolder()));
+    // A folder not kept is only missed at the next start: nothing to tell.
+    if (settings_) (void)settings_->keep(setting::lastFolder, folders_.lastFolder().string());
 }
 
 int QtDialogs::question(const std::string &title, const std::string &text) {

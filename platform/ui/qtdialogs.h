@@ -3,17 +3,21 @@
 #include "platform/dialogs.h"
 
 #include <filesystem>
+#include <memory>
 
 class QWidget;
 
 namespace cbx {
 
+class SettingsStore;
+
 // Qt's own file dialog and message boxes, parented to the active window.
 class QtDialogs : public Dialogs {
 public:
-    QtDialogs() = default;
+    QtDialogs();
     // Remembers the folder last used from one run to the next in this settings file.
-    explicit QtDialogs(std::filesystem::path settingsFile);
+    explicit QtDialogs(const std::filesystem::path &settingsFile);
+    ~QtDialogs() override;
 
     std::optional<std::string> chooseFile(const FileDialogRequest &request) override;
     int question(const std::string &title, const std::string &text) override;
@@ -26,7 +30,7 @@ public:
 private:
     void saveFolder();
     DialogFolders folders_;
-    std::filesystem::path settingsFile_;
+    std::unique_ptr<SettingsStore> settings_;
 };
 
 } // namespace cbx

@@ -6,7 +6,9 @@
 #include "convert/batchrip.h"
 #include "convert/midifile.h"
 #include "zzt/world.h"
+#include "damagedworlds.h"
 #include "tempdir.h"
+#include "testutil.h"
 #include "worlds.h"
 
 #include <gtest/gtest.h>
@@ -349,12 +351,12 @@ TEST(CommandLine, RipManyWorlds) {
     TempDir dir;
     fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
     fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
-    fs::copy_file(kFixtures / "damaged/CR10.ZZT", dir / "CR10.ZZT"); // a world without music
+    cbx::test::save(dir / "BINDCHN.ZZT", cbx::test::bindChainWorld().bytes); // a world without music
     writeText(dir / "broken.zzt", "not a world");
-    const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "broken.zzt", "DEMO.ZZT", "CR10.ZZT", "--as", "txt"});
+    const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "broken.zzt", "DEMO.ZZT", "BINDCHN.ZZT", "--as", "txt"});
     EXPECT_EQ(r.status, 1); // one world was skipped
     EXPECT_NE(r.err.find("broken.zzt"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(dir / "out/CR10"));
+    EXPECT_FALSE(fs::exists(dir / "out/BINDCHN"));
     EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWN1.txt"));
     EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWNA.txt"));
     EXPECT_FALSE(fs::exists(dir / "out/broken"));

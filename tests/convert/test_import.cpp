@@ -9,9 +9,11 @@
 #include "convert/zztimport.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/oopline.h"
+#include "zzt/music/pitch.h"
 #include "zzt/music/playparser.h"
 #include "zzt/music/playsplit.h"
 #include "zzt/world.h"
+#include "damagedworlds.h"
 #include "fakes.h"
 #include "fixtures.h"
 #include "tempdir.h"
@@ -281,11 +283,10 @@ TEST(ZztImport, ListingReportsProgressAndStopsWhenCancelled) {
     for (const MusicProgram &p : stopped->programs) EXPECT_EQ(p.seconds, 0);
 }
 
-TEST(ZztImport, DamagedFilesGiveTheDumpersMessages) {
-    for (const char *name : {"damaged/CR10.ZZT", "damaged/CR15.ZZT", "damaged/LONGLINE.ZZT", "damaged/PLAY1.ZZT",
-                             "damaged/PLAY2.ZZT", "damaged/SELFBND.ZZT"}) {
-        SCOPED_TRACE(name);
-        const Bytes bytes = fixture(name);
+TEST(ZztImport, DamagedWorldsGiveTheDumpersMessages) {
+    for (const test::DamagedWorld &damaged : test::damagedWorlds()) {
+        SCOPED_TRACE(damaged.file);
+        const Bytes &bytes = damaged.bytes;
         const Result<ProgramListing> read = listWorldMusic(bytes);
         const WorldDump dump = dumpWorld(bytes);
         EXPECT_EQ(read.ok(), dump.readable);
@@ -300,6 +301,13 @@ TEST(ZztImport, DamagedFilesGiveTheDumpersMessages) {
             applyImport(song, songFromProgram(p.lines));
         }
     }
+    // Its two lines of 62 triplets each queue whole (248 bytes), every note 256 ticks long,
+    // the first a tick after the object's turn.
+    const Result<ProgramListing> triplets = listWorldMusic(test::tripletsWorld().bytes);
+    ASSERT_TRUE(triplets.ok());
+    ASSERT_EQ(triplets->programs.size(), 1u);
+    EXPECT_EQ(triplets->programs[0].dropped, 0);
+    EXPECT_NEAR(triplets->programs[0].seconds, (1 + 2 * 62 * 256) / music::kTicksPerSecond, 1e-6);
     EXPECT_FALSE(listWorldMusic(Bytes{1, 2, 3}).ok());
     EXPECT_FALSE(listBoardMusic(Bytes{0xFF, 0x7F, 0}).ok());
 }

@@ -8,6 +8,7 @@
 #include "zzt/boardlayout.h"
 #include "zzt/music/analysis.h"
 #include "zzt/world.h"
+#include "damagedworlds.h"
 #include "fixtures.h"
 #include "smalldisk.h"
 #include "tempdir.h"
@@ -181,7 +182,7 @@ TEST(Put, RefusalsLeaveTheWorldUntouched) {
         {"a missing board", fixture("worlds/TOWN.ZZT"), {34, 30, 10, -1}, "has no board 34 (its boards are 0 to 33)"},
         {"off the board", fixture("worlds/TOWN.ZZT"), {1, 61, 10, -1}, "has no tile 61,10"},
         {"not a music program", fixture("worlds/TOWN.ZZT"), {1, 0, 0, 0}, "has no status element 0"},
-        {"a damaged world", fixture("damaged/CR15.ZZT"), {0, 30, 10, -1}, "is damaged: board 1 cut short"},
+        {"a damaged world", test::cutShortWorld().bytes, {0, 30, 10, -1}, "is damaged: board 1 cut short"},
         {"no world", Bytes{'h', 'i'}, {0, 30, 10, -1}, "is no ZZT world"},
         {"too many status elements",
          made,

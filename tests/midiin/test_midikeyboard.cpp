@@ -8,6 +8,7 @@
 #include "fakes.h"
 #include "jackkeyboard.h"
 #include "jackserver.h"
+#include "midiin/jackclient.h"
 #include "midiin/midinotes.h"
 
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
+#include <dlfcn.h>
 #include <memory>
 #include <pthread.h>
 #include <thread>
@@ -344,6 +346,30 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!a->midiKeyboard().running(), 5000);
             QCOMPARE(a->mainWindow().statusText(), QStringLiteral("MIDI input is off: the JACK server stopped."));
         }
+    }
+
+    // The quick look before a client is asked for finds a server where either JACK puts its
+    // socket, this user's or every user's (JACK_PROMISCUOUS_SERVER, which the program need
+    // not share), and none once it stopped.
+    void aServerIsSeenWhereverItListens_data() {
+        QTest::addColumn<bool>("everyUser");
+        QTest::newRow("this user's") << false;
+        QTest::newRow("every user's") << true;
+    }
+    void aServerIsSeenWhereverItListens() {
+        QFETCH(bool, everyUser);
+        // JACK 1's library settles on one of the two at its first client in a process, and
+        // this process had one (JACK 2's has jack_get_version_string).
+        if (everyUser && !::dlsym(RTLD_DEFAULT, "jack_get_version_string"))
+            QSKIP("JACK 1's library reaches every user's server only in a process that started so");
+        if (everyUser) qputenv("JACK_PROMISCUOUS_SERVER", "1");
+        JackServer server;
+        const bool up = server.start();
+        qunsetenv("JACK_PROMISCUOUS_SERVER");
+        QVERIFY2(up, ("jackd did not start: " + server.log()).c_str());
+        QVERIFY(midiin::JackClient::serverMayRun());
+        server.stop();
+        QVERIFY(!midiin::JackClient::serverMayRun());
     }
 };
 

@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # The patterns of each Files: stanza but the catch-all, one a line.
 patterns=$(awk '/^Files:/ { on = 1; sub(/^Files:/, "") } on && /^(Copyright|License|Comment):/ { on = 0 }
                 on { n = split($0, w, /[ \t]+/); for (i = 1; i <= n; i++) if (w[i] != "" && w[i] != "*") print w[i] }' debian/copyright)
-# The worlds and damaged files are of other origin; the fuzz inputs and the README are ours.
+# The worlds are of other origin; the fuzz inputs and the README are ours.
 while IFS= read -r file; do
   covered=""
   while IFS= read -r pattern; do

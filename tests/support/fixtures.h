@@ -1,5 +1,6 @@
 #pragma once
-// The test fixtures of tests/fixtures (real worlds, damaged files). A missing or unreadable
+// The test fixtures: the damaged files of tests/fixtures, and the test kit's own worlds the
+// build writes into CBX_WORLDS_DIR (fixtureworlds.h). A missing or unreadable
 // fixture is a failed check with its path in the message, never an empty buffer a test
 // then indexes into.
 
@@ -23,6 +24,17 @@ inline Bytes fixture(const std::string &rel) {
     const std::filesystem::path path = fixturePath(rel);
     auto bytes = readFile(path, zzt::kMaxWorldBytes);
     EXPECT_TRUE(bytes) << "fixture " << path.string() << " missing or unreadable: " << bytes.message();
+    return bytes ? *std::move(bytes) : Bytes{};
+}
+
+// One of the test kit's worlds as the build wrote it ("HARBOUR.ZZT").
+inline std::filesystem::path testWorldPath(const std::string &file) {
+    return std::filesystem::path(CBX_WORLDS_DIR) / file;
+}
+inline Bytes testWorld(const std::string &file) {
+    const std::filesystem::path path = testWorldPath(file);
+    auto bytes = readFile(path, zzt::kMaxWorldBytes);
+    EXPECT_TRUE(bytes) << "test world " << path.string() << " missing or unreadable: " << bytes.message();
     return bytes ? *std::move(bytes) : Bytes{};
 }
 

@@ -71,6 +71,10 @@ bool JackServer::startAs(const std::string &name, int framesPerPeriod) {
         ::dup2(fd, 1);
         ::dup2(fd, 2);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        // JACK 1 (0.126) opens its metadata store in the folder of the server this variable
+        // names, not of -n: elsewhere the store fails to open, and the server dies (SIGSEGV)
+        // at the next client that closes.
+        ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         ::execlp("jackd", "jackd", "-n", name.c_str(), "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
                  period.c_str(), static_cast<char *>(nullptr));
         ::_exit(127);

@@ -1,14 +1,24 @@
 #include "midifiles.h"
 
+#include "convert/midifile.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/playparser.h"
 
 #include <smf.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <tuple>
 
 namespace cbx::test {
+
+std::string writeTune(const std::filesystem::path &path, int channel, int microsecondsPerQuarter) {
+    std::vector<MidiOutNote> notes;
+    for (int i = 0; i < 3; ++i) notes.push_back({i * 96L, 96, channel, 60 + 2 * i, 100});
+    if (const Status written = writeMidiFile(path, 96, microsecondsPerQuarter, "Tune", notes, 288); !written)
+        std::fprintf(stderr, "%s\n", written.message().c_str());
+    return path.string();
+}
 
 bool writeMidi(const std::filesystem::path &path, const std::vector<TrackPlan> &tracks,
                const std::vector<TempoPlan> &tempos, int ppqn) {

@@ -28,6 +28,11 @@ struct TempoPlan {
 bool writeMidi(const std::filesystem::path &path, const std::vector<TrackPlan> &tracks,
                const std::vector<TempoPlan> &tempos = {{0, 439403}}, int ppqn = 96);
 
+// The short tune the window tests import, written by the program's own MIDI writer: C3, D3
+// and E3, a quarter each (96 pulses), in a track named "Tune". Gives `path`; a file that
+// could not be written is said on stderr, and the import that reads it fails.
+std::string writeTune(const std::filesystem::path &path, int channel = 0, int microsecondsPerQuarter = 439403);
+
 // Notes one after another, each the pulses given long; a key below 0 is a rest.
 std::vector<PlannedNote> melody(std::initializer_list<std::pair<int, int>> keysAndPulses, int channel = 0);
 

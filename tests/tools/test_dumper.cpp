@@ -6,8 +6,10 @@
 #include "tools/ripscanner.h"
 #include "tools/worlddump.h"
 #include "zzt/world.h"
+#include "damagedworlds.h"
 #include "fixtures.h"
 #include "tempdir.h"
+#include "testutil.h"
 #include "toolfiles.h"
 #include "worldreading.h"
 #include "worlds.h"
@@ -16,6 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 
 using namespace cbx;
@@ -254,30 +257,152 @@ TEST(WorldDumper, RealWorldsWhole) {
     }
 }
 
-TEST(WorldDumper, DamagedFilesDumpWhatCanBeRead) {
+TEST(WorldDumper, DamagedWorldsDumpWhatCanBeRead) {
     struct Case {
-        const char *file;
-        bool skips;
+        test::DamagedWorld world;
+        std::vector<std::string> skipped;
         int programs;
     };
-    const Case cases[] = {{"damaged/CR15.ZZT", true, 5},     {"damaged/CR10.ZZT", false, 0},
-                          {"damaged/SELFBND.ZZT", false, 1}, {"damaged/LONGLINE.ZZT", false, 1},
-                          {"damaged/PLAY1.ZZT", false, 1},   {"damaged/PLAY2.ZZT", false, 1}};
+    const Case cases[] = {
+        {test::tripletsWorld(), {}, 1},
+        {test::dottedWorld(), {}, 1},
+        {test::longLineWorld(), {}, 1},
+        {test::selfBoundWorld(),
+         {"board 0, element 1 (scroll) is bound to element 1, which gives it no program: skipped"},
+         1},
+        {test::bindChainWorld(),
+         {"board 0, element 4 (object) is bound to element 4, which gives it no program: skipped",
+          "board 0, element 5 (object) is bound to element 4, which gives it no program: skipped"},
+         1},
+        {test::cutShortWorld(),
+         {"board 1 cut short: 319 bytes claimed, 20 present", "board 1: board data too short for its name",
+          "board 2 and after missing: the header claims 35 boards, the file holds 2"},
+         2},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        const Bytes file = fixture(c.file);
-        ASSERT_FALSE(file.empty());
-        const WorldDump d = dumpWorld(file);
+        SCOPED_TRACE(c.world.file);
+        const WorldDump d = dumpWorld(c.world.bytes);
         EXPECT_TRUE(d.readable);
-        EXPECT_EQ(!d.skipped.empty(), c.skips);
+        EXPECT_EQ(d.skipped, c.skipped);
         EXPECT_EQ(d.programs, c.programs);
         EXPECT_EQ(items(d.text).front().rfind("world: ", 0), 0u);
     }
     // The long line comes through whole.
-    const WorldDump longLine = dumpWorld(fixture("damaged/LONGLINE.ZZT"));
+    const WorldDump longLine = dumpWorld(test::longLineWorld().bytes);
     std::size_t longest = 0;
     for (const auto &i : items(longLine.text)) longest = std::max(longest, i.size());
     EXPECT_EQ(longest, 4342u);
+    // Down the chain, elements 2 and 3 share element 1's program.
+    const std::vector<std::string> chain = items(dumpWorld(test::bindChainWorld().bytes).text);
+    for (const char *bound : {"bound 2: object on board 0 at x 11 y 5 uses the program of element 1",
+                              "bound 3: object on board 0 at x 12 y 5 uses the program of element 1"})
+        EXPECT_NE(std::find(chain.begin(), chain.end(), bound), chain.end()) << bound;
+}
+
+// One damage at a time in a valid world of two boards. Board 0 (462 bytes: 51 for the
+// name, 55 runs of 3, 86 of settings, 2 for the count, 4 elements of 33 and two programs of
+// 13) holds "@One" and "@Two" at 10,5 and 20,5, and at 30,5 an object bound to element 1;
+// board 1 (373 bytes, 51 runs) holds "@Three" at 10,5. Intact, the dump has 3 programs.
+TEST(WorldDumper, DamageAReaderMightNotExpect) {
+    const test::BuiltWorld intact = test::buildWorld(
+        "ODDS", {{"First", {{10, 5, "@One\r#play c\r"}, {20, 5, "@Two\r#play d\r"}, {30, 5, "", false, 1}}},
+                 {"Second", {{10, 5, "@Three\r#play e\r"}}}});
+    const test::BoardOffsets &first = intact.boards[0], &second = intact.boards[1];
+    ASSERT_EQ(intact.bytes.size(), 512u + 2 + 462 + 2 + 373);
+    struct Case {
+        const char *what;
+        std::function<void(Bytes &)> damage;
+        std::vector<std::string> skipped, notes;
+        int programs;
+        bool junkFollows = false; // after the skipped above the reader reads on in junk: what
+                                  // else it skips or notes, and its programs, are not worked out
+    };
+    const Case cases[] = {
+        {"intact", [](Bytes &) {}, {}, {}, 3},
+        // ZZT stops at tile 1500 and ignores the rest of the run.
+        {"the last run counts 255 tiles, past tile 1500", [&](Bytes &b) { b[first.runs.back()] = 255; }, {}, {}, 3},
+        {"the last run counts 0, that is 256", [&](Bytes &b) { b[first.runs.back()] = 0; }, {}, {}, 3},
+        // The edge ZZT keeps around the field, and past its corner: no object stands there,
+        // and element 3, bound to element 1, gives its program.
+        {"status elements outside the field",
+         [&](Bytes &b) {
+             b[first.elements[1] + test::kElementX] = 0;
+             b[first.elements[2] + test::kElementX] = 61;
+             b[first.elements[2] + test::kElementY] = 26;
+         },
+         {},
+         {"board 0, element 1 has a program but stands on no object or scroll: ignored",
+          "board 0, element 2 has a program but stands on no object or scroll: ignored"},
+         2},
+        // The last program of the file claims far more than is left.
+        {"a program length past the end of the file",
+         [&](Bytes &b) { test::patch16(b, second.elements[1] + test::kElementLength, 30000); },
+         {"board 1: program of element 1 cut short (15 of 30000 bytes)"},
+         {},
+         3},
+        // "@Two" takes its 13 bytes and element 3's 33 as its program; board 1 reads whole.
+        {"a program length past the end of its board",
+         [&](Bytes &b) { test::patch16(b, first.elements[2] + test::kElementLength, 1000); },
+         {"board 0: program of element 2 cut short (46 of 1000 bytes)", "board 0: status elements end after 3 of 4"},
+         {},
+         3},
+        {"a binding to element -32768",
+         [&](Bytes &b) { test::patch16(b, first.elements[3] + test::kElementLength, -32768); },
+         {"board 0, element 3 (object) is bound to element 32768, which gives it no program: skipped"},
+         {},
+         3},
+        {"a binding past the last element",
+         [&](Bytes &b) { test::patch16(b, first.elements[3] + test::kElementLength, -151); },
+         {"board 0, element 3 (object) is bound to element 151, which gives it no program: skipped"},
+         {},
+         3},
+        {"a negative status element count",
+         [&](Bytes &b) { test::patch16(b, first.elementCount, -1); },
+         {"board 0: negative status element count"},
+         {},
+         1},
+        {"more status elements counted than the board holds",
+         [&](Bytes &b) { test::patch16(b, second.elementCount, 150); },
+         {"board 1: status elements end after 2 of 151"},
+         {},
+         3},
+        // Board 0 swallows board 1 and reads whole.
+        {"a board size word that claims the next board too",
+         [&](Bytes &b) { test::patch16(b, first.sizeWord, 462 + 2 + 373); },
+         {"board 1 and after missing: the header claims 2 boards, the file holds 1"},
+         {},
+         2},
+        // Board 0 ends before the program of "@Two" (still "@One" and an empty "@Two"), so
+        // board 1 starts there: its size word is "@T", 0x5440, and 419 bytes follow it.
+        {"a board size word 46 bytes short",
+         [&](Bytes &b) { test::patch16(b, first.sizeWord, 462 - 46); },
+         {"board 0: program of element 2 cut short (0 of 13 bytes)", "board 0: status elements end after 3 of 4",
+          "board 1 cut short: 21568 bytes claimed, 419 present"},
+         {},
+         2,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = intact.bytes;
+        c.damage(bytes);
+        const WorldDump d = dumpWorld(bytes);
+        ASSERT_TRUE(d.readable);
+        if (c.junkFollows) {
+            ASSERT_GE(d.skipped.size(), c.skipped.size());
+            EXPECT_EQ(
+                std::vector<std::string>(d.skipped.begin(), d.skipped.begin() + static_cast<long>(c.skipped.size())),
+                c.skipped);
+        } else {
+            EXPECT_EQ(d.skipped, c.skipped);
+        }
+        if (c.junkFollows) {
+            EXPECT_GE(d.programs, c.programs);
+        } else {
+            EXPECT_EQ(d.notes, c.notes);
+            EXPECT_EQ(d.programs, c.programs);
+        }
+    }
 }
 
 // Cut and spoilt copies of a real world: the dumper reads what it can and never runs past
@@ -324,8 +449,9 @@ TEST(Zztff, ProgramExitCodesAndFiles) {
     EXPECT_EQ(runZztff(dir.path(), "'" + town.string() + "' out.txt"), 0);
     EXPECT_TRUE(fs::exists(dir.path() / "out.txt"));
     // Something skipped: still a dump, exit code 2 (1 is bad input, as with cantobox).
-    EXPECT_EQ(runZztff(dir.path(), "'" + fixturePath("damaged/CR15.ZZT").string() + "' cr15.txt"), 2);
-    EXPECT_TRUE(fs::exists(dir.path() / "cr15.txt"));
+    test::save(dir.path() / "CUTSHORT.ZZT", test::cutShortWorld().bytes);
+    EXPECT_EQ(runZztff(dir.path(), "CUTSHORT.ZZT cut.txt"), 2);
+    EXPECT_TRUE(fs::exists(dir.path() / "cut.txt"));
     EXPECT_NE(test::readText(dir.path() / "zztff.err").find("left out (listed above as skipped)"), std::string::npos);
     // Nothing to dump: no dump, exit code 2.
     std::ofstream(dir.path() / "junk.zzt") << "not a world";

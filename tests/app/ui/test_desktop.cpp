@@ -383,7 +383,7 @@ void TestDesktop::fileDialogsOpenInTheFolderLastUsed() {
     const fs::path songs = m.root / fromQtPath(QStringLiteral(u"Mélodies ♪"));
     fs::create_directories(songs);
     std::ofstream(songs / "old.cbx") << "x";
-    const fs::path settings = m.config / "cantobox" / "cantobox.ini";
+    const fs::path settings = m.config / "cantobox" / kSettingsFileName;
     auto dialogs = std::make_unique<QtDialogs>(settings);
     QString seenFolder;
     // Runs the next dialog and closes it with `result` as soon as it is shown, noting the
@@ -435,7 +435,7 @@ void TestDesktop::ripperInAnInstalledCopyPointsAtItsSongs() {
     const AppPaths paths = m.readOnlyFolder();
     SilentSoundPlayer sound;
     FakeShell shell;
-    RealFileDialogs dialogs(m.config / "cantobox" / "cantobox.ini");
+    RealFileDialogs dialogs(m.config / "cantobox" / kSettingsFileName);
     TimeSeededRandom random;
     Application app(Services{sound, shell, dialogs, random, paths});
     QString seenFolder;

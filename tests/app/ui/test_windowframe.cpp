@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <fstream>
 #include <map>
 
 using namespace cbx;
@@ -190,6 +191,52 @@ private slots:
         start();
         QCOMPARE(w->codeFrameExtra(), 90);
         QCOMPARE(w->codeList()->height(), 168 + 90);
+    }
+
+    // The width given at the right edge and the maximized state are kept for the next start;
+    // a width kept on a larger screen is brought within this one.
+    void theWidthAndTheMaximizedStateAreKept() {
+        w->move(0, 40);
+        auto *edge = w->findChild<QWidget *>(QStringLiteral("windowRightEdge"));
+        QVERIFY(edge);
+        const QPoint grip = edge->mapToGlobal(QPoint(2, 20));
+        drag(edge, grip, {grip + QPoint(60, 0), grip + QPoint(150, 0)});
+        QCOMPARE(w->widthExtra(), 150);
+        const int narrowest = w->frameGeometry().width() - 150;
+        app.reset();
+        start();
+        QCOMPARE(w->widthExtra(), 150);
+        QVERIFY(!w->maximized());
+
+        w->findChild<QAction *>(QStringLiteral("mnumaximize"))->trigger();
+        app.reset();
+        start();
+        QVERIFY(w->maximized());
+        QCOMPARE(w->frameGeometry(), screen());
+        w->findChild<QToolButton *>(QStringLiteral("maximize"))->click();
+        QCOMPARE(w->widthExtra(), 150); // back to the width kept
+        app.reset();
+        start();
+        QVERIFY(!w->maximized());
+
+        // Kept on a wider screen, or typed by hand.
+        app.reset();
+        std::ofstream(*dir / kSettingsFileName, std::ios::app) << "window/widthExtra = 6000\n";
+        start();
+        QCOMPARE(w->frameGeometry().width(), screen().width());
+        QCOMPARE(w->widthExtra(), screen().width() - narrowest);
+    }
+
+    void aSettingThatCannotBeUsedIsNamedAtStartAndTakesItsDefault() {
+        app.reset();
+        std::ofstream(*dir / kSettingsFileName) << "window/codeFrameExtra = tall\nwindow/widthExtra = 20\n";
+        dialogs.messages.clear();
+        start();
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QVERIFY2(dialogs.messages[0].text.find("window/codeFrameExtra") != std::string::npos,
+                 dialogs.messages[0].text.c_str());
+        QCOMPARE(w->codeFrameExtra(), 0);
+        QCOMPARE(w->widthExtra(), 20);
     }
 };
 

@@ -353,7 +353,7 @@ private slots:
         QVERIFY2(dialogs_.messages.back().text.find("is no file") != std::string::npos,
                  dialogs_.messages.back().text.c_str());
         QVERIFY(form->isVisible());
-        QCOMPARE(ZztPage::load(toQtPath(file("cantobox.ini"))).zztExe, std::string());
+        QCOMPARE(ZztPage::load(toQtPath(file(kSettingsFileName))).zztExe, std::string());
 
         const ZztSettings s = standIns();
         exe->setText(toQtPath(fs::path(s.zztExe)));
@@ -362,7 +362,7 @@ private slots:
         dialogs_.messages.clear();
         form->apply();
         QVERIFY2(dialogs_.messages.empty(), dialogs_.messages.empty() ? "" : dialogs_.messages.back().text.c_str());
-        const ZztSettings kept = ZztPage::load(toQtPath(file("cantobox.ini")));
+        const ZztSettings kept = ZztPage::load(toQtPath(file(kSettingsFileName)));
         QCOMPARE(kept.zztExe, s.zztExe);
         QCOMPARE(kept.emulator, s.emulator);
     }
