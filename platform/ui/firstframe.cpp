@@ -13,7 +13,8 @@ namespace {
 // Sees every paint of the application, until the first one of its window.
 class FirstFrame : public QObject {
 public:
-    FirstFrame(QWidget &window, std::function<void()> then) : QObject(&window), window_(window), then_(std::move(then)) {
+    FirstFrame(QWidget &window, std::function<void()> then)
+        : QObject(&window), window_(window), then_(std::move(then)) {
         qApp->installEventFilter(this);
     }
     bool eventFilter(QObject *watched, QEvent *event) override {
