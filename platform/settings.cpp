@@ -15,6 +15,9 @@ namespace {
 // Far more than every setting at its longest.
 constexpr std::size_t kMostFileBytes = 4 << 20;
 
+constexpr std::string_view kHeading =
+    "# Cantobox's settings, one \"name = value\" a line (a value it cannot use is taken at its default)";
+
 std::string_view trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) return {};
@@ -229,16 +232,15 @@ Result<SettingValue> checkSetting(const Setting &s, SettingValue value) {
 
 SettingsText parseSettings(std::string_view text) {
     SettingsText out;
-    std::size_t number = 0;
     while (!text.empty()) {
         const auto end = text.find('\n');
         const std::string_view raw = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++number;
         const std::string_view line = trimmed(raw);
         // Our own heading comes back with every write.
-        if (line.empty() || line.front() == '#') {
-            if (!line.empty() && number > 1) out.unknown.emplace_back(raw);
+        if (line.empty() || line == kHeading) continue;
+        if (line.front() == '#') {
+            out.unknown.emplace_back(raw);
             continue;
         }
         const auto equals = line.find('=');
@@ -269,8 +271,7 @@ SettingsText parseSettings(std::string_view text) {
 }
 
 std::string formatSettings(const SettingsText &settings) {
-    std::string out = "# Cantobox's settings, one \"name = value\" a line (a value it cannot use is taken at its "
-                      "default)\n";
+    std::string out = std::string(kHeading) + "\n";
     for (const Setting *s : setting::kAll)
         if (auto it = settings.values.find(s->name); it != settings.values.end())
             out += std::string(s->name) + " = " + writeValue(it->second) + "\n";
@@ -351,9 +352,13 @@ Status SettingsStore::save(FileLayer &files) {
     std::error_code ec;
     if (!AppPaths::makeFolder(file_.parent_path(), ec))
         return Status::failure("The settings could not be saved in " + file_.string() + ": " + describeError(ec) + ".");
-    // What the file holds now, with ours over it.
+    // What the file holds now, with ours over it. Another copy of the program saving at the
+    // same time waits, then reads what this one wrote (a lock that cannot be had, say on a
+    // file system without locks, does not hold the save).
     SettingsText merged;
+    FileLock lock;
     if (std::filesystem::exists(file_, ec)) {
+        if (auto locked = lockFile(file_, 2000)) lock = std::move(*locked);
         auto bytes = readFile(file_, kMostFileBytes);
         if (!bytes)
             return Status::failure("The settings could not be saved in " + file_.string() + ": " +

@@ -5,7 +5,6 @@
 #include "convert/formats.h"
 #include "game/ui/zztpage.h"
 #include "platform/ui/firstframe.h"
-
 #include "platform/ui/oldsettings.h"
 
 #include <QSocketNotifier>
@@ -160,6 +159,10 @@ void Application::setMidiPortChoice(const midiin::MidiPortChoice &choice) {
 void Application::keepWindow() {
     // The width the user gave the window, within the screen it opens on this time.
     window_.setWidthExtraWithinScreen(settings_.whole(setting::widthExtra));
+    // Height kept from a taller screen is given up as far as this one needs, down to the
+    // defaults; the settings keep it for the taller screen.
+    window_.giveUpHeightForScreen(static_cast<int>(setting::rollHeight.byDefault),
+                                  static_cast<int>(setting::codeFrameExtra.byDefault));
     if (settings_.flag(setting::maximized)) window_.setMaximized(true);
     QObject::connect(&window_, &MainWindow::widthResized, &window_,
                      [this](int extra) { keep(setting::widthExtra, extra); });

@@ -183,6 +183,19 @@ int MainWindow::setWidthExtraWithinScreen(int extra) {
     return setWidthExtra(std::max(extra, 0));
 }
 
+void MainWindow::giveUpHeightForScreen(int rollHeight, int codeExtra) {
+    const QRect area = screenAreaAt(*this, frameGeometry().center());
+    if (area.isEmpty()) return;
+    int over = frameGeometry().height() - area.height();
+    // Before the window is shown, the roll is visible to it alone.
+    if (over > 0 && roll_ && roll_->isVisibleTo(this)) {
+        const int give = std::clamp(roll_->height() - rollHeight, 0, over);
+        setPianoRollHeight(roll_->height() - give);
+        over -= give;
+    }
+    if (over > 0) setCodeFrameExtra(std::max(codeExtra_ - over, std::min(codeExtra, codeExtra_)));
+}
+
 void MainWindow::setMaximized(bool on) {
     if (on == maximized()) return;
     if (!on) {

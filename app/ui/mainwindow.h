@@ -113,6 +113,9 @@ public:
     int widthExtra() const { return widthExtra_; }
     // The same, no wider than the free area of the screen the window is on.
     int setWidthExtraWithinScreen(int extra);
+    // A window taller than the free area of its screen: the roll, then the code frame, give
+    // up the height past it, but neither below `rollHeight` and `codeExtra`.
+    void giveUpHeightForScreen(int rollHeight, int codeExtra);
     // The whole of the screen's free area, the room going to the code list and the roll;
     // off again, the window as it was before.
     void setMaximized(bool on);

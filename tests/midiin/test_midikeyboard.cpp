@@ -6,6 +6,7 @@
 
 #include "app/ui/application.h"
 #include "fakes.h"
+#include "program.h"
 #include "jackkeyboard.h"
 #include "jackserver.h"
 #include "midiin/jackclient.h"
@@ -79,19 +80,14 @@ struct Step {
 
 Q_DECLARE_METATYPE(Step)
 
-class TestMidiKeyboard : public QObject {
+class TestMidiKeyboard : public QObject, public StandIns {
     Q_OBJECT
 
-    QTemporaryDir folder_;
-    SilentSoundPlayer sound_;
-    FakeShell shell_;
-    FakeDialogs dialogs_;
-    TimeSeededRandom random_;
+    std::unique_ptr<ProgramFolder> folder_;
     JackServer jack_;
 
     std::unique_ptr<Application> start() {
-        auto a = std::make_unique<Application>(
-            Services{sound_, shell_, dialogs_, random_, AppPaths(folder_.path().toStdString())});
+        auto a = std::make_unique<Application>(services(folder_->paths()));
         a->frame().setQuitFunction([] {});
         return a;
     }
@@ -103,13 +99,10 @@ class TestMidiKeyboard : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(folder_.isValid());
-        QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/cbx.dat"), folder_.filePath(QStringLiteral("cbx.dat"))));
-    }
+    void initTestCase() { folder_ = std::make_unique<ProgramFolder>(ProgramFolder::BoardTemplate); }
 
     // Before any server runs: no MIDI input, one line says why (on stderr too, once), nothing
-    // on stderr from the MIDI libraries (ALSA, RtMidi, libjack), and the piano works.
+    // on stderr from the MIDI libraries (ALSA, libjack), and the piano works.
     void withoutAnyMidiSystemTheProgramSaysSoAndWorks() {
         qputenv("JACK_DEFAULT_SERVER", "cbx-nobody-runs-this");
         auto a = start();
@@ -130,7 +123,7 @@ private slots:
         QVERIFY(!a->midiKeyboard().running());
         QCOMPARE(a->mainWindow().statusText(),
                  QStringLiteral("MIDI input is off: no ALSA sequencer and no JACK server."));
-        QVERIFY(dialogs_.messages.empty());
+        QVERIFY(dialogs.messages.empty());
         a->mainWindow().pressPianoKey(*midiin::pianoKeyOf(60));
         QVERIFY(a->editor().currentLine() != kFreshLine);
     }
@@ -153,8 +146,7 @@ private slots:
         // Quick entry off, each sound 200 ms: the notes waiting for their sounds stay few.
         FakeSound slow;
         slow.length = std::chrono::milliseconds(200);
-        auto b = std::make_unique<Application>(
-            Services{slow, shell_, dialogs_, random_, AppPaths(folder_.path().toStdString())});
+        auto b = std::make_unique<Application>(Services{slow, shell, dialogs, random, folder_->paths()});
         b->frame().setQuitFunction([] {});
         b->setQuickEntry(false);
         std::thread([&] {

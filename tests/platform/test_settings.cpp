@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 using namespace cbx;
 namespace fs = std::filesystem;
@@ -114,7 +117,9 @@ TEST(Settings, AValueThatCannotBeUsedTakesItsDefaultAndIsNamed) {
 TEST(Settings, TheStoreSaysWhichSettingsItCouldNotUseAndKeepsTheOtherLines) {
     test::TempDir dir;
     const fs::path file = dir / kSettingsFileName;
-    writeAll(file, "# heading\r\nroll/height = tall\r\nroll/shown = false\r\nlater/setting = 3\n# a note of mine\n");
+    writeAll(
+        file,
+        "# a heading of mine\r\nroll/height = tall\r\nroll/shown = false\r\nlater/setting = 3\n# a note of mine\n");
     SettingsStore s(file);
     ASSERT_TRUE(s.load());
     ASSERT_EQ(s.problems().size(), 1u);
@@ -125,11 +130,14 @@ TEST(Settings, TheStoreSaysWhichSettingsItCouldNotUseAndKeepsTheOtherLines) {
     const std::string saved = readAll(file);
     EXPECT_NE(saved.find("later/setting = 3"), std::string::npos) << saved;
     EXPECT_NE(saved.find("# a note of mine"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("# a heading of mine"), std::string::npos) << saved;
+    ASSERT_TRUE(SettingsStore(file).keep(setting::rollZoom, 9.0)); // our own heading once
+    EXPECT_EQ(readAll(file).find("# Cantobox"), readAll(file).rfind("# Cantobox"));
     EXPECT_EQ(saved.find("tall"), std::string::npos) << saved; // its default from now on
     SettingsStore again(file);
     ASSERT_TRUE(again.load());
     EXPECT_TRUE(again.problems().empty());
-    EXPECT_EQ(again.real(setting::rollZoom), 8.0);
+    EXPECT_EQ(again.real(setting::rollZoom), 9.0);
 }
 
 TEST(Settings, TwoWritersKeepEachOthersSettings) {
@@ -145,6 +153,30 @@ TEST(Settings, TwoWritersKeepEachOthersSettings) {
     SettingsStore read(file);
     ASSERT_TRUE(read.load());
     EXPECT_EQ(read.text(setting::lastFolder), "/other");
+    EXPECT_FALSE(read.flag(setting::quickEntry));
+}
+
+TEST(Settings, ASaveWaitsForAnotherCopySavingAndKeepsWhatItWrote) {
+    test::TempDir dir;
+    const fs::path file = dir / kSettingsFileName;
+    writeAll(file, "roll/height = 100\n");
+    SettingsStore mine(file);
+    ASSERT_TRUE(mine.load());
+    std::optional<Status> saved;
+    {
+        // The other copy holds the file while it writes its own by a rename.
+        auto other = lockFile(file, 1000);
+        ASSERT_TRUE(other);
+        std::thread saving([&] { saved = mine.keep(setting::quickEntry, false); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(writeFileSafely(file, "roll/height = 200\n", WriteForm::Whole));
+        *other = FileLock();
+        saving.join();
+    }
+    ASSERT_TRUE(saved && *saved);
+    SettingsStore read(file);
+    ASSERT_TRUE(read.load());
+    EXPECT_EQ(read.whole(setting::rollHeight), 200);
     EXPECT_FALSE(read.flag(setting::quickEntry));
 }
 

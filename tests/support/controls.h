@@ -4,7 +4,6 @@
 
 #include "common/bytes.h"
 #include "common/fileio.h"
-#include "platform/jobs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -105,11 +104,6 @@ private:
     QTimer timer_;
     int turns_ = 0;
 };
-
-// Waits (five seconds at the most) for the job running to end, its end told.
-[[nodiscard]] inline bool finished(const JobRunner &jobs) {
-    return QTest::qWaitFor([&jobs] { return !jobs.busy(); });
-}
 
 // Saves a picture of the widget when CBX_SHOTS names a folder, to look at the dialogs by eye.
 inline void shoot(QWidget &w, const char *name) {

@@ -1,6 +1,7 @@
 #include "zztwriter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cbx::test::zztfile {
 
@@ -100,6 +101,42 @@ std::string program(const std::string &lines) {
     std::replace(out.begin(), out.end(), '\n', '\r');
     if (!out.empty() && out.back() != '\r') out += '\r';
     return out;
+}
+
+Board room(std::string name, int playerX, int playerY) {
+    Board b;
+    b.name = std::move(name);
+    for (int x = 1; x <= kWidth; ++x) b.set(x, 1, id::Normal, 0x0E), b.set(x, kHeight, id::Normal, 0x0E);
+    for (int y = 1; y <= kHeight; ++y) b.set(1, y, id::Normal, 0x0E), b.set(kWidth, y, id::Normal, 0x0E);
+    b.set(playerX, playerY, id::Player, 0x1F);
+    Stat player;
+    player.x = playerX, player.y = playerY, player.cycle = 1;
+    b.stats.push_back(player);
+    b.reenterX = static_cast<std::uint8_t>(playerX), b.reenterY = static_cast<std::uint8_t>(playerY);
+    return b;
+}
+
+void object(Board &b, int x, int y, std::uint8_t character, std::uint8_t colour, const std::string &lines, int cycle) {
+    b.set(x, y, id::Object, colour);
+    Stat s;
+    s.x = x, s.y = y, s.cycle = cycle, s.p1 = character;
+    s.program = program(lines);
+    b.stats.push_back(s);
+}
+
+void bound(Board &b, int x, int y, std::uint8_t character, std::uint8_t colour, int owner) {
+    b.set(x, y, id::Object, colour);
+    Stat s;
+    s.x = x, s.y = y, s.p1 = character, s.length = -owner;
+    b.stats.push_back(s);
+}
+
+void scroll(Board &b, int x, int y, const std::string &lines) {
+    b.set(x, y, id::Scroll, 0x0F);
+    Stat s;
+    s.x = x, s.y = y, s.cycle = 1;
+    s.program = program(lines);
+    b.stats.push_back(s);
 }
 
 } // namespace cbx::test::zztfile

@@ -84,4 +84,14 @@ Bytes worldBytes(const World &world);
 // the last one too, with CR alone.
 std::string program(const std::string &lines);
 
+// Boards as ZZT's editor makes them, for the descriptions: a room walled in yellow normal
+// wall with the player (cycle 1) as its first status element and the re-entry point at it;
+// an object standing on black that shows `character`, running `lines` at `cycle`; an
+// object running the program of status element `owner` instead; a scroll, at cycle 1.
+Board room(std::string name, int playerX, int playerY);
+void object(Board &b, int x, int y, std::uint8_t character, std::uint8_t colour, const std::string &lines,
+            int cycle = 3);
+void bound(Board &b, int x, int y, std::uint8_t character, std::uint8_t colour, int owner);
+void scroll(Board &b, int x, int y, const std::string &lines);
+
 } // namespace cbx::test::zztfile

@@ -13,6 +13,7 @@
 #include "toolfiles.h"
 #include "worldreading.h"
 #include "worlds.h"
+#include "zztwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -304,78 +305,95 @@ TEST(WorldDumper, DamagedWorldsDumpWhatCanBeRead) {
 // 13) holds "@One" and "@Two" at 10,5 and 20,5, and at 30,5 an object bound to element 1;
 // board 1 (373 bytes, 51 runs) holds "@Three" at 10,5. Intact, the dump has 3 programs.
 TEST(WorldDumper, DamageAReaderMightNotExpect) {
-    const test::BuiltWorld intact = test::buildWorld(
-        "ODDS", {{"First", {{10, 5, "@One\r#play c\r"}, {20, 5, "@Two\r#play d\r"}, {30, 5, "", false, 1}}},
-                 {"Second", {{10, 5, "@Three\r#play e\r"}}}});
-    const test::BoardOffsets &first = intact.boards[0], &second = intact.boards[1];
-    ASSERT_EQ(intact.bytes.size(), 512u + 2 + 462 + 2 + 373);
+    namespace zf = test::zztfile;
+    zf::World intact;
+    intact.name = "ODDS";
+    intact.boards = {zf::room("First", 30, 12), zf::room("Second", 30, 12)};
+    zf::object(intact.boards[0], 10, 5, 1, 0x0F, "@One\n#play c");
+    zf::object(intact.boards[0], 20, 5, 1, 0x0F, "@Two\n#play d");
+    zf::bound(intact.boards[0], 30, 5, 1, 0x0F, 1);
+    zf::object(intact.boards[1], 10, 5, 1, 0x0F, "@Three\n#play e");
+    ASSERT_EQ(zf::worldBytes(intact).size(), 512u + 2 + 462 + 2 + 373);
+    // Board 0's last run, the 55th: the wall from 60,24 to the end.
+    const std::size_t lastRun = 512 + 2 + 51 + 3 * 54;
     struct Case {
         const char *what;
-        std::function<void(Bytes &)> damage;
+        std::function<void(zf::World &)> describe;
+        std::function<void(Bytes &)> patch;
         std::vector<std::string> skipped, notes;
         int programs;
         bool junkFollows = false; // after the skipped above the reader reads on in junk: what
                                   // else it skips or notes, and its programs, are not worked out
     };
+    const auto asIs = [](zf::World &) {};
+    const auto unpatched = [](Bytes &) {};
     const Case cases[] = {
-        {"intact", [](Bytes &) {}, {}, {}, 3},
+        {"intact", asIs, unpatched, {}, {}, 3},
         // ZZT stops at tile 1500 and ignores the rest of the run.
-        {"the last run counts 255 tiles, past tile 1500", [&](Bytes &b) { b[first.runs.back()] = 255; }, {}, {}, 3},
-        {"the last run counts 0, that is 256", [&](Bytes &b) { b[first.runs.back()] = 0; }, {}, {}, 3},
+        {"the last run counts 255 tiles, past tile 1500", asIs, [&](Bytes &b) { b.at(lastRun) = 255; }, {}, {}, 3},
+        {"the last run counts 0, that is 256", asIs, [&](Bytes &b) { b.at(lastRun) = 0; }, {}, {}, 3},
         // The edge ZZT keeps around the field, and past its corner: no object stands there,
         // and element 3, bound to element 1, gives its program.
         {"status elements outside the field",
-         [&](Bytes &b) {
-             b[first.elements[1] + test::kElementX] = 0;
-             b[first.elements[2] + test::kElementX] = 61;
-             b[first.elements[2] + test::kElementY] = 26;
+         [](zf::World &w) {
+             w.boards[0].stats[1].x = 0;
+             w.boards[0].stats[2].x = 61, w.boards[0].stats[2].y = 26;
          },
+         unpatched,
          {},
          {"board 0, element 1 has a program but stands on no object or scroll: ignored",
           "board 0, element 2 has a program but stands on no object or scroll: ignored"},
          2},
         // The last program of the file claims far more than is left.
         {"a program length past the end of the file",
-         [&](Bytes &b) { test::patch16(b, second.elements[1] + test::kElementLength, 30000); },
+         [](zf::World &w) { w.boards[1].stats[1].length = 30000; },
+         unpatched,
          {"board 1: program of element 1 cut short (15 of 30000 bytes)"},
          {},
          3},
         // "@Two" takes its 13 bytes and element 3's 33 as its program; board 1 reads whole.
         {"a program length past the end of its board",
-         [&](Bytes &b) { test::patch16(b, first.elements[2] + test::kElementLength, 1000); },
+         [](zf::World &w) { w.boards[0].stats[2].length = 1000; },
+         unpatched,
          {"board 0: program of element 2 cut short (46 of 1000 bytes)", "board 0: status elements end after 3 of 4"},
          {},
          3},
         {"a binding to element -32768",
-         [&](Bytes &b) { test::patch16(b, first.elements[3] + test::kElementLength, -32768); },
+         [](zf::World &w) { w.boards[0].stats[3].length = -32768; },
+         unpatched,
          {"board 0, element 3 (object) is bound to element 32768, which gives it no program: skipped"},
          {},
          3},
         {"a binding past the last element",
-         [&](Bytes &b) { test::patch16(b, first.elements[3] + test::kElementLength, -151); },
+         [](zf::World &w) { w.boards[0].stats[3].length = -151; },
+         unpatched,
          {"board 0, element 3 (object) is bound to element 151, which gives it no program: skipped"},
          {},
          3},
         {"a negative status element count",
-         [&](Bytes &b) { test::patch16(b, first.elementCount, -1); },
+         [](zf::World &w) { w.boards[0].statCountWord = -1; },
+         unpatched,
          {"board 0: negative status element count"},
          {},
          1},
         {"more status elements counted than the board holds",
-         [&](Bytes &b) { test::patch16(b, second.elementCount, 150); },
+         [](zf::World &w) { w.boards[1].statCountWord = 150; },
+         unpatched,
          {"board 1: status elements end after 2 of 151"},
          {},
          3},
         // Board 0 swallows board 1 and reads whole.
         {"a board size word that claims the next board too",
-         [&](Bytes &b) { test::patch16(b, first.sizeWord, 462 + 2 + 373); },
+         [](zf::World &w) { w.boards[0].sizeWord = 462 + 2 + 373; },
+         unpatched,
          {"board 1 and after missing: the header claims 2 boards, the file holds 1"},
          {},
          2},
         // Board 0 ends before the program of "@Two" (still "@One" and an empty "@Two"), so
         // board 1 starts there: its size word is "@T", 0x5440, and 419 bytes follow it.
         {"a board size word 46 bytes short",
-         [&](Bytes &b) { test::patch16(b, first.sizeWord, 462 - 46); },
+         [](zf::World &w) { w.boards[0].sizeWord = 462 - 46; },
+         unpatched,
          {"board 0: program of element 2 cut short (0 of 13 bytes)", "board 0: status elements end after 3 of 4",
           "board 1 cut short: 21568 bytes claimed, 419 present"},
          {},
@@ -384,8 +402,10 @@ TEST(WorldDumper, DamageAReaderMightNotExpect) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes bytes = intact.bytes;
-        c.damage(bytes);
+        zf::World described = intact;
+        c.describe(described);
+        Bytes bytes = zf::worldBytes(described);
+        c.patch(bytes);
         const WorldDump d = dumpWorld(bytes);
         ASSERT_TRUE(d.readable);
         if (c.junkFollows) {
@@ -393,12 +413,9 @@ TEST(WorldDumper, DamageAReaderMightNotExpect) {
             EXPECT_EQ(
                 std::vector<std::string>(d.skipped.begin(), d.skipped.begin() + static_cast<long>(c.skipped.size())),
                 c.skipped);
-        } else {
-            EXPECT_EQ(d.skipped, c.skipped);
-        }
-        if (c.junkFollows) {
             EXPECT_GE(d.programs, c.programs);
         } else {
+            EXPECT_EQ(d.skipped, c.skipped);
             EXPECT_EQ(d.notes, c.notes);
             EXPECT_EQ(d.programs, c.programs);
         }

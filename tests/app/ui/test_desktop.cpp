@@ -6,7 +6,8 @@
 #include "app/configfile.h"
 #include "common/bytes.h"
 #include "common/ui/qtcodec.h"
-#include "fakes.h"
+#include "controls.h"
+#include "program.h"
 #include "platform/ui/qtdialogs.h"
 #include "platform/ui/qtshell.h"
 #include "platform/savetarget.h"
@@ -108,30 +109,6 @@ struct Machine {
     }
 };
 
-struct Program {
-    SilentSoundPlayer sound;
-    FakeShell shell;
-    FakeDialogs dialogs;
-    TimeSeededRandom random;
-    std::unique_ptr<Application> app;
-
-    void start(const AppPaths &paths) {
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, paths});
-    }
-    MainWindow &window() { return app->mainWindow(); }
-    template <class T> T *in(QWidget *w, const char *name) {
-        T *child = w->findChild<T *>(QLatin1String(name));
-        if (!child) qWarning("no control %s", name);
-        return child;
-    }
-    void trigger(const char *name) {
-        QAction *a = in<QAction>(&window(), name);
-        QVERIFY2(a && a->isEnabled(), name);
-        a->trigger();
-    }
-    QListWidget *backgroundList() { return in<QListWidget>(app->frame().setupForm(), "listback"); }
-};
-
 } // namespace
 
 class TestDesktop : public QObject {
@@ -162,14 +139,14 @@ void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
     fs::path runFolder;
     {
         Program p;
-        p.start(m.readOnlyFolder());
+        p.startIn(m.readOnlyFolder());
         p.window().show();
 
         // Preferences > Apply writes the configuration in $XDG_CONFIG_HOME/cantobox/.
         p.trigger("mnusetup");
         SetupForm *form = p.app->frame().setupForm();
-        p.in<QLineEdit>(form, "songtitle")->setText(QStringLiteral("Installed"));
-        QTest::mouseClick(p.in<QPushButton>(form, "Command1"), Qt::LeftButton);
+        find<QLineEdit>(form, "songtitle")->setText(QStringLiteral("Installed"));
+        QTest::mouseClick(find<QPushButton>(form, "Command1"), Qt::LeftButton);
         QVERIFY(p.dialogs.messages.empty());
         const fs::path cfg = m.config / "cantobox" / "cantobox.cfg";
         QVERIFY(fs::exists(cfg));
@@ -180,7 +157,7 @@ void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
 
         // Preview writes its file in the run's private folder and starts the previewer there.
         test::change(p.app->editor(), [&](SongWriter &w) { w.append("#PLAY cde"); });
-        p.in<QAbstractButton>(&p.window(), "preview")->click();
+        find<QAbstractButton>(&p.window(), "preview")->click();
         QCOMPARE(p.shell.detached.size(), std::size_t(1));
         const FakeShell::Start &started = p.shell.detached[0];
         runFolder = started.workingDir;
@@ -194,7 +171,7 @@ void TestDesktop::readOnlyProgramFolderWritesOnlyInTheUsersFolders() {
 
         // The next start reads the preferences back from there.
         Program again;
-        again.start(m.readOnlyFolder());
+        again.startIn(m.readOnlyFolder());
         QCOMPARE(again.app->editor().document().title(), std::string("Installed"));
     }
     // The private folder goes with the program.
@@ -210,14 +187,14 @@ void TestDesktop::backgroundNamesBeyondLatin1() {
     const AppPaths paths = m.readOnlyFolder();
     {
         Program p;
-        p.start(paths);
-        QListWidget *list = p.backgroundList();
+        p.startIn(paths);
+        QListWidget *list = find<QListWidget>(p.frame().setupForm(), "listback");
         QStringList shown;
         for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
         // The shipped pictures and the user's own, in one list.
         QCOMPARE(shown, (QStringList{QStringLiteral("None"), QStringLiteral("Shipped.png"), name}));
         list->setCurrentRow(2);
-        QTest::mouseClick(p.in<QPushButton>(p.app->frame().setupForm(), "Command1"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(p.app->frame().setupForm(), "Command1"), Qt::LeftButton);
         QVERIFY(p.dialogs.messages.empty());
         QCOMPARE(p.window().backgroundPicture().size(), QSize(7, 5));
         // The configuration keeps the file system's bytes of the name.
@@ -225,8 +202,8 @@ void TestDesktop::backgroundNamesBeyondLatin1() {
     }
     // The next start finds the picture again by those bytes.
     Program again;
-    again.start(paths);
-    QCOMPARE(again.backgroundList()->currentItem()->text(), name);
+    again.startIn(paths);
+    QCOMPARE(chosenBackground(*again.frame().setupForm()), name);
     QCOMPARE(again.window().backgroundPicture().size(), QSize(7, 5));
 }
 
@@ -244,7 +221,7 @@ void TestDesktop::songGivenOnTheCommandLine() {
     QVERIFY(writeSongFile(song, s).ok());
 
     Program p;
-    p.start(AppPaths(m.app));
+    p.startIn(AppPaths(m.app));
     p.app->openAtStartup(song.string());
     const Editor &ed = p.app->editor();
     QCOMPARE(ed.document().lines(), (std::vector<std::string>{"@Music", "#PLAY cde", "/i/i"}));
@@ -258,7 +235,7 @@ void TestDesktop::songGivenOnTheCommandLine() {
     // A file that cannot be read: Load's message, and the program starts empty.
     for (const fs::path &bad : {m.root / "missing.cbx", m.app / "skins"}) {
         Program q;
-        q.start(AppPaths(m.app));
+        q.startIn(AppPaths(m.app));
         q.app->openAtStartup(bad.string());
         QCOMPARE(q.dialogs.messages.size(), std::size_t(1));
         QCOMPARE(q.dialogs.messages[0].title, std::string("Load a Cantobox file"));
@@ -288,7 +265,7 @@ void TestDesktop::documentsThatCannotBeShownAreNamed() {
     Machine m;
     std::ofstream(m.app / "readme.txt") << "read me";
     Program p;
-    p.start(AppPaths(m.app));
+    p.startIn(AppPaths(m.app));
     // No program on the system shows documents: the help window of our own does.
     p.shell.canOpen = false;
     p.trigger("mnulismoi");
@@ -341,7 +318,7 @@ void TestDesktop::saveAsAndExportsAddTheExtensionAndAskBeforeReplacing() {
     const fs::path songs = m.root / "songs";
     fs::create_directories(songs);
     Program p;
-    p.start(AppPaths(m.app));
+    p.startIn(AppPaths(m.app));
     test::change(p.app->editor(), [&](SongWriter &w) { w.append("#PLAY cde"); });
     const std::string typed = (songs / "tune").string();
     // Typed without an extension: each command adds its own.
@@ -433,17 +410,11 @@ void TestDesktop::ripperInAnInstalledCopyPointsAtItsSongs() {
     const fs::path mySongs = m.home / "songs";
     fs::create_directories(mySongs);
     const AppPaths paths = m.readOnlyFolder();
-    SilentSoundPlayer sound;
-    FakeShell shell;
+    StandIns fakes;
     RealFileDialogs dialogs(m.config / "cantobox" / kSettingsFileName);
-    TimeSeededRandom random;
-    Application app(Services{sound, shell, dialogs, random, paths});
+    Application app(fakes.services(paths, nullptr, &dialogs));
     QString seenFolder;
-    auto trigger = [&app](const char *name) {
-        QAction *a = app.mainWindow().findChild<QAction *>(QLatin1String(name));
-        QVERIFY2(a && a->isEnabled(), name);
-        a->trigger();
-    };
+    auto trigger = [&app](const char *name) { test::trigger(&app.mainWindow(), name); };
     // The user saves a song of theirs: the dialogs' folder is theirs.
     test::change(app.editor(), [&](SongWriter &w) { w.setFileName((mySongs / "mine.cbx").string()); });
     {
@@ -452,15 +423,13 @@ void TestDesktop::ripperInAnInstalledCopyPointsAtItsSongs() {
     }
     QVERIFY(fs::exists(mySongs / "mine.cbx"));
 
-    shell.run = [work = paths.workFolder()] {
+    fakes.shell.run = [work = paths.workFolder()] {
         std::ofstream(work / "temp.txt", std::ios::binary)
             << "board header 0: T\r\nObject 1: object on board 0 at x 1 y 1\r\nprogram: 2 lines\r\n"
                "@tune\r\n#play cde\r\nend object\r\n";
     };
     trigger("mnurip");
-    QWidget *ripper = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmripper")) ripper = w;
+    QWidget *ripper = topLevel("frmripper");
     QVERIFY(ripper);
     // A typed path enables GRAB like a chosen one, and names the game after the world.
     auto *path = ripper->findChild<QLineEdit *>(QStringLiteral("Text1"));

@@ -3,8 +3,8 @@
 #include "common/ui/qtcodec.h"
 #include "editor/keytable.h"
 #include "editor/ui/songhistory.h"
-#include "fakes.h"
-#include "tempdir.h"
+#include "controls.h"
+#include "program.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -20,40 +20,21 @@
 
 using namespace cbx;
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, public test::Program {
     Q_OBJECT
 
-    test::FakeSound sound;
-    test::FakeShell shell;
-    test::FakeDialogs dialogs;
-    test::FixedRandom random;
-    std::unique_ptr<test::TempDir> dir;
-    std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
     QLabel *nextcode() { return w->findChild<QLabel *>("nextcode"); }
-    QStringList lines() {
-        QStringList l;
-        for (int i = 0; i < w->codeList()->count(); ++i) l << w->codeList()->item(i)->text();
-        return l;
-    }
-    void click(const char *name) {
-        auto *b = w->findChild<QAbstractButton *>(name);
-        QVERIFY2(b, name);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    QStringList lines() { return test::shownLines(*w->codeList()); }
 
 private slots:
     void init() {
-        sound = {};
-        dialogs = {};
-        dir = std::make_unique<test::TempDir>();
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir->path())});
+        startAfresh();
         // Each key waits for its sound: what is written when can be seen.
         app->setQuickEntry(false);
-        w = &app->mainWindow();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w = &window();
+        QVERIFY(test::shown(*w));
     }
     void cleanup() { app.reset(); }
 

@@ -8,7 +8,8 @@
 #include "common/fileio.h"
 #include "common/bytes.h"
 #include "common/safewrite.h"
-#include "fakes.h"
+#include "controls.h"
+#include "program.h"
 #include "files/recovery.h"
 #include "files/songfile.h"
 #include "platform/processes.h"
@@ -71,41 +72,27 @@ void compareState(const EditorState &a, const EditorState &b) {
 }
 } // namespace
 
-class TestRecovery : public QObject {
+// The programs one after another (the crash and the next start) on the same stand-ins.
+class TestRecovery : public QObject, public StandIns {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> folder_;
-    SilentSoundPlayer sound_;
-    FakeShell shell_;
-    FakeDialogs dialogs_;
-    TimeSeededRandom random_;
+    std::unique_ptr<ProgramFolder> folder_;
 
     std::unique_ptr<Application> start() {
-        auto a = std::make_unique<Application>(
-            Services{sound_, shell_, dialogs_, random_, AppPaths(folder_->path().toStdString())});
+        auto a = std::make_unique<Application>(services(folder_->paths()));
         a->recovery().setInterval(20);
         a->frame().setQuitFunction([] {});
         return a;
     }
     QString copyPath(Application &a) { return QString::fromStdString(a.recovery().file().string()); }
-    static void click(Application &a, const char *name) {
-        auto *b = a.mainWindow().findChild<QAbstractButton *>(QLatin1String(name));
-        QVERIFY2(b && b->isEnabled(), name);
-        b->click();
-    }
-    static void trigger(Application &a, const char *name) {
-        auto *act = a.mainWindow().findChild<QAction *>(QLatin1String(name));
-        QVERIFY2(act && act->isEnabled(), name);
-        act->trigger();
-    }
     // A few notes, enough for a committed line, the tempo and the record switch changed, and
     // a line selected.
     void compose(Application &a) {
         for (const char *key : {"Command31", "Command9", "Command37", "Command20", "Command31", "Command44"})
-            click(a, key);
-        click(a, "tempoup");
-        for (const char *key : {"Command25", "Command26"}) click(a, key);
-        click(a, "record");
+            press(&a.mainWindow(), key);
+        press(&a.mainWindow(), "tempoup");
+        for (const char *key : {"Command25", "Command26"}) press(&a.mainWindow(), key);
+        press(&a.mainWindow(), "record");
         a.mainWindow().findChild<QListWidget *>(QStringLiteral("codetext"))->setCurrentRow(1);
         QVERIFY(a.editor().document().count() > 1);
     }
@@ -130,14 +117,12 @@ class TestRecovery : public QObject {
 
 private slots:
     void init() {
-        folder_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder_->isValid());
-        QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/cbx.dat"), folder_->filePath(QStringLiteral("cbx.dat"))));
-        dialogs_ = FakeDialogs{};
+        folder_ = std::make_unique<ProgramFolder>(ProgramFolder::BoardTemplate);
+        dialogs = FakeDialogs{};
     }
     void cleanup() {
-        QCOMPARE(dialogs_.unscriptedFiles, 0);
-        QCOMPARE(dialogs_.unscriptedQuestions, 0);
+        QCOMPARE(dialogs.unscriptedFiles, 0);
+        QCOMPARE(dialogs.unscriptedQuestions, 0);
     }
 
     // The timer's copy is written away from the window's thread: while the disk holds the
@@ -146,11 +131,9 @@ private slots:
         auto a = start();
         a->recovery().setInterval(3600 * 1000); // this test's keeper writes the copy
         HeldSync disk;
-        RecoveryKeeper keeper(a->editor(), a->mainWindow(),
-                              Services{sound_, shell_, dialogs_, random_, AppPaths(folder_->path().toStdString())},
-                              disk);
+        RecoveryKeeper keeper(a->editor(), a->mainWindow(), services(folder_->paths()), disk);
         keeper.setInterval(20);
-        click(*a, "Command31");
+        press(&a->mainWindow(), "Command31");
         QTRY_VERIFY(disk.holding);
         bool ranMeanwhile = false;
         QTimer::singleShot(0, [&] { ranMeanwhile = disk.holding; });
@@ -163,7 +146,7 @@ private slots:
     void crashThenRestoreGivesTheSameSong() {
         auto first = start();
         QVERIFY(!first->offerRecovery());
-        QVERIFY(dialogs_.questions.empty());
+        QVERIFY(dialogs.questions.empty());
         compose(*first);
         waitForTheCopy(*first);
         const Seen before = seen(*first);
@@ -172,13 +155,13 @@ private slots:
         QVERIFY(QFile::exists(path));
 
         auto second = start();
-        dialogs_.answers = {1};
+        dialogs.answers = {1};
         QVERIFY(second->offerRecovery());
-        QCOMPARE(dialogs_.questions.size(), std::size_t(1));
-        QCOMPARE(dialogs_.questions[0].title, std::string("Restore song"));
-        QVERIFY(dialogs_.questions[0].text.find("OK restores it; Cancel discards it.") != std::string::npos);
+        QCOMPARE(dialogs.questions.size(), std::size_t(1));
+        QCOMPARE(dialogs.questions[0].title, std::string("Restore song"));
+        QVERIFY(dialogs.questions[0].text.find("OK restores it; Cancel discards it.") != std::string::npos);
         const std::size_t n = before.lines.size();
-        QVERIFY(dialogs_.questions[0].text.find(", " + std::to_string(n) + (n == 1 ? " code line)" : " code lines)")) !=
+        QVERIFY(dialogs.questions[0].text.find(", " + std::to_string(n) + (n == 1 ? " code line)" : " code lines)")) !=
                 std::string::npos);
         const Seen after = seen(*second);
         compareState(after.state, before.state);
@@ -198,14 +181,14 @@ private slots:
         second.reset();
 
         auto third = start();
-        dialogs_.answers = {2};
+        dialogs.answers = {2};
         QVERIFY(!third->offerRecovery());
         QVERIFY(!QFile::exists(path));
         QCOMPARE(third->editor().document().lines(), std::vector<std::string>{"@Music"});
         third.reset();
         auto fourth = start();
         QVERIFY(!fourth->offerRecovery());
-        QCOMPARE(dialogs_.questions.size(), std::size_t(2));
+        QCOMPARE(dialogs.questions.size(), std::size_t(2));
     }
 
     // A song longer than a song file holds gets no copy, and the user is told so once.
@@ -217,11 +200,11 @@ private slots:
         std::vector<std::string> lines = a->editor().document().lines();
         lines.resize(songfile::kCountLimit + 1, "#play c");
         test::step(a->editor(), "Paste", [&] { test::change(a->editor(), [&](SongWriter &w) { w.assign(lines); }); });
-        QTRY_COMPARE(dialogs_.messages.size(), std::size_t(1));
-        QCOMPARE(dialogs_.messages[0].title, std::string(kRecoveryTitle));
-        QVERIFY(dialogs_.messages[0].text.find("32767") != std::string::npos);
+        QTRY_COMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages[0].title, std::string(kRecoveryTitle));
+        QVERIFY(dialogs.messages[0].text.find("32767") != std::string::npos);
         QTest::qWait(100);
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
         QVERIFY(*readFile(a->recovery().file(), kMaxRecoveryBytes) == kept);
     }
 
@@ -229,28 +212,28 @@ private slots:
         auto a = start();
         compose(*a);
         waitForTheCopy(*a);
-        dialogs_.files = {folder_->filePath(QStringLiteral("song.cbx")).toStdString()};
-        trigger(*a, "mnusave");
-        QVERIFY(dialogs_.messages.empty());
+        dialogs.files = {folder_->filePath(QStringLiteral("song.cbx")).toStdString()};
+        trigger(&a->mainWindow(), "mnusave");
+        QVERIFY(dialogs.messages.empty());
         QVERIFY(!QFile::exists(copyPath(*a)));
         QTest::qWait(60);
         QVERIFY(!QFile::exists(copyPath(*a)));
 
-        click(*a, "record"); // compose left it off
-        click(*a, "Command31");
+        press(&a->mainWindow(), "record"); // compose left it off
+        press(&a->mainWindow(), "Command31");
         waitForTheCopy(*a);
         // Cancel at the question whether to save keeps it, and so does Discard followed by
         // Cancel at the quit confirmation; Discard and OK remove it.
-        dialogs_.choices = {2};
-        trigger(*a, "mnuleave");
+        dialogs.choices = {2};
+        trigger(&a->mainWindow(), "mnuleave");
         QVERIFY(QFile::exists(copyPath(*a)));
-        dialogs_.choices = {1};
-        dialogs_.answers = {2};
-        trigger(*a, "mnuleave");
+        dialogs.choices = {1};
+        dialogs.answers = {2};
+        trigger(&a->mainWindow(), "mnuleave");
         QVERIFY(QFile::exists(copyPath(*a)));
-        dialogs_.choices = {1};
-        dialogs_.answers = {1};
-        trigger(*a, "mnuleave");
+        dialogs.choices = {1};
+        dialogs.answers = {1};
+        trigger(&a->mainWindow(), "mnuleave");
         QVERIFY(!QFile::exists(copyPath(*a)));
     }
 
@@ -269,7 +252,7 @@ private slots:
         QVERIFY(QFile::rename(own, ended));
 
         auto second = start();
-        dialogs_.answers = {1};
+        dialogs.answers = {1};
         QVERIFY(second->offerRecovery());
         QCOMPARE(seen(*second).lines, before.lines);
         // The ended program's copy is this program's now; the running one's is not touched.
@@ -279,10 +262,10 @@ private slots:
         second.reset();
         // The second program's copy is offered (and discarded); the running one's never.
         auto third = start();
-        dialogs_.answers = {2};
+        dialogs.answers = {2};
         QVERIFY(!third->offerRecovery());
         QVERIFY(!third->offerRecovery());
-        QCOMPARE(dialogs_.questions.size(), std::size_t(2));
+        QCOMPARE(dialogs.questions.size(), std::size_t(2));
         QVERIFY(QFile::exists(running));
     }
 
@@ -300,17 +283,17 @@ private slots:
             auto paths = std::make_unique<AppPaths>(AppPaths::installed(CBX_APP_DIR, CBX_APP_DIR, false, env));
             const std::filesystem::path runFolder = paths->workFolder();
             QVERIFY(std::filesystem::is_directory(runFolder));
-            auto a = std::make_unique<Application>(Services{sound_, shell_, dialogs_, random_, *paths});
+            auto a = std::make_unique<Application>(services(*paths));
             a->recovery().setInterval(60000); // only the signal writes the copy
             int quits = 0;
             a->frame().setQuitFunction([&] { ++quits; });
             a->endOnQuitSignals();
-            click(*a, "Command31");
+            press(&a->mainWindow(), "Command31");
             const QString path = copyPath(*a);
             QVERIFY(!QFile::exists(path));
             std::raise(signal);
             QTRY_COMPARE(quits, 1);
-            QVERIFY(dialogs_.questions.empty());
+            QVERIFY(dialogs.questions.empty());
             QVERIFY(QFile::exists(path));
             a.reset();
             paths.reset();
@@ -323,8 +306,8 @@ private slots:
         auto a = start();
         compose(*a);
         waitForTheCopy(*a);
-        dialogs_.choices = {1}; // Discard
-        trigger(*a, "mnunew");
+        dialogs.choices = {1}; // Discard
+        trigger(&a->mainWindow(), "mnunew");
         QVERIFY(!a->history().isClean());
         QTRY_VERIFY(!QFile::exists(copyPath(*a)));
     }
@@ -336,9 +319,9 @@ private slots:
         f.write("not a copy");
         f.close();
         QVERIFY(!a->offerRecovery());
-        QVERIFY(dialogs_.questions.empty());
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        QVERIFY(dialogs_.messages[0].text.find("cannot be read") != std::string::npos);
+        QVERIFY(dialogs.questions.empty());
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QVERIFY(dialogs.messages[0].text.find("cannot be read") != std::string::npos);
         QVERIFY(!QFile::exists(copyPath(*a)));
         QCOMPARE(a->editor().document().lines(), std::vector<std::string>{"@Music"});
     }

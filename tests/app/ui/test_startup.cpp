@@ -17,6 +17,16 @@
 
 using namespace cbx;
 
+namespace {
+// The program started on a configuration that shows the splash.
+void startWithTheSplash(test::Program &f, const test::ProgramFolder &folder) {
+    EditorState s = test::customState();
+    s.showSplash = kTrue;
+    folder.writeConfig(s);
+    f.startIn(folder.paths());
+}
+} // namespace
+
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
@@ -63,11 +73,8 @@ void TestStartup::startupWithoutSplashReadsEverythingInOrder() {
 
 void TestStartup::startupWithSplashShowsMainOnlyAfterStart() {
     test::ProgramFolder folder(test::ProgramFolder::Backgrounds);
-    EditorState s = test::customState();
-    s.showSplash = kTrue;
-    folder.writeConfig(s);
     test::Program f;
-    f.startIn(folder.paths());
+    startWithTheSplash(f, folder);
 
     IntroWindow *intro = f.frame().intro();
     QVERIFY(intro);
@@ -100,11 +107,8 @@ void TestStartup::startupWithSplashShowsMainOnlyAfterStart() {
 // recovery question and the file asked for wait for "START !".
 void TestStartup::startupQuestionsWaitForTheSplash() {
     test::ProgramFolder folder(test::ProgramFolder::Backgrounds);
-    EditorState s = test::customState();
-    s.showSplash = kTrue;
-    folder.writeConfig(s);
     test::Program f;
-    f.startIn(folder.paths());
+    startWithTheSplash(f, folder);
     int asked = 0;
     bool windowUp = false;
     f.frame().afterSplash([&] {
@@ -119,8 +123,7 @@ void TestStartup::startupQuestionsWaitForTheSplash() {
     QCoreApplication::processEvents();
     QCOMPARE(asked, 1);
 
-    s.showSplash = kFalse;
-    folder.writeConfig(s);
+    folder.writeConfig(test::customState()); // the splash off
     test::Program plain;
     plain.startIn(folder.paths());
     plain.frame().afterSplash([&] { ++asked; });
@@ -137,11 +140,8 @@ void TestStartup::splashStartsOnEnterAndSpace_data() {
 void TestStartup::splashStartsOnEnterAndSpace() {
     QFETCH(int, key);
     test::ProgramFolder folder(test::ProgramFolder::Backgrounds);
-    EditorState s = test::customState();
-    s.showSplash = kTrue;
-    folder.writeConfig(s);
     test::Program f;
-    f.startIn(folder.paths());
+    startWithTheSplash(f, folder);
     IntroWindow *intro = f.frame().intro();
     // The keys go where the focus is: the splash has it as soon as it shows.
     QVERIFY(QTest::qWaitForWindowActive(intro));

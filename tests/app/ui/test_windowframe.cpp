@@ -4,8 +4,8 @@
 #include "songedits.h"
 #include "app/ui/application.h"
 #include "app/ui/windowframe.h"
-#include "fakes.h"
-#include "tempdir.h"
+#include "controls.h"
+#include "program.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,22 +34,16 @@ void drag(QWidget *on, QPoint from, const std::vector<QPoint> &path) {
 }
 } // namespace
 
-class TestWindowFrame : public QObject {
+class TestWindowFrame : public QObject, public test::Program {
     Q_OBJECT
 
-    test::FakeSound sound;
-    test::FakeShell shell;
-    test::FakeDialogs dialogs;
-    test::FixedRandom random;
-    std::unique_ptr<test::TempDir> dir;
-    std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
+    // The program (again) in the test's folder, its window on the screen; in place of the
+    // kit's start(), which shows nothing.
     void start() {
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir->path())});
-        w = &app->mainWindow();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w = &Program::start().mainWindow();
+        QVERIFY(test::shown(*w));
     }
     QRect screen() const { return w->screen()->availableGeometry(); }
     // A point of the content area's own background, in global coordinates.
@@ -61,7 +55,7 @@ class TestWindowFrame : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<test::TempDir>();
+        folder = std::make_unique<test::ProgramFolder>();
         start();
         // Without the roll the window fits the test screen, so its moves are not clamped.
         w->showPianoRoll(false);
@@ -221,15 +215,42 @@ private slots:
 
         // Kept on a wider screen, or typed by hand.
         app.reset();
-        std::ofstream(*dir / kSettingsFileName, std::ios::app) << "window/widthExtra = 6000\n";
+        std::ofstream(*folder / kSettingsFileName, std::ios::app) << "window/widthExtra = 6000\n";
         start();
         QCOMPARE(w->frameGeometry().width(), screen().width());
         QCOMPARE(w->widthExtra(), screen().width() - narrowest);
+
+        // The roll's zoom is kept once the wheel rests, or at the end of the run.
+        app->pianoRoll().view().setZoom(7.5);
+        app->pianoRoll().view().setZoom(9);
+        app.reset();
+        start();
+        QCOMPARE(app->pianoRoll().view().zoom(), 9.0);
+    }
+
+    // Kept on a taller screen: the roll and the code frame give up their growth as far as
+    // this one needs (not below the defaults), and keep it for the taller screen.
+    void heightKeptOnATallerScreenIsGivenUpForThisOne() {
+        app.reset();
+        std::filesystem::remove(*folder / kSettingsFileName);
+        start();
+        const int defaults = w->frameGeometry().height(); // roll 230 high, code frame as drawn
+        app.reset();
+        std::ofstream(*folder / kSettingsFileName) << "roll/height = 900\nwindow/codeFrameExtra = 600\n";
+        start();
+        QCOMPARE(w->frameGeometry().height(), std::max(defaults, screen().height()));
+        QVERIFY(w->pianoRoll()->height() >= 230);
+        QVERIFY(w->codeFrameExtra() < 600);
+        // Given up for this screen only.
+        SettingsStore kept(*folder / kSettingsFileName);
+        QVERIFY(kept.load());
+        QCOMPARE(kept.whole(setting::rollHeight), 900);
+        QCOMPARE(kept.whole(setting::codeFrameExtra), 600);
     }
 
     void aSettingThatCannotBeUsedIsNamedAtStartAndTakesItsDefault() {
         app.reset();
-        std::ofstream(*dir / kSettingsFileName) << "window/codeFrameExtra = tall\nwindow/widthExtra = 20\n";
+        std::ofstream(*folder / kSettingsFileName) << "window/codeFrameExtra = tall\nwindow/widthExtra = 20\n";
         dialogs.messages.clear();
         start();
         QCOMPARE(dialogs.messages.size(), std::size_t(1));

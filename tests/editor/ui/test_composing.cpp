@@ -4,9 +4,9 @@
 #include "app/ui/application.h"
 #include "editor/ui/pianokeys.h"
 #include "editor/ui/songhistory.h"
-#include "fakes.h"
+#include "controls.h"
+#include "program.h"
 #include "files/songfile.h"
-#include "tempdir.h"
 #include "zzt/music/analysis.h"
 
 #include <QAccessible>
@@ -24,40 +24,36 @@
 
 using namespace cbx;
 
-class TestComposing : public QObject {
+class TestComposing : public QObject, public test::Program {
     Q_OBJECT
 
-    test::FakeSound sound;
-    test::FakeShell shell;
-    test::FakeDialogs dialogs;
-    test::FixedRandom random;
-    std::unique_ptr<test::TempDir> dir;
-    std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
     QString current() { return w->currentLineLabel()->text(); }
-    QStringList lines() {
-        QStringList l;
-        for (int i = 0; i < w->codeList()->count(); ++i) l << w->codeList()->item(i)->text();
-        return l;
-    }
-    void type(const char *keys) {
-        for (const char *k = keys; *k; ++k) QTest::keyClick(w->codeList(), *k);
-    }
+    QStringList lines() { return test::shownLines(*w->codeList()); }
+    // Keys typed into the window, where the piano takes them.
+    void type(const char *keys) { test::typeKeys(w->codeList(), keys); }
     QAction *action(const char *name) { return w->findChild<QAction *>(name); }
+    // Listening plays into stand-in sound devices whose clock the test moves; gives the one it
+    // made last.
+    test::FakeAudioOutput *&fakeOutputs() {
+        output_ = nullptr;
+        app->listening().setOutputFactory([this] {
+            auto o = std::make_unique<test::FakeAudioOutput>();
+            output_ = o.get();
+            return o;
+        });
+        return output_;
+    }
+    test::FakeAudioOutput *output_ = nullptr;
 
 private slots:
     void init() {
-        sound = {};
-        dialogs = {};
-        dir = std::make_unique<test::TempDir>();
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir->path())});
+        startAfresh();
         // Each key waits for its sound: what is written when can be seen.
         app->setQuickEntry(false);
-        w = &app->mainWindow();
-        w->show();
-        QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        w = &window();
+        QVERIFY(test::active(*w));
         w->codeList()->setFocus();
     }
     void cleanup() { app.reset(); }
@@ -146,7 +142,7 @@ private slots:
         sound.started.clear();
         sound.length = std::chrono::milliseconds(20);
         type("Z");
-        for (Qt::Key k : {Qt::Key_X, Qt::Key_C, Qt::Key_Space}) QTest::keyClick(w->codeList(), k);
+        test::typeKeys(w->codeList(), {Qt::Key_X, Qt::Key_C, Qt::Key_Space});
         QTest::mouseClick(w->findChild<QPushButton *>("Command53"), Qt::LeftButton); // Quarter
         QTest::keyClick(w->codeList(), Qt::Key_Up, Qt::ControlModifier);             // tempo 4
         type("V");
@@ -206,7 +202,7 @@ private slots:
     void commandsMeanwhileTakeTheWaitingNotes() {
         QFETCH(QString, command);
         QFETCH(bool, goAhead);
-        const std::filesystem::path song = *dir / "other.cbx";
+        const std::filesystem::path song = *folder / "other.cbx";
         Song other;
         other.lines = {"@Music", "#PLAY abc"};
         QVERIFY(writeSongFile(song, other));
@@ -469,12 +465,7 @@ private slots:
     void f5PlaysInPlaceAndHighlightsTheSoundingLine() {
         const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
         test::change(w->editor(), [&](SongWriter &w) { w.assign(song); });
-        test::FakeAudioOutput *out = nullptr;
-        app->listening().setOutputFactory([&] {
-            auto o = std::make_unique<test::FakeAudioOutput>();
-            out = o.get();
-            return o;
-        });
+        test::FakeAudioOutput *&out = fakeOutputs();
         QTest::keyClick(w->codeList(), Qt::Key_F5);
         QVERIFY(app->listening().isPlaying());
         QVERIFY(out && out->handed > 0); // the first samples are handed over at once
@@ -514,12 +505,7 @@ private slots:
     void theHighlightGoesWithItsLineWhenLinesAboveChange() {
         const std::vector<std::string> song = {"@Music", "#PLAY c", "#PLAY d", "/i", "#PLAY e", "/i"};
         test::change(w->editor(), [&](SongWriter &w) { w.assign(song); });
-        test::FakeAudioOutput *out = nullptr;
-        app->listening().setOutputFactory([&] {
-            auto o = std::make_unique<test::FakeAudioOutput>();
-            out = o.get();
-            return o;
-        });
+        test::FakeAudioOutput *&out = fakeOutputs();
         QTest::keyClick(w->codeList(), Qt::Key_F5);
         out->heard = static_cast<std::int64_t>(music::tickToSample(music::analyzeSong(song).notes[1].tick)) + 10;
         app->listening().pump();
@@ -581,9 +567,8 @@ private slots:
 
     void quickEntryIsAPreferenceOfItsOwn() {
         // On for a new configuration: a key sound never holds the next key.
-        test::TempDir dir;
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir.path())});
-        w = &app->mainWindow();
+        w = &startAfresh().mainWindow();
+        const test::ProgramFolder &dir = *folder;
         QAction *quick = action("mnuquickentry");
         QVERIFY(quick->isCheckable());
         QVERIFY(quick->isChecked());
@@ -597,8 +582,7 @@ private slots:
         QVERIFY(!app->quickEntry());
         QVERIFY(std::filesystem::exists(dir / kSettingsFileName));
         QVERIFY(!std::filesystem::exists(dir / "cantobox.cfg"));
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(dir.path())});
-        w = &app->mainWindow();
+        w = &start().mainWindow();
         QVERIFY(!app->quickEntry());
         QVERIFY(!action("mnuquickentry")->isChecked());
         QTest::mouseClick(w->findChild<QPushButton *>("Command31"), Qt::LeftButton);

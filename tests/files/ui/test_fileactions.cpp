@@ -10,7 +10,8 @@
 #include "app/ui/application.h"
 #include "common/bytes.h"
 #include "common/ui/qtcodec.h"
-#include "fakes.h"
+#include "controls.h"
+#include "program.h"
 #include "files/songfile.h"
 #include "zzt/board.h"
 
@@ -30,40 +31,14 @@
 using namespace cbx;
 using namespace cbx::test;
 
-namespace {
-std::string read(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray b = f.readAll();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-} // namespace
-
-class TestFileActions : public QObject {
+class TestFileActions : public QObject, public test::Program {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> app_;
     std::unique_ptr<QTemporaryDir> songs_;
-    SilentSoundPlayer sound_;
-    FakeShell shell_;
-    FakeDialogs dialogs_;
-    TimeSeededRandom random_;
-    std::unique_ptr<Application> app;
     MainWindow *w_ = nullptr;
 
     Editor &ed() { return w_->editor(); }
     std::string songPath(const char *name) { return (songs_->path() + "/" + name).toStdString(); }
-
-    void trigger(const char *action) {
-        QAction *a = w_->findChild<QAction *>(QLatin1String(action));
-        QVERIFY2(a && a->isEnabled(), action);
-        a->trigger();
-    }
-    void click(const char *name) {
-        QAbstractButton *b = w_->findChild<QAbstractButton *>(QLatin1String(name));
-        QVERIFY2(b && b->isEnabled(), name);
-        b->click();
-    }
     // A song with a few committed lines, a line under construction and one line selected:
     // an edit of the open song (its file name stays), one undo step, unsaved.
     void compose(const std::string &title) {
@@ -85,19 +60,13 @@ class TestFileActions : public QObject {
 
 private slots:
     void init() {
-        app_ = std::make_unique<QTemporaryDir>();
         songs_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(app_->isValid() && songs_->isValid());
-        QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/cbx.dat"), app_->filePath(QStringLiteral("cbx.dat"))));
-        shell_ = FakeShell{};
-        dialogs_ = FakeDialogs{};
-        app = std::make_unique<Application>(
-            Services{sound_, shell_, dialogs_, random_, AppPaths(app_->path().toStdString())});
-        w_ = &app->mainWindow();
+        QVERIFY(songs_->isValid());
+        w_ = &startAfresh(test::ProgramFolder::BoardTemplate).mainWindow();
     }
     void cleanup() {
-        QCOMPARE(dialogs_.unscriptedFiles, 0);
-        QCOMPARE(dialogs_.unscriptedQuestions, 0);
+        QCOMPARE(dialogs.unscriptedFiles, 0);
+        QCOMPARE(dialogs.unscriptedQuestions, 0);
         app.reset();
     }
 
@@ -106,7 +75,7 @@ private slots:
     void titleChangedInPreferencesIsSavedWithTheSong() {
         compose("Rondo");
         const std::string path = songPath("rondo.cbx");
-        dialogs_.files = {path};
+        dialogs.files = {path};
         trigger("mnusave");
         QVERIFY(w_->history().isClean());
         SetupForm *form = app->frame().setupForm();
@@ -117,10 +86,10 @@ private slots:
         QVERIFY(!w_->history().isClean());
         QVERIFY(w_->songFileLabel()->text().endsWith(QStringLiteral(" *")));
         // Quit asks; Cancel stays.
-        dialogs_.choices = {2};
+        dialogs.choices = {2};
         QVERIFY(!app->frame().Fquit());
-        QCOMPARE(dialogs_.choiceQuestions.size(), std::size_t(1));
-        QCOMPARE(dialogs_.choiceQuestions[0].title, std::string("Quit"));
+        QCOMPARE(dialogs.choiceQuestions.size(), std::size_t(1));
+        QCOMPARE(dialogs.choiceQuestions[0].title, std::string("Quit"));
         trigger("mnudirectsave");
         QVERIFY(w_->history().isClean());
         const auto back = readSongFile(path, "@Music");
@@ -137,13 +106,13 @@ private slots:
     void aFailedSaveAsKeepsTheName() {
         compose("Rondo");
         const std::string path = songPath("rondo.cbx");
-        dialogs_.files = {path};
+        dialogs.files = {path};
         trigger("mnusave");
         compose("Rondo, longer");
-        dialogs_.files = {songPath("no such folder/other.cbx")};
+        dialogs.files = {songPath("no such folder/other.cbx")};
         trigger("mnusave");
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        QCOMPARE(dialogs_.messages[0].title, std::string("Song not saved"));
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages[0].title, std::string("Song not saved"));
         QCOMPARE(ed().document().fileName(), path);
         QVERIFY(w_->songFileLabel()->text().startsWith(QStringLiteral("rondo.cbx")));
         app->recovery().keepNow();
@@ -174,10 +143,10 @@ private slots:
     void saveAsThenLoadGivesTheSongBack() {
         compose("Rondo");
         const std::string path = songPath("rondo.cbx");
-        dialogs_.files = {path};
+        dialogs.files = {path};
         trigger("mnusave");
-        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(1));
-        const FileDialogRequest &req = dialogs_.fileRequests[0];
+        QCOMPARE(dialogs.fileRequests.size(), std::size_t(1));
+        const FileDialogRequest &req = dialogs.fileRequests[0];
         QCOMPARE(req.dialogName, std::string("CommonDialog1"));
         QVERIFY(req.save);
         QCOMPARE(req.title, std::string("Save as Cantobox file"));
@@ -186,7 +155,7 @@ private slots:
         QCOMPARE(req.initialName, std::string("untitled.cbx"));
         QCOMPARE(ed().document().fileName(), path);
         QCOMPARE(ed().document().selected(), -1);
-        QVERIFY(dialogs_.messages.empty());
+        QVERIFY(dialogs.messages.empty());
         const std::vector<std::string> saved = ed().document().lines();
 
         test::step(w_->editor(), "Other song", [&] {
@@ -196,18 +165,18 @@ private slots:
             test::change(ed(), [&](SongWriter &w) { w.setMusicLoop(kFalse); });
         });
         QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
-        dialogs_.files = {path};
-        dialogs_.choices = {1}; // Discard
-        click("Loadsong");
-        const FileDialogRequest &open = dialogs_.fileRequests.back();
+        dialogs.files = {path};
+        dialogs.choices = {1}; // Discard
+        press("Loadsong");
+        const FileDialogRequest &open = dialogs.fileRequests.back();
         QCOMPARE(open.dialogName, std::string("CommonDialog1"));
         QVERIFY(!open.save);
         QCOMPARE(open.title, std::string("Load a Cantobox file"));
         QCOMPARE(open.filterDescription, std::string("Cantobox files (*.cbx) "));
         QCOMPARE(open.initialName, std::string());
-        QCOMPARE(dialogs_.choiceQuestions.size(), std::size_t(1));
-        QCOMPARE(dialogs_.choiceQuestions[0].title, std::string("Load a Cantobox file"));
-        QCOMPARE(dialogs_.choiceQuestions[0].text,
+        QCOMPARE(dialogs.choiceQuestions.size(), std::size_t(1));
+        QCOMPARE(dialogs.choiceQuestions[0].title, std::string("Load a Cantobox file"));
+        QCOMPARE(dialogs.choiceQuestions[0].text,
                  std::string("Save changes to untitled.cbx before loading another song?"));
         QCOMPARE(loaded.count(), 1);
 
@@ -231,66 +200,66 @@ private slots:
         compose("Caf\xE9");
         test::change(ed(), [&](SongWriter &w) { w.append("'\xFC\x80\xFF"); });
         const std::string path = songPath("bytes.cbx");
-        dialogs_.files = {path};
+        dialogs.files = {path};
         trigger("mnusave");
         const std::vector<std::string> saved = ed().document().lines();
-        dialogs_.files = {path};
+        dialogs.files = {path};
         trigger("mnuload");
         QCOMPARE(ed().document().title(), std::string("Caf\xE9"));
         QCOMPARE(ed().document().lines(), saved);
         QCOMPARE(w_->codeList()->item(3)->text(), toQt("'\xFC\x80\xFF"));
-        QCOMPARE(read(QString::fromStdString(path)).substr(2, 4), std::string("Caf\xE9"));
+        QCOMPARE(test::fileText(path).substr(2, 4), std::string("Caf\xE9"));
     }
 
     void saveAfterSaveAsWritesWithoutADialog() {
         // With no file chosen yet, Save asks like Save as.
         compose("First");
-        dialogs_.files = {std::nullopt};
+        dialogs.files = {std::nullopt};
         trigger("mnudirectsave");
-        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(1));
-        QCOMPARE(dialogs_.fileRequests[0].title, std::string("Save as Cantobox file"));
+        QCOMPARE(dialogs.fileRequests.size(), std::size_t(1));
+        QCOMPARE(dialogs.fileRequests[0].title, std::string("Save as Cantobox file"));
         QCOMPARE(ed().document().fileName(), std::string("untitled.cbx"));
 
         const std::string path = songPath("song.cbx");
-        dialogs_.files = {path};
-        click("saveascbx");
+        dialogs.files = {path};
+        press("saveascbx");
         compose("Second");
         trigger("mnudirectsave");
-        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(2));
+        QCOMPARE(dialogs.fileRequests.size(), std::size_t(2));
         auto back = readSongFile(path, "@Music");
         QVERIFY(back && back->complete());
         QCOMPARE(back->song.title, std::string("Second"));
         QCOMPARE(ed().document().selected(), -1);
-        QVERIFY(dialogs_.messages.empty());
+        QVERIFY(dialogs.messages.empty());
     }
 
     void saveAfterLoadWritesToTheLoadedFile() {
         // Save as X last, then load Y: Save must go to Y, not X.
         const std::string x = songPath("x.cbx"), y = songPath("y.cbx");
         compose("Ysong");
-        dialogs_.files = {y};
+        dialogs.files = {y};
         trigger("mnusave");
         compose("Xsong");
-        dialogs_.files = {x};
+        dialogs.files = {x};
         trigger("mnusave");
-        const std::string xBefore = read(QString::fromStdString(x));
+        const std::string xBefore = test::fileText(x);
 
-        dialogs_.files = {y};
+        dialogs.files = {y};
         trigger("mnuload");
         QCOMPARE(ed().document().fileName(), y);
         test::change(ed(), [&](SongWriter &w) { w.setTitle("Yedited"); });
         trigger("mnudirectsave");
-        QCOMPARE(read(QString::fromStdString(x)), xBefore);
+        QCOMPARE(test::fileText(x), xBefore);
         auto back = readSongFile(y, "@Music");
         QVERIFY(back && back->complete());
         QCOMPARE(back->song.title, std::string("Yedited"));
-        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(3));
+        QCOMPARE(dialogs.fileRequests.size(), std::size_t(3));
     }
 
     void cancelReadsNothing() {
         compose("Keep");
         const std::string path = songPath("keep.cbx");
-        dialogs_.files = {path};
+        dialogs.files = {path};
         trigger("mnusave");
         compose("Current");
         test::change(ed(), [&](SongWriter &w) { w.select(2); });
@@ -298,14 +267,14 @@ private slots:
         QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
 
         // Cancel at the question.
-        dialogs_.files = {path};
-        dialogs_.choices = {2};
+        dialogs.files = {path};
+        dialogs.choices = {2};
         trigger("mnuload");
         // Cancel in the dialog: no question at all.
-        dialogs_.files = {std::nullopt};
-        click("Loadsong");
+        dialogs.files = {std::nullopt};
+        press("Loadsong");
 
-        QCOMPARE(dialogs_.choiceQuestions.size(), std::size_t(1));
+        QCOMPARE(dialogs.choiceQuestions.size(), std::size_t(1));
         QCOMPARE(ed().document().lines(), lines);
         QCOMPARE(ed().document().title(), std::string("Current"));
         QCOMPARE(ed().currentLine(), std::string("#PLAY exx"));
@@ -313,14 +282,14 @@ private slots:
         QCOMPARE(ed().document().fileName(), path);
         QCOMPARE(ed().document().selected(), 2);
         QCOMPARE(loaded.count(), 0);
-        QVERIFY(dialogs_.messages.empty());
+        QVERIFY(dialogs.messages.empty());
     }
 
     // A file that cannot be read whole is refused before the question: the open song stays.
     void damagedOrUnreadableFileKeepsTheSong() {
         compose("Broken");
         const std::string cut = songPath("cut.cbx"), junk = songPath("junk.cbx");
-        dialogs_.files = {cut};
+        dialogs.files = {cut};
         trigger("mnusave");
         // Cut inside the second code line.
         QVERIFY(QFile(QString::fromStdString(cut)).resize(245));
@@ -338,19 +307,19 @@ private slots:
         QSignalSpy loaded(&app->files(), &FileCommands::songLoaded);
         const std::string unreadable[] = {cut, junk, songPath("folder.cbx"), songPath("missing.cbx")};
         for (const std::string &path : unreadable) {
-            dialogs_.files = {path};
+            dialogs.files = {path};
             trigger("mnuload");
         }
-        QVERIFY(dialogs_.questions.empty());
-        QCOMPARE(dialogs_.messages.size(), std::size_t(4));
+        QVERIFY(dialogs.questions.empty());
+        QCOMPARE(dialogs.messages.size(), std::size_t(4));
         for (std::size_t i = 0; i < 4; ++i) {
-            const std::string &text = dialogs_.messages[i].text;
-            QCOMPARE(dialogs_.messages[i].title, std::string("Load a Cantobox file"));
+            const std::string &text = dialogs.messages[i].text;
+            QCOMPARE(dialogs.messages[i].title, std::string("Load a Cantobox file"));
             QVERIFY2(text.find(unreadable[i]) != std::string::npos, text.c_str());
             QVERIFY2(text.find("Nothing was loaded. The song in the editor stays as it was.") != std::string::npos,
                      text.c_str());
         }
-        QVERIFY(dialogs_.messages[0].text.find("line 2 of 2") != std::string::npos);
+        QVERIFY(dialogs.messages[0].text.find("line 2 of 2") != std::string::npos);
         QCOMPARE(ed().document().lines(), lines);
         QCOMPARE(ed().document().title(), std::string("Open"));
         QCOMPARE(ed().currentLine(), std::string("#PLAY exx"));
@@ -363,38 +332,38 @@ private slots:
     void textAndBoardExports() {
         compose("Exp");
         const std::string txt = songPath("song.txt"), brd = songPath("song.brd");
-        dialogs_.files = {txt};
-        click("saveastextfile");
-        QCOMPARE(dialogs_.fileRequests[0].dialogName, std::string("CommonDialog2"));
-        QCOMPARE(dialogs_.fileRequests[0].title, std::string("Save as text file"));
-        QCOMPARE(dialogs_.fileRequests[0].filterDescription, std::string("text files (*.txt) "));
-        QCOMPARE(dialogs_.fileRequests[0].filterPattern, std::string("*.txt"));
-        QCOMPARE(read(QString::fromStdString(txt)),
+        dialogs.files = {txt};
+        press("saveastextfile");
+        QCOMPARE(dialogs.fileRequests[0].dialogName, std::string("CommonDialog2"));
+        QCOMPARE(dialogs.fileRequests[0].title, std::string("Save as text file"));
+        QCOMPARE(dialogs.fileRequests[0].filterDescription, std::string("text files (*.txt) "));
+        QCOMPARE(dialogs.fileRequests[0].filterPattern, std::string("*.txt"));
+        QCOMPARE(test::fileText(txt),
                  std::string(
                      "@Music\r\n'Exp\r\n'By Composer\r\n#PLAY +cxxx-dxxxExp\r\n/i/i/i/i\r\n#PLAY exx\r\n#restart\r\n"));
         QCOMPARE(ed().document().selected(), -1);
 
         test::change(ed(), [&](SongWriter &w) { w.select(1); });
-        dialogs_.files = {brd};
+        dialogs.files = {brd};
         trigger("mnusavebrd");
-        QCOMPARE(dialogs_.fileRequests[1].dialogName, std::string("CommonDialog3"));
-        QCOMPARE(dialogs_.fileRequests[1].title, std::string("Save as zzt board file"));
-        QCOMPARE(dialogs_.fileRequests[1].filterDescription, std::string("ZZT board files (*.brd) "));
-        QCOMPARE(dialogs_.fileRequests[1].filterPattern, std::string("*.brd"));
+        QCOMPARE(dialogs.fileRequests[1].dialogName, std::string("CommonDialog3"));
+        QCOMPARE(dialogs.fileRequests[1].title, std::string("Save as zzt board file"));
+        QCOMPARE(dialogs.fileRequests[1].filterDescription, std::string("ZZT board files (*.brd) "));
+        QCOMPARE(dialogs.fileRequests[1].filterPattern, std::string("*.brd"));
         QCOMPARE(ed().document().selected(), -1);
-        const std::string board = read(QString::fromStdString(brd));
+        const std::string board = test::fileText(brd);
         auto back = zzt::readBoardFile(Bytes(board.begin(), board.end()));
         QVERIFY2(back, back.message().c_str());
         QCOMPARE(std::size_t(back->sizeWord), board.size() - 2);
         QCOMPARE(back->board.elements.back().program,
                  std::string("@Music\r'Exp\r'By Composer\r#PLAY +cxxx-dxxxExp\r/i/i/i/i\r#PLAY exx\r#restart\r"));
-        QVERIFY(dialogs_.messages.empty());
+        QVERIFY(dialogs.messages.empty());
 
         // Cancel is silent and writes nothing.
-        dialogs_.files = {std::nullopt, std::nullopt};
-        click("saveasbrd");
+        dialogs.files = {std::nullopt, std::nullopt};
+        press("saveasbrd");
         trigger("mnusavetxt");
-        QVERIFY(dialogs_.messages.empty());
+        QVERIFY(dialogs.messages.empty());
     }
 
     // One pipeline a format: the File menu's exports write the bytes --convert writes of the
@@ -404,20 +373,19 @@ private slots:
         // Through the editor's current line and undo history, not only the code list.
         test::change(ed(), [&](SongWriter &w) { w.setCurrentLine("#PLAY i+c"); });
         const std::string cbx = songPath("same.cbx");
-        dialogs_.files = {cbx, songPath("window.txt"), songPath("window.brd")};
+        dialogs.files = {cbx, songPath("window.txt"), songPath("window.brd")};
         trigger("mnusave");
         trigger("mnusavetxt");
         trigger("mnusavebrd");
-        QVERIFY(dialogs_.messages.empty());
+        QVERIFY(dialogs.messages.empty());
         for (const char *kind : {"txt", "brd"}) {
             const std::string cli = songPath(kind) + "-cli." + kind;
             std::ostringstream out, err;
-            const auto status =
-                runCommandLine({"cantobox", "--convert", cbx, cli}, AppPaths(app_->path().toStdString()), out, err);
+            const auto status = runCommandLine({"cantobox", "--convert", cbx, cli}, folder->paths(), out, err);
             QVERIFY2(status && *status == 0, err.str().c_str());
-            const std::string window = read(QString::fromStdString(songPath("window.") + kind));
+            const std::string window = test::fileText(songPath("window.") + kind);
             QVERIFY(!window.empty());
-            QCOMPARE(read(QString::fromStdString(cli)), window);
+            QCOMPARE(test::fileText(cli), window);
         }
     }
 
@@ -426,11 +394,11 @@ private slots:
     void theTextExportTakesTheCurrentLinesNotes() {
         for (bool notes : {false, true}) {
             test::change(ed(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY cde"}); });
-            if (notes) click("Command31");
+            if (notes) press("Command31");
             const std::string txt = songPath(notes ? "notes.txt" : "empty.txt");
-            dialogs_.files = {txt};
+            dialogs.files = {txt};
             trigger("mnusavetxt");
-            const std::string text = read(QString::fromStdString(txt));
+            const std::string text = test::fileText(txt);
             QCOMPARE(text.find(ed().currentLine() + "\r\n") != std::string::npos, notes);
             QCOMPARE(std::count(text.begin(), text.end(), '\n'), notes ? 6 : 5);
             QVERIFY(!app->mainWindow().statusText().contains(QStringLiteral("press Enter first")));
@@ -442,13 +410,13 @@ private slots:
         for (int i = 0; i < 700; ++i) lines.push_back("#PLAY " + std::string(30, 'c'));
         test::change(ed(), [&](SongWriter &w) { w.assign(lines); });
         const std::string txt = songPath("big.txt");
-        dialogs_.files = {txt};
+        dialogs.files = {txt};
         trigger("mnusavetxt");
         QVERIFY(QFile::exists(QString::fromStdString(txt)));
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        QVERIFY2(dialogs_.messages[0].text.rfind("The text file was saved, but no ZZT board can hold this program.\n",
-                                                 0) == 0,
-                 dialogs_.messages[0].text.c_str());
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QVERIFY2(dialogs.messages[0].text.rfind("The text file was saved, but no ZZT board can hold this program.\n",
+                                                0) == 0,
+                 dialogs.messages[0].text.c_str());
     }
 
     // A board name ZZT's import cannot take is questioned, and the shortened one offered.
@@ -468,13 +436,13 @@ private slots:
         QFETCH(int, choice);
         QFETCH(QString, written);
         compose("Board");
-        dialogs_.files = {songPath(chosen.toUtf8().constData())};
-        if (choice >= 0) dialogs_.choices = {choice};
+        dialogs.files = {songPath(chosen.toUtf8().constData())};
+        if (choice >= 0) dialogs.choices = {choice};
         trigger("mnusavebrd");
-        QCOMPARE(dialogs_.choiceQuestions.size(), std::size_t(choice >= 0 ? 1 : 0));
+        QCOMPARE(dialogs.choiceQuestions.size(), std::size_t(choice >= 0 ? 1 : 0));
         if (choice >= 0) {
-            QVERIFY(dialogs_.choiceQuestions[0].text.find("at most 8 letters, digits or \"-\"") != std::string::npos);
-            QCOMPARE(QString::fromStdString(dialogs_.choiceButtons[0][0]),
+            QVERIFY(dialogs.choiceQuestions[0].text.find("at most 8 letters, digits or \"-\"") != std::string::npos);
+            QCOMPARE(QString::fromStdString(dialogs.choiceButtons[0][0]),
                      QStringLiteral("Save as ") +
                          (written.isEmpty() || choice != 0 ? QStringLiteral("mysong.brd") : written));
         }
@@ -485,79 +453,79 @@ private slots:
     void previewWritesTheFileAndStartsThePreviewer() {
         compose("Pre");
         test::change(ed(), [&](SongWriter &w) { w.select(2); });
-        click("preview");
-        QCOMPARE(read(app_->filePath(QStringLiteral("preview.tmp"))),
+        press("preview");
+        QCOMPARE(test::fileText(*folder / "preview.tmp"),
                  std::string("3\r\n\"@Music\"\r\n\"#PLAY +cxxx-dxxxPre\"\r\n\"/i/i/i/i\"\r\n"));
-        QCOMPARE(shell_.detached.size(), std::size_t(1));
-        QVERIFY(shell_.started.empty());
-        const std::string root = app_->path().toStdString();
-        QCOMPARE(shell_.detached[0].program, AppPaths(root).program("preview").string());
+        QCOMPARE(shell.detached.size(), std::size_t(1));
+        QVERIFY(shell.started.empty());
+        const std::string root = folder->path().string();
+        QCOMPARE(shell.detached[0].program, AppPaths(root).program("preview").string());
         // The file last; before it where the main window is, so that the previewer opens beside it.
-        const std::vector<std::string> &args = shell_.detached[0].args;
+        const std::vector<std::string> &args = shell.detached[0].args;
         QCOMPARE(args.back(), std::string("preview.tmp"));
         const QRect at = w_->frameGeometry();
         QCOMPARE(args.at(0), std::string("--beside"));
         QCOMPARE(QString::fromStdString(args.at(1)),
                  QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()));
-        QCOMPARE(shell_.detached[0].workingDir, root);
+        QCOMPARE(shell.detached[0].workingDir, root);
         QCOMPARE(ed().document().selected(), -1);
-        QVERIFY(dialogs_.fileRequests.empty());
+        QVERIFY(dialogs.fileRequests.empty());
     }
 
     void failuresAfterTheDialogAreReported() {
         compose("Fail");
         const std::string nowhere = songPath("missing-folder/song");
-        dialogs_.files = {nowhere + ".cbx", nowhere + ".txt", nowhere + ".brd"};
+        dialogs.files = {nowhere + ".cbx", nowhere + ".txt", nowhere + ".brd"};
         trigger("mnusave");
         trigger("mnusavetxt");
         trigger("mnusavebrd");
-        QCOMPARE(dialogs_.messages.size(), std::size_t(3));
-        for (const auto &m : dialogs_.messages) QVERIFY2(m.text.find(nowhere) != std::string::npos, m.text.c_str());
+        QCOMPARE(dialogs.messages.size(), std::size_t(3));
+        for (const auto &m : dialogs.messages) QVERIFY2(m.text.find(nowhere) != std::string::npos, m.text.c_str());
 
         // A failed Save as leaves the song unnamed, so Save asks for a name again.
-        dialogs_.messages.clear();
-        const std::size_t asked = dialogs_.fileRequests.size();
-        dialogs_.files = {nowhere + ".cbx"};
+        dialogs.messages.clear();
+        const std::size_t asked = dialogs.fileRequests.size();
+        dialogs.files = {nowhere + ".cbx"};
         trigger("mnudirectsave");
-        QCOMPARE(dialogs_.fileRequests.size(), asked + 1);
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.fileRequests.size(), asked + 1);
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
 
         // A preview file that cannot be written starts no previewer.
-        QVERIFY(QFile::remove(app_->filePath(QStringLiteral("cbx.dat"))));
-        QVERIFY(QDir(app_->path()).mkdir(QStringLiteral("preview.tmp")));
-        click("preview");
-        QCOMPARE(dialogs_.messages.size(), std::size_t(2));
-        QVERIFY(shell_.detached.empty() && shell_.started.empty());
+        QVERIFY(QFile::remove(folder->filePath(QStringLiteral("cbx.dat"))));
+        QVERIFY(QDir(toQtPath(folder->path())).mkdir(QStringLiteral("preview.tmp")));
+        press("preview");
+        QCOMPARE(dialogs.messages.size(), std::size_t(2));
+        QVERIFY(shell.detached.empty() && shell.started.empty());
 
         // A missing template is named.
-        dialogs_.files = {songPath("song.brd")};
+        dialogs.files = {songPath("song.brd")};
         trigger("mnusavebrd");
-        QCOMPARE(dialogs_.messages.size(), std::size_t(3));
-        QVERIFY(dialogs_.messages.back().text.find("cbx.dat") != std::string::npos);
+        QCOMPARE(dialogs.messages.size(), std::size_t(3));
+        QVERIFY(dialogs.messages.back().text.find("cbx.dat") != std::string::npos);
         QVERIFY(!QFile::exists(QString::fromStdString(songPath("song.brd"))));
     }
 
     void songsThatDoNotFitAreNotWritten() {
         compose("Fits");
         const std::string path = songPath("song.cbx");
-        dialogs_.files = {path};
+        dialogs.files = {path};
         trigger("mnusave");
-        const std::string before = read(QString::fromStdString(path));
+        const std::string before = test::fileText(path);
 
         test::change(ed(), [&](SongWriter &w) { w.append("#PLAY " + std::string(45, 'c')); }); // 51 characters
         trigger("mnudirectsave");
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        const std::string &text = dialogs_.messages[0].text;
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        const std::string &text = dialogs.messages[0].text;
         QVERIFY2(text.find("51") != std::string::npos && text.find("48") != std::string::npos, text.c_str());
         QVERIFY2(text.find(path) != std::string::npos, text.c_str());
-        QCOMPARE(read(QString::fromStdString(path)), before);
+        QCOMPARE(test::fileText(path), before);
 
         test::change(ed(), [&](SongWriter &w) { w.remove(3); });
         test::change(ed(), [&](SongWriter &w) { w.setTitle(std::string(31, 'T')); });
         trigger("mnudirectsave");
-        QCOMPARE(dialogs_.messages.size(), std::size_t(2));
-        QVERIFY(dialogs_.messages[1].text.find("title") != std::string::npos);
-        QCOMPARE(read(QString::fromStdString(path)), before);
+        QCOMPARE(dialogs.messages.size(), std::size_t(2));
+        QVERIFY(dialogs.messages[1].text.find("title") != std::string::npos);
+        QCOMPARE(test::fileText(path), before);
     }
 
     void boardsOverZztsLimitAreNotWritten() {
@@ -566,10 +534,10 @@ private slots:
         while (ed().document().count() < 500)
             test::change(ed(), [&](SongWriter &w) { w.append(line); }); // about 23,000 characters
         const std::string brd = songPath("long.brd");
-        dialogs_.files = {brd};
-        click("saveasbrd");
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        const std::string &text = dialogs_.messages[0].text;
+        dialogs.files = {brd};
+        press("saveasbrd");
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        const std::string &text = dialogs.messages[0].text;
         QVERIFY2(text.find("19,639") != std::string::npos, text.c_str());
         QVERIFY(!QFile::exists(QString::fromStdString(brd)));
     }

@@ -14,7 +14,8 @@
 #include "platform/ui/qtshell.h"
 #include "tools/worlddump.h"
 #include "zzt/world.h"
-#include "fakes.h"
+#include "controls.h"
+#include "program.h"
 #include "gatedjobs.h"
 
 #include <QAction>
@@ -36,20 +37,6 @@ namespace fs = std::filesystem;
 
 namespace {
 const std::string kTown = std::string(CBX_FIXTURES_DIR) + "/worlds/TOWN.ZZT";
-const fs::path kTemplate = fs::path(CBX_APP_DIR) / "cbx.dat";
-
-Bytes readBytes(const fs::path &path) {
-    auto bytes = readFile(path, std::size_t{64} << 20);
-    return bytes ? *std::move(bytes) : Bytes{};
-}
-
-void shoot(QWidget &w, const char *name) {
-    const QByteArray folder = qgetenv("CBX_SHOTS");
-    if (folder.isEmpty()) return;
-    w.show();
-    QTest::qWait(50);
-    w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
 
 // The object program the song's object runs on the board ZZT starts play on.
 std::string programAtStart(const Bytes &world, int &board) {
@@ -65,23 +52,18 @@ std::string programAtStart(const Bytes &world, int &board) {
 }
 } // namespace
 
-class TestGameWindows : public QObject {
+class TestGameWindows : public QObject, public test::Program {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    SilentSoundPlayer sound_;
-    QtShell shell_;
-    test::FakeDialogs dialogs_;
-    test::FixedRandom random_;
-    std::unique_ptr<Application> app_;
+    QtShell realShell_; // the emulator stand-in is a real program, started for real
 
-    MainWindow &window() { return app_->mainWindow(); }
-    void trigger(const char *name) {
-        QAction *a = window().findChild<QAction *>(QLatin1String(name));
-        QVERIFY2(a && a->isEnabled(), name);
-        a->trigger();
+    fs::path file(const char *name) { return *folder / name; }
+    // The program (again) with the song every test starts from.
+    void open(JobRunner *jobs = nullptr) {
+        start(jobs, &realShell_);
+        window().show();
+        test::change(editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcde", "/i"}); });
     }
-    fs::path file(const char *name) { return fromQtPath(dir_->filePath(QLatin1String(name))); }
 
     // A ZZT.EXE stand-in and an emulator script that records what it was given.
     ZztSettings standIns() {
@@ -97,17 +79,11 @@ class TestGameWindows : public QObject {
 
 private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        fs::copy_file(kTemplate, file("cbx.dat"));
-        dialogs_ = test::FakeDialogs{};
-        app_ = std::make_unique<Application>(
-            Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())});
-        window().show();
+        renew(test::ProgramFolder::BoardTemplate);
+        open();
         QVERIFY(QTest::qWaitForWindowExposed(&window()));
-        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcde", "/i"}); });
     }
-    void cleanup() { app_.reset(); }
+    void cleanup() { app.reset(); }
 
     void menuEntriesAreInPlace() {
         QAction *put = window().findChild<QAction *>(QStringLiteral("mnuputworld"));
@@ -121,44 +97,44 @@ private slots:
 
     void playInASmallWorldOfItsOwn() {
         const ZztSettings s = standIns();
-        app_->game().settings = [s] { return s; };
+        app->game().settings = [s] { return s; };
         trigger("mnuplayzzt");
-        QVERIFY2(dialogs_.messages.empty(), dialogs_.messages.empty() ? "" : dialogs_.messages.back().text.c_str());
-        QTRY_COMPARE_WITH_TIMEOUT(app_->game().runningCount(), std::size_t{0}, 10000);
-        const Bytes args = readBytes(file("seen/args.txt"));
+        QVERIFY2(dialogs.messages.empty(), dialogs.messages.empty() ? "" : dialogs.messages.back().text.c_str());
+        QTRY_COMPARE_WITH_TIMEOUT(app->game().runningCount(), std::size_t{0}, 10000);
+        const Bytes args = test::fileBytes(file("seen/args.txt"));
         const std::string recorded(args.begin(), args.end());
         const std::string folder = recorded.substr(0, recorded.find('\n'));
         QVERIFY2(folder.find("cantobox-zzt-") != std::string::npos, recorded.c_str());
         QVERIFY2(!fs::exists(folder), "the temporary folder is still there");
-        QCOMPARE(readBytes(file("seen/copy/ZZT.EXE")), readBytes(file("ZZT.EXE")));
+        QCOMPARE(test::fileBytes(file("seen/copy/ZZT.EXE")), test::fileBytes(file("ZZT.EXE")));
         QVERIFY(fs::exists(file("seen/copy/ZZT.DAT")));
         int board = -1;
-        const std::string program = programAtStart(readBytes(file("seen/copy/TOWN.ZZT")), board);
+        const std::string program = programAtStart(test::fileBytes(file("seen/copy/TOWN.ZZT")), board);
         QCOMPARE(board, 0);
         QVERIFY2(program.find("#PLAY qcde\r/i\r") != std::string::npos, program.c_str());
     }
 
     void putThenPlayUsesTheUsersWorldAndLeavesItAlone() {
         fs::copy_file(kTown, file("TOWN.ZZT"));
-        dialogs_.files.push_back(file("TOWN.ZZT").string());
-        app_->game().choosePut = [](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
+        dialogs.files.push_back(file("TOWN.ZZT").string());
+        app->game().choosePut = [](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
             return PutSpot{24, 54, 4, 0};
         };
         // The spot's element: the music program at 54,4 of board 24.
-        const auto town = zzt::readWorld(readBytes(kTown));
+        const auto town = zzt::readWorld(test::fileBytes(kTown));
         for (const auto &wb : town->boards)
             if (wb.index == 24)
                 for (std::size_t i = 0; i < wb.board.elements.size(); ++i)
                     if (wb.board.elements[i].x == 54 && wb.board.elements[i].y == 4) {
                         const int element = static_cast<int>(i);
-                        app_->game().choosePut = [element](const std::string &,
-                                                           const zzt::World &) -> std::optional<PutSpot> {
+                        app->game().choosePut = [element](const std::string &,
+                                                          const zzt::World &) -> std::optional<PutSpot> {
                             return PutSpot{24, 54, 4, element};
                         };
                     }
         trigger("mnuputworld");
-        QVERIFY(!dialogs_.messages.empty());
-        const std::string &said = dialogs_.messages.back().text;
+        QVERIFY(!dialogs.messages.empty());
+        const std::string &said = dialogs.messages.back().text;
         QVERIFY2(said.find("The song is on board 24") != std::string::npos, said.c_str());
         // The command line's sentences: the backup, and the cycle of that cycle-1 object.
         QVERIFY2(said.find("\nThe world as it was is kept as " + file("TOWN.ZZT.bak").string() + ".") !=
@@ -167,23 +143,23 @@ private slots:
         QVERIFY2(said.find("\nThe object's cycle was 1; it is now 3, the cycle the song is timed for.") !=
                      std::string::npos,
                  said.c_str());
-        QCOMPARE(readBytes(file("TOWN.ZZT.bak")), readBytes(kTown));
-        const Bytes put = readBytes(file("TOWN.ZZT"));
+        QCOMPARE(test::fileBytes(file("TOWN.ZZT.bak")), test::fileBytes(kTown));
+        const Bytes put = test::fileBytes(file("TOWN.ZZT"));
 
         // The song changes; Play puts the song of the moment into a copy of the user's world.
-        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcdefg", "/i"}); });
+        test::change(app->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcdefg", "/i"}); });
         const ZztSettings s = standIns();
-        app_->game().settings = [s] { return s; };
-        dialogs_.messages.clear();
+        app->game().settings = [s] { return s; };
+        dialogs.messages.clear();
         trigger("mnuplayzzt");
-        QVERIFY(dialogs_.messages.empty());
-        QTRY_COMPARE_WITH_TIMEOUT(app_->game().runningCount(), std::size_t{0}, 10000);
+        QVERIFY(dialogs.messages.empty());
+        QTRY_COMPARE_WITH_TIMEOUT(app->game().runningCount(), std::size_t{0}, 10000);
         int board = -1;
-        const std::string program = programAtStart(readBytes(file("seen/copy/TOWN.ZZT")), board);
+        const std::string program = programAtStart(test::fileBytes(file("seen/copy/TOWN.ZZT")), board);
         QCOMPARE(board, 24);
         QVERIFY2(program.find("#PLAY qcdefg\r") != std::string::npos, program.c_str());
-        QCOMPARE(readBytes(file("TOWN.ZZT")), put); // the user's files are never written
-        QCOMPARE(readBytes(file("TOWN.ZZT.bak")), readBytes(kTown));
+        QCOMPARE(test::fileBytes(file("TOWN.ZZT")), put); // the user's files are never written
+        QCOMPARE(test::fileBytes(file("TOWN.ZZT.bak")), test::fileBytes(kTown));
     }
 
     // The put waits up to 10 s for another program's lock on the world: it runs as a job, so
@@ -191,12 +167,9 @@ private slots:
     // it did is told when it is done.
     void putRunsAsAJob() {
         test::GatedJobs jobs;
-        app_ = std::make_unique<Application>(
-            Services{sound_, shell_, dialogs_, random_, AppPaths(dir_->path().toStdString())}, &jobs);
-        window().show();
-        test::change(app_->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcde", "/i"}); });
+        open(&jobs);
         fs::copy_file(kTown, file("TOWN.ZZT"));
-        const auto town = zzt::readWorld(readBytes(kTown));
+        const auto town = zzt::readWorld(test::fileBytes(kTown));
         QVERIFY(town.ok());
         std::vector<std::pair<int, int>> free;
         for (const auto &wb : town->boards)
@@ -208,79 +181,76 @@ private slots:
         const auto at = [&free](std::size_t i) {
             return std::to_string(free[i].first) + "," + std::to_string(free[i].second);
         };
-        app_->game().choosePut = [&free](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
+        app->game().choosePut = [&free](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
             return PutSpot{1, free[0].first, free[0].second, -1};
         };
-        dialogs_.files.push_back(file("TOWN.ZZT").string());
+        dialogs.files.push_back(file("TOWN.ZZT").string());
         trigger("mnuputworld");
         QVERIFY(jobs.busy());
-        int ticks = 0;
-        QTimer timer;
-        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-        timer.start(10);
-        QTRY_VERIFY(ticks >= 5);
+        test::LoopTurns turns;
+        QTRY_VERIFY(turns.count() >= 5);
         QTRY_VERIFY(jobs.real.progressDialog()); // after half a second
         QCOMPARE(jobs.real.progressDialog()->windowTitle(), QStringLiteral("Put into a world"));
-        QVERIFY(dialogs_.messages.empty());
-        QCOMPARE(readBytes(file("TOWN.ZZT")), readBytes(kTown));
+        QVERIFY(dialogs.messages.empty());
+        QCOMPARE(test::fileBytes(file("TOWN.ZZT")), test::fileBytes(kTown));
         jobs.open();
         QTRY_VERIFY(!jobs.busy());
-        QCOMPARE(dialogs_.messages.size(), std::size_t{1});
-        QVERIFY2(dialogs_.messages.back().text.find("The song is on board 1 at " + at(0)) != std::string::npos,
-                 dialogs_.messages.back().text.c_str());
-        QVERIFY(readBytes(file("TOWN.ZZT")) != readBytes(kTown));
+        QCOMPARE(dialogs.messages.size(), std::size_t{1});
+        QVERIFY2(dialogs.messages.back().text.find("The song is on board 1 at " + at(0)) != std::string::npos,
+                 dialogs.messages.back().text.c_str());
+        QVERIFY(test::fileBytes(file("TOWN.ZZT")) != test::fileBytes(kTown));
 
         // Another program holds the world's lock: the window runs while the put waits for it,
         // and the put goes in once it is let go.
         auto held = lockFile(file("TOWN.ZZT"), 0);
         QVERIFY2(held.ok(), held.message().c_str());
-        const Bytes before = readBytes(file("TOWN.ZZT"));
-        dialogs_.files.push_back(file("TOWN.ZZT").string());
-        app_->game().choosePut = [&free](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
+        const Bytes before = test::fileBytes(file("TOWN.ZZT"));
+        dialogs.files.push_back(file("TOWN.ZZT").string());
+        app->game().choosePut = [&free](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
             return PutSpot{1, free[1].first, free[1].second, -1};
         };
         trigger("mnuputworld");
         QVERIFY(jobs.busy());
-        ticks = 0;
-        QTRY_VERIFY(ticks >= 20);
+        turns.restart();
+        QTRY_VERIFY(turns.count() >= 20);
         QVERIFY(jobs.busy());
-        QCOMPARE(readBytes(file("TOWN.ZZT")), before);
+        QCOMPARE(test::fileBytes(file("TOWN.ZZT")), before);
         *held = FileLock();
         QTRY_VERIFY(!jobs.busy());
-        QCOMPARE(dialogs_.messages.size(), std::size_t{2});
-        QVERIFY2(dialogs_.messages.back().text.find("The song is on board 1 at " + at(1)) != std::string::npos,
-                 dialogs_.messages.back().text.c_str());
-        app_.reset();
+        QCOMPARE(dialogs.messages.size(), std::size_t{2});
+        QVERIFY2(dialogs.messages.back().text.find("The song is on board 1 at " + at(1)) != std::string::npos,
+                 dialogs.messages.back().text.c_str());
+        app.reset();
     }
 
     void missingZztOrEmulatorSaysWhatToSet() {
-        app_->game().settings = [] { return ZztSettings{}; };
+        app->game().settings = [] { return ZztSettings{}; };
         trigger("mnuplayzzt");
-        QVERIFY(!dialogs_.messages.empty());
-        QVERIFY2(dialogs_.messages.back().text.find("ZZT 3.2 (ZZT.EXE)") != std::string::npos,
-                 dialogs_.messages.back().text.c_str());
-        QVERIFY(dialogs_.messages.back().text.find("Preferences") != std::string::npos);
+        QVERIFY(!dialogs.messages.empty());
+        QVERIFY2(dialogs.messages.back().text.find("ZZT 3.2 (ZZT.EXE)") != std::string::npos,
+                 dialogs.messages.back().text.c_str());
+        QVERIFY(dialogs.messages.back().text.find("Preferences") != std::string::npos);
 
         ZztSettings s = standIns();
         s.emulator.clear();
-        app_->game().settings = [s] { return s; };
-        app_->game().searchPath = [] { return std::string("/nowhere"); };
+        app->game().settings = [s] { return s; };
+        app->game().searchPath = [] { return std::string("/nowhere"); };
         trigger("mnuplayzzt");
-        QVERIFY2(dialogs_.messages.back().text.find("DOSBox is not on the PATH") != std::string::npos,
-                 dialogs_.messages.back().text.c_str());
+        QVERIFY2(dialogs.messages.back().text.find("DOSBox is not on the PATH") != std::string::npos,
+                 dialogs.messages.back().text.c_str());
         s.emulator = "emulator-that-is-not-there %1";
-        app_->game().settings = [s] { return s; };
+        app->game().settings = [s] { return s; };
         trigger("mnuplayzzt");
-        QVERIFY(dialogs_.messages.back().text.find("is not found") != std::string::npos);
+        QVERIFY(dialogs.messages.back().text.find("is not found") != std::string::npos);
         s.emulator = file("emulator.sh").string();
-        app_->game().settings = [s] { return s; };
+        app->game().settings = [s] { return s; };
         trigger("mnuplayzzt");
-        QVERIFY(dialogs_.messages.back().text.find("no %1") != std::string::npos);
-        QCOMPARE(app_->game().runningCount(), std::size_t{0});
+        QVERIFY(dialogs.messages.back().text.find("no %1") != std::string::npos);
+        QCOMPARE(app->game().runningCount(), std::size_t{0});
     }
 
     void putDialogChoosesATileOrAProgram() {
-        const auto town = zzt::readWorld(readBytes(kTown));
+        const auto town = zzt::readWorld(test::fileBytes(kTown));
         QVERIFY(town.ok());
         PutDialog dialog(kTown, *town);
         QCOMPARE(dialog.boards()->count(), static_cast<int>(town->boards.size()));
@@ -337,31 +307,31 @@ private slots:
                  qPrintable(choice->text()));
         dialog.boards()->setCurrentIndex(2);
         dialog.tileMap()->choose(fx, fy);
-        shoot(dialog, "putworld");
+        test::shoot(dialog, "putworld");
     }
 
     void preferencesCheckTheZztPage() {
-        app_->frame().showPreferences();
-        SetupForm *form = app_->frame().setupForm();
+        app->frame().showPreferences();
+        SetupForm *form = app->frame().setupForm();
         QVERIFY(form);
         form->pages()->setCurrentWidget(form->zztPage());
         auto *exe = form->zztPage()->findChild<QLineEdit *>(QStringLiteral("zztexe"));
         auto *emulator = form->zztPage()->findChild<QLineEdit *>(QStringLiteral("emulator"));
         exe->setText(toQtPath(file("nothing/ZZT.EXE")));
         form->apply();
-        QVERIFY(!dialogs_.messages.empty());
-        QVERIFY2(dialogs_.messages.back().text.find("is no file") != std::string::npos,
-                 dialogs_.messages.back().text.c_str());
+        QVERIFY(!dialogs.messages.empty());
+        QVERIFY2(dialogs.messages.back().text.find("is no file") != std::string::npos,
+                 dialogs.messages.back().text.c_str());
         QVERIFY(form->isVisible());
         QCOMPARE(ZztPage::load(toQtPath(file(kSettingsFileName))).zztExe, std::string());
 
         const ZztSettings s = standIns();
         exe->setText(toQtPath(fs::path(s.zztExe)));
         emulator->setText(QString::fromStdString(s.emulator));
-        shoot(*form, "preferences-zzt");
-        dialogs_.messages.clear();
+        test::shoot(*form, "preferences-zzt");
+        dialogs.messages.clear();
         form->apply();
-        QVERIFY2(dialogs_.messages.empty(), dialogs_.messages.empty() ? "" : dialogs_.messages.back().text.c_str());
+        QVERIFY2(dialogs.messages.empty(), dialogs.messages.empty() ? "" : dialogs.messages.back().text.c_str());
         const ZztSettings kept = ZztPage::load(toQtPath(file(kSettingsFileName)));
         QCOMPARE(kept.zztExe, s.zztExe);
         QCOMPARE(kept.emulator, s.emulator);

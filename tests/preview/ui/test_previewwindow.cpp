@@ -7,6 +7,7 @@
 #include "roll/ui/pianoroll.h"
 #include "zzt/music/analysis.h"
 #include "zzt/music/pitch.h"
+#include "controls.h"
 #include "fakes.h"
 
 #include <QDir>
@@ -154,8 +155,7 @@ private slots:
                  qPrintable(summary));
         QVERIFY(summary.contains(QStringLiteral("game clock started at 1")));
         // The whole remark can be read: its row grows to hold it wrapped in a narrow column.
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(test::shown(w));
         list->setColumnWidth(1, 200);
         w.resize(520, 400);
         QTRY_VERIFY(list->visualRect(list->model()->index(4, 0)).height() >=
@@ -178,8 +178,7 @@ private slots:
         auto out = std::make_unique<FakeOutput>();
         FakeOutput &o = *out;
         preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(test::shown(w));
         QTRY_VERIFY(w.analysisDone());
         QTreeView *list = w.lineList();
         QCOMPARE(list->model()->rowCount(), rows);
@@ -314,8 +313,7 @@ private slots:
             auto out = std::make_unique<FakeOutput>();
             FakeOutput &o = *out;
             preview::PreviewWindow w(song, QStringLiteral("preview.tmp"), std::move(out));
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(test::shown(w));
             QTRY_VERIFY(w.analysisDone());
             QSignalSpy finished(&w, &preview::PreviewWindow::finished);
             QVERIFY(w.findChild<QLabel *>(QStringLiteral("summary"))->text().contains(QStringLiteral("loops")));
@@ -365,14 +363,12 @@ private slots:
     // for: its own window closed, the program ends.
     void theProgramEndsWithItsWindowThoughItsOwnerStays() {
         QWidget owner;
-        owner.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QVERIFY(test::shown(owner));
         preview::PreviewWindow w({"@Music", "#PLAY q c"}, QStringLiteral("preview.tmp"),
                                  std::make_unique<FakeOutput>());
         w.winId();
         w.windowHandle()->setTransientParent(owner.windowHandle());
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(test::shown(w));
         bool ended = true;
         QTimer close, giveUp;
         close.setSingleShot(true);

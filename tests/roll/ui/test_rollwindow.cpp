@@ -3,8 +3,8 @@
 #include "app/ui/application.h"
 #include "editor/ui/songhistory.h"
 #include "roll/rollhelp.h"
-#include "fakes.h"
-#include "tempdir.h"
+#include "controls.h"
+#include "program.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -19,16 +19,11 @@
 
 using namespace cbx;
 
-class TestRollWindow : public QObject {
+// The window's settings (the roll's zoom among them) go into the program's folder, this
+// test's own.
+class TestRollWindow : public QObject, public test::Program {
     Q_OBJECT
 
-    test::FakeSound sound;
-    test::FakeShell shell;
-    test::FakeDialogs dialogs;
-    test::FixedRandom random;
-    // The window's settings (the roll's zoom among them) go into a folder of this test's own.
-    std::unique_ptr<test::TempDir> folder;
-    std::unique_ptr<Application> app;
     MainWindow *w = nullptr;
 
     roll::PianoRoll &view() { return app->pianoRoll().view(); }
@@ -67,13 +62,8 @@ class TestRollWindow : public QObject {
 
 private slots:
     void init() {
-        sound = {};
-        dialogs = {};
-        folder = std::make_unique<test::TempDir>();
-        app = std::make_unique<Application>(Services{sound, shell, dialogs, random, AppPaths(folder->path().string())});
-        w = &app->mainWindow();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w = &startAfresh().mainWindow();
+        QVERIFY(test::shown(*w));
     }
     void cleanup() { app.reset(); }
 
@@ -87,8 +77,7 @@ private slots:
         for (const auto &lines : {heardWhole, cutOff}) {
             song(lines);
             rollIsTheWholeSong("loaded");
-            for (Qt::Key k : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_Space, Qt::Key_V, Qt::Key_Return, Qt::Key_B})
-                QTest::keyClick(w, k);
+            test::typeKeys(w, {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_Space, Qt::Key_V, Qt::Key_Return, Qt::Key_B});
             rollIsTheWholeSong("keys and a commit");
             w->menu().undo->trigger();
             w->menu().undo->trigger();

@@ -7,7 +7,8 @@
 #include "platform/ui/qtshell.h"
 #include "tools/ui/toolwindows.h"
 #include "tools/ui/windowkit.h"
-#include "fakes.h"
+#include "controls.h"
+#include "program.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,14 +30,6 @@
 using namespace cbx;
 
 namespace {
-template <class T = QWidget> T *topLevel(const char *name) {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(name)) return qobject_cast<T *>(w);
-    return nullptr;
-}
-template <class T = QWidget> T *control(QWidget *window, const char *name) {
-    return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
-}
 QString readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
@@ -50,64 +43,39 @@ const char *kDump = "board header 0: Title\r\n"
                     "end object\r\n";
 } // namespace
 
-class TestToolWindows : public QObject {
+class TestToolWindows : public QObject, public test::Program {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> app_;
-    SilentSoundPlayer sound_;
-    test::FakeShell shell_;
-    test::FakeDialogs dialogs_;
-    test::FixedRandom random_;
     QtShell realShell_;
-    std::unique_ptr<Application> app;
     MainWindow *w_ = nullptr;
 
-    void makeWindow(Shell &shell) {
-        app.reset();
-        app = std::make_unique<Application>(
-            Services{sound_, shell, dialogs_, random_, AppPaths(app_->path().toStdString())});
-        w_ = &app->mainWindow();
-        w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_));
-        dialogs_.messages.clear();
-    }
-    void trigger(const char *name) {
-        QAction *a = w_->findChild<QAction *>(QLatin1String(name));
-        QVERIFY2(a && a->isEnabled(), name);
-        a->trigger();
+    // The program (again) in the test's folder, on the stand-in shell or `shellInstead`.
+    void open(Shell *shellInstead = nullptr) {
+        w_ = &start(nullptr, shellInstead).mainWindow();
+        QVERIFY(test::shown(*w_));
+        dialogs.messages.clear();
     }
     const SongDocument &list() { return w_->editor().document(); }
     QListWidget *view() { return w_->codeList(); }
-    QWidget *modify() { return topLevel("modify"); }
-    QLineEdit *box() { return control<QLineEdit>(modify(), "Texttomod"); }
-    void click(QWidget *window, const char *name) {
-        auto *b = control<QPushButton>(window, name);
-        QVERIFY2(b && b->isEnabled(), name);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    QWidget *modify() { return test::topLevel("modify"); }
+    QLineEdit *box() { return test::find<QLineEdit>(modify(), "Texttomod"); }
     // Opens the ripper, chooses `world` and presses GRAB ! with the game name (when given)
     // and the option (when given) set.
     QWidget *grab(const std::string &world, const QString &game, const char *option = nullptr) {
         trigger("mnurip");
-        QWidget *r = topLevel("frmripper");
-        dialogs_.files.push_back(world);
-        click(r, "Command1");
-        if (!game.isNull()) control<QLineEdit>(r, "Text2")->setText(game);
-        if (option) control<QRadioButton>(r, option)->setChecked(true);
-        click(r, "Command2");
+        QWidget *r = test::topLevel("frmripper");
+        dialogs.files.push_back(world);
+        test::click(r, "Command1");
+        if (!game.isNull()) test::find<QLineEdit>(r, "Text2")->setText(game);
+        if (option) test::find<QRadioButton>(r, option)->setChecked(true);
+        test::click(r, "Command2");
         return r;
     }
 
 private slots:
     void init() {
-        app_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(app_->isValid());
-        QDir(app_->path()).mkpath(QStringLiteral("ripper"));
-        QFile::copy(QStringLiteral(CBX_APP_DIR "/ripper/zztff.sh"), app_->filePath(QStringLiteral("ripper/zztff.sh")));
-        shell_ = test::FakeShell{};
-        dialogs_ = test::FakeDialogs{};
-        random_ = test::FixedRandom{};
-        makeWindow(shell_);
+        renew(test::ProgramFolder::RipperScript);
+        open();
     }
     void cleanup() { app.reset(); }
 
@@ -130,7 +98,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, window);
         trigger(entry.toLatin1().constData());
-        QWidget *t = topLevel(window.toLatin1().constData());
+        QWidget *t = test::topLevel(window.toLatin1().constData());
         QVERIFY(t && t->isVisible());
         QVERIFY(t->windowHandle());
         QCOMPARE(t->windowHandle()->transientParent(), w_->windowHandle());
@@ -144,8 +112,8 @@ private slots:
     // Enter applies Preferences, and adds the code editor's line; Tab goes down Preferences.
     void enterAppliesAndTabGoesDown() {
         trigger("mnusetup");
-        QWidget *setup = topLevel("setupform");
-        auto *title = control<QLineEdit>(setup, "songtitle");
+        QWidget *setup = test::topLevel("setupform");
+        auto *title = test::find<QLineEdit>(setup, "songtitle");
         title->setFocus();
         title->selectAll();
         QTest::keyClicks(title, "Entered");
@@ -176,14 +144,14 @@ private slots:
         QVERIFY(!m->parentWidget());
         QCOMPARE(m->windowTitle(), QString("Manual code editor"));
         QVERIFY(!(m->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        auto *frame = control<QGroupBox>(m, "Frame1");
+        auto *frame = test::find<QGroupBox>(m, "Frame1");
         QCOMPARE(frame->title(), QString("Tools :"));
         const char *captions[] = {"#Play",  "Comment", "Idle",    "Label", "#Send",    "#Set",  "#Clear", "#If",
                                   "#Cycle", "#End",    "Restart", "#Zap",  "#Restore", "#Lock", "#Unlock"};
         QPoint previous;
         for (int i = 0; i < 15; ++i) {
             const QByteArray name = "Command" + QByteArray::number(i + 5);
-            auto *b = control<QPushButton>(frame, name.constData());
+            auto *b = test::find<QPushButton>(frame, name.constData());
             QVERIFY2(b, name.constData());
             QCOMPARE(b->text(), QString(captions[i]));
             // Three rows of five, left to right.
@@ -200,10 +168,10 @@ private slots:
                                                                 {"Command3", "Delete this line"},
                                                                 {"Command2", "Add to the code"},
                                                                 {"Command1", "Modify "}};
-        for (const auto &[name, caption] : others) QCOMPARE(control<QPushButton>(m, name)->text(), QString(caption));
+        for (const auto &[name, caption] : others) QCOMPARE(test::find<QPushButton>(m, name)->text(), QString(caption));
         // The bottom row, left to right.
-        QVERIFY(control<QWidget>(m, "Command4")->x() < control<QWidget>(m, "Command3")->x());
-        QVERIFY(control<QWidget>(m, "Command2")->x() < control<QWidget>(m, "Command1")->x());
+        QVERIFY(test::find<QWidget>(m, "Command4")->x() < test::find<QWidget>(m, "Command3")->x());
+        QVERIFY(test::find<QWidget>(m, "Command2")->x() < test::find<QWidget>(m, "Command1")->x());
         // Modeless: the main window stays usable.
         QVERIFY(w_->isEnabled());
         QVERIFY(w_->findChild<QAbstractButton *>("comedirectedit")->isEnabled());
@@ -212,25 +180,25 @@ private slots:
 
     void editorToolsAndTheFortyCharacterRule() {
         trigger("mnudedit");
-        click(modify(), "Command5");
+        test::click(modify(), "Command5");
         QCOMPARE(box()->text(), QString("#PLAY "));
         box()->setText(QString(35, 'x'));
-        click(modify(), "Command5");
+        test::click(modify(), "Command5");
         QCOMPARE(box()->text(), QString(35, 'x'));
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        QCOMPARE(dialogs_.messages[0].title, std::string("Impossible action"));
-        QCOMPARE(dialogs_.messages[0].text, std::string("A line of code can't exceed 40 characters. Your line already "
-                                                        "contains 35 characters. This action was ignored."));
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages[0].title, std::string("Impossible action"));
+        QCOMPARE(dialogs.messages[0].text, std::string("A line of code can't exceed 40 characters. Your line already "
+                                                       "contains 35 characters. This action was ignored."));
         box()->setText(QString(39, 'x'));
-        click(modify(), "Command7");
-        QCOMPARE(dialogs_.messages.back().text, std::string("A line of code can't exceed 40 characters. Your line "
-                                                            "contains 39 characters. This action was ignored."));
-        click(modify(), "Command8");
+        test::click(modify(), "Command7");
+        QCOMPARE(dialogs.messages.back().text, std::string("A line of code can't exceed 40 characters. Your line "
+                                                           "contains 39 characters. This action was ignored."));
+        test::click(modify(), "Command8");
         QCOMPARE(box()->text(), ":" + QString(39, 'x'));
         box()->setText(QStringLiteral("abc"));
-        click(modify(), "Command9");
+        test::click(modify(), "Command9");
         QCOMPARE(box()->text(), QString("abc#SEND "));
-        click(modify(), "Command12");
+        test::click(modify(), "Command12");
         QCOMPARE(box()->text(), QString("#IF abc#SEND "));
     }
 
@@ -246,26 +214,26 @@ private slots:
         box()->setFocus();
         QTest::keyClicks(box(), QString(45, 'k'));
         QCOMPARE(box()->text(), QString(45, 'k'));
-        click(modify(), "Command1"); // Modify
+        test::click(modify(), "Command1"); // Modify
         QCOMPARE(list().line(1), std::string(45, 'k'));
         QCOMPARE(list().count(), 3);
         QCOMPARE(list().selected(), 1);
         QCOMPARE(view()->item(1)->text(), QString(45, 'k'));
-        click(modify(), "Command2"); // Add to the code
+        test::click(modify(), "Command2"); // Add to the code
         QCOMPARE(list().count(), 4);
         QCOMPARE(list().line(3), std::string(45, 'k'));
-        click(modify(), "Command3"); // Delete this line: the box only
+        test::click(modify(), "Command3"); // Delete this line: the box only
         QCOMPARE(box()->text(), QString());
         QCOMPARE(list().count(), 4);
-        click(modify(), "Command2"); // an empty line
+        test::click(modify(), "Command2"); // an empty line
         QCOMPARE(list().line(4), std::string());
         box()->setText(QStringLiteral("x"));
-        click(modify(), "Command20");
+        test::click(modify(), "Command20");
         QCOMPARE(box()->text(), QString());
         // Modify with no selection changes nothing.
         test::change(w_->editor(), [&](SongWriter &w) { w.clearSelection(); });
         box()->setText(QStringLiteral("new"));
-        click(modify(), "Command1");
+        test::click(modify(), "Command1");
         QCOMPARE(list().line(1), std::string(45, 'k'));
     }
 
@@ -282,8 +250,8 @@ private slots:
         QTest::keyClicks(box(), QStringLiteral("de")); // typed on, past 42 and past 48
         QCOMPARE(box()->text().size(), 58);
         const int before = list().count();
-        click(modify(), "Command1");
-        QVERIFY(dialogs_.messages.empty());
+        test::click(modify(), "Command1");
+        QVERIFY(dialogs.messages.empty());
         QCOMPARE(list().count(), before + 1);
         std::string notes;
         for (int i = before - 1; i < list().count(); ++i) {
@@ -297,17 +265,16 @@ private slots:
         const std::vector<std::string> kept = list().lines();
         box()->clear();
         QTest::keyClicks(box(), "'" + QString(60, 'n'));
-        click(modify(), "Command2");
+        test::click(modify(), "Command2");
         QCOMPARE(list().lines(), kept);
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        QVERIFY2(dialogs_.messages[0].text.find("61 characters") != std::string::npos,
-                 dialogs_.messages[0].text.c_str());
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QVERIFY2(dialogs.messages[0].text.find("61 characters") != std::string::npos, dialogs.messages[0].text.c_str());
     }
 
     void editorCloseKeepsTextCloseBoxDropsIt() {
         trigger("mnudedit");
         box()->setText(QStringLiteral("kept"));
-        click(modify(), "Command4");
+        test::click(modify(), "Command4");
         QVERIFY(!modify()->isVisible());
         test::change(w_->editor(), [&](SongWriter &w) { w.clearSelection(); });
         trigger("mnudedit");
@@ -328,8 +295,8 @@ private slots:
             QVERIFY(!w_->isEnabled());
             modify()->close();
             QVERIFY2(!w_->isEnabled(), holder);
-            QWidget *h = topLevel(holder == std::string("mnurip") ? "frmripper" : "Frmgen");
-            click(h, holder == std::string("mnurip") ? "Command3" : "Command2");
+            QWidget *h = test::topLevel(holder == std::string("mnurip") ? "frmripper" : "Frmgen");
+            test::click(h, holder == std::string("mnurip") ? "Command3" : "Command2");
             QVERIFY(w_->isEnabled());
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -387,41 +354,41 @@ private slots:
     void generatorAppendsALine() {
         const int before = list().count();
         trigger("mnugenerate");
-        QWidget *g = topLevel("Frmgen");
+        QWidget *g = test::topLevel("Frmgen");
         QVERIFY(g && g->isVisible());
         QVERIFY(!w_->isEnabled());
         QCOMPARE(g->windowTitle(), QString("Code generator"));
         QVERIFY(g->windowFlags().testFlag(Qt::Tool));
-        QCOMPARE(control<QLabel>(g, "Label1")->text(),
+        QCOMPARE(test::find<QLabel>(g, "Label1")->text(),
                  QString("Enter a sentence, and this strange box will transform it into random music."));
-        QCOMPARE(control<QPushButton>(g, "Command1")->text(), QString("OK"));
-        QCOMPARE(control<QPushButton>(g, "Command2")->text(), QString("Cancel"));
-        auto *sentence = control<QLineEdit>(g, "Txtsent");
+        QCOMPARE(test::find<QPushButton>(g, "Command1")->text(), QString("OK"));
+        QCOMPARE(test::find<QPushButton>(g, "Command2")->text(), QString("Cancel"));
+        auto *sentence = test::find<QLineEdit>(g, "Txtsent");
         sentence->setText(QStringLiteral("Hello 1"));
-        random_ = test::FixedRandom({0.9f, 0.5f}); // the blank jumps +2, the digit stays
-        click(g, "Command1");
+        random = test::FixedRandom({0.9f, 0.5f}); // the blank jumps +2, the digit stays
+        test::click(g, "Command1");
         QVERIFY(!g->isVisible());
         QVERIFY(w_->isEnabled());
         QCOMPARE(list().count(), before + 1);
         QCOMPARE(list().line(before), std::string("#PLAY xeccxxx++1a"));
-        QCOMPARE(random_.reseeds, 2);
+        QCOMPARE(random.reseeds, 2);
         QCOMPARE(list().selected(), -1);
         // Hidden, not gone: the sentence is still there.
         trigger("mnugenerate");
-        QCOMPARE(control<QLineEdit>(topLevel("Frmgen"), "Txtsent")->text(), QString("Hello 1"));
-        click(topLevel("Frmgen"), "Command2");
+        QCOMPARE(test::find<QLineEdit>(test::topLevel("Frmgen"), "Txtsent")->text(), QString("Hello 1"));
+        test::click(test::topLevel("Frmgen"), "Command2");
         QVERIFY(w_->isEnabled());
         QCOMPARE(list().count(), before + 1);
     }
 
     void generatorCloseBoxGivesTheMainWindowBack() {
         trigger("mnugenerate");
-        control<QLineEdit>(topLevel("Frmgen"), "Txtsent")->setText(QStringLiteral("abc"));
-        topLevel("Frmgen")->close();
+        test::find<QLineEdit>(test::topLevel("Frmgen"), "Txtsent")->setText(QStringLiteral("abc"));
+        test::topLevel("Frmgen")->close();
         QVERIFY(w_->isEnabled());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         trigger("mnugenerate");
-        QCOMPARE(control<QLineEdit>(topLevel("Frmgen"), "Txtsent")->text(), QString());
+        QCOMPARE(test::find<QLineEdit>(test::topLevel("Frmgen"), "Txtsent")->text(), QString());
         QCOMPARE(list().count(), 1);
     }
 
@@ -429,78 +396,79 @@ private slots:
 
     void ripperControlsAndStates() {
         trigger("mnurip");
-        QWidget *r = topLevel("frmripper");
+        QWidget *r = test::topLevel("frmripper");
         QVERIFY(r && r->isVisible());
         QVERIFY(!w_->isEnabled());
         QCOMPARE(r->windowTitle(), QString("Cantobox - Music Ripper"));
-        QCOMPARE(control<QLineEdit>(r, "Text1")->text(), QString("None selected"));
-        QCOMPARE(control<QLineEdit>(r, "Text2")->text(), QString("game"));
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Waiting for a zzt file to examine."));
-        QCOMPARE(control<QGroupBox>(r, "Frame1")->title(), QString("Options :"));
-        QVERIFY(control<QRadioButton>(r, "Option1")->isChecked());
-        QCOMPARE(control<QRadioButton>(r, "Option1")->text(), QString("Save as cbx"));
-        QCOMPARE(control<QRadioButton>(r, "Option2")->text(), QString("Save as brd"));
-        QCOMPARE(control<QRadioButton>(r, "Option3")->text(), QString("Save as txt"));
-        QCOMPARE(control<QPushButton>(r, "Command1")->text(), QString("..."));
-        QCOMPARE(control<QPushButton>(r, "Command2")->text(), QString("GRAB !"));
-        QCOMPARE(control<QPushButton>(r, "Command3")->text(), QString("Cancel"));
-        QVERIFY(!control<QPushButton>(r, "Command2")->isEnabled());
+        QCOMPARE(test::find<QLineEdit>(r, "Text1")->text(), QString("None selected"));
+        QCOMPARE(test::find<QLineEdit>(r, "Text2")->text(), QString("game"));
+        QCOMPARE(test::find<QLabel>(r, "lblstat")->text(), QString("Waiting for a zzt file to examine."));
+        QCOMPARE(test::find<QGroupBox>(r, "Frame1")->title(), QString("Options :"));
+        QVERIFY(test::find<QRadioButton>(r, "Option1")->isChecked());
+        QCOMPARE(test::find<QRadioButton>(r, "Option1")->text(), QString("Save as cbx"));
+        QCOMPARE(test::find<QRadioButton>(r, "Option2")->text(), QString("Save as brd"));
+        QCOMPARE(test::find<QRadioButton>(r, "Option3")->text(), QString("Save as txt"));
+        QCOMPARE(test::find<QPushButton>(r, "Command1")->text(), QString("..."));
+        QCOMPARE(test::find<QPushButton>(r, "Command2")->text(), QString("GRAB !"));
+        QCOMPARE(test::find<QPushButton>(r, "Command3")->text(), QString("Cancel"));
+        QVERIFY(!test::find<QPushButton>(r, "Command2")->isEnabled());
 
         // Cancelled choice: nothing changes.
-        dialogs_.files.push_back(std::nullopt);
-        click(r, "Command1");
-        QCOMPARE(dialogs_.fileRequests.size(), std::size_t(1));
-        QCOMPARE(dialogs_.fileRequests[0].title, std::string("Load a zzt file"));
-        QCOMPARE(dialogs_.fileRequests[0].filterDescription, std::string("ZZT worlds (*.zzt) "));
-        QCOMPARE(dialogs_.fileRequests[0].filterPattern, std::string("*.zzt"));
-        QVERIFY(!dialogs_.fileRequests[0].save);
-        QVERIFY(!control<QPushButton>(r, "Command2")->isEnabled());
-        dialogs_.files.push_back(std::string("/worlds/TOWN.ZZT"));
-        click(r, "Command1");
-        QCOMPARE(control<QLineEdit>(r, "Text1")->text(), QString("/worlds/TOWN.ZZT"));
-        QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Please choose the name of the game & press GRAB!"));
+        dialogs.files.push_back(std::nullopt);
+        test::click(r, "Command1");
+        QCOMPARE(dialogs.fileRequests.size(), std::size_t(1));
+        QCOMPARE(dialogs.fileRequests[0].title, std::string("Load a zzt file"));
+        QCOMPARE(dialogs.fileRequests[0].filterDescription, std::string("ZZT worlds (*.zzt) "));
+        QCOMPARE(dialogs.fileRequests[0].filterPattern, std::string("*.zzt"));
+        QVERIFY(!dialogs.fileRequests[0].save);
+        QVERIFY(!test::find<QPushButton>(r, "Command2")->isEnabled());
+        dialogs.files.push_back(std::string("/worlds/TOWN.ZZT"));
+        test::click(r, "Command1");
+        QCOMPARE(test::find<QLineEdit>(r, "Text1")->text(), QString("/worlds/TOWN.ZZT"));
+        QVERIFY(test::find<QPushButton>(r, "Command2")->isEnabled());
+        QCOMPARE(test::find<QLabel>(r, "lblstat")->text(), QString("Please choose the name of the game & press GRAB!"));
 
         // Cancel hides it and keeps its state.
-        control<QRadioButton>(r, "Option3")->setChecked(true);
-        click(r, "Command3");
+        test::find<QRadioButton>(r, "Option3")->setChecked(true);
+        test::click(r, "Command3");
         QVERIFY(!r->isVisible());
         QVERIFY(w_->isEnabled());
         trigger("mnurip");
-        QCOMPARE(topLevel("frmripper"), r);
-        QVERIFY(control<QRadioButton>(r, "Option3")->isChecked());
-        QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
+        QCOMPARE(test::topLevel("frmripper"), r);
+        QVERIFY(test::find<QRadioButton>(r, "Option3")->isChecked());
+        QVERIFY(test::find<QPushButton>(r, "Command2")->isEnabled());
         // The close box unloads it.
         r->close();
         QVERIFY(w_->isEnabled());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         trigger("mnurip");
-        QVERIFY(!control<QPushButton>(topLevel("frmripper"), "Command2")->isEnabled());
-        QCOMPARE(control<QLineEdit>(topLevel("frmripper"), "Text1")->text(), QString("None selected"));
+        QVERIFY(!test::find<QPushButton>(test::topLevel("frmripper"), "Command2")->isEnabled());
+        QCOMPARE(test::find<QLineEdit>(test::topLevel("frmripper"), "Text1")->text(), QString("None selected"));
     }
 
     void ripperRunWithAPreparedDump() {
-        QFile world(app_->filePath(QStringLiteral("w.zzt")));
+        QFile world(folder->filePath(QStringLiteral("w.zzt")));
         QVERIFY(world.open(QIODevice::WriteOnly));
         world.write("world");
         world.close();
-        const QString ripper = app_->filePath(QStringLiteral("ripper"));
-        shell_.run = [ripper] {
+        const QString ripper = folder->filePath(QStringLiteral("ripper"));
+        shell.run = [ripper] {
             QFile dump(ripper + "/temp.txt");
             QVERIFY(dump.open(QIODevice::WriteOnly));
             dump.write(kDump);
         };
-        shell_.pollsUntilDone = 3;
-        QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString(), "Option3");
-        QCOMPARE(shell_.started.size(), std::size_t(1));
+        shell.pollsUntilDone = 3;
+        QWidget *r = grab(folder->filePath(QStringLiteral("w.zzt")).toStdString(), QString(), "Option3");
+        QCOMPARE(shell.started.size(), std::size_t(1));
         // No question on the way: the status line tells the run, and where its songs went.
-        QVERIFY(dialogs_.messages.empty());
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(),
-                 "Done. 1 song added to " + QDir::toNativeSeparators(app_->filePath(QStringLiteral("ripped/w"))) + ".");
-        QCOMPARE(readAll(app_->filePath(QStringLiteral("ripped/w/w1.txt"))), QString("@one\r\n#play c, d\r\n"));
+        QVERIFY(dialogs.messages.empty());
+        QCOMPARE(test::find<QLabel>(r, "lblstat")->text(),
+                 "Done. 1 song added to " + QDir::toNativeSeparators(folder->filePath(QStringLiteral("ripped/w"))) +
+                     ".");
+        QCOMPARE(readAll(folder->filePath(QStringLiteral("ripped/w/w1.txt"))), QString("@one\r\n#play c, d\r\n"));
         QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
         QVERIFY(!QFile::exists(ripper + "/temp.txt"));
-        QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
+        QVERIFY(test::find<QPushButton>(r, "Command2")->isEnabled());
         QVERIFY(!w_->isEnabled());
         // The code list is not touched.
         QCOMPARE(list().count(), 1);
@@ -509,50 +477,50 @@ private slots:
     // GRAB ! with a "ripped" that cannot be looked at (a link to itself, which stops root
     // too): a message and the window back, not the end of the program.
     void ripperToldWhenTheRippedFolderCannotBeRead() {
-        QFile world(app_->filePath(QStringLiteral("w.zzt")));
+        QFile world(folder->filePath(QStringLiteral("w.zzt")));
         QVERIFY(world.open(QIODevice::WriteOnly));
         world.write("world");
         world.close();
-        QVERIFY(QFile::link(QStringLiteral("ripped"), app_->filePath(QStringLiteral("ripped"))));
-        const QString ripper = app_->filePath(QStringLiteral("ripper"));
-        shell_.run = [ripper] {
+        QVERIFY(QFile::link(QStringLiteral("ripped"), folder->filePath(QStringLiteral("ripped"))));
+        const QString ripper = folder->filePath(QStringLiteral("ripper"));
+        shell.run = [ripper] {
             QFile dump(ripper + "/temp.txt");
             QVERIFY(dump.open(QIODevice::WriteOnly));
             dump.write(kDump);
         };
-        QWidget *r = grab(app_->filePath(QStringLiteral("w.zzt")).toStdString(), QString());
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        QCOMPARE(dialogs_.messages[0].title, std::string("Cantobox - Music Ripper"));
-        QVERIFY2(dialogs_.messages[0].text.rfind("The folder ", 0) == 0, dialogs_.messages[0].text.c_str());
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Ripping stopped."));
-        QVERIFY(control<QPushButton>(r, "Command2")->isEnabled());
+        QWidget *r = grab(folder->filePath(QStringLiteral("w.zzt")).toStdString(), QString());
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages[0].title, std::string("Cantobox - Music Ripper"));
+        QVERIFY2(dialogs.messages[0].text.rfind("The folder ", 0) == 0, dialogs.messages[0].text.c_str());
+        QCOMPARE(test::find<QLabel>(r, "lblstat")->text(), QString("Ripping stopped."));
+        QVERIFY(test::find<QPushButton>(r, "Command2")->isEnabled());
         QVERIFY(!QFile::exists(ripper + "/temp.zzt"));
     }
 
     void ripperRefusesBadNames() {
         QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("../../x"));
-        QVERIFY(shell_.started.empty());
-        QCOMPARE(dialogs_.messages.size(), std::size_t(1));
-        QCOMPARE(dialogs_.messages[0].title, std::string("Cantobox - Music Ripper"));
-        QVERIFY(!QFile::exists(app_->filePath(QStringLiteral("ripper/temp.zzt"))));
-        QVERIFY(!QDir(app_->filePath(QStringLiteral("ripped"))).exists());
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(), QString("Ripping stopped."));
+        QVERIFY(shell.started.empty());
+        QCOMPARE(dialogs.messages.size(), std::size_t(1));
+        QCOMPARE(dialogs.messages[0].title, std::string("Cantobox - Music Ripper"));
+        QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("ripper/temp.zzt"))));
+        QVERIFY(!QDir(folder->filePath(QStringLiteral("ripped"))).exists());
+        QCOMPARE(test::find<QLabel>(r, "lblstat")->text(), QString("Ripping stopped."));
     }
 
     // The real chain: the shell starts ripper/zztff.sh, which runs the zztff of the folder.
     void ripperThroughTheRealDumper() {
-        QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/zztff"), app_->filePath(QStringLiteral("zztff"))));
-        makeWindow(realShell_);
+        QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/zztff"), folder->filePath(QStringLiteral("zztff"))));
+        open(&realShell_);
         QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("town"));
         // TOWN's cycle-1 object comes through the dump with its cycle.
-        QCOMPARE(control<QLabel>(r, "lblstat")->text(),
-                 "Done. 21 songs added to " + app_->filePath(QStringLiteral("ripped/town")) + ". " +
+        QCOMPARE(test::find<QLabel>(r, "lblstat")->text(),
+                 "Done. 21 songs added to " + folder->filePath(QStringLiteral("ripped/town")) + ". " +
                      "1 of them starts with a #cycle line: its object runs at another cycle than 3.");
-        QVERIFY(dialogs_.messages.empty());
-        const QStringList songs = QDir(app_->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
+        QVERIFY(dialogs.messages.empty());
+        const QStringList songs = QDir(folder->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
         QCOMPARE(songs.size(), 21);
         QVERIFY(songs.contains("town1.cbx") && songs.contains("townL.cbx"));
-        QVERIFY(!QFile::exists(app_->filePath(QStringLiteral("ripper/temp.txt"))));
+        QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("ripper/temp.txt"))));
     }
 };
 
