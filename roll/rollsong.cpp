@@ -5,7 +5,7 @@
 #include "zzt/music/playparser.h"
 
 #include <algorithm>
-#include <map>
+#include <tuple>
 
 namespace cbx::roll {
 
@@ -80,7 +80,9 @@ std::int64_t RollSong::firstTick(const NoteRef &ref) const {
 
 namespace {
 
-int rowOf(const Sound &s) { return s.kind == Sound::Kind::Drum ? s.drum : s.pitch(); }
+std::int16_t rowOf(const Sound &s) {
+    return static_cast<std::int16_t>(s.kind == Sound::Kind::Drum ? s.drum : s.pitch());
+}
 bool earlierMark(const std::pair<std::int64_t, int> &x, const std::pair<std::int64_t, int> &y) { return x < y; }
 
 // The roll of `program` (the code list, then the current line when `withCurrent` is set)
@@ -236,7 +238,12 @@ std::optional<std::size_t> rollFrom(RollSong &roll, const std::vector<std::strin
         int k = 0;
         for (const RollCache::Ghost &g : line.ghosts) {
             if (g.kind != Sound::Kind::Rest && t >= from)
-                roll.bars.push_back({t, g.ticks, {refLine(d.line), k}, g.kind == Sound::Kind::Drum, true, g.row});
+                roll.bars.push_back({t,
+                                     g.ticks,
+                                     {refLine(d.line), k},
+                                     g.kind == Sound::Kind::Drum,
+                                     true,
+                                     static_cast<std::int16_t>(g.row)});
             t += g.ticks;
             ++k;
         }
@@ -245,7 +252,11 @@ std::optional<std::size_t> rollFrom(RollSong &roll, const std::vector<std::strin
     const auto notes = roll.bars.begin() + static_cast<std::ptrdiff_t>(cut);
     const auto ghosts = roll.bars.begin() + static_cast<std::ptrdiff_t>(ghostsAt);
     if (!std::is_sorted(notes, ghosts, byTick)) std::stable_sort(notes, ghosts, byTick);
-    std::stable_sort(ghosts, roll.bars.end(), byTick);
+    // Ghosts are drawn alike whatever their line, so the ones of a tick may go in any order
+    // that is the same every time: sorted in place, with no buffer of half their size.
+    std::sort(ghosts, roll.bars.end(), [](const Bar &x, const Bar &y) {
+        return std::tie(x.tick, x.row, x.ticks, x.drum, x.ref) < std::tie(y.tick, y.row, y.ticks, y.drum, y.ref);
+    });
     std::inplace_merge(notes, ghosts, roll.bars.end(), byTick);
 
     std::optional<std::size_t> changed;
@@ -289,8 +300,8 @@ std::optional<std::size_t> rollFrom(RollSong &roll, const std::vector<std::strin
         roll.maxBarTicks = std::max(roll.maxBarTicks, b.ticks);
         roll.endTick = std::max(roll.endTick, b.tick + b.ticks);
         if (!b.drum) {
-            roll.lowRow = std::min(roll.lowRow, b.row);
-            roll.highRow = std::max(roll.highRow, b.row);
+            roll.lowRow = std::min<int>(roll.lowRow, b.row);
+            roll.highRow = std::max<int>(roll.highRow, b.row);
         }
     }
     return changed;
