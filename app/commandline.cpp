@@ -323,7 +323,8 @@ int rip(const std::vector<std::string> &args, const AppPaths &paths, std::ostrea
         if (!existed) fs::remove(outDir, ec);
         return 1;
     }
-    out << r.files << " files from " << r.worlds << " of " << worlds.size() << " worlds in " << outDir.string() << "\n";
+    out << r.files << (r.files == 1 ? " file" : " files") << " from " << r.worlds << " of " << worlds.size()
+        << (worlds.size() == 1 ? " world" : " worlds") << " in " << outDir.string() << "\n";
     if (r.cycled > 0) out << ripCycledText(static_cast<std::size_t>(r.cycled)) << "\n";
     return r.errors.empty() ? 0 : 1;
 }

@@ -114,6 +114,7 @@ ConvertResult readMid(Song &song, const fs::path &in, const ConvertOptions &opti
     mo.chords = options.chords.value_or(ChordRule::Highest);
     mo.order = options.order.value_or(ArpeggioOrder::Up);
     const MidiImportSummary s = importMidi(song, midi, mo);
+    if (s.refusal) return failure("track " + std::to_string(track) + " " + *s.refusal);
     Converted r;
     if (options.track <= 0 && midi.parts.size() > 1)
         r.notes.push_back("track 1 of " + std::to_string(midi.parts.size()) + " taken; --track N takes another");

@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 #include "files/boardexport.h"
 #include "files/objectprogram.h"
+#include "files/songfile.h"
 #include "zzt/board.h"
 
 #include <algorithm>
@@ -127,15 +128,15 @@ std::string tempoText(const MidiSong &song, int ticksPerQuarter) {
 double zztTempo(int ticksPerQuarter) { return 60000.0 / (std::max(1, ticksPerQuarter) * kZztTickMs); }
 double fileTempo(const MidiSong &song) { return 60e6 / song.firstTempo; }
 
-std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
-    std::vector<std::pair<std::string, int>> out;
-    if (ticks <= 0) return out;
+namespace {
+// Each duration of `ticks`, fewest first, given to `take` until it returns false: a length
+// of days is walked, never held. False when `take` stopped it.
+template <class Take> bool eachDuration(long ticks, Take take) {
+    if (ticks <= 0) return true;
     // Whole dotted whole notes for most of a long length, the fewest pieces for the rest.
     constexpr int kSpan = 96;
-    while (ticks > kSpan + 48) {
-        out.emplace_back(kDurations[0].text, kDurations[0].ticks);
-        ticks -= 48;
-    }
+    for (; ticks > kSpan + 48; ticks -= 48)
+        if (!take(kDurations[0])) return false;
     const int n = static_cast<int>(ticks);
     // The fewest pieces for every length up to kSpan + 48, worked out once: an import asks
     // for one-tick notes by the ten thousand.
@@ -153,18 +154,32 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
             }
         return picked;
     }();
-    std::vector<std::pair<std::string, int>> rest;
+    std::array<const Duration *, 8> rest{};
+    std::size_t count = 0;
     for (int t = n; t > 0;) {
         const Duration &d = kDurations[static_cast<std::size_t>(pick[static_cast<std::size_t>(t)])];
-        rest.emplace_back(d.text, d.ticks);
+        rest[count++] = &d;
         t -= d.ticks;
     }
-    std::sort(rest.begin(), rest.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
-    out.insert(out.end(), rest.begin(), rest.end());
+    std::sort(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(count),
+              [](const Duration *a, const Duration *b) { return a->ticks > b->ticks; });
+    for (std::size_t i = 0; i < count; ++i)
+        if (!take(*rest[i])) return false;
+    return true;
+}
+} // namespace
+
+std::vector<std::pair<std::string, int>> durationsFor(long ticks) {
+    std::vector<std::pair<std::string, int>> out;
+    (void)eachDuration(ticks, [&](const Duration &d) {
+        out.emplace_back(d.text, d.ticks);
+        return true;
+    });
     return out;
 }
 
 namespace {
+constexpr double kFarTicks = 1e12;
 constexpr long kLongestArpeggio = static_cast<long>(30 * 60 * 1000 / kZztTickMs); // 30 minutes
 
 // The grid step, one method a phase: the part's notes placed on ZZT's ticks, the sweep that
@@ -209,8 +224,10 @@ private:
                 continue;
             }
             Placed p;
-            p.exactStart = n.start * scale;
-            p.exactEnd = n.end * scale;
+            // Far past any song, so that the rounding stays within a long: such a note is
+            // refused when its lines are written.
+            p.exactStart = std::min(n.start * scale, kFarTicks);
+            p.exactEnd = std::min(n.end * scale, kFarTicks);
             p.start = std::lround(p.exactStart);
             p.end = std::max(std::lround(p.exactEnd), p.start + 1);
             p.drum = drum;
@@ -497,11 +514,24 @@ private:
 GridMusic midiToGrid(const MidiSong &song, const MidiImportOptions &options) { return GridStep(song, options).run(); }
 
 namespace {
-// The import's share of the time before the fitter: the grid, then the lines.
-constexpr double kGridShare = 0.05, kLinesShare = 0.1;
+std::string thousands(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
 } // namespace
 
-void writeGridLines(Song &song, const std::vector<GridSound> &sounds, const std::string &idlesText, bool restate) {
+namespace {
+// The import's share of the time before the fitter: the grid, then the lines.
+constexpr double kGridShare = 0.05, kLinesShare = 0.1;
+
+std::string tooLongText() {
+    return "is longer than a song can be: its lines make more than " + thousands(songfile::kCountLimit) + " code lines";
+}
+} // namespace
+
+Status writeGridLines(Song &song, const std::vector<GridSound> &sounds, const std::string &idlesText, bool restate) {
     // The lines are built as the editor's line builder builds them; they write their own
     // durations, so every line starts at ZZT's default.
     song.lines.resize(std::min<std::size_t>(song.lines.size(), 1));
@@ -522,8 +552,7 @@ void writeGridLines(Song &song, const std::vector<GridSound> &sounds, const std:
     std::string duration = lineStart;
     for (const GridSound &s : sounds) {
         bool first = true;
-        for (const auto &[text, ticks] : durationsFor(s.ticks)) {
-            (void)ticks;
+        const bool held = eachDuration(s.ticks, [&](const Duration &d) {
             // A drum sounds once, at the start of its length: the rest of it is silence.
             const GridSound::Kind kind = s.kind == GridSound::Drum && !first ? GridSound::Rest : s.kind;
             first = false;
@@ -531,9 +560,9 @@ void writeGridLines(Song &song, const std::vector<GridSound> &sounds, const std:
                 song.currentLine += octaveSigns(song.lineOctave, s.octave);
                 song.lineOctave = static_cast<std::int16_t>(s.octave);
             }
-            if (text != duration) {
-                song.currentLine += text;
-                duration = text;
+            if (d.text != duration) {
+                song.currentLine += d.text;
+                duration = d.text;
             }
             switch (kind) {
             case GridSound::Note: song.currentLine += kNoteNames[s.semitone]; break;
@@ -544,17 +573,27 @@ void writeGridLines(Song &song, const std::vector<GridSound> &sounds, const std:
                 commit();
                 duration = lineStart;
             }
-        }
+            // Past what a song holds the rest is never kept, so it is never made: a note days
+            // long costs no more than the longest song.
+            return song.lines.size() <= songfile::kCountLimit;
+        });
+        if (!held) return Status::failure(tooLongText());
     }
     // Every note ends up in the code list, and the current line is fresh.
     if (song.currentLine != kFreshLine) commit();
+    if (song.lines.size() > songfile::kCountLimit) return Status::failure(tooLongText());
+    return {};
 }
 
 MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options,
                              const JobControl &job) {
     GridMusic grid = midiToGrid(midi, options);
     job.report(kGridShare);
-    writeGridLines(song, grid.sounds, options.idlesText, options.restateDurations);
+    if (const Status written = writeGridLines(song, grid.sounds, options.idlesText, options.restateDurations);
+        !written) {
+        grid.summary.refusal = written.message();
+        return grid.summary;
+    }
     job.report(kLinesShare);
     grid.summary.fit = fitSong(song, job.part(kLinesShare, 1));
     return grid.summary;
@@ -568,15 +607,6 @@ ImportPreview previewImport(const MidiSong &midi, const MidiImportOptions &optio
         objectProgram(song, EditorState{}.objectName, ProgramForm::Board).size() + boardexport::kSizeWordBase;
     return p;
 }
-
-namespace {
-std::string thousands(std::size_t n) {
-    std::string digits = std::to_string(n);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
-}
-} // namespace
 
 std::string boardSizeText(std::size_t boardBytes) {
     const auto limit = static_cast<std::size_t>(zzt::kBoardDataLimit);

@@ -12,6 +12,7 @@
 //     where no single duration gives it;
 //   - channel 10 plays drums, which become ZZT's drums by the table below, or are left out.
 
+#include "common/result.h"
 #include "convert/midifile.h"
 #include "zzt/music/timingfitter.h"
 
@@ -69,6 +70,9 @@ struct MidiImportSummary {
     double maxErrorMs = 0, meanErrorMs = 0;
     int ticksPerQuarter = 0;
     FitResult fit;
+    // Why no song was made, after the part's name: "is longer than a song can be: ...". The
+    // figures above still hold.
+    std::optional<std::string> refusal;
 };
 
 // A General MIDI drum key and the ZZT drum (0-9, never 3) that stands for it.
@@ -146,14 +150,16 @@ std::vector<std::pair<std::string, int>> durationsFor(long ticks);
 
 // The sounds over a song New started (Editor::newSong, newSong): under its name line the
 // lines the line builder makes of them (the last partial line committed too), a fresh
-// current line, no loop. A drum longer than one duration sounds once, then rests.
-void writeGridLines(Song &song, const std::vector<GridSound> &sounds, const std::string &idlesText,
-                    bool restate = false);
+// current line, no loop. A drum longer than one duration sounds once, then rests. Fails
+// ("is longer than a song can be: ..."), the song part written, where the lines would pass
+// what a song holds.
+Status writeGridLines(Song &song, const std::vector<GridSound> &sounds, const std::string &idlesText,
+                      bool restate = false);
 
 // The part over a song New started (Editor::newSong, newSong): under its name line the
 // lines the line builder makes of it (the last partial line committed too), a fresh
 // current line, no loop; then the timing fitter (cancelled through `job`, the song is
-// left unfitted).
+// left unfitted). A part longer than a song can be is refused (`refusal`), not fitted.
 MidiImportSummary importMidi(Song &song, const MidiSong &midi, const MidiImportOptions &options,
                              const JobControl &job = {});
 

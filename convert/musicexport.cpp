@@ -5,6 +5,7 @@
 #include "zzt/music/render.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,27 @@ std::string silenceOf(const music::SongAnalysis &a) {
     return "the program stops before a note (" + music::describe(s.reason) + " at " + whereText(s.line) + ")";
 }
 
+// A program that can only go forward: #PLAY, #CYCLE and #END, idles and moves, comments,
+// labels and text, and nothing that jumps. Such a song that is still playing when the engine
+// stops following it ends later all the same.
+bool goesOnlyForward(const std::vector<std::string> &program) {
+    for (const std::string &line : program) {
+        const std::size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos) continue;
+        const char first = line[at];
+        if (first == '/' || first == '?') {
+            if (line.find('#', at) != std::string::npos) return false;
+            continue;
+        }
+        if (first != '#') continue;
+        std::string word;
+        for (std::size_t i = at + 1; i < line.size() && std::isalpha(static_cast<unsigned char>(line[i])); ++i)
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(line[i])));
+        if (word != "play" && word != "cycle" && word != "end") return false;
+    }
+    return true;
+}
+
 std::string minutesText(int seconds) {
     if (seconds % 60 == 0) return seconds == 60 ? "minute" : std::to_string(seconds / 60) + " minutes";
     return std::to_string(seconds) + " seconds";
@@ -65,7 +87,7 @@ WavPlan planWav(const std::vector<std::string> &program) {
         plan.kind = WavPlan::Silent;
         plan.why = silenceOf(a);
     } else if (a.capped) {
-        plan.kind = WavPlan::Endless;
+        plan.kind = goesOnlyForward(program) ? WavPlan::Long : WavPlan::Endless;
     }
     return plan;
 }
@@ -74,6 +96,9 @@ std::string describe(const WavWritten &w) {
     switch (w.plan.kind) {
     case WavPlan::Silent: return "nothing plays: " + w.plan.why;
     case WavPlan::Endless: return "the song never ends: the first " + minutesText(w.endlessSeconds);
+    case WavPlan::Long:
+        return "the song plays longer than " + minutesText(kMaxEndlessSeconds) + ": the first " +
+               minutesText(kMaxEndlessSeconds);
     case WavPlan::Pass: break;
     }
     char text[32];

@@ -25,9 +25,10 @@ inline constexpr int kDefaultEndlessSeconds = 180;
 inline constexpr int kMaxEndlessSeconds = 30 * 60;
 
 // What a WAV export of a program is: one pass of it, the first part of a song that never
-// ends, or nothing at all, with what keeps it silent.
+// ends, the part the engine follows of a song that ends later than that (a long import with
+// no jump back), or nothing at all, with what keeps it silent.
 struct WavPlan {
-    enum Kind { Pass, Endless, Silent } kind = Pass;
+    enum Kind { Pass, Endless, Long, Silent } kind = Pass;
     std::string why; // Silent: "the program waits for a message at its first line"...
 };
 WavPlan planWav(const std::vector<std::string> &program);
@@ -37,7 +38,8 @@ struct WavWritten {
     double seconds = 0; // of sound written
     int endlessSeconds = kDefaultEndlessSeconds;
 };
-// "12.4 s", "nothing plays: ...", "the song never ends: the first 3 minutes"
+// "12.4 s", "nothing plays: ...", "the song never ends: the first 3 minutes", "the song
+// plays longer than 30 minutes: the first 30 minutes"
 std::string describe(const WavWritten &written);
 
 // Both are safe saves: when they fail, a former file at `path` is left as it was. A silent

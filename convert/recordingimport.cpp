@@ -73,7 +73,7 @@ Result<RecordingSummary> fromSpeaker(Song &song, const record::SpeakerReading &r
     // What ends in silence ends there: a rest at the end is heard as nothing.
     while (!sounds.empty() && sounds.back().kind == GridSound::Rest) ticks -= sounds.back().ticks, sounds.pop_back();
     s.seconds = ticks / music::kTicksPerSecond;
-    writeGridLines(song, sounds, options.idlesText, true);
+    if (Status written = writeGridLines(song, sounds, options.idlesText, true); !written) return written;
     s.fit = fitSong(song, job);
     if (read.onTable < 0.999)
         s.warnings.push_back(fixed(100 * (1 - read.onTable), 1) +
@@ -155,6 +155,7 @@ Result<RecordingSummary> fromVoice(Song &song, const record::VoiceReading &read,
     mo.idlesText = options.idlesText;
     mo.restateDurations = true;
     const MidiImportSummary m = importMidi(song, midi, mo, job);
+    if (m.refusal) return failure(*m.refusal);
     s.notes = m.notesTaken;
     s.octavesMoved = m.octavesMoved;
     s.ticksPerQuarter = steady ? ticksPerQuarter : 0;

@@ -1,9 +1,7 @@
 #include "midiin/midiinput.h"
 
+#include "midiin/alsasequencer.h"
 #include "midiin/jackclient.h"
-
-#include <alsa/asoundlib.h>
-#include <rtmidi/RtMidi.h>
 
 #include <algorithm>
 #include <csignal>
@@ -44,110 +42,40 @@ private:
     JackClient &client_;
 };
 
-// RtMidi reports through this instead of printing or throwing once it is set: a client
-// remembers whether something went wrong, and the caller looks.
-struct AlsaClient {
-    struct Answers {
-        std::mutex lock;
-        MidiInput::Receive receive;
-        bool failed = false;
-    };
-    std::unique_ptr<Answers> answers = std::make_unique<Answers>(); // declared first: gone last
-    std::unique_ptr<RtMidiIn> in;
-
-    explicit AlsaClient(MidiInput::Receive receive) {
-        answers->receive = std::move(receive);
-        in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kPortName);
-        in->setErrorCallback(noteTrouble, answers.get());
-        in->ignoreTypes(true, true, true); // system exclusive, timing and active sensing
-        in->setCallback(deliver, answers.get());
-    }
-    // RtMidi calls in on its own thread for as long as the client lives.
-    ~AlsaClient() {
-        const std::lock_guard hold(answers->lock);
-        answers->receive = nullptr;
-    }
-    bool failed() {
-        const std::lock_guard hold(answers->lock);
-        return answers->failed;
-    }
-
-    static void deliver(double, std::vector<unsigned char> *message, void *data) {
-        auto *to = static_cast<Answers *>(data);
-        const std::lock_guard hold(to->lock);
-        if (message && to->receive) to->receive(std::vector<std::uint8_t>(message->begin(), message->end()));
-    }
-    static void noteTrouble(RtMidiError::Type type, const std::string &, void *data) {
-        if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
-        auto *to = static_cast<Answers *>(data);
-        const std::lock_guard hold(to->lock);
-        to->failed = true;
-    }
-};
-
-void sayNothing(const char *, int, const char *, int, const char *, ...) {}
-
-bool alsaSequencerThere() {
-    static std::once_flag silenced;
-    // A machine without a sequencer is no error of the user's: the status line says so.
-    std::call_once(silenced, [] { snd_lib_error_set_handler(sayNothing); });
-    snd_seq_t *seq = nullptr;
-    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0) return false;
-    snd_seq_close(seq);
-    return true;
-}
-
-// The ALSA sequencer through RtMidi: our port, and a client of RtMidi's for each connection.
-// An ALSA client closes cleanly.
+// The ALSA sequencer: our one client and port, each connection a subscription to it.
 class AlsaBackend final : public MidiBackend {
 public:
-    static std::unique_ptr<AlsaBackend> open(MidiInput::Receive receive) {
-        // RtMidi prints before it throws: it is asked only where the sequencer is there.
-        if (!alsaSequencerThere()) return nullptr;
-        std::unique_ptr<AlsaBackend> backend(new AlsaBackend(receive));
-        try {
-            backend->own_ = std::make_unique<AlsaClient>(receive);
-            backend->own_->in->openVirtualPort(kPortName);
-        } catch (const RtMidiError &) {
-            return nullptr;
-        }
-        if (backend->own_->failed()) return nullptr;
-        return backend;
-    }
+    explicit AlsaBackend(std::unique_ptr<AlsaSequencer> sequencer) : sequencer_(std::move(sequencer)) {}
     MidiSystem system() const override { return MidiSystem::Alsa; }
     bool alive() const override { return true; }
     std::vector<std::string> outputs() override {
+        seen_.clear();
         std::vector<std::string> found;
-        const unsigned count = own_->in->getPortCount();
-        for (unsigned i = 0; i < count; ++i) {
-            std::string name = own_->in->getPortName(i);
-            if (!name.empty()) found.push_back(std::move(name)); // empty: gone while we looked
+        for (const SequencerPort &port : sequencer_->outputs()) {
+            // As aconnect -l and other programs name it: "client:port client-number:port-number".
+            std::string name = port.clientName + ":" + port.portName + " " + std::to_string(port.client) + ":" +
+                               std::to_string(port.port);
+            seen_[name] = {port.client, port.port};
+            found.push_back(std::move(name));
         }
         return found;
     }
     bool link(const std::string &output) override {
-        const unsigned count = own_->in->getPortCount();
-        for (unsigned i = 0; i < count; ++i) {
-            if (own_->in->getPortName(i) != output) continue;
-            try {
-                auto client = std::make_unique<AlsaClient>(receive_);
-                client->in->openPort(i, kPortName);
-                if (client->failed()) return false;
-                links_[output] = std::move(client);
-                return true;
-            } catch (const RtMidiError &) {
-                return false; // gone in between: tried again next time
-            }
-        }
-        return false;
+        const auto at = seen_.find(output);
+        if (at == seen_.end() || !sequencer_->subscribe(at->second.first, at->second.second)) return false;
+        linked_[output] = at->second;
+        return true;
     }
-    void unlink(const std::string &output) override { links_.erase(output); }
+    void unlink(const std::string &output) override {
+        const auto at = linked_.find(output);
+        if (at == linked_.end()) return;
+        sequencer_->unsubscribe(at->second.first, at->second.second);
+        linked_.erase(at);
+    }
 
 private:
-    explicit AlsaBackend(MidiInput::Receive receive) : receive_(std::move(receive)) {}
-    MidiInput::Receive receive_;
-    std::unique_ptr<AlsaClient> own_;
-    std::map<std::string, std::unique_ptr<AlsaClient>> links_;
+    std::unique_ptr<AlsaSequencer> sequencer_;
+    std::map<std::string, std::pair<int, int>> seen_, linked_; // name: client, port
 };
 
 } // namespace
@@ -185,8 +113,9 @@ void MidiPortChoice::set(const MidiPort &port, bool on) {
     if (!on && port.hardware) unchecked.insert(port.name);
 }
 
-MidiInput::MidiInput(Answers answers, const MidiSystem *only)
-    : answers_(std::move(answers)), onlyOne_(only != nullptr), only_(only ? *only : MidiSystem::Alsa) {
+MidiInput::MidiInput(Answers answers, const MidiSystem *only, OpenSequencer openAlsa)
+    : answers_(std::move(answers)), onlyOne_(only != nullptr), only_(only ? *only : MidiSystem::Alsa),
+      openAlsa_(openAlsa ? std::move(openAlsa) : OpenSequencer(openAlsaSequencer)) {
     thread_ = std::thread([this] { watch(); });
 }
 
@@ -287,9 +216,10 @@ void MidiInput::look() {
 void MidiInput::open() {
     for (MidiSystem system : {MidiSystem::Alsa, MidiSystem::Jack}) {
         if (onlyOne_ && only_ != system) continue;
-        if (system == MidiSystem::Alsa)
-            backend_ = AlsaBackend::open(answers_.receive);
-        else if (JackClient *client = JackClient::open())
+        if (system == MidiSystem::Alsa) {
+            if (auto sequencer = openAlsa_(answers_.receive))
+                backend_ = std::make_unique<AlsaBackend>(std::move(sequencer));
+        } else if (JackClient *client = JackClient::open())
             backend_ = std::make_unique<JackBackend>(*client, answers_.receive);
         if (backend_) {
             report({true, system, {}});

@@ -6,6 +6,8 @@
 // system slow to answer holds the caller, and a JACK server that comes later, goes or comes
 // back is followed.
 
+#include "midiin/alsasequencer.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -66,9 +68,10 @@ public:
     // How often the system is looked at: for a server while there is none, for ports.
     static constexpr std::chrono::milliseconds kLookEvery{2000};
 
-    // Returns at once; the port is opened on the input's own thread, on the ALSA sequencer,
-    // else on JACK (only `only` when given), and looked for again while there is none.
-    explicit MidiInput(Answers answers, const MidiSystem *only = nullptr);
+    // Returns at once; the port is opened on the input's own thread, on the ALSA sequencer
+    // (`openAlsa`'s, the system's when not given), else on JACK (only `only` when given),
+    // and looked for again while there is none.
+    explicit MidiInput(Answers answers, const MidiSystem *only = nullptr, OpenSequencer openAlsa = {});
     ~MidiInput();
     MidiInput(const MidiInput &) = delete;
     MidiInput &operator=(const MidiInput &) = delete;
@@ -90,6 +93,7 @@ private:
     Answers answers_;
     const bool onlyOne_;
     const MidiSystem only_;
+    const OpenSequencer openAlsa_;
     mutable std::mutex lock_;
     std::condition_variable wake_;
     bool stop_ = false, rethink_ = false, reported_ = false;

@@ -10,6 +10,7 @@
 #include "platform/sdlaudiooutput.h"
 #include "preview/ui/previewwindow.h"
 #include "preview/ui/singleinstance.h"
+#include "platform/processes.h"
 #include "platform/quitsignals.h"
 #include "zzt/music/allstarts.h"
 #include "zzt/music/analysis.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdlib>
@@ -42,7 +44,7 @@ std::string programName(const char *argv0) {
 std::string usage(const char *argv0) {
     const std::string name = programName(argv0);
     return "usage: " + name +
-           " [--start N] [--beside X,Y,W,H] [--owner ID] FILE\n"
+           " [--start N] [--beside X,Y,W,H] [--owner ID] [--composer PID] FILE\n"
            "       " +
            name +
            " --wav OUT.wav [--start N] FILE\n"
@@ -54,8 +56,12 @@ std::string usage(const char *argv0) {
            " --help | --version\n"
            "--start N: ZZT's game clock starts at N (0-99); without it at 1. ZZT picks it at random.\n"
            "--beside X,Y,W,H: the window opens beside that screen rectangle (the composer's window).\n"
-           "--owner ID: the window stays above that window of the window system.\n";
+           "--owner ID: the window stays above that window of the window system.\n"
+           "--composer PID: the window closes when that process ends (the composer that started it).\n";
 }
+
+// How often a previewer started by a composer looks whether that one still runs.
+constexpr int kComposerWatchMs = 250;
 
 // The report looks at every start, but gives up on new ones after this long.
 constexpr std::chrono::milliseconds kReportBudget{20000};
@@ -67,6 +73,7 @@ struct Arguments {
     std::optional<int> start;
     const char *beside = nullptr;
     std::optional<unsigned long long> owner;
+    std::optional<long> composer;
 };
 
 std::optional<Arguments> parse(int argc, char **argv) {
@@ -98,6 +105,11 @@ std::optional<Arguments> parse(int argc, char **argv) {
             if (value.empty() || value.size() > 19 || value.find_first_not_of("0123456789") != std::string::npos)
                 return std::nullopt;
             a.owner = std::stoull(value);
+        } else if (arg == "--composer" && !a.composer && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+                return std::nullopt;
+            a.composer = std::stol(value);
         } else if (!arg.empty() && arg[0] != '-' && !a.file) {
             a.file = argv[i];
         } else {
@@ -225,6 +237,20 @@ int window(int argc, char **argv, const Arguments &a) {
             if (w) w->stopPlaying();
             QCoreApplication::quit();
         });
+    }
+    // Started by a composer: it goes with it, however that one ended (quit, crash, kill). A
+    // later process given the same number starts at another time.
+    QTimer composerWatch;
+    if (a.composer) {
+        const long pid = *a.composer;
+        const unsigned long long started = cbx::processStartMark(pid);
+        if (started == 0) return 0; // gone before this one could open
+        QObject::connect(&composerWatch, &QTimer::timeout, &app, [&, pid, started] {
+            if (cbx::processRunning(pid) && cbx::processStartMark(pid) == started) return;
+            if (w) w->stopPlaying();
+            QCoreApplication::quit();
+        });
+        composerWatch.start(kComposerWatchMs);
     }
     instance.claim();
     const int status = app.exec();

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <functional>
 #include <numbers>
+#include <queue>
 
 namespace cbx::record {
 
@@ -53,6 +55,32 @@ double median(std::vector<float> values) {
     std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
     return values[values.size() / 2];
 }
+
+// median() of values as they come, kept in two heaps: a note held for minutes is not sorted
+// again every few frames.
+class RunningMedian {
+public:
+    void reset(const std::vector<float> &values) {
+        low_ = {};
+        high_ = {};
+        for (float v : values) add(v);
+    }
+    void add(float v) {
+        if (!high_.empty() && v < high_.top())
+            low_.push(v);
+        else
+            high_.push(v);
+        // The lower half holds n / 2, so the least of the upper half is median()'s pick.
+        const std::size_t n = low_.size() + high_.size();
+        while (low_.size() > n / 2) high_.push(low_.top()), low_.pop();
+        while (low_.size() < n / 2) low_.push(high_.top()), high_.pop();
+    }
+    double value() const { return high_.empty() ? 0.0 : high_.top(); }
+
+private:
+    std::priority_queue<float> low_;
+    std::priority_queue<float, std::vector<float>, std::greater<float>> high_;
+};
 } // namespace
 
 Beat findBeat(const std::vector<double> &starts) {
@@ -227,6 +255,7 @@ Result<VoiceReading> readVoice(AudioStream &stream, const JobControl &job) {
     }
     bool open = false;
     Piece cur;
+    RunningMedian keysMedian; // of cur.keys
     double ref = 0;
     std::size_t lost = 0, leaping = 0;
     auto close = [&](std::size_t to) {
@@ -272,6 +301,7 @@ Result<VoiceReading> readVoice(AudioStream &stream, const JobControl &job) {
         }
         if (!open) {
             cur = Piece{i, i, {key}};
+            keysMedian.reset(cur.keys);
             ref = key;
             open = true;
             leaping = 0;
@@ -286,7 +316,8 @@ Result<VoiceReading> readVoice(AudioStream &stream, const JobControl &job) {
                 close(from - 1);
                 moved.push_back(key);
                 cur = Piece{from, i, moved};
-                ref = median(cur.keys);
+                keysMedian.reset(cur.keys);
+                ref = keysMedian.value();
                 open = true;
                 leaping = 0;
                 continue;
@@ -295,7 +326,8 @@ Result<VoiceReading> readVoice(AudioStream &stream, const JobControl &job) {
             leaping = 0;
         }
         cur.keys.push_back(key);
-        if (cur.keys.size() % 8 == 0 || cur.keys.size() < 8) ref = median(cur.keys);
+        keysMedian.add(key);
+        if (cur.keys.size() % 8 == 0 || cur.keys.size() < 8) ref = keysMedian.value();
     }
     close(frames.size() - 1 - std::min(lost, frames.size() - 1));
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace cbx::roll {
 
@@ -117,7 +118,9 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     // first when the line plays once more).
     std::vector<std::size_t> played(program.size(), 0);
     std::map<int, std::int64_t> firstOfLine;
-    auto row = [](const Sound &s) { return s.kind == Sound::Kind::Drum ? s.drum : s.pitch(); };
+    auto row = [](const Sound &s) {
+        return static_cast<std::int16_t>(s.kind == Sound::Kind::Drum ? s.drum : s.pitch());
+    };
     // The bars counted first: grown by doubling, the list of a song ZZT mostly drops (a bar
     // for each note of each dropped statement) would at its peak take twice its room.
     std::size_t bars = a.notes.size();
@@ -186,7 +189,12 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
             int k = 0;
             for (const RollCache::Ghost &g : line.ghosts) {
                 if (g.kind != Sound::Kind::Rest)
-                    roll.bars.push_back({t, g.ticks, {refLine(d.line), k}, g.kind == Sound::Kind::Drum, true, g.row});
+                    roll.bars.push_back({t,
+                                         g.ticks,
+                                         {refLine(d.line), k},
+                                         g.kind == Sound::Kind::Drum,
+                                         true,
+                                         static_cast<std::int16_t>(g.row)});
                 t += g.ticks;
                 ++k;
             }
@@ -209,7 +217,11 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
     const auto byTick = [](const Bar &x, const Bar &y) { return x.tick < y.tick; };
     const auto ghosts = roll.bars.begin() + static_cast<std::ptrdiff_t>(heard);
     if (!std::is_sorted(roll.bars.begin(), ghosts, byTick)) std::stable_sort(roll.bars.begin(), ghosts, byTick);
-    std::stable_sort(ghosts, roll.bars.end(), byTick);
+    // Ghosts are drawn alike whatever their line, so the ones of a tick may go in any order
+    // that is the same every time: sorted in place, with no buffer of half their size.
+    std::sort(ghosts, roll.bars.end(), [](const Bar &x, const Bar &y) {
+        return std::tie(x.tick, x.row, x.ticks, x.drum, x.ref) < std::tie(y.tick, y.row, y.ticks, y.drum, y.ref);
+    });
     std::inplace_merge(roll.bars.begin(), ghosts, roll.bars.end(), byTick);
     for (const music::GapEvent &g : a.gaps) roll.gaps.push_back({g.tick, g.ticks});
     for (const auto &[line, tick] : firstOfLine) roll.marks.push_back({tick, refLine(line)});
@@ -222,8 +234,8 @@ RollSong rollOf(const std::vector<std::string> &program, bool withCurrent, const
         roll.maxBarTicks = std::max(roll.maxBarTicks, b.ticks);
         roll.endTick = std::max(roll.endTick, b.tick + b.ticks);
         if (!b.drum) {
-            roll.lowRow = std::min(roll.lowRow, b.row);
-            roll.highRow = std::max(roll.highRow, b.row);
+            roll.lowRow = std::min<int>(roll.lowRow, b.row);
+            roll.highRow = std::max<int>(roll.highRow, b.row);
         }
         if (b.ghost) continue;
         const std::size_t line =

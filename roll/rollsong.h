@@ -67,9 +67,11 @@ struct Bar {
     int ticks = 0;
     NoteRef ref;
     bool drum = false;
-    bool ghost = false; // a statement ZZT drops: where it would have sounded
-    int row = 0;        // notes: octave * 12 + semitone; drums: the drum
+    bool ghost = false;   // a statement ZZT drops: where it would have sounded
+    std::int16_t row = 0; // notes: octave * 12 + semitone; drums: the drum
 };
+// A song ZZT mostly drops has a bar for each note it would have played, millions of them.
+static_assert(sizeof(Bar) <= 24);
 
 struct Gap {
     std::int64_t tick = 0, ticks = 0;

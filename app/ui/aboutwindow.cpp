@@ -101,8 +101,8 @@ AboutWindow::AboutWindow(std::function<void(const char *)> open, std::function<v
     licence->setObjectName(QStringLiteral("lblLicence"));
     licence->setWordWrap(true);
     auto *libraries =
-        new QLabel(QStringLiteral("Made with the libraries Qt (windows), SDL2 (sound), libsmf (MIDI files) and "
-                                  "RtMidi (MIDI keyboards), each under its own free licence."),
+        new QLabel(QStringLiteral("Made with the libraries Qt (windows), SDL2 (sound), libsmf (MIDI files), "
+                                  "ALSA and JACK (MIDI keyboards), each under its own free licence."),
                    this);
     libraries->setObjectName(QStringLiteral("lblLibraries"));
     libraries->setWordWrap(true);

@@ -1,7 +1,8 @@
 // Prints the figures of reading recordings back: ten minutes (or MINUTES) of ZZT's own
 // sound, rendered by the previewer's engine, and of a single sung voice, each read as a
-// song: the time taken against the goal of a tenth of the recording's length, and how much
-// the process's peak memory grew (the recordings are streamed, never held whole).
+// song, and one note held six times as long: the time taken against the goal of a tenth of
+// the recording's length, and how much the process's peak memory grew (the recordings are
+// streamed, never held whole).
 
 #include "convert/recordingimport.h"
 #include "zzt/music/render.h"
@@ -55,6 +56,24 @@ bool writeVoice(const fs::path &path, double seconds) {
     return true;
 }
 
+// One note held the whole time: a note's pitch is followed as it comes, never sorted again
+// for every few frames of it.
+bool writeHeld(const fs::path &path, double seconds) {
+    SF_INFO info{};
+    info.samplerate = 4000;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return false;
+    std::vector<float> second(4000);
+    for (double done = 0, phase = 0; done < seconds; ++done) {
+        for (float &v : second) v = static_cast<float>(0.3 * std::sin(phase += 2 * std::numbers::pi * 440 / 4000));
+        sf_writef_float(f, second.data(), static_cast<sf_count_t>(second.size()));
+    }
+    sf_close(f);
+    return true;
+}
+
 void measure(const char *what, const fs::path &path, double seconds) {
     const long before = peakKb();
     Song song;
@@ -91,6 +110,9 @@ int main(int argc, char **argv) {
     const fs::path voice = work / "voice.flac";
     if (!writeVoice(voice, minutes * 60)) return std::puts("the voice could not be written"), 1;
     measure("a sung voice, 44.1 kHz FLAC", voice, minutes * 60);
+    const fs::path held = work / "held.flac";
+    if (!writeHeld(held, minutes * 60 * 6)) return std::puts("the held note could not be written"), 1;
+    measure("one note held, 4 kHz FLAC", held, minutes * 60 * 6);
     fs::remove_all(work);
     return 0;
 }

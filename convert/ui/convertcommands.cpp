@@ -356,6 +356,11 @@ void ConvertCommands::chooseMidiOf(const std::string &path, std::shared_ptr<cons
                                               "\" holds only drums, and drums are left out. Nothing was imported.");
                 return;
             }
+            if (r.summary.refusal) {
+                services_.dialogs.message(kImportMidiTitle, "The chosen track of \"" + path + "\" " +
+                                                                *r.summary.refusal + ". Nothing was imported.");
+                return;
+            }
             if (!files_.replaceSong(kImportMidiTitle, "importing", "Import MIDI",
                                     [&](SongWriter &w) { editor_.applySong(w, r.song); }))
                 return;

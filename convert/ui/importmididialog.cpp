@@ -181,7 +181,9 @@ void ImportMidiDialog::updateTiming() {
     sizes_.start([this, o, song = &song_](const JobControl &job) -> std::function<void()> {
         const ImportPreview preview = previewImport(*song, o, job);
         if (job.cancelled()) return nullptr;
-        return [this, bytes = preview.boardBytes] { size_->setText(QString::fromStdString(boardSizeText(bytes))); };
+        const std::string text = preview.summary.refusal ? "The chosen track " + *preview.summary.refusal + "."
+                                                         : boardSizeText(preview.boardBytes);
+        return [this, text] { size_->setText(QString::fromStdString(text)); };
     });
 }
 

@@ -5,6 +5,7 @@
 #include "files/objectprogram.h"
 #include "files/previewfile.h"
 #include "files/songfile.h"
+#include "platform/processes.h"
 #include "platform/savetarget.h"
 
 #include <QWidget>
@@ -190,6 +191,8 @@ void FileCommands::fpreview() {
                                                      std::to_string(at.width()) + "," + std::to_string(at.height())};
     if (main.windowHandle())
         args.insert(args.end(), {"--owner", std::to_string(static_cast<unsigned long long>(main.winId()))});
+    // It closes when this composer ends, whichever way: it belongs to this song.
+    args.insert(args.end(), {"--composer", std::to_string(currentProcessId())});
     args.push_back(file.filename().string());
     services_.shell.startDetached(paths.program(kPreviewerName).string(), args, file.parent_path().string());
 }

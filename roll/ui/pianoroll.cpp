@@ -218,8 +218,8 @@ void PianoRoll::fitSong() {
     int low = INT32_MAX, high = INT32_MIN;
     for (const Bar &b : song_.bars)
         if (!b.drum) {
-            low = std::min(low, b.row);
-            high = std::max(high, b.row);
+            low = std::min<int>(low, b.row);
+            high = std::max<int>(high, b.row);
         }
     if (low > high) return;
     const int rows = high - low + 3;

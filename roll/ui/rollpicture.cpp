@@ -22,8 +22,8 @@ QImage songPicture(const RollSong &song) {
             drums = true;
             continue;
         }
-        low = std::min(low, b.row);
-        high = std::max(high, b.row);
+        low = std::min<int>(low, b.row);
+        high = std::max<int>(high, b.row);
     }
     if (high < 0) low = 36, high = 47;
     if (high - low < 11) high = low + 11;

@@ -584,7 +584,7 @@ TEST(CommandLine, RipOfAWorldWhoseNameMakesNoFolder) {
     const Outcome r = run(dir, {"--rip", "out", longName + ".ZZT", "DEMO.ZZT"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(longName + ".ZZT: its name makes no valid folder name"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find(" from 1 of 2 worlds"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 file from 1 of 2 worlds"), std::string::npos) << r.out;
     std::vector<std::string> made;
     for (const auto &e : fs::directory_iterator(dir / "out")) made.push_back(e.path().filename().string());
     std::sort(made.begin(), made.end());

@@ -4,6 +4,7 @@
 #include "songedits.h"
 #include "common/fileio.h"
 #include "editor/editor.h"
+#include "files/songfile.h"
 #include "convert/conversion.h"
 #include "convert/midifile.h"
 #include "convert/midiimport.h"
@@ -525,6 +526,51 @@ TEST(MidiImport, AnEndlessChordIsBounded) {
     }
 }
 
+// A note days long is ZZT's longest duration over and over: past what a song holds the
+// import says so, having built no more than that; one that fits is written whole.
+TEST(MidiImport, ANoteLongerThanASongIsRefusedWithinItsBound) {
+    test::TempDir dir;
+    struct Case {
+        const char *name;
+        int ppqn, microseconds, pulses; // one note, C3, from pulse 0
+        bool fits;
+    };
+    const Case cases[] = {
+        {"eighteen minutes", 96, 439403, 20000, true},
+        {"six days", 96, 500000, 100000000, false},
+        {"fifty years at the slowest tempo", 1, 16000000, 100000000, false},
+    };
+    for (const Case &c : cases) {
+        const fs::path file = dir / (std::string(c.name) + ".mid");
+        ASSERT_TRUE(test::writeMidi(file, {{"", {{0, c.pulses, 60}}}}, {{0, c.microseconds}}, c.ppqn)) << c.name;
+        MidiSong song;
+        std::string error;
+        ASSERT_TRUE(readMidi(file, song, error)) << error;
+        MidiImportOptions options;
+        options.ticksPerQuarter = kMaxTicksPerQuarter;
+        Song imported = newSong(EditorState{});
+        const MidiImportSummary s = importMidi(imported, song, options);
+        EXPECT_LE(imported.lines.size(), songfile::kCountLimit + 2) << c.name;
+        if (c.fits) {
+            EXPECT_FALSE(s.refusal) << c.name << ": " << *s.refusal;
+            const music::SongAnalysis a = music::analyzeSong(imported.lines);
+            std::int64_t ticks = 0;
+            for (const music::NoteEvent &e : a.notes) ticks += e.ticks;
+            EXPECT_EQ(ticks, midiToGrid(song, options).notes.front().end) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(s.refusal) << c.name;
+        EXPECT_EQ(*s.refusal, "is longer than a song can be: its lines make more than 32,767 code lines");
+        // The command line names the file and the track.
+        Song converted;
+        ConvertOptions highest;
+        highest.ticksPerQuarter = kMaxTicksPerQuarter;
+        const ConvertResult r = readInto(converted, file, highest);
+        EXPECT_FALSE(r.ok()) << c.name;
+        EXPECT_NE(r.message().find("track 1 is longer than a song can be"), std::string::npos) << r.message();
+    }
+}
+
 TEST(MidiImport, DurationsFewestPieces) {
     struct Case {
         long ticks;
@@ -613,6 +659,19 @@ TEST(WavExport, SaysWhatItWrote) {
         EXPECT_NEAR(w->seconds, c.seconds, 0.2);
         EXPECT_EQ(fs::exists(out), c.kind != WavPlan::Silent);
     }
+    // Longer than the engine is followed for, but only going forward (as a long MIDI import
+    // is): it ends later, it is no song that never ends.
+    std::string idles;
+    for (int k = 0; k < 190; ++k) idles += "/i";
+    Lines forward = program({"#cycle 1"});
+    for (int i = 0; i < 300; ++i) forward.insert(forward.end(), {"#play w.cccc", idles});
+    Lines looping = forward;
+    looping.insert(looping.begin() + 3, ":a");
+    looping.push_back("#send a");
+    const WavPlan longPlan = planWav(forward), loopPlan = planWav(looping);
+    EXPECT_EQ(longPlan.kind, WavPlan::Long);
+    EXPECT_EQ(describe(WavWritten{longPlan}), "the song plays longer than 30 minutes: the first 30 minutes");
+    EXPECT_EQ(loopPlan.kind, WavPlan::Endless);
 }
 
 TEST(MidiExport, AFailedExportLeavesWhatWasThere) {

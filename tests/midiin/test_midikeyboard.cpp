@@ -102,7 +102,7 @@ private slots:
     void initTestCase() { folder_ = std::make_unique<ProgramFolder>(ProgramFolder::BoardTemplate); }
 
     // Before any server runs: no MIDI input, one line says why (on stderr too, once), nothing
-    // on stderr from the MIDI libraries (ALSA, RtMidi, libjack), and the piano works.
+    // on stderr from the MIDI libraries (ALSA, libjack), and the piano works.
     void withoutAnyMidiSystemTheProgramSaysSoAndWorks() {
         qputenv("JACK_DEFAULT_SERVER", "cbx-nobody-runs-this");
         auto a = start();

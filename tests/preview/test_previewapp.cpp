@@ -8,14 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+extern char **environ;
 
 namespace fs = std::filesystem;
 using namespace cbx::music;
@@ -181,4 +187,70 @@ TEST_F(PreviewProgram, WavNeverWritesOverTheSong) {
         EXPECT_EQ(slurp(dir_ / "preview.tmp"), before) << out;
     }
     EXPECT_EQ(run("--wav other.wav preview.tmp"), 0) << err_;
+}
+
+namespace {
+// Starts `argv` with `env` added to this process's environment; the child's number, or -1.
+pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env = {}) {
+    std::vector<char *> args;
+    for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> all(env);
+    for (char **e = environ; *e; ++e) all.emplace_back(*e);
+    std::vector<char *> envp;
+    for (std::string &e : all) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) == 0 ? pid : -1;
+}
+
+// The child's exit status once it has ended within `seconds`; -1 for a signal (or no such
+// child), -2 if still running.
+int waitEnded(pid_t pid, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        int status = 0;
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended < 0) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < until);
+    return -2;
+}
+} // namespace
+
+// A previewer started by a composer closes when that composer ends, however it ended: here a
+// real process stands for the composer, and the previewer's window runs offscreen.
+TEST_F(PreviewProgram, TheWindowGoesWithTheComposerThatStartedIt) {
+    writePreview({"@Music", "#PLAY q c d e f g a b"});
+    const std::string program = (fs::path(CBX_APP_DIR) / "preview").string();
+    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"};
+    for (int signal : {SIGKILL, SIGTERM, SIGSEGV}) {
+        const pid_t composer = spawn({"/bin/sleep", "600"});
+        ASSERT_GT(composer, 0);
+        const pid_t preview =
+            spawn({program, "--composer", std::to_string(composer), (dir_ / "preview.tmp").string()}, env);
+        ASSERT_GT(preview, 0);
+        // It opened and stays while the composer runs.
+        EXPECT_EQ(waitEnded(preview, 1.5), -2) << "signal " << signal;
+        kill(composer, signal);
+        // Unreaped, the composer is gone all the same; then the previewer ends by itself.
+        if (const int ended = waitEnded(preview, 20); ended != -2) {
+            EXPECT_EQ(ended, 0) << "signal " << signal;
+        } else {
+            ADD_FAILURE() << "the previewer stayed after its composer ended by signal " << signal;
+            kill(preview, SIGKILL);
+            waitEnded(preview, 5);
+        }
+        waitEnded(composer, 5);
+    }
+    // A composer gone before the previewer could open: no window at all.
+    const pid_t gone = spawn({"/bin/true"});
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitEnded(gone, 10), 0);
+    const pid_t preview = spawn({program, "--composer", std::to_string(gone), (dir_ / "preview.tmp").string()}, env);
+    ASSERT_GT(preview, 0);
+    const int ended = waitEnded(preview, 20);
+    EXPECT_EQ(ended, 0);
+    if (ended == -2) kill(preview, SIGKILL), waitEnded(preview, 5);
 }

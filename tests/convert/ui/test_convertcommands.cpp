@@ -343,6 +343,26 @@ private slots:
         QVERIFY(!app->history().stack().canUndo());
     }
 
+    // A note days long at the most ticks a quarter: told, the song kept, no hours of work.
+    void aMidiTrackLongerThanASongChangesNothing() {
+        const std::string path = folder->file("days.mid");
+        QVERIFY(writeMidiFile(path, 96, 500000, "Days", {{0, 100000000L, 0, 60, 100}}, 100000000L));
+        dialogs.files.push_back(path);
+        app->convert().chooseMidi = [](const std::string &, const MidiSong &) -> std::optional<MidiImportOptions> {
+            MidiImportOptions o;
+            o.ticksPerQuarter = kMaxTicksPerQuarter;
+            return o;
+        };
+        trigger("mnuimportmidi");
+        QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
+        QVERIFY(!dialogs.messages.empty());
+        QCOMPARE(QString::fromStdString(dialogs.messages.back().text),
+                 QString::fromStdString("The chosen track of \"" + path +
+                                        "\" is longer than a song can be: its lines make more than 32,767 code "
+                                        "lines. Nothing was imported."));
+        QVERIFY(!app->history().stack().canUndo());
+    }
+
     // New and every import start an untitled song: the next Save asks instead of writing
     // over the file the last song came from. Undo brings the name back with the song.
     void everySongThatReplacesTheOpenOneIsUntitled_data() {

@@ -467,6 +467,10 @@ private slots:
         QCOMPARE(args.at(0), std::string("--beside"));
         QCOMPARE(QString::fromStdString(args.at(1)),
                  QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height()));
+        // It goes when this composer goes.
+        const auto composer = std::find(args.begin(), args.end(), "--composer");
+        QVERIFY(composer != args.end() && composer + 1 != args.end());
+        QCOMPARE(*(composer + 1), std::to_string(QCoreApplication::applicationPid()));
         QCOMPARE(shell.detached[0].workingDir, root);
         QCOMPARE(ed().document().selected(), -1);
         QVERIFY(dialogs.fileRequests.empty());

@@ -336,8 +336,8 @@ private slots:
         test::change(app->editor(), [&](SongWriter &w) { w.select(1); });
         view().setFocus();
         QTest::keyClick(&view(), Qt::Key_L, Qt::AltModifier);
-        QCOMPARE(view().song().bars.front().row, 3 * 12 + 7); // G first, then C
-        QCOMPARE(view().song().bars[1].row, 3 * 12);
+        QCOMPARE(int{view().song().bars.front().row}, 3 * 12 + 7); // G first, then C
+        QCOMPARE(int{view().song().bars[1].row}, 3 * 12);
         QCOMPARE(view().song().order.size(), std::size_t(24));
     }
 
