@@ -10,7 +10,6 @@
 #include "roll/ui/rollpicture.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -50,11 +49,15 @@ int main(int argc, char **argv) {
     cbx::QtJobRunner jobs;
     cbx::Application program(cbx::Services{sound, shell, dialogs, random, paths}, &jobs);
     program.endOnQuitSignals();
-    program.startMidi();
     program.listening().setOutputFactory([] { return std::make_unique<cbx::SdlAudioOutput>(); });
     program.showAtStartup();
-    // Once the event loop runs, so that the questions show over a drawn window. A song
-    // restored from its recovery copy is not replaced by the file asked for.
-    QTimer::singleShot(0, &app, [&program, file = cbx::startupFile(argc, argv)] { program.greet(file); });
+    // After the first frame: the sound system, MIDI input (opened on its own thread), and
+    // the start-up questions, which so show over a drawn window. A song restored from its
+    // recovery copy is not replaced by the file asked for.
+    program.afterFirstFrame([&program, &sound, file = cbx::startupFile(argc, argv)] {
+        sound.prepare();
+        program.startMidi();
+        program.greet(file);
+    });
     return app.exec();
 }

@@ -22,6 +22,7 @@
 #include "zzt/music/playparser.h"
 #include "zzt/world.h"
 #include "damagedworlds.h"
+#include "fixtureworlds.h"
 #include "worlds.h"
 
 #include <cmath>
@@ -40,26 +41,15 @@ std::string_view textOf(const std::uint8_t *data, std::size_t size) {
 }
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-// Every file of a fixtures subfolder, in name order.
-std::vector<Bytes> filesIn(const fs::path &folder) {
-    std::vector<fs::path> paths;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file()) paths.push_back(it->path());
-    std::sort(paths.begin(), paths.end());
+// The test kit's worlds, then its damaged ones.
+std::vector<Bytes> worldFiles(const fs::path &) {
     std::vector<Bytes> out;
-    for (const auto &p : paths)
-        if (auto b = readFile(p, zzt::kMaxWorldBytes)) out.push_back(*std::move(b));
-    return out;
-}
-
-std::vector<Bytes> worldFiles(const fs::path &fixtures) {
-    std::vector<Bytes> out = filesIn(fixtures / "worlds");
+    for (const test::FixtureWorld &w : test::fixtureWorlds()) out.push_back(test::zztfile::worldBytes(w.world));
     for (auto &d : test::damagedWorlds()) out.push_back(std::move(d.bytes));
     return out;
 }
 
-// The object and scroll programs of the fixture worlds, as their lines.
+// The object and scroll programs of those worlds, as their lines.
 std::vector<std::vector<std::string>> fixturePrograms(const fs::path &fixtures) {
     std::vector<std::vector<std::string>> out;
     for (const Bytes &file : worldFiles(fixtures)) {
@@ -79,7 +69,7 @@ void runWorld(const std::uint8_t *data, std::size_t size) {
     (void)dumpWorld(Bytes(data, data + size));
 }
 
-// The fixture worlds, and a made one of several boards of music programs and scrolls.
+// Those worlds, and a made one of several boards of music programs and scrolls.
 std::vector<Bytes> worldSeeds(const fs::path &fixtures) {
     std::vector<Bytes> seeds = worldFiles(fixtures);
     test::WorldRecipe recipe;

@@ -7,6 +7,11 @@ namespace cbx {
 SdlSoundPlayer::SdlSoundPlayer() {
     // SDL would otherwise take SIGINT/SIGTERM from the application.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+void SdlSoundPlayer::prepare() {
+    if (tried_) return;
+    tried_ = true;
     initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!initialised_) lastError_ = SDL_GetError();
 }
@@ -43,6 +48,7 @@ bool SdlSoundPlayer::openFor(const SDL_AudioSpec &format) {
 }
 
 bool SdlSoundPlayer::queueSound(const std::string &wavPath, Uint32 &length) {
+    prepare();
     if (!initialised_) return false;
     SDL_AudioSpec format{};
     Uint8 *buffer = nullptr;

@@ -11,8 +11,11 @@ namespace cbx {
 // Any failure (no driver, no device, unreadable file) returns at once.
 class SdlSoundPlayer : public SoundPlayer {
 public:
+    // The sound system is started by the first sound, or by prepare(): a few milliseconds
+    // that the start of the program need not wait for.
     SdlSoundPlayer();
     ~SdlSoundPlayer() override;
+    void prepare();
     void playSync(const std::string &wavPath) override;
     std::chrono::milliseconds playAsync(const std::string &wavPath) override;
     const std::string &lastError() const { return lastError_; }
@@ -24,7 +27,7 @@ private:
     // How long `length` bytes are heard, to the end of their last sample.
     Uint64 heardMs(Uint32 length) const;
 
-    bool initialised_ = false;
+    bool tried_ = false, initialised_ = false;
     std::string lastError_;
     SDL_AudioDeviceID device_ = 0;
     int deviceFreq_ = 0;

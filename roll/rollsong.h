@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace cbx {
+struct SongChange;
+}
+
 namespace cbx::roll {
 
 // The current line is not in the code list; notes of it carry this line.
@@ -121,17 +125,21 @@ struct RollCache {
     struct Line {
         bool statement = false; // the line holds a #PLAY statement
         std::vector<Ghost> ghosts;
+        std::int64_t span = 0; // the ticks of all its sounds
     };
     std::vector<std::optional<Line>> dropped; // by program line
-    // The program changed from line `first` on, and now has `lines` lines.
-    void keepBelow(int first, std::size_t lines);
 };
 
-// `program` (the code list, then the current line) from its analysis at hand, the
-// statements of the lines before `unchangedBelow` taken from `earlier`, the roll of a
-// program the same up to there (and `cache`, kept for that program, when given).
-RollSong buildRoll(const std::vector<std::string> &program, const music::SongAnalysis &played, RollSong &&earlier,
-                   int unchangedBelow, RollCache *cache = nullptr);
+// Brings `roll` up to `played`, the analysis of `program` (the code list, then the current
+// line) run again from tick `from` on (ResumableAnalysis::rerun; 0: run whole). `roll` is
+// the roll of the events before that tick; its statements, and the cache's lines, stand
+// at their program lines (none for a line changed: followLines). Returns the first bar
+// that is not what it was at its place (none when the change only took bars away).
+std::optional<std::size_t> updateRoll(RollSong &roll, const std::vector<std::string> &program,
+                                      const music::SongAnalysis &played, std::int64_t from, RollCache &cache);
+// Keeps what was read of each line at its line through a change to the song: a line
+// inserted, removed or replaced, or the current line changed, has nothing read.
+void followLines(RollSong &roll, RollCache &cache, const SongChange &change);
 
 // "C# octave 3, quarter, line 1", "drum 4, sixteenth, current line".
 std::string describe(const Sound &sound, int line);

@@ -4,6 +4,7 @@
 #include "common/ui/qtcodec.h"
 #include "convert/formats.h"
 #include "game/ui/zztpage.h"
+#include "platform/ui/firstframe.h"
 #include "platform/ui/oldsettings.h"
 
 #include <QSocketNotifier>
@@ -199,6 +200,11 @@ void Application::saveSettings() {
 
 Application::~Application() {
     if (settings_.unsaved()) (void)settings_.save();
+}
+
+void Application::afterFirstFrame(std::function<void()> then) {
+    QWidget *intro = frame_.intro();
+    cbx::afterFirstFrame(intro && intro->isVisible() ? *intro : static_cast<QWidget &>(window_), std::move(then));
 }
 
 void Application::openAtStartup(const std::string &path) {

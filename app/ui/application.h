@@ -45,6 +45,9 @@ public:
 
     // Shows the main window unless the splash is up (it shows it on "START !").
     void showAtStartup() { frame_.showAtStartup(); }
+    // Runs `then` once the window the start shows (the splash or the main window) has been
+    // drawn: what the first frame need not wait for.
+    void afterFirstFrame(std::function<void()> then);
     // A file handed over by the desktop or typed after the program's name ("cantobox
     // SONG.cbx"), opened once the start-up steps are done. One that cannot be read gets
     // Load's message, and the program goes on with its empty song.

@@ -199,6 +199,7 @@ private:
     int observer_ = 0;
     QMetaObject::Connection focusFollow_;
     std::size_t longest_ = 0; // the longest code line's length
+    bool columnsDue_ = false; // the list's width is to follow it with the next frame
     QWidget *roll_ = nullptr, *rollHandle_ = nullptr;
     QWidget *topEdge_ = nullptr, *rightEdge_ = nullptr;
     int codeExtra_ = 0, widthExtra_ = 0;

@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace cbx {
@@ -137,7 +138,15 @@ void MainWindow::syncList(const SongChange &change) {
         longest_ = 0;
         for (const std::string &l : doc.lines()) longest_ = std::max(longest_, l.size());
     }
-    lineDelegate_->setColumns(static_cast<int>(longest_), codetext_->model());
+    // The rows' width follows the longest line with the next frame: laying out every row
+    // again is no part of a key's way to its note.
+    if (!columnsDue_) {
+        columnsDue_ = true;
+        QTimer::singleShot(0, this, [this] {
+            columnsDue_ = false;
+            lineDelegate_->setColumns(static_cast<int>(longest_), codetext_->model());
+        });
+    }
     syncing_ = false;
 }
 

@@ -114,7 +114,7 @@ int main() {
     save(work / "cbx.dat", Bytes(363, 0));
     save(work / "generated.zzt", generatedWorld(100));
 
-    measure("TOWN.ZZT", fs::path(CBX_FIXTURES_DIR) / "worlds/TOWN.ZZT", work);
+    measure("HARBOUR.ZZT (the test kit's biggest world)", fs::path(CBX_WORLDS_DIR) / "HARBOUR.ZZT", work);
     measure("generated world of 100 boards", work / "generated.zzt", work);
     zztffBesideACopy(work);
     fs::remove_all(work, ec);

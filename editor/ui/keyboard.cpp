@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QWidget>
 
@@ -63,9 +65,44 @@ constexpr int kFirstFocusedKey = 24; // C3, where a #PLAY starts
 QFrame *line(QWidget *parent, int x, int y, int w, int h) {
     auto *f = new QFrame(parent);
     f->setGeometry(x, y, w, h);
-    f->setStyleSheet(QStringLiteral("background: #404040;"));
+    f->setAutoFillBackground(true);
+    QPalette palette = f->palette();
+    palette.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
+    f->setPalette(palette);
     return f;
 }
+
+// A key of the piano, drawn by itself (60 style sheets would hold the start): white or
+// black, darker while down, a blue edge while it has the focus, its computer key small
+// near its foot.
+class PianoKey : public QPushButton {
+public:
+    PianoKey(bool black, QWidget *parent) : QPushButton(parent), black_(black) {
+        QFont small = font();
+        small.setPixelSize(8);
+        setFont(small);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        const int edge = hasFocus() ? 2 : 1;
+        const QColor border = hasFocus() ? QColor(0x30, 0x70, 0xff)
+                              : black_   ? QColor(0, 0, 0)
+                                         : QColor(0x30, 0x30, 0x30);
+        const QColor fill = black_ ? (isDown() ? QColor(0x50, 0x50, 0x50) : QColor(0x10, 0x10, 0x10))
+                                   : (isDown() ? QColor(0xd8, 0xd8, 0xe8) : QColor(0xff, 0xff, 0xff));
+        p.fillRect(rect(), border);
+        p.fillRect(rect().adjusted(edge, edge, -edge, -edge), fill);
+        if (text().isEmpty()) return;
+        p.setPen(black_ ? QColor(0xb0, 0xb0, 0xc0) : QColor(0x90, 0x90, 0xa8));
+        const int top = black_ ? 30 : 68; // below the part of the key a finger hides
+        p.drawText(rect().adjusted(edge, edge + top, -edge, -edge), Qt::AlignCenter, text());
+    }
+
+private:
+    bool black_;
+};
 } // namespace
 
 std::vector<QPushButton *> buildKeyboard(QWidget *area, std::function<void(const Key &)> onKey) {
@@ -74,27 +111,16 @@ std::vector<QPushButton *> buildKeyboard(QWidget *area, std::function<void(const
     for (int pass = 0; pass < 2; ++pass) {
         for (const Key &key : keyTable()) {
             if (key.black != (pass == 1)) continue;
-            auto *b = new QPushButton(area);
+            auto *b = new PianoKey(key.black, area);
             buttons[static_cast<std::size_t>(&key - keyTable().data())] = b;
             b->setObjectName(QLatin1String(key.control));
             b->setAccessibleName(QString::fromStdString(accessibleKeyName(key)));
             // One stop of Tab for the whole piano (see PianoFocus); a click takes no focus.
             b->setFocusPolicy(Qt::NoFocus);
-            if (key.black) {
+            if (key.black)
                 b->setGeometry(px(key.left), px(kKeyTop), px(kBlackKeyWidth), px(kBlackKeyHeight));
-                b->setStyleSheet(QStringLiteral(
-                    "QPushButton { background: #101010; border: 1px solid #000; border-radius: 0 0 2px 2px;"
-                    " color: #b0b0c0; font-size: 8px; padding-top: 30px; }"
-                    "QPushButton:pressed { background: #505050; }"
-                    "QPushButton:focus { border: 2px solid #3070ff; }"));
-            } else {
+            else
                 b->setGeometry(px(key.left), px(kKeyTop), px(kWhiteKeyWidth), px(kWhiteKeyHeight));
-                b->setStyleSheet(QStringLiteral(
-                    "QPushButton { background: #ffffff; border: 1px solid #303030; border-radius: 0 0 3px 3px;"
-                    " color: #9090a8; font-size: 8px; padding-top: 68px; }"
-                    "QPushButton:pressed { background: #d8d8e8; }"
-                    "QPushButton:focus { border: 2px solid #3070ff; }"));
-            }
             const Key *k = &key;
             QObject::connect(b, &QPushButton::clicked, area, [onKey, k] { onKey(*k); });
         }
@@ -110,7 +136,9 @@ std::vector<QPushButton *> buildKeyboard(QWidget *area, std::function<void(const
         auto *caption = new QLabel(QLatin1String(o.caption), area);
         caption->setGeometry(px(o.captionLeft), px(kCaptionTop), px(kCaptionWidth), px(kCaptionHeight));
         caption->setAlignment(Qt::AlignCenter);
-        caption->setStyleSheet(QStringLiteral("color: #500050; background: transparent;"));
+        QPalette palette = caption->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x50, 0x00, 0x50));
+        caption->setPalette(palette);
     }
     return buttons;
 }

@@ -6,13 +6,36 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTimer>
 
 namespace cbx {
 
 namespace {
 QWidget *owner() { return QApplication::activeWindow(); }
+
+// Runs a dialog. When it ends the system may leave no window active (a message at start,
+// over the splash, gave the keys to nobody: Enter no longer reached START): its owner, or
+// else the window left showing, takes them back.
+int runModal(QDialog &dialog) {
+    QPointer<QWidget> back = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const int result = dialog.exec();
+    if (!back || !back->isVisible())
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window != &dialog && window->isVisible() && !(window->windowFlags() & Qt::Popup) &&
+                window->windowType() != Qt::ToolTip) {
+                back = window;
+                break;
+            }
+    // Once the dialog has gone: until then it is the one the system activates.
+    if (back)
+        QTimer::singleShot(0, back, [back] {
+            if (back && back->isVisible() && !QApplication::activeWindow()) back->activateWindow();
+        });
+    return result;
+}
 
 // Messages mix program texts (single bytes) with file paths, which come from the system
 // in its own encoding (UTF-8 on Linux). Text that is valid UTF-8 is shown as such.
@@ -45,7 +68,7 @@ std::optional<std::string> QtDialogs::chooseFile(const FileDialogRequest &reques
     const DialogFolders::Start start = folders_.start(request.dialogName, request.initialName);
     if (!start.folder.empty()) dialog.setDirectory(toQtPath(start.folder));
     if (!start.selection.empty()) dialog.selectFile(toQtPath(start.selection));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const std::filesystem::path chosen = fromQtPath(dialog.selectedFiles().first());
     if (folders_.chosen(request.dialogName, chosen)) saveFolder();
     return chosen.string();
@@ -61,7 +84,7 @@ int QtDialogs::question(const std::string &title, const std::string &text) {
                     owner());
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok ? 1 : 2;
+    return runModal(box) == QMessageBox::Ok ? 1 : 2;
 }
 
 int QtDialogs::choose(const std::string &title, const std::string &text, const std::vector<std::string> &buttons) {
@@ -76,7 +99,7 @@ int QtDialogs::choose(const std::string &title, const std::string &text, const s
     if (added.empty()) return -1;
     box.setDefaultButton(static_cast<QPushButton *>(added.front()));
     box.setEscapeButton(added.back());
-    box.exec();
+    runModal(box);
     for (std::size_t i = 0; i < added.size(); ++i)
         if (box.clickedButton() == added[i]) return static_cast<int>(i);
     return static_cast<int>(added.size()) - 1;
@@ -86,12 +109,12 @@ void QtDialogs::fixedWidthMessage(const std::string &title, const std::string &t
     QMessageBox box(QMessageBox::NoIcon, toQt(title), QString(), QMessageBox::Ok, owner());
     box.setTextFormat(Qt::RichText);
     box.setText(QStringLiteral("<pre>") + messageText(text).toHtmlEscaped() + QStringLiteral("</pre>"));
-    box.exec();
+    runModal(box);
 }
 
 void QtDialogs::message(const std::string &title, const std::string &text) {
     QMessageBox box(QMessageBox::NoIcon, toQt(title), messageText(text), QMessageBox::Ok, owner());
-    box.exec();
+    runModal(box);
 }
 
 } // namespace cbx

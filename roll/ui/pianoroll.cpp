@@ -134,9 +134,17 @@ std::optional<std::size_t> firstChange(const RollSong &before, const RollSong &n
 
 void PianoRoll::setSong(RollSong song) {
     const std::optional<std::size_t> changed = firstChange(song_, song);
-    // Rows added on top push the music down: what was in sight stays.
-    const int keptY = verticalScrollBar()->value() + (song.highRow - layout_.highRow) * layout_.rowHeight;
     song_ = std::move(song);
+    showChangedSong(changed);
+}
+
+void PianoRoll::changeSong(const std::function<std::optional<std::size_t>(RollSong &)> &change) {
+    showChangedSong(change(song_));
+}
+
+void PianoRoll::showChangedSong(std::optional<std::size_t> changed) {
+    // Rows added on top push the music down: what was in sight stays.
+    const int keptY = verticalScrollBar()->value() + (song_.highRow - layout_.highRow) * layout_.rowHeight;
     layout_.fit(song_);
     selection_.keepTo(song_);
     updateScrollBars();

@@ -8,6 +8,7 @@
 
 #include <QAbstractScrollArea>
 
+#include <functional>
 #include <optional>
 
 namespace cbx::roll {
@@ -20,12 +21,10 @@ public:
     // A new song: the selection keeps the notes still in it.
     void setSong(RollSong song);
     const RollSong &song() const { return song_; }
-    // The song changed only past what the engine read: its roll stays, with room for
-    // `codeLines` code lines and the current line.
-    void keepSongFor(std::size_t codeLines) { song_.statements.resize(codeLines + 1); }
-    // The statements of the song shown, moved out to be made into the next song's (setSong
-    // follows at once).
-    std::vector<std::optional<Statement>> takeStatements() { return std::exchange(song_.statements, {}); }
+    // The song changed in place: `change` returns the first bar that is not what it was.
+    void changeSong(const std::function<std::optional<std::size_t>(RollSong &)> &change);
+    // What was read of each line follows it through a change to the song's lines.
+    void followLines(RollCache &cache, const SongChange &change) { roll::followLines(song_, cache, change); }
     const RollLayout &layout() const { return layout_; }
     RollSelection &selection() { return selection_; }
     // After the selection was set from outside.
@@ -83,6 +82,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void showChangedSong(std::optional<std::size_t> changed);
     bool ownsKey(const QKeyEvent &event) const;
     void updateScrollBars();
     void showSomeNotes();

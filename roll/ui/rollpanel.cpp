@@ -111,24 +111,39 @@ void RollPanel::songChanged(const SongChange &change) {
         if (change.has(SongChange::Selection)) followList();
         return;
     }
-    if (unheard(change)) {
-        view_->keepSongFor(static_cast<std::size_t>(editor_.document().count()));
-        followList();
-        return;
-    }
+    // The program and what was read of its lines follow the change line by line.
+    view_->followLines(cache_, change);
+    followProgram(change);
+    if (unheard(change)) return followList();
     int first = change.has(SongChange::Lines) ? change.firstLine : INT_MAX;
     if (change.has(SongChange::CurrentLine)) first = std::min(first, editor_.document().count());
     if (change.reset || !analysed_ || builds_.running() || editor_.document().count() >= int(kDrawnAwayFrom))
         return rebuild();
-    // Worked out again from before the first line that changed was read.
-    std::vector<std::string> program = editor_.document().lines();
-    program.push_back(editor_.currentLine());
-    analysis_.rerun(program, first);
-    RollSong earlier;
-    earlier.statements = view_->takeStatements();
-    cache_.keepBelow(first, program.size());
-    view_->setSong(buildRoll(program, analysis_.analysis(), std::move(earlier), first, &cache_));
+    // Worked out again from before the first line that changed was read, and the roll made
+    // again from there.
+    const std::int64_t from = analysis_.rerun(program_, first);
+    view_->changeSong([&](RollSong &song) { return updateRoll(song, program_, analysis_.analysis(), from, cache_); });
     followList();
+}
+
+void RollPanel::followProgram(const SongChange &change) {
+    const SongDocument &doc = editor_.document();
+    const auto whole = [&] {
+        program_ = doc.lines();
+        program_.push_back(doc.currentLine());
+    };
+    if (change.reset || program_.empty()) return whole();
+    for (const SongChange::Line &l : change.lines) {
+        const auto at = static_cast<std::size_t>(l.index);
+        const std::size_t codeLines = program_.size() - 1;
+        using K = SongChange::Line::Kind;
+        if (l.kind == K::Reset || at > codeLines || (at == codeLines && l.kind != K::Inserted)) return whole();
+        if (l.kind == K::Inserted) program_.insert(program_.begin() + l.index, l.text);
+        if (l.kind == K::Removed) program_.erase(program_.begin() + l.index);
+        if (l.kind == K::Replaced) program_[at] = l.text;
+    }
+    if (program_.size() != static_cast<std::size_t>(doc.count()) + 1) return whole();
+    if (change.has(SongChange::CurrentLine)) program_.back() = doc.currentLine();
 }
 
 bool RollPanel::unheard(const SongChange &change) const {
@@ -147,16 +162,18 @@ bool RollPanel::unheard(const SongChange &change) const {
 
 void RollPanel::rebuild() {
     const std::vector<std::string> &lines = editor_.document().lines();
+    program_ = lines;
+    program_.push_back(editor_.currentLine());
     if (lines.size() < kDrawnAwayFrom) {
         builds_.cancel(); // an older long song's roll must not come after this one
-        std::vector<std::string> program = lines;
-        program.push_back(editor_.currentLine());
         music::SimOptions options;
         options.start = start_->value();
-        analysis_.run(program, options);
+        analysis_.run(program_, options);
         analysed_ = true;
         cache_ = RollCache{};
-        view_->setSong(buildRoll(program, analysis_.analysis(), RollSong{}, 0, &cache_));
+        RollSong song;
+        updateRoll(song, program_, analysis_.analysis(), 0, cache_);
+        view_->setSong(std::move(song));
         followList();
         return;
     }

@@ -89,6 +89,7 @@ private:
     void chordEdit(const QString &name,
                    const std::function<EditOutcome(const Editor &, const std::vector<NoteRef> &)> &edit);
     void followList();
+    void followProgram(const SongChange &change);
 
     Editor &editor_;
     SongHistory &history_;
@@ -104,7 +105,8 @@ private:
     // The song's analysis behind the roll, kept to be run again from a changed line on.
     music::ResumableAnalysis analysis_;
     bool analysed_ = false;
-    RollCache cache_; // of the song analysed
+    RollCache cache_;                  // of the song analysed
+    std::vector<std::string> program_; // the code lines, then the current line
     LatestJob builds_;
 };
 

@@ -25,7 +25,7 @@ using cbx::test::TempDir;
 
 namespace {
 const fs::path kProgram = fs::path(CBX_APP_DIR) / "cantobox";
-const fs::path kFixtures = CBX_FIXTURES_DIR;
+const fs::path kWorlds = CBX_WORLDS_DIR; // the test kit's (fixtureworlds.h)
 
 struct Outcome {
     int status = -1;
@@ -67,7 +67,7 @@ TEST(CommandLine, EveryConversion) {
     writeText(dir / "song.txt", "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#PLAY ige\r\n#restart\r\n");
     writeText(dir / "endless.txt", ":a\r\n#PLAY c\r\n/i\r\n#send a\r\n");
     writeText(dir / "guardian.txt", "@guardian\r\n#PLAY c\r\n");
-    const std::string town = (kFixtures / "worlds/TOWN.ZZT").string();
+    const std::string harbour = (kWorlds / "HARBOUR.ZZT").string();
     struct Step {
         std::vector<std::string> args;
         const char *output;
@@ -85,7 +85,7 @@ TEST(CommandLine, EveryConversion) {
         {{"--convert", "guardian.txt", "guardian.brd"}, "guardian.brd"},
         {{"--convert", "guardian.brd", "guardian-back.txt"}, "guardian-back.txt"},
         {{"--convert", "endless.txt", "endless.wav", "--endless-seconds", "2"}, "endless.wav"},
-        {{"--convert", town, "town5.txt", "--object", "5", "--fit"}, "town5.txt"},
+        {{"--convert", harbour, "harbour5.txt", "--object", "5", "--fit"}, "harbour5.txt"},
     };
     for (const Step &s : steps) {
         const Outcome r = run(dir, s.args);
@@ -121,9 +121,9 @@ TEST(CommandLine, EveryConversion) {
     // The source names the object; the composer's preferences do not come into it.
     EXPECT_EQ(slurp(dir / "guardian-back.txt"), "@guardian\r\n'(Untitled)\r\n'By Unknown\r\n#PLAY c\r\n#end\r\n");
     // Its object runs at cycle 1: the song says so, to play as fast as in the world.
-    EXPECT_EQ(slurp(dir / "town5.txt"),
-              "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#cycle 1\r\nIt's not over yet!\r\n#play "
-              "s+fefc#fefc#fefc#\r\n#end\r\n");
+    EXPECT_EQ(slurp(dir / "harbour5.txt"),
+              "@Music\r\n'(Untitled)\r\n'By Unknown\r\n#cycle 1\r\nKeep rowing, the shore is near!\r\n#play "
+              "s-gag#agag#agag#a\r\n#end\r\n");
     const auto midi = cbx::readMidiFile(dir / "song.mid");
     ASSERT_TRUE(midi) << midi.message();
     EXPECT_EQ(midi->notes.size(), 5u);
@@ -155,7 +155,7 @@ TEST(CommandLine, ABoardNameZztCannotImportIsWrittenWithAWord) {
 
 TEST(CommandLine, ListAndHelp) {
     TempDir dir;
-    const Outcome list = run(dir, {"--list", (kFixtures / "worlds/TOWN.ZZT").string()});
+    const Outcome list = run(dir, {"--list", (kWorlds / "HARBOUR.ZZT").string()});
     EXPECT_EQ(list.status, 0) << list.err;
     std::istringstream rows(list.out);
     std::string row;
@@ -165,8 +165,9 @@ TEST(CommandLine, ListAndHelp) {
         EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 6) << row;
         EXPECT_EQ(row.substr(0, row.find('\t')), std::to_string(count));
     }
-    EXPECT_GE(count, 20);
-    EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "1\t1\t30,15\tTown of ZZT\t46\t0.0\t0");
+    EXPECT_EQ(count, 21);
+    // Its first line is "#end": nothing plays until it is touched.
+    EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "1\t1\t30,15\tHarbour of Tunes\t9\t0.0\t0");
 
     // A MIDI file's tracks, numbered as --track takes them.
     writeText(dir / "drums.txt", "#PLAY qc0\r\n");
@@ -204,7 +205,7 @@ TEST(CommandLine, BadInputWritesNothing) {
         {{"--convert", "song.txt", "out.zzt"}, "out.zzt", "out.zzt"},
         {{"--convert", "song.txt", "out.doc"}, "out.doc", "out.doc"},
         {{"--convert", "out.wav", "song.cbx"}, "song.cbx", "out.wav"},
-        {{"--convert", (kFixtures / "worlds/TOWN.ZZT").string(), "out.cbx", "--object", "99"}, "out.cbx", "TOWN.ZZT"},
+        {{"--convert", (kWorlds / "HARBOUR.ZZT").string(), "out.cbx", "--object", "99"}, "out.cbx", "HARBOUR.ZZT"},
         {{"--convert", "long.txt", "out.cbx"}, "out.cbx", "out.cbx"},
         {{"--convert", "song.txt"}, "song.cbx", "--convert"},
         {{"--convert", "song.txt", "out.cbx", "--object", "x"}, "out.cbx", "--object"},
@@ -214,7 +215,7 @@ TEST(CommandLine, BadInputWritesNothing) {
          "out.cbx",
          "--ticks-per-quarter is for MIDI"},
         {{"--convert", "song.txt", "out.cbx", "--object", "2"}, "out.cbx", "--object is for worlds and boards"},
-        {{"--convert", (kFixtures / "worlds/TOWN.ZZT").string(), "out.cbx", "--track", "1"}, "out.cbx", "--track"},
+        {{"--convert", (kWorlds / "HARBOUR.ZZT").string(), "out.cbx", "--track", "1"}, "out.cbx", "--track"},
         {{"--list", "song.txt"}, "", "cannot be listed"},
         {{"--convert", "label.txt", "out.wav"},
          "out.wav",
@@ -349,22 +350,25 @@ TEST(CommandLine, OutputThatIsTheInputIsRefused) {
 
 TEST(CommandLine, RipManyWorlds) {
     TempDir dir;
-    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
-    fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
+    fs::copy_file(kWorlds / "HARBOUR.ZZT", dir / "HARBOUR.ZZT");
+    fs::copy_file(kWorlds / "GALLERY.ZZT", dir / "GALLERY.ZZT");
     cbx::test::save(dir / "BINDCHN.ZZT", cbx::test::bindChainWorld().bytes); // a world without music
     writeText(dir / "broken.zzt", "not a world");
-    const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "broken.zzt", "DEMO.ZZT", "BINDCHN.ZZT", "--as", "txt"});
+    const Outcome r =
+        run(dir, {"--rip", "out", "HARBOUR.ZZT", "broken.zzt", "GALLERY.ZZT", "BINDCHN.ZZT", "--as", "txt"});
     EXPECT_EQ(r.status, 1); // one world was skipped
     EXPECT_NE(r.err.find("broken.zzt"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "out/BINDCHN"));
-    EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWN1.txt"));
-    EXPECT_TRUE(fs::is_regular_file(dir / "out/TOWN/TOWNA.txt"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "out/HARBOUR/HARBOUR1.txt"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "out/HARBOUR/HARBOURA.txt"));
     EXPECT_FALSE(fs::exists(dir / "out/broken"));
     const std::string index = slurp(dir / "out/index.tsv");
     EXPECT_EQ(index.substr(0, index.find('\n')), cbx::kRipIndexHeader);
-    EXPECT_NE(index.find("TOWN\t1\t30,15\tTown of ZZT\tTOWN/TOWN1.txt\t46\t0.0\t0\n"), std::string::npos) << index;
+    EXPECT_NE(index.find("HARBOUR\t1\t30,15\tHarbour of Tunes\tHARBOUR/HARBOUR1.txt\t9\t0.0\t0\n"), std::string::npos)
+        << index;
     // The ripped text is the program as it stands in the world, with its object's cycle.
-    EXPECT_EQ(slurp(dir / "out/TOWN/TOWN5.txt"), "#cycle 1\r\nIt's not over yet!\r\n#play s+fefc#fefc#fefc#\r\n");
+    EXPECT_EQ(slurp(dir / "out/HARBOUR/HARBOUR5.txt"),
+              "#cycle 1\r\nKeep rowing, the shore is near!\r\n#play s-gag#agag#agag#a\r\n");
 
     // A run that rips nothing leaves an earlier index alone.
     const std::string before = slurp(dir / "out/index.tsv");
@@ -373,28 +377,29 @@ TEST(CommandLine, RipManyWorlds) {
 
     // A second run into the folder adds its rows; a world ripped again gets a folder of its
     // own, so the files the first rows name stay as they were.
-    const std::string town5 = slurp(dir / "out/TOWN/TOWN5.txt");
-    EXPECT_EQ(run(dir, {"--rip", "out", "TOWN.ZZT", "--as", "cbx"}).status, 0);
+    const std::string harbour5 = slurp(dir / "out/HARBOUR/HARBOUR5.txt");
+    EXPECT_EQ(run(dir, {"--rip", "out", "HARBOUR.ZZT", "--as", "cbx"}).status, 0);
     const std::string after = slurp(dir / "out/index.tsv");
     EXPECT_EQ(after.substr(0, before.size()), before);
-    EXPECT_NE(after.find("TOWN-2\t1\t30,15\tTown of ZZT\tTOWN-2/TOWN-21.cbx\t", before.size()), std::string::npos)
+    EXPECT_NE(after.find("HARBOUR-2\t1\t30,15\tHarbour of Tunes\tHARBOUR-2/HARBOUR-21.cbx\t", before.size()),
+              std::string::npos)
         << after;
     EXPECT_EQ(after.find(cbx::kRipIndexHeader, 1), std::string::npos);
-    EXPECT_EQ(slurp(dir / "out/TOWN/TOWN5.txt"), town5);
+    EXPECT_EQ(slurp(dir / "out/HARBOUR/HARBOUR5.txt"), harbour5);
     // A file of that name that is no index is not written over.
     fs::create_directory(dir / "other");
     writeText(dir / "other/index.tsv", "my own notes\n");
-    const Outcome foreign = run(dir, {"--rip", "other", "TOWN.ZZT"});
+    const Outcome foreign = run(dir, {"--rip", "other", "HARBOUR.ZZT"});
     EXPECT_EQ(foreign.status, 1);
     EXPECT_NE(foreign.err.find("index.tsv"), std::string::npos) << foreign.err;
     EXPECT_EQ(slurp(dir / "other/index.tsv"), "my own notes\n");
 
     // Boards from the program's own template; all worlds readable, so status 0.
-    const Outcome boards = run(dir, {"--rip", "boards", "TOWN.ZZT", "--as", "brd"});
+    const Outcome boards = run(dir, {"--rip", "boards", "HARBOUR.ZZT", "--as", "brd"});
     EXPECT_EQ(boards.status, 0) << boards.err;
-    const std::string board = slurp(dir / "boards/TOWN/TOWN5.brd");
+    const std::string board = slurp(dir / "boards/HARBOUR/HARBOUR5.brd");
     ASSERT_GT(board.size(), 363u);
-    EXPECT_EQ(board.substr(363), "#cycle 1\r#play s+fefc#fefc#fefc#\r");
+    EXPECT_EQ(board.substr(363), "#cycle 1\r#play s-gag#agag#agag#a\r");
 }
 
 // A program of an object of another cycle is ripped with a #cycle line first, and told.
@@ -422,16 +427,16 @@ TEST(CommandLine, RipNeverWritesThroughPlantedLinks) {
     for (const char *kind : {"cbx", "txt", "brd"}) {
         SCOPED_TRACE(kind);
         TempDir dir;
-        fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
-        fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
+        fs::copy_file(kWorlds / "HARBOUR.ZZT", dir / "HARBOUR.ZZT");
+        fs::copy_file(kWorlds / "GALLERY.ZZT", dir / "GALLERY.ZZT");
         fs::create_directories(dir / "out");
         fs::create_directories(dir / "elsewhere");
-        fs::create_directory_symlink(dir / "elsewhere", dir / "out/TOWN");
-        fs::create_symlink(dir / "made-by-us", dir / "out/DEMO");
+        fs::create_directory_symlink(dir / "elsewhere", dir / "out/HARBOUR");
+        fs::create_symlink(dir / "made-by-us", dir / "out/GALLERY");
         fs::create_symlink(dir / "index-elsewhere", dir / "out/index.tsv");
-        const Outcome r = run(dir, {"--rip", "out", "TOWN.ZZT", "DEMO.ZZT", "--as", kind});
+        const Outcome r = run(dir, {"--rip", "out", "HARBOUR.ZZT", "GALLERY.ZZT", "--as", kind});
         EXPECT_EQ(r.status, 1);
-        for (const char *link : {"out/TOWN", "out/DEMO", "out/index.tsv"}) {
+        for (const char *link : {"out/HARBOUR", "out/GALLERY", "out/index.tsv"}) {
             EXPECT_NE(r.err.find(std::string(link) + " is a symbolic link: not written"), std::string::npos)
                 << link << "\n"
                 << r.err;
@@ -440,8 +445,8 @@ TEST(CommandLine, RipNeverWritesThroughPlantedLinks) {
         EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
         EXPECT_FALSE(fs::exists(dir / "made-by-us"));
         EXPECT_FALSE(fs::exists(dir / "index-elsewhere"));
-        EXPECT_TRUE(fs::is_regular_file(dir / ("out/TOWN-2/TOWN-21." + std::string(kind)))) << r.err;
-        EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "out/DEMO-2")));
+        EXPECT_TRUE(fs::is_regular_file(dir / ("out/HARBOUR-2/HARBOUR-21." + std::string(kind)))) << r.err;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "out/GALLERY-2")));
     }
 }
 
@@ -474,66 +479,66 @@ TEST(CommandLine, ZzmCollections) {
     EXPECT_EQ(out.status, 0) << out.err;
     EXPECT_EQ(run(dir, {"--list", "quick.zzm"}).out, "1\tQuick\t1\t0.1\n");
 
-    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
-    const Outcome rip = run(dir, {"--rip", "ripped", "TOWN.ZZT", "--as", "zzm"});
+    fs::copy_file(kWorlds / "HARBOUR.ZZT", dir / "HARBOUR.ZZT");
+    const Outcome rip = run(dir, {"--rip", "ripped", "HARBOUR.ZZT", "--as", "zzm"});
     EXPECT_EQ(rip.status, 0) << rip.err;
-    const Outcome songs = run(dir, {"--list", (dir / "ripped/TOWN/TOWN.zzm").string()});
+    const Outcome songs = run(dir, {"--list", (dir / "ripped/HARBOUR/HARBOUR.zzm").string()});
     EXPECT_EQ(songs.status, 0) << songs.err;
-    const Outcome programs = run(dir, {"--list", "TOWN.ZZT"});
+    const Outcome programs = run(dir, {"--list", "HARBOUR.ZZT"});
     EXPECT_EQ(std::count(songs.out.begin(), songs.out.end(), '\n'),
               std::count(programs.out.begin(), programs.out.end(), '\n'));
-    EXPECT_EQ(songs.out.substr(0, songs.out.find('\t', 2)), "1\tTown of ZZT");
+    EXPECT_EQ(songs.out.substr(0, songs.out.find('\t', 2)), "1\tHarbour of Tunes");
     const std::string index = slurp(dir / "ripped/index.tsv");
-    EXPECT_NE(index.find("\tTOWN/TOWN.zzm\t"), std::string::npos) << index;
+    EXPECT_NE(index.find("\tHARBOUR/HARBOUR.zzm\t"), std::string::npos) << index;
 }
 
 TEST(CommandLine, PutIntoAWorld) {
     TempDir dir;
-    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / "TOWN.ZZT");
-    const std::string original = slurp(dir / "TOWN.ZZT");
+    fs::copy_file(kWorlds / "HARBOUR.ZZT", dir / "HARBOUR.ZZT");
+    const std::string original = slurp(dir / "HARBOUR.ZZT");
     writeText(dir / "song.txt", "@Music\r\n'A tune\r\n'By Me\r\n#PLAY qc+d-e\r\n/i/i\r\n#end\r\n");
     struct Refusal {
         std::vector<std::string> args;
         const char *says;
     };
     const Refusal refusals[] = {
-        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "2,2"},
-         "TOWN.ZZT: the tile 2,2 of board 1 is taken"},
-        {{"--put", "song.txt", "TOWN.ZZT", "--board", "40", "--at", "30,10"}, "TOWN.ZZT: has no board 40"},
-        {{"--put", "song.txt", "TOWN.ZZT", "--replace", "99"}, "TOWN.ZZT: has no music program number 99"},
-        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1"}, "--put needs --board N --at X,Y or --replace N"},
-        {{"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "30"}, "--at needs a tile as X,Y"},
-        {{"--put", "nosong.txt", "TOWN.ZZT", "--replace", "5"}, "nosong.txt: no such file"},
+        {{"--put", "song.txt", "HARBOUR.ZZT", "--board", "1", "--at", "2,2"},
+         "HARBOUR.ZZT: the tile 2,2 of board 1 is taken"},
+        {{"--put", "song.txt", "HARBOUR.ZZT", "--board", "40", "--at", "30,10"}, "HARBOUR.ZZT: has no board 40"},
+        {{"--put", "song.txt", "HARBOUR.ZZT", "--replace", "99"}, "HARBOUR.ZZT: has no music program number 99"},
+        {{"--put", "song.txt", "HARBOUR.ZZT", "--board", "1"}, "--put needs --board N --at X,Y or --replace N"},
+        {{"--put", "song.txt", "HARBOUR.ZZT", "--board", "1", "--at", "30"}, "--at needs a tile as X,Y"},
+        {{"--put", "nosong.txt", "HARBOUR.ZZT", "--replace", "5"}, "nosong.txt: no such file"},
     };
     for (const Refusal &r : refusals) {
         const Outcome o = run(dir, r.args);
         EXPECT_EQ(o.status, 1) << r.says;
         EXPECT_NE(o.err.find(r.says), std::string::npos) << o.err;
-        EXPECT_EQ(slurp(dir / "TOWN.ZZT"), original) << r.says;
-        EXPECT_FALSE(fs::exists(dir / "TOWN.ZZT.bak")) << r.says;
+        EXPECT_EQ(slurp(dir / "HARBOUR.ZZT"), original) << r.says;
+        EXPECT_FALSE(fs::exists(dir / "HARBOUR.ZZT.bak")) << r.says;
     }
-    const Outcome placed = run(dir, {"--put", "song.txt", "TOWN.ZZT", "--replace", "5"});
+    const Outcome placed = run(dir, {"--put", "song.txt", "HARBOUR.ZZT", "--replace", "5"});
     EXPECT_EQ(placed.status, 0) << placed.err;
     EXPECT_NE(placed.out.find("on board 24 at 54,4"), std::string::npos) << placed.out;
-    EXPECT_NE(placed.out.find("; the world as it was is kept as TOWN.ZZT.bak\n"), std::string::npos) << placed.out;
+    EXPECT_NE(placed.out.find("; the world as it was is kept as HARBOUR.ZZT.bak\n"), std::string::npos) << placed.out;
     // That object runs at cycle 1: it gets the song's.
-    EXPECT_NE(placed.err.find("TOWN.ZZT: the object's cycle was 1; it is now 3, the cycle the song is timed for\n"),
+    EXPECT_NE(placed.err.find("HARBOUR.ZZT: the object's cycle was 1; it is now 3, the cycle the song is timed for\n"),
               std::string::npos)
         << placed.err;
-    EXPECT_EQ(slurp(dir / "TOWN.ZZT.bak"), original);
-    const Outcome list = run(dir, {"--list", "TOWN.ZZT"});
+    EXPECT_EQ(slurp(dir / "HARBOUR.ZZT.bak"), original);
+    const Outcome list = run(dir, {"--list", "HARBOUR.ZZT"});
     std::istringstream rows(list.out);
     std::string row;
     for (int i = 0; i < 5; ++i) std::getline(rows, row);
     EXPECT_EQ(row.substr(0, row.find('\t', row.find('\t', 3) + 1)), "5\t24\t54,4") << list.out;
-    EXPECT_NE(slurp(dir / "TOWN.ZZT").find("#PLAY qc+d-e\r/i/i\r#PLAY \r#end\r"), std::string::npos);
+    EXPECT_NE(slurp(dir / "HARBOUR.ZZT").find("#PLAY qc+d-e\r/i/i\r#PLAY \r#end\r"), std::string::npos);
     // A second put keeps the first one's world under the next number.
-    const std::string once = slurp(dir / "TOWN.ZZT");
-    const Outcome again = run(dir, {"--put", "song.txt", "TOWN.ZZT", "--board", "1", "--at", "30,14"});
+    const std::string once = slurp(dir / "HARBOUR.ZZT");
+    const Outcome again = run(dir, {"--put", "song.txt", "HARBOUR.ZZT", "--board", "1", "--at", "30,14"});
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_NE(again.out.find("kept as TOWN.ZZT.2.bak\n"), std::string::npos) << again.out;
-    EXPECT_EQ(slurp(dir / "TOWN.ZZT.bak"), original);
-    EXPECT_EQ(slurp(dir / "TOWN.ZZT.2.bak"), once);
+    EXPECT_NE(again.out.find("kept as HARBOUR.ZZT.2.bak\n"), std::string::npos) << again.out;
+    EXPECT_EQ(slurp(dir / "HARBOUR.ZZT.bak"), original);
+    EXPECT_EQ(slurp(dir / "HARBOUR.ZZT.2.bak"), once);
 }
 
 // Names may hold any byte: --list of a world and of a MIDI file, and the rip's index, stay
@@ -579,16 +584,16 @@ TEST(CommandLine, ListsStayTablesWhateverNamesHold) {
 TEST(CommandLine, RipOfAWorldWhoseNameMakesNoFolder) {
     TempDir dir;
     const std::string longName(250, 'L');
-    fs::copy_file(kFixtures / "worlds/TOWN.ZZT", dir / (longName + ".ZZT"));
-    fs::copy_file(kFixtures / "worlds/DEMO.ZZT", dir / "DEMO.ZZT");
-    const Outcome r = run(dir, {"--rip", "out", longName + ".ZZT", "DEMO.ZZT"});
+    fs::copy_file(kWorlds / "HARBOUR.ZZT", dir / (longName + ".ZZT"));
+    fs::copy_file(kWorlds / "COTTAGE.ZZT", dir / "COTTAGE.ZZT");
+    const Outcome r = run(dir, {"--rip", "out", longName + ".ZZT", "COTTAGE.ZZT"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(longName + ".ZZT: its name makes no valid folder name"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("1 file from 1 of 2 worlds"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 file from 1 of 2 worlds"), std::string::npos) << r.out; // COTTAGE's one song
     std::vector<std::string> made;
     for (const auto &e : fs::directory_iterator(dir / "out")) made.push_back(e.path().filename().string());
     std::sort(made.begin(), made.end());
-    EXPECT_EQ(made, (std::vector<std::string>{"DEMO", "index.tsv"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"COTTAGE", "index.tsv"}));
     // Alone, it rips nothing, and the folder made for the run goes too.
     EXPECT_EQ(run(dir, {"--rip", "alone", longName + ".ZZT"}).status, 1);
     EXPECT_FALSE(fs::exists(dir / "alone"));

@@ -31,6 +31,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 using cbx::test::fixture;
+using cbx::test::testWorld;
 
 // The sounds of an analysis with their ticks and lengths, without the line numbers.
 std::vector<std::tuple<std::int64_t, int, int>> sounds(const Lines &program) {
@@ -219,13 +220,13 @@ TEST(PlaySplit, PiecesPlayTheLineWhateverItHolds) {
     }
 }
 
-// Every music program of TOWN, imported and exported again as a text file, plays as the
+// Every music program of HARBOUR, imported and exported again as a text file, plays as the
 // original program does.
-TEST(ZztImport, TownRoundTripKeepsTheEvents) {
-    const Result<ProgramListing> read = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+TEST(ZztImport, HarbourRoundTripKeepsTheEvents) {
+    const Result<ProgramListing> read = listWorldMusic(testWorld("HARBOUR.ZZT"));
     ASSERT_TRUE(read.ok()) << read.message();
     const ProgramListing &listing = *read;
-    ASSERT_GE(listing.programs.size(), 20u);
+    ASSERT_EQ(listing.programs.size(), 21u);
     test::FakeSound sound;
     for (const MusicProgram &p : listing.programs) {
         SCOPED_TRACE("program " + std::to_string(p.number) + " @" + p.name);
@@ -239,16 +240,16 @@ TEST(ZztImport, TownRoundTripKeepsTheEvents) {
     }
 }
 
-TEST(ZztImport, ListingOfTheFixtures) {
+TEST(ZztImport, ListingOfTheTestWorlds) {
     struct Case {
         const char *file;
-        std::size_t atLeast;
+        std::size_t programs; // with a line beginning "#play" (fixtureworlds.h)
     };
-    for (const Case c : {Case{"worlds/TOWN.ZZT", 20}, Case{"worlds/DEMO.ZZT", 1}, Case{"worlds/TUTORIAL.ZZT", 0}}) {
-        const Result<ProgramListing> read = listWorldMusic(fixture(c.file));
+    for (const Case c : {Case{"HARBOUR.ZZT", 21}, Case{"GALLERY.ZZT", 2}, Case{"COTTAGE.ZZT", 1}}) {
+        const Result<ProgramListing> read = listWorldMusic(testWorld(c.file));
         ASSERT_TRUE(read.ok()) << c.file;
         const ProgramListing &l = *read;
-        EXPECT_GE(l.programs.size(), c.atLeast) << c.file;
+        EXPECT_EQ(l.programs.size(), c.programs) << c.file;
         for (std::size_t i = 0; i < l.programs.size(); ++i) {
             EXPECT_EQ(l.programs[i].number, static_cast<int>(i) + 1);
             bool music = false;
@@ -257,14 +258,14 @@ TEST(ZztImport, ListingOfTheFixtures) {
             EXPECT_TRUE(music) << c.file << " " << i;
         }
     }
-    // The title board's object of TOWN.
-    const Result<ProgramListing> read = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+    // The object at the gate of HARBOUR.
+    const Result<ProgramListing> read = listWorldMusic(testWorld("HARBOUR.ZZT"));
     ASSERT_TRUE(read.ok()) << read.message();
-    const ProgramListing &town = *read;
-    ASSERT_FALSE(town.programs.empty());
-    EXPECT_EQ(town.programs[0].board, 1);
-    EXPECT_EQ(positionText(town.programs[0]), "30,15");
-    EXPECT_EQ(town.programs[0].name, "Town of ZZT");
+    const ProgramListing &harbour = *read;
+    ASSERT_FALSE(harbour.programs.empty());
+    EXPECT_EQ(harbour.programs[0].board, 1);
+    EXPECT_EQ(positionText(harbour.programs[0]), "30,15");
+    EXPECT_EQ(harbour.programs[0].name, "Harbour of Tunes");
 }
 
 // The listing says how far its predictions are, and leaves them out when cancelled.
@@ -272,12 +273,12 @@ TEST(ZztImport, ListingReportsProgressAndStopsWhenCancelled) {
     std::atomic<int> reports{0};
     std::atomic<bool> cancel{false};
     const Result<ProgramListing> all =
-        listWorldMusic(fixture("worlds/TOWN.ZZT"), 2, JobControl([&](double) { ++reports; }, &cancel));
+        listWorldMusic(testWorld("HARBOUR.ZZT"), 2, JobControl([&](double) { ++reports; }, &cancel));
     ASSERT_TRUE(all.ok());
     EXPECT_EQ(reports.load(), static_cast<int>(all->programs.size()));
     cancel = true;
     const Result<ProgramListing> stopped =
-        listWorldMusic(fixture("worlds/TOWN.ZZT"), 2, JobControl([&](double) { ++reports; }, &cancel));
+        listWorldMusic(testWorld("HARBOUR.ZZT"), 2, JobControl([&](double) { ++reports; }, &cancel));
     ASSERT_TRUE(stopped.ok());
     EXPECT_EQ(stopped->programs.size(), all->programs.size());
     for (const MusicProgram &p : stopped->programs) EXPECT_EQ(p.seconds, 0);
@@ -342,7 +343,7 @@ TEST(ZztImport, BoardFileListsItsObject) {
 // A program on an object of another cycle than a song's is timed, listed and imported as
 // its world plays it: the song starts with a #cycle line where the cycle differs.
 TEST(ZztImport, ObjectsOfAnyCycleKeepTheirTiming) {
-    const Result<ProgramListing> read = listWorldMusic(fixture("worlds/TOWN.ZZT"));
+    const Result<ProgramListing> read = listWorldMusic(testWorld("HARBOUR.ZZT"));
     ASSERT_TRUE(read.ok()) << read.message();
     std::vector<MusicProgram> programs = read->programs;
     // A made object of each cycle that matters, one whose program sets its own cycle first.

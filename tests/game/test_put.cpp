@@ -1,4 +1,4 @@
-// A song put into real worlds: a new object on an empty tile, a replaced program, and the
+// A song put into whole worlds: a new object on an empty tile, a replaced program, and the
 // refusals (a taken tile, a missing board, a damaged world, ZZT's limits), each leaving the
 // world as it was; every other board and the header byte for byte; the object plays as the
 // song does.
@@ -27,6 +27,7 @@
 using namespace cbx;
 namespace fs = std::filesystem;
 using cbx::test::fixture;
+using cbx::test::testWorld;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -65,22 +66,22 @@ Bytes slurp(const fs::path &p) {
 }
 } // namespace
 
-TEST(Put, IntoRealWorlds) {
+TEST(Put, IntoWholeWorlds) {
     struct Case {
         const char *world;
         int board;
         int replace; // a music program number as --list gives it; 0: a new object
     };
-    const Case cases[] = {{"worlds/TOWN.ZZT", 1, 0},
-                          {"worlds/DEMO.ZZT", 0, 0},
-                          {"worlds/TUTORIAL.ZZT", 1, 0},
-                          {"worlds/TOWN.ZZT", -1, 5},
-                          {"worlds/TOWN.ZZT", -1, 1}};
+    const Case cases[] = {{"HARBOUR.ZZT", 1, 0},
+                          {"GALLERY.ZZT", 0, 0},
+                          {"COTTAGE.ZZT", 1, 0},
+                          {"HARBOUR.ZZT", -1, 5},
+                          {"HARBOUR.ZZT", -1, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.world) + " board " + std::to_string(c.board) + " replace " +
                      std::to_string(c.replace));
         test::TempDir dir;
-        const Bytes original = fixture(c.world);
+        const Bytes original = testWorld(c.world);
         ASSERT_FALSE(original.empty());
         const fs::path path = dir / "WORLD.ZZT";
         std::ofstream(path, std::ios::binary)
@@ -175,13 +176,10 @@ TEST(Put, RefusalsLeaveTheWorldUntouched) {
         const char *says;
     };
     const Case cases[] = {
-        {"a taken tile",
-         fixture("worlds/TOWN.ZZT"),
-         {1, 2, 2, -1},
-         "the tile 2,2 of board 1 is taken (breakable wall)"},
-        {"a missing board", fixture("worlds/TOWN.ZZT"), {34, 30, 10, -1}, "has no board 34 (its boards are 0 to 33)"},
-        {"off the board", fixture("worlds/TOWN.ZZT"), {1, 61, 10, -1}, "has no tile 61,10"},
-        {"not a music program", fixture("worlds/TOWN.ZZT"), {1, 0, 0, 0}, "has no status element 0"},
+        {"a taken tile", testWorld("HARBOUR.ZZT"), {1, 2, 2, -1}, "the tile 2,2 of board 1 is taken (breakable wall)"},
+        {"a missing board", testWorld("HARBOUR.ZZT"), {34, 30, 10, -1}, "has no board 34 (its boards are 0 to 33)"},
+        {"off the board", testWorld("HARBOUR.ZZT"), {1, 61, 10, -1}, "has no tile 61,10"},
+        {"not a music program", testWorld("HARBOUR.ZZT"), {1, 0, 0, 0}, "has no status element 0"},
         {"a damaged world", test::cutShortWorld().bytes, {0, 30, 10, -1}, "is damaged: board 1 cut short"},
         {"no world", Bytes{'h', 'i'}, {0, 30, 10, -1}, "is no ZZT world"},
         {"too many status elements",
@@ -278,11 +276,11 @@ const zzt::StatusElement *elementAt(const zzt::World &w, int board, int x, int y
 // next ones numbered, never over an earlier one; the message says where it went.
 TEST(Put, BackupsAreNumberedAndNeverOverwritten) {
     test::TempDir dir;
-    const fs::path path = dir / "TOWN.ZZT";
-    const Bytes original = fixture("worlds/TOWN.ZZT");
+    const fs::path path = dir / "HARBOUR.ZZT";
+    const Bytes original = testWorld("HARBOUR.ZZT");
     writeBytes(path, original);
     std::vector<Bytes> states{original};
-    const std::vector<std::string> expected = {"TOWN.ZZT.bak", "TOWN.ZZT.2.bak", "TOWN.ZZT.3.bak"};
+    const std::vector<std::string> expected = {"HARBOUR.ZZT.bak", "HARBOUR.ZZT.2.bak", "HARBOUR.ZZT.3.bak"};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const auto done = putSongIntoFile(path, kSong, kLook, {1, 30 + static_cast<int>(i), 14, -1});
         ASSERT_TRUE(done) << done.message();
@@ -294,42 +292,42 @@ TEST(Put, BackupsAreNumberedAndNeverOverwritten) {
     }
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(slurp(dir / expected[i]), states[i]) << expected[i];
     // A gap is not filled: the next number is one past the highest.
-    fs::remove(dir / "TOWN.ZZT.2.bak");
+    fs::remove(dir / "HARBOUR.ZZT.2.bak");
     const auto next = putSongIntoFile(path, kSong, kLook, {1, 40, 14, -1});
     ASSERT_TRUE(next) << next.message();
-    EXPECT_EQ(next->backup, dir / "TOWN.ZZT.4.bak");
+    EXPECT_EQ(next->backup, dir / "HARBOUR.ZZT.4.bak");
 }
 
 // A link planted at a backup's name is never written through, dangling or not: the backup
 // takes the next name and the user is told.
 TEST(Put, PlantedLinksAtTheBackupAreLeftAlone) {
     test::TempDir dir;
-    const fs::path path = dir / "TOWN.ZZT";
-    const Bytes original = fixture("worlds/TOWN.ZZT");
+    const fs::path path = dir / "HARBOUR.ZZT";
+    const Bytes original = testWorld("HARBOUR.ZZT");
     writeBytes(path, original);
     std::ofstream(dir / "victim") << "keep me";
-    fs::create_symlink(dir / "victim", dir / "TOWN.ZZT.bak");
-    fs::create_symlink(dir / "nothing-here", dir / "TOWN.ZZT.2.bak");
+    fs::create_symlink(dir / "victim", dir / "HARBOUR.ZZT.bak");
+    fs::create_symlink(dir / "nothing-here", dir / "HARBOUR.ZZT.2.bak");
     const auto done = putSongIntoFile(path, kSong, kLook, {1, 30, 14, -1});
     ASSERT_TRUE(done) << done.message();
-    EXPECT_EQ(done->backup, dir / "TOWN.ZZT.3.bak");
-    EXPECT_EQ(slurp(dir / "TOWN.ZZT.3.bak"), original);
-    EXPECT_FALSE(fs::is_symlink(dir / "TOWN.ZZT.3.bak"));
+    EXPECT_EQ(done->backup, dir / "HARBOUR.ZZT.3.bak");
+    EXPECT_EQ(slurp(dir / "HARBOUR.ZZT.3.bak"), original);
+    EXPECT_FALSE(fs::is_symlink(dir / "HARBOUR.ZZT.3.bak"));
     std::ifstream victim(dir / "victim");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep me");
     EXPECT_FALSE(fs::exists(dir / "nothing-here"));
     std::string said;
     for (const std::string &s : putSentences(*done)) said += s + "\n";
-    EXPECT_NE(said.find((dir / "TOWN.ZZT.bak").string() + " is a symbolic link"), std::string::npos) << said;
-    EXPECT_NE(said.find((dir / "TOWN.ZZT.2.bak").string() + " is a symbolic link"), std::string::npos) << said;
+    EXPECT_NE(said.find((dir / "HARBOUR.ZZT.bak").string() + " is a symbolic link"), std::string::npos) << said;
+    EXPECT_NE(said.find((dir / "HARBOUR.ZZT.2.bak").string() + " is a symbolic link"), std::string::npos) << said;
 }
 
 #ifndef _WIN32
 // The backup of a private world is as private as the world, with its owner and group.
 TEST(Put, BackupKeepsTheWorldsModeAndOwner) {
     test::TempDir dir;
-    const fs::path path = dir / "TOWN.ZZT";
-    writeBytes(path, fixture("worlds/TOWN.ZZT"));
+    const fs::path path = dir / "HARBOUR.ZZT";
+    writeBytes(path, testWorld("HARBOUR.ZZT"));
     int x = 30;
     for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
         fs::permissions(path, mode, fs::perm_options::replace);
@@ -355,10 +353,10 @@ TEST(Put, BackupKeepsTheWorldsModeAndOwner) {
 // A put that cannot write the world changes no file: no backup is made, none replaced.
 TEST(Put, RefusedPutChangesNoFile) {
     test::TempDir dir;
-    const fs::path path = dir / "TOWN.ZZT";
-    const Bytes original = fixture("worlds/TOWN.ZZT");
+    const fs::path path = dir / "HARBOUR.ZZT";
+    const Bytes original = testWorld("HARBOUR.ZZT");
     writeBytes(path, original);
-    std::ofstream(dir / "TOWN.ZZT.bak") << "an earlier state";
+    std::ofstream(dir / "HARBOUR.ZZT.bak") << "an earlier state";
     fs::permissions(path, fs::perms(0444));
     auto names = [&] {
         std::vector<std::string> out;
@@ -373,7 +371,7 @@ TEST(Put, RefusedPutChangesNoFile) {
     EXPECT_NE(refused.message().find("the world was left as it was"), std::string::npos) << refused.message();
     EXPECT_EQ(names(), before);
     EXPECT_EQ(slurp(path), original);
-    std::ifstream bak(dir / "TOWN.ZZT.bak");
+    std::ifstream bak(dir / "HARBOUR.ZZT.bak");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bak), {}), "an earlier state");
 }
 
@@ -382,8 +380,8 @@ TEST(Put, RefusedPutChangesNoFile) {
 TEST(Put, FullDiskLeavesNoBackupBehind) {
     test::SmallDisk disk("1m");
     if (!disk.mounted()) GTEST_SKIP() << "no full disk to put on: " << disk.why();
-    const fs::path path = disk / "TOWN.ZZT";
-    const Bytes original = fixture("worlds/TOWN.ZZT");
+    const fs::path path = disk / "HARBOUR.ZZT";
+    const Bytes original = testWorld("HARBOUR.ZZT");
     writeBytes(path, original);
     disk.leaveFree(original.size() + 8192);
     std::vector<std::string> before;
@@ -402,9 +400,9 @@ TEST(Put, FullDiskLeavesNoBackupBehind) {
 // Two programs putting into one world at once: both songs go in, one after the other.
 TEST(Put, TwoProcessesAtOnceBothLand) {
     test::TempDir dir;
-    const fs::path path = dir / "TOWN.ZZT";
+    const fs::path path = dir / "HARBOUR.ZZT";
     for (int round = 0; round < 12; ++round) {
-        writeBytes(path, fixture("worlds/TOWN.ZZT"));
+        writeBytes(path, testWorld("HARBOUR.ZZT"));
         int go[2];
         ASSERT_EQ(pipe(go), 0);
         pid_t children[2];
@@ -442,8 +440,8 @@ TEST(Put, TwoProcessesAtOnceBothLand) {
 // A world read for a put and changed by someone else before the put is refused.
 TEST(Put, WorldChangedSinceItWasReadIsRefused) {
     test::TempDir dir;
-    const fs::path path = dir / "TOWN.ZZT";
-    const Bytes original = fixture("worlds/TOWN.ZZT");
+    const fs::path path = dir / "HARBOUR.ZZT";
+    const Bytes original = testWorld("HARBOUR.ZZT");
     writeBytes(path, original);
     ASSERT_TRUE(putSongIntoFile(path, kSong, kLook, {1, 30, 14, -1}));
     const Bytes changed = slurp(path);
@@ -451,7 +449,7 @@ TEST(Put, WorldChangedSinceItWasReadIsRefused) {
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.message().find("changed since it was read"), std::string::npos) << refused.message();
     EXPECT_EQ(slurp(path), changed);
-    EXPECT_FALSE(fs::exists(dir / "TOWN.ZZT.2.bak"));
+    EXPECT_FALSE(fs::exists(dir / "HARBOUR.ZZT.2.bak"));
     EXPECT_TRUE(putSongIntoFile(path, kSong, kLook, {1, 31, 14, -1}, &changed));
 }
 

@@ -13,7 +13,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # The patterns of each Files: stanza but the catch-all, one a line.
 patterns=$(awk '/^Files:/ { on = 1; sub(/^Files:/, "") } on && /^(Copyright|License|Comment):/ { on = 0 }
                 on { n = split($0, w, /[ \t]+/); for (i = 1; i <= n; i++) if (w[i] != "" && w[i] != "*") print w[i] }' debian/copyright)
-# The worlds are of other origin; the fuzz inputs and the README are ours.
+# Any other file put into tests/fixtures/ would be of other origin; the fuzz inputs and the
+# README are ours.
 while IFS= read -r file; do
   covered=""
   while IFS= read -r pattern; do
@@ -24,6 +25,7 @@ while IFS= read -r file; do
 done < <(find tests/fixtures -type f | grep -vE '^tests/fixtures/(README|fuzz/)' | sort)
 # And no stanza names a file that is gone.
 while IFS= read -r pattern; do
+  [ -n "$pattern" ] || continue
   compgen -G "$pattern" >/dev/null || fail "debian/copyright names $pattern, which is not in the tree"
 done <<<"$patterns"
 

@@ -235,11 +235,7 @@ changes=$(ls "$tmp"/a/cantobox_*.changes)
 lintian --pedantic --fail-on none --tag-display-limit 0 "$changes" "$tmp/s/cantobox_$version-$release.dsc" >"$tmp/lintian-dh.log" 2>&1 ||
   { cat "$tmp/lintian-dh.log" >&2; fail "lintian could not check the packages"; }
 cat "$tmp/lintian-dh.log"
-# No error and no warning, but the one lintian must give while debian/copyright knows no
-# licence for some test worlds (debian/README.source): one per such stanza, and no other.
-unknown=$(grep -c '^License: unknown$' "$source/debian/copyright" || true)
-known=$(grep -cE '^E: cantobox source: license-problem-undefined-license unknown \[debian/copyright:[0-9]+\]$' "$tmp/lintian-dh.log" || true)
-[ "$known" = "$unknown" ] || fail "lintian gave $known errors for the $unknown stanzas of unknown licence"
-! grep -E '^[EW]: ' "$tmp/lintian-dh.log" | grep -vE '^E: cantobox source: license-problem-undefined-license unknown ' ||
+# No error and no warning: every file of the source is the project's own.
+! grep -E '^[EW]: ' "$tmp/lintian-dh.log" ||
   fail "lintian --pedantic found errors or warnings"
 echo "source package built with every test, checked, and the same from another folder, umask and time zone"

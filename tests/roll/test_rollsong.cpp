@@ -3,6 +3,9 @@
 #include "roll/rolllayout.h"
 #include "roll/rollselection.h"
 #include "roll/rollsong.h"
+#include "editor/songdocument.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,115 @@ TEST(RollSong, BarsAreTheEnginesEvents) {
     EXPECT_TRUE(
         std::any_of(drop.bars.begin(), drop.bars.end(), [](const Bar &b) { return b.ghost && b.ref.line == 3; }));
     EXPECT_FALSE(buildRoll(kSongs[4].lines, kSongs[4].current, 1).gaps.empty());
+}
+
+namespace {
+// The roll as text: every bar, the notes' order and their text, the lines' marks, gaps and
+// the end.
+std::string rollText(const RollSong &r) {
+    std::string t = "end " + std::to_string(r.endTick) + " widest " + std::to_string(r.maxBarTicks) + " rows " +
+                    std::to_string(r.lowRow) + "-" + std::to_string(r.highRow) + "\n";
+    for (const Bar &b : r.bars)
+        t += std::to_string(b.tick) + " " + std::to_string(b.ticks) + " " + std::to_string(b.ref.line) + ":" +
+             std::to_string(b.ref.sound) + (b.ghost ? " ghost" : "") + (b.drum ? " drum " : " row ") +
+             std::to_string(b.row) + "\n";
+    for (const NoteRef &n : r.order)
+        t += std::to_string(n.line) + ":" + std::to_string(n.sound) + "=" + (r.sound(n) ? r.sound(n)->spelling : "?") +
+             " ";
+    for (const LineMark &m : r.marks) t += "\n@" + std::to_string(m.tick) + " " + std::to_string(m.line);
+    for (const Gap &g : r.gaps) t += "\ngap " + std::to_string(g.tick) + " " + std::to_string(g.ticks);
+    return t;
+}
+} // namespace
+
+// A roll brought up to date from the first changed line on (the analysis resumed there) is
+// the roll of the changed song made afresh, and says which of its bars changed first.
+TEST(RollSong, AnUpdateFromTheChangedLineIsTheRollMadeAfresh) {
+    std::vector<std::string> cutOff = {"@Music"};
+    for (int i = 0; cutOff.size() < 400; ++i) cutOff.push_back(i % 3 == 2 ? "/i/i/i/i" : "#PLAY +Cxxx--D#xxxQ+GxxxGG");
+    std::vector<std::string> heard = {"@Music"};
+    for (int i = 0; i < 40; ++i) heard.insert(heard.end(), {"#play icdefg", "/i/i/i"});
+    const std::vector<std::string> jumps = {
+        "@Music",   "#play qcde",  "/i/i", "#send part", "#play e",  ":part",    "#play ggg", "/i", "#if x #play a",
+        "#play hc", "#send again", "/i/i", ":again",     "#play wc", "/i/i/i/i", "#play qd",  "/i", "#restart"};
+    const std::vector<std::string> drops = {
+        "@Music", "#PLAY " + many('C', 50), "#PLAY " + many('D', 50), "#PLAY " + many('E', 50), "/i", "#PLAY 0x1C2",
+        "/i/i",   "#PLAY " + many('F', 50)};
+    using K = SongChange::Line::Kind;
+    struct Change {
+        const char *name;
+        K kind;       // Replaced, Inserted, Removed; Reset: the current line alone
+        double where; // of the code lines
+        std::string text;
+    };
+    const Change changes[] = {
+        {"the current line", K::Reset, 0, "#PLAY IEF"},
+        {"a note near the top", K::Replaced, 0.1, "#PLAY SC+D-E"},
+        {"a note halfway", K::Replaced, 0.5, "#play qa"},
+        {"a line inserted", K::Inserted, 0.3, "#PLAY H0C"},
+        {"a line removed", K::Removed, 0.6, ""},
+        {"a new label", K::Inserted, 0.4, ":again"},
+        {"a committed line", K::Inserted, 1.0, "#PLAY TCDEFG"},
+    };
+    const std::vector<const std::vector<std::string> *> songs = {&cutOff, &heard, &jumps, &drops};
+    for (const std::vector<std::string> *song : songs) {
+        for (const Change &c : changes) {
+            SCOPED_TRACE(std::to_string(song->size()) + " lines, " + c.name);
+            std::vector<std::string> program = *song;
+            program.push_back("#PLAY CD");
+            music::ResumableAnalysis analysis;
+            analysis.run(program);
+            RollCache cache;
+            RollSong roll;
+            updateRoll(roll, program, analysis.analysis(), 0, cache);
+            const RollSong earlier = roll;
+            const std::string before = rollText(roll);
+
+            SongChange change;
+            const int lines = static_cast<int>(song->size());
+            const int at = std::clamp(static_cast<int>(c.where * lines), 1, lines - (c.kind == K::Inserted ? 0 : 1));
+            if (c.kind == K::Reset) {
+                change.fields = SongChange::CurrentLine;
+                program.back() = c.text;
+            } else {
+                change.fields = SongChange::Lines;
+                change.lines.push_back({c.kind, at, c.text});
+                change.firstLine = at;
+                if (c.kind == K::Inserted) program.insert(program.begin() + at, c.text);
+                if (c.kind == K::Removed) program.erase(program.begin() + at);
+                if (c.kind == K::Replaced) program[static_cast<std::size_t>(at)] = c.text;
+            }
+            followLines(roll, cache, change);
+            const std::int64_t from = analysis.rerun(program, c.kind == K::Reset ? lines : at);
+            const auto changed = updateRoll(roll, program, analysis.analysis(), from, cache);
+
+            const std::vector<std::string> code(program.begin(), program.end() - 1);
+            const RollSong fresh = buildRoll(code, program.back(), music::kDefaultStart);
+            EXPECT_EQ(rollText(roll), rollText(fresh));
+            std::optional<std::size_t> differs;
+            for (std::size_t i = 0; i < fresh.bars.size() && !differs; ++i)
+                if (i >= earlier.bars.size() || earlier.bars[i].tick != fresh.bars[i].tick ||
+                    earlier.bars[i].ticks != fresh.bars[i].ticks || earlier.bars[i].row != fresh.bars[i].row ||
+                    earlier.bars[i].ghost != fresh.bars[i].ghost)
+                    differs = i;
+            EXPECT_EQ(changed, differs);
+            // And back: the same roll as before the change.
+            SongChange back = change;
+            if (c.kind == K::Reset) {
+                program.back() = "#PLAY CD";
+            } else {
+                const K undo = c.kind == K::Inserted ? K::Removed : c.kind == K::Removed ? K::Inserted : K::Replaced;
+                const std::string was = undo == K::Removed ? "" : (*song)[static_cast<std::size_t>(at)];
+                back.lines.assign(1, SongChange::Line{undo, at, was});
+                program = *song;
+                program.push_back("#PLAY CD");
+            }
+            followLines(roll, cache, back);
+            updateRoll(roll, program, analysis.analysis(), analysis.rerun(program, c.kind == K::Reset ? lines : at),
+                       cache);
+            EXPECT_EQ(rollText(roll), before);
+        }
+    }
 }
 
 TEST(RollSong, NotesOfTheSongAreTiedToTheirText) {

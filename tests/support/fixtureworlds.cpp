@@ -4,7 +4,8 @@
 //
 // Each board is a room walled in yellow normal wall (ZZT's new board), its player first of
 // its status elements. Objects stand on black, run at cycle 3 unless a cycle is given, and
-// show the character given; scrolls run at cycle 1, as ZZT makes them.
+// show the character given; scrolls run at cycle 1, as ZZT makes them. No line is longer
+// than the 42 characters ZZT's editor takes.
 
 #include "fixtureworlds.h"
 
@@ -33,6 +34,27 @@ void row(Board &b, int y, int fromX, int toX, std::uint8_t element, std::uint8_t
     for (int x = fromX; x <= toX; ++x) b.set(x, y, element, colour);
 }
 
+// A street's scenery, of many short runs as real boards have: four houses along the top
+// (rows 2 to 4, columns 3 to 46; a roof of solid wall over walls of the street's colour,
+// a door in each, of the colour of its key), a fence of breakable wall along row 8 with a gap every fifth tile, and
+// gardens of forest in two shades along rows 23 and 24.
+void scenery(Board &b, int street) {
+    const std::uint8_t walls = static_cast<std::uint8_t>(((street % 7 + 1) << 4) | 0x0F);
+    for (int house = 0; house < 4; ++house) {
+        const int left = 3 + house * 11;
+        row(b, 2, left, left + 7, id::Solid, 0x0C);
+        row(b, 3, left, left + 7, id::Normal, walls);
+        row(b, 4, left, left + 7, id::Normal, walls);
+        b.set(left + 3, 4, id::Door, static_cast<std::uint8_t>(((house + 1) << 4) | 0x0F));
+    }
+    for (int x = 2; x <= 59; ++x)
+        if (x % 5 != 0) b.set(x, 8, id::Breakable, 0x06);
+    for (int x = 2; x <= 59; ++x) {
+        b.set(x, 23, id::Forest, x % 2 ? 0x20 : 0x2A);
+        b.set(x, 24, id::Forest, x % 3 ? 0x2A : 0x20);
+    }
+}
+
 // --- HARBOUR.ZZT ---------------------------------------------------------------------
 //
 // Board 0, "Harbour title": five title objects and a scroll of notes, none with music.
@@ -40,7 +62,7 @@ void row(Board &b, int y, int fromX, int toX, std::uint8_t element, std::uint8_t
 //   empty; music program 1 at 30,15 (its first line "#end", so it plays only when
 //   touched: 9 lines); a guard at 20,8 with two objects bound to it at 21,8 and 22,8; a
 //   scroll at 45,20; a passage at 58,12 to board 2.
-// Boards 2 to 33, the streets below: a keeper at 10,6 (no music), and on:
+// Boards 2 to 33, the streets below: their scenery, a keeper at 10,6 (no music), and on:
 //   board 3: music 2 (#PLAY in capitals, a loop);   board 7: music 3 (#Play, commas);
 //   board 16: music 4 (a line in double quotes);    boards 10 to 15: a lamp at 50,20, cycle 9;
 //   boards 20 to 22: two lions;                     board 24: music 5 at 54,4, cycle 1, no
@@ -78,10 +100,9 @@ const char *const kFirstSongs[] = {
     "@Last sailor\n#end\n:touch\nGood night, and fair winds.\n#play q g e c\n#end",
 };
 const char *const kSecondSongs[] = {
-    // 27: three lines of 48 notes each come to 288 bytes: the third does not fit the queue
-    "@Echo\n#play t cdefgabcdefgabcdefgabcdefgabcdefgabcdefgabcdefga\n"
-    "#play t cdefgabcdefgabcdefgabcdefgabcdefgabcdefgabcdefga\n"
-    "#play t cdefgabcdefgabcdefgabcdefgabcdefgabcdefgabcdefga\n#end",
+    // 27: four lines of 35 notes each come to 280 bytes: the fourth does not fit the queue
+    "@Echo\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n"
+    "#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#end",
     // 28
     "@Foghorn\n#play w --c\n/i/i/i\n#play w --c\n#end",
     // 29
@@ -127,6 +148,7 @@ World harbour() {
         Board s = room(name, 30, 12);
         s.exits = {0, 0, static_cast<std::uint8_t>(b - 1), static_cast<std::uint8_t>(b < 33 ? b + 1 : 0)};
         row(s, 22, 2, 59, id::Water, 0x19);
+        scenery(s, b);
         s.set(5 + b, 18, id::Gem, 0x0B);
         s.set(6 + b, 18, id::Ammo, 0x03);
         object(s, 10, 6, 2, static_cast<std::uint8_t>(0x09 + b % 7),

@@ -5,7 +5,9 @@
 //
 //   HARBOUR.ZZT  34 boards; 64 objects and 3 scrolls with code of their own, 20 of the
 //                objects and 1 scroll with a line beginning "#play" (21 music programs);
-//                2 objects bound to another's program
+//                music program 5 on an object of cycle 1 with no name line, and so 2
+//                music programs of another cycle than 3 with the scroll (cycle 1, as every
+//                scroll); 2 objects bound to another's program
 //   GALLERY.ZZT  16 boards; 9 objects and 2 scrolls with code, 2 of the objects with music
 //   COTTAGE.ZZT  2 boards; 3 objects with code, 1 with music; names and lines with commas
 //

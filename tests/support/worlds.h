@@ -1,6 +1,7 @@
 #pragma once
-// ZZT boards and worlds made in code, for tests, benchmarks and fuzz seeds: the one builder
-// of synthetic worlds.
+// ZZT boards and worlds of a given shape made in code with the program's own writer, for
+// tests, benchmarks and fuzz seeds. The whole worlds the reader is tested on are written
+// without it (fixtureworlds.h).
 
 #include "common/bytes.h"
 #include "zzt/board.h"

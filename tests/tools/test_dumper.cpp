@@ -1,5 +1,5 @@
-// The world dumper: the dump of a small world made here, the real worlds of the fixtures
-// against a plain reading of their bytes, damaged input, and the zztff program itself.
+// The world dumper: the dump of a small world made here, the test kit's worlds against a
+// plain reading of their bytes, damaged input, and the zztff program itself.
 
 #include "tools/dumptext.h"
 #include "tools/ripper.h"
@@ -29,6 +29,8 @@ using cbx::test::fixture;
 using cbx::test::fixturePath;
 using cbx::test::items;
 using cbx::test::statusElement;
+using cbx::test::testWorld;
+using cbx::test::testWorldPath;
 namespace fs = std::filesystem;
 
 namespace {
@@ -145,12 +147,13 @@ TEST(WorldDumper, RipperReadsTheObjectsCycle) {
     EXPECT_EQ(cycles, (std::vector<int>{1, 3, 0, 2, 9}));
 }
 
-// Every program of a real world, read back by the ripper's scanner, is the program's lines
-// exactly: DEMO has a scroll line "programs!" that an unquoted dump would lose.
-TEST(WorldDumper, RipperReadsRealWorldsWhole) {
-    for (const char *file : {"worlds/TOWN.ZZT", "worlds/DEMO.ZZT", "worlds/TUTORIAL.ZZT"}) {
+// Every program of a whole world, read back by the ripper's scanner, is the program's lines
+// exactly: GALLERY has a scroll of lines that read like the dump's own items ("programs!",
+// "end object", "board header") that an unquoted dump would lose.
+TEST(WorldDumper, RipperReadsWholeWorldsWhole) {
+    for (const char *file : {"HARBOUR.ZZT", "GALLERY.ZZT", "COTTAGE.ZZT"}) {
         SCOPED_TRACE(file);
-        const Bytes world = fixture(file);
+        const Bytes world = testWorld(file);
         const test::PlainWorld plain = test::plainReading(world);
         const WorldDump d = dumpWorld(world);
         DelimitedReader reader(d.text);
@@ -190,19 +193,17 @@ TEST(WorldDumper, TooManyStatusElementsLoseNothing) {
 #endif
 }
 
-TEST(WorldDumper, RealWorldsWhole) {
+TEST(WorldDumper, WholeWorldsWhole) {
     struct Case {
         const char *file;
         int boards, objects, scrolls, objectsWithPlay, scrollsWithPlay;
     };
-    // Figures of the fixtures' description where it gives them (TOWN: 34 boards, 64 objects
-    // with code, 20 of them with a line beginning "#play"), the rest from the plain reading.
-    const Case cases[] = {{"worlds/TOWN.ZZT", 34, 64, 3, 20, 1},
-                          {"worlds/DEMO.ZZT", 16, 8, 1, 1, 0},
-                          {"worlds/TUTORIAL.ZZT", 2, 3, 0, 1, 0}};
+    // The figures of the worlds' description (fixtureworlds.h).
+    const Case cases[] = {
+        {"HARBOUR.ZZT", 34, 64, 3, 20, 1}, {"GALLERY.ZZT", 16, 9, 2, 2, 0}, {"COTTAGE.ZZT", 2, 3, 0, 1, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        const Bytes file = fixture(c.file);
+        const Bytes file = testWorld(c.file);
         ASSERT_FALSE(file.empty());
         const test::PlainWorld plain = test::plainReading(file);
         int objects = 0, scrolls = 0, objectsWithPlay = 0, scrollsWithPlay = 0;
@@ -422,13 +423,13 @@ TEST(WorldDumper, DamageAReaderMightNotExpect) {
     }
 }
 
-// Cut and spoilt copies of a real world: the dumper reads what it can and never runs past
+// Cut and spoilt copies of a big world: the dumper reads what it can and never runs past
 // the input (the sanitizer builds catch the reads, this catches the crashes and hangs).
 TEST(WorldDumper, CutAndSpoiltWorlds) {
-    const Bytes town = fixture("worlds/TOWN.ZZT");
-    ASSERT_GT(town.size(), 512u);
-    for (std::size_t cut = 0; cut < town.size(); cut += 197) {
-        const WorldDump d = dumpWorld(Bytes(town.begin(), town.begin() + static_cast<long>(cut)));
+    const Bytes harbour = testWorld("HARBOUR.ZZT");
+    ASSERT_GT(harbour.size(), 512u);
+    for (std::size_t cut = 0; cut < harbour.size(); cut += 197) {
+        const WorldDump d = dumpWorld(Bytes(harbour.begin(), harbour.begin() + static_cast<long>(cut)));
         if (cut < 512) {
             EXPECT_FALSE(d.readable) << cut;
         } else {
@@ -438,7 +439,7 @@ TEST(WorldDumper, CutAndSpoiltWorlds) {
     }
     std::mt19937 gen(1234);
     for (int round = 0; round < 300; ++round) {
-        Bytes spoilt = town;
+        Bytes spoilt = harbour;
         for (int k = 0; k < 20; ++k) spoilt[512 + gen() % (spoilt.size() - 512)] = static_cast<std::uint8_t>(gen());
         const WorldDump d = dumpWorld(spoilt);
         EXPECT_TRUE(d.readable);
@@ -453,17 +454,17 @@ TEST(WorldDumper, CutAndSpoiltWorlds) {
 #ifndef _WIN32
 TEST(Zztff, ProgramExitCodesAndFiles) {
     test::TempDir dir;
-    const fs::path town = fixturePath("worlds/TOWN.ZZT");
-    ASSERT_TRUE(fs::exists(town)) << "fixture " << town.string() << " missing";
+    const fs::path harbour = testWorldPath("HARBOUR.ZZT");
+    ASSERT_TRUE(fs::exists(harbour)) << "fixture " << harbour.string() << " missing";
     // No arguments: temp.zzt to temp.txt in the working folder.
-    fs::copy_file(town, dir.path() / "temp.zzt");
+    fs::copy_file(harbour, dir.path() / "temp.zzt");
     EXPECT_EQ(runZztff(dir.path(), ""), 0);
-    const Bytes world = fixture("worlds/TOWN.ZZT");
+    const Bytes world = testWorld("HARBOUR.ZZT");
     const auto dump = readFile(dir.path() / "temp.txt", kMaxDumpBytes);
     ASSERT_TRUE(dump) << dump.message();
     EXPECT_EQ(asChars(*dump), dumpWorld(world).text);
 
-    EXPECT_EQ(runZztff(dir.path(), "'" + town.string() + "' out.txt"), 0);
+    EXPECT_EQ(runZztff(dir.path(), "'" + harbour.string() + "' out.txt"), 0);
     EXPECT_TRUE(fs::exists(dir.path() / "out.txt"));
     // Something skipped: still a dump, exit code 2 (1 is bad input, as with cantobox).
     test::save(dir.path() / "CUTSHORT.ZZT", test::cutShortWorld().bytes);
@@ -480,9 +481,9 @@ TEST(Zztff, ProgramExitCodesAndFiles) {
     EXPECT_EQ(runZztff(dir.path(), "temp.zzt ./temp.zzt"), 1);
     EXPECT_EQ(test::readBytes(dir.path() / "temp.zzt"), world);
     // WORLD alone: the dump goes beside it.
-    fs::copy_file(town, dir.path() / "TOWN.ZZT");
-    EXPECT_EQ(runZztff(dir.path(), "TOWN.ZZT"), 0);
-    EXPECT_TRUE(fs::exists(dir.path() / "TOWN.txt"));
+    fs::copy_file(harbour, dir.path() / "HARBOUR.ZZT");
+    EXPECT_EQ(runZztff(dir.path(), "HARBOUR.ZZT"), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "HARBOUR.txt"));
 }
 
 // Input that never ends or cannot be a world is refused at the world size limit, with a

@@ -233,7 +233,7 @@ TEST(RipScanning, NumberingGoesOnAfterEarlierRips) {
 }
 
 TEST(RipScanning, GameNames) {
-    for (const char *good : {"game", "Town of ZZT", "x.y", "a-b_c", "caf\xe9", "2"})
+    for (const char *good : {"game", "Harbour of Tunes", "x.y", "a-b_c", "caf\xe9", "2"})
         EXPECT_TRUE(checkGameName(good).ok()) << good;
     for (const char *bad : {"",     ".",   "..",  "../../x",   "a/b",  "a\\b", "/abs", "C:x", "a*",   "a?",
                             "a\"b", "a<b", "a|b", "tab\there", "end.", "end ", "CON",  "nul", "Com1", "LPT9.txt"})

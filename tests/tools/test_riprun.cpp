@@ -351,30 +351,31 @@ TEST(RipRun, BoardsNeedTheTemplate) {
     EXPECT_NE(damaged.message().find("damaged (5 bytes instead of 363)"), std::string::npos);
 }
 
-// TOWN.ZZT ripped as text through the real dumper: one file per program with a line that
+// HARBOUR.ZZT ripped as text through the real dumper: one file per program with a line that
 // begins with "#play", each holding that program's lines exactly.
-TEST(RipRun, TownAsTextThroughTheDumper) {
+TEST(RipRun, HarbourAsTextThroughTheDumper) {
     RipFixture f;
-    f.world = test::fixturePath("worlds/TOWN.ZZT");
-    const Bytes town = test::fixture("worlds/TOWN.ZZT");
-    ASSERT_FALSE(town.empty());
+    f.world = test::testWorldPath("HARBOUR.ZZT");
+    const Bytes harbour = test::testWorld("HARBOUR.ZZT");
+    ASSERT_FALSE(harbour.empty());
     f.shell.run = [&f] {
         const Bytes world = test::readBytes(f.ripper("temp.zzt"));
         ASSERT_FALSE(world.empty());
         writeText(f.ripper("temp.txt"), dumpWorld(world).text);
     };
-    const auto o = f.rip("town");
+    const auto o = f.rip("harbour");
     ASSERT_TRUE(o.ok());
 
     std::error_code ec;
-    const test::PlainWorld plain = test::plainReading(town);
+    const test::PlainWorld plain = test::plainReading(harbour);
     std::vector<std::vector<std::string>> music;
     int cycled = 0;
     for (const auto &p : plain.programs)
         for (const auto &l : p.lines)
             if (beginsWith(l, "#play", true)) {
                 music.push_back(p.lines);
-                // An object of another cycle (TOWN has one of cycle 1) gets a #cycle line.
+                // An object of another cycle gets a #cycle line: HARBOUR's object of cycle 1, and
+                // its music scroll (cycle 1, as every scroll).
                 if (p.cycle != 3 && p.cycle > 0) {
                     const bool named = !p.lines.empty() && p.lines[0].starts_with('@');
                     music.back().insert(music.back().begin() + (named ? 1 : 0), "#cycle " + std::to_string(p.cycle));
@@ -382,11 +383,11 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
                 }
                 break;
             }
-    EXPECT_EQ(cycled, 1);
-    EXPECT_EQ(o->report.cycled, 1u);
+    EXPECT_EQ(cycled, 2);
+    EXPECT_EQ(o->report.cycled, 2u);
     ASSERT_EQ(music.size(), 21u); // 20 objects and one scroll
     ASSERT_EQ(o->report.saved.size(), music.size());
-    EXPECT_EQ(listing(f.ripped("town")).size(), music.size());
+    EXPECT_EQ(listing(f.ripped("harbour")).size(), music.size());
     int commas = 0, quotes = 0;
     for (std::size_t i = 0; i < music.size(); ++i) {
         std::string expected;
@@ -395,12 +396,12 @@ TEST(RipRun, TownAsTextThroughTheDumper) {
             commas += l.find(',') != std::string::npos;
             quotes += l.find('"') != std::string::npos;
         }
-        EXPECT_EQ(readText(f.ripped("town/" + o->report.saved[i] + ".txt")), expected) << o->report.saved[i];
+        EXPECT_EQ(readText(f.ripped("harbour/" + o->report.saved[i] + ".txt")), expected) << o->report.saved[i];
     }
     EXPECT_GT(commas, 0);
     EXPECT_GT(quotes, 0);
-    EXPECT_EQ(o->report.saved.front(), "town1");
-    EXPECT_EQ(o->report.saved.back(), "townL");
+    EXPECT_EQ(o->report.saved.front(), "harbour1");
+    EXPECT_EQ(o->report.saved.back(), "harbourL");
 }
 
 // Songs play at the cycle of a new object: a program of an object of another cycle gets a

@@ -90,6 +90,12 @@ std::string zztWouldLoad(const Bytes &d) {
                 return where + "element " + std::to_string(e) + " bound to no program";
             if (length > 0 && d.at(p + 33 + static_cast<std::size_t>(length) - 1) != '\r')
                 return where + "a program whose last line has no CR";
+            std::size_t column = 0;
+            for (std::size_t k = 0; k < static_cast<std::size_t>(std::max(length, 0)); ++k)
+                if (d.at(p + 33 + k) == '\r')
+                    column = 0;
+                else if (++column > 42)
+                    return where + "a line longer than ZZT's editor takes";
             if (length != 0 && element != 36 && element != 10) return where + "code on an element that runs none";
             own[static_cast<std::size_t>(e)] = length;
             p += 33 + static_cast<std::size_t>(std::max(length, 0));

@@ -28,15 +28,24 @@ void ObjectRunner::readProgram(const std::vector<std::string> &lines) {
     for (const std::string &line : lines) size += line.size() + 1;
     text_.reserve(size);
     lineStarts_.reserve(lines.size());
-    for (const std::string &line : lines) {
-        lineStarts_.push_back(static_cast<int>(text_.size()));
+    breaks_.reserve(lines.size());
+    const auto isLabel = [](char c) { return c == ':' || c == '\''; };
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string &line = lines[n];
+        const std::size_t at = text_.size();
+        lineStarts_.push_back(static_cast<int>(at));
         text_ += line;
         text_ += '\r';
-    }
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-        if (text_[i] == '\r' || text_[i] == '\0') breaks_.push_back(static_cast<int>(i));
-        if (text_[i] == '\r' && i + 1 < text_.size() && (text_[i + 1] == ':' || text_[i + 1] == '\''))
-            labelSites_.push_back(static_cast<int>(i));
+        // A CR or NUL inside a line breaks it too (rare: those lines are read a character at
+        // a time); the CR that ends it starts a label when the next line begins with one.
+        if (line.find('\r') != std::string::npos || line.find('\0') != std::string::npos)
+            for (std::size_t i = at; i < at + line.size(); ++i) {
+                if (text_[i] == '\r' || text_[i] == '\0') breaks_.push_back(static_cast<int>(i));
+                if (text_[i] == '\r' && isLabel(text_[i + 1])) labelSites_.push_back(static_cast<int>(i));
+            }
+        breaks_.push_back(static_cast<int>(at + line.size()));
+        if (n + 1 < lines.size() && !lines[n + 1].empty() && isLabel(lines[n + 1][0]))
+            labelSites_.push_back(static_cast<int>(at + line.size()));
     }
 }
 

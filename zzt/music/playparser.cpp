@@ -1,9 +1,12 @@
 #include "zzt/music/playparser.h"
 
+#include <algorithm>
+
 namespace cbx::music {
 
 ParsedPlay parsePlay(std::string_view input) {
     ParsedPlay out;
+    out.bytes.reserve(std::min<std::size_t>(input.size() * 2, kMaxPlayBytes));
     std::int16_t duration = 1;
     auto add = [&](int note) {
         // s := s + Chr(note) + Chr(duration), truncated to 255 characters.
@@ -26,6 +29,7 @@ ParsedPlay parsePlay(std::string_view input) {
         default: break;
         }
     }
+    out.pairs.reserve(out.bytes.size() / 2);
     for (std::size_t p = 0; p + 1 < out.bytes.size(); p += 2)
         out.pairs.push_back({static_cast<std::uint8_t>(out.bytes[p]), static_cast<std::uint8_t>(out.bytes[p + 1])});
     if (out.bytes.size() % 2) out.cut = true;

@@ -29,7 +29,7 @@ using namespace cbx;
 using Lines = std::vector<std::string>;
 
 namespace {
-const std::string kTown = std::string(CBX_FIXTURES_DIR) + "/worlds/TOWN.ZZT";
+const std::string kHarbour = std::string(CBX_WORLDS_DIR) + "/HARBOUR.ZZT";
 } // namespace
 
 class TestConvertCommands : public QObject, public test::Program {
@@ -96,7 +96,7 @@ private slots:
         const Command commands[] = {
             {"New project", [&] { trigger("mnunew"); }, {}},
             {"Load a Cantobox file", [&] { trigger("mnuload"); }, {songFile}},
-            {"Import from ZZT", [&] { trigger("mnuimportzzt"); }, {kTown}},
+            {"Import from ZZT", [&] { trigger("mnuimportzzt"); }, {kHarbour}},
         };
         auto unsaved = [&] {
             test::step(app->editor(), "Add", [&] {
@@ -152,17 +152,18 @@ private slots:
     }
 
     void importFromZztIsOneUndoStep() {
-        dialogs.files.push_back(kTown);
+        dialogs.files.push_back(kHarbour);
         std::size_t offered = 0;
         app->convert().chooseProgram = [&](const std::string &, const ProgramListing &l) -> std::optional<int> {
             offered = l.programs.size();
-            return 4; // the fifth: "It's not over yet!"
+            return 4; // the fifth: "Keep rowing, the shore is near!"
         };
         trigger("mnuimportzzt");
-        QVERIFY(offered >= 20);
+        QCOMPARE(offered, std::size_t{21});
         QCOMPARE(dialogs.fileRequests.back().title, std::string("Import from ZZT"));
         // Its object runs at cycle 1, and the song keeps that timing.
-        QCOMPARE(list().lines(), (Lines{"@Music", "#cycle 1", "It's not over yet!", "#play s+fefc#fefc#fefc#"}));
+        QCOMPARE(list().lines(),
+                 (Lines{"@Music", "#cycle 1", "Keep rowing, the shore is near!", "#play s-gag#agag#agag#a"}));
         QCOMPARE(window().codeList()->count(), 4);
         QVERIFY(!dialogs.messages.empty());
         QVERIFY2(dialogs.messages.back().text.find("cycle 1") != std::string::npos,
@@ -268,7 +269,7 @@ private slots:
     }
 
     void importCancelledOrDamagedChangesNothing() {
-        dialogs.files.push_back(kTown);
+        dialogs.files.push_back(kHarbour);
         app->convert().chooseProgram = [](const std::string &, const ProgramListing &) { return std::optional<int>(); };
         trigger("mnuimportzzt");
         QCOMPARE(list().lines(), (Lines{"@Music", "#PLAY c", "/i"}));
@@ -390,7 +391,7 @@ private slots:
         if (command == "new")
             trigger("mnunew");
         else if (command == "world")
-            dialogs.files.push_back(kTown), trigger("mnuimportzzt");
+            dialogs.files.push_back(kHarbour), trigger("mnuimportzzt");
         else if (command == "text")
             dialogs.files.push_back(folder->file("song.txt")), trigger("mnuimportzzt");
         else if (command == "midi")

@@ -29,7 +29,7 @@ using namespace cbx;
 using Lines = std::vector<std::string>;
 
 namespace {
-const std::string kTown = std::string(CBX_FIXTURES_DIR) + "/worlds/TOWN.ZZT";
+const std::string kHarbour = std::string(CBX_WORLDS_DIR) + "/HARBOUR.ZZT";
 
 // Enter imports wherever the focus is, also from Listen; `heard` counts what Listen played.
 void enterImportsFromListen(QDialog &dialog, const int &heard) {
@@ -58,15 +58,15 @@ private slots:
     void init() { folder = std::make_unique<test::TempDir>(); }
 
     void importDialogListsThePrograms() {
-        const Result<ProgramListing> read = listWorldMusic(test::fileBytes(kTown));
+        const Result<ProgramListing> read = listWorldMusic(test::fileBytes(kHarbour));
         QVERIFY(read.ok());
         const ProgramListing &listing = *read;
-        ImportZztDialog dialog(kTown, listing);
+        ImportZztDialog dialog(kHarbour, listing);
         QTreeWidget *t = dialog.table();
         QCOMPARE(t->topLevelItemCount(), static_cast<int>(listing.programs.size()));
         QStringList first;
         for (int c = 0; c < t->columnCount(); ++c) first << t->topLevelItem(0)->text(c);
-        QCOMPARE(first, (QStringList{"1", "1", "Room One", "30,15", "Town of ZZT", "46", "0.0 s", "0"}));
+        QCOMPARE(first, (QStringList{"1", "1", "Harbour gate", "30,15", "Harbour of Tunes", "9", "0.0 s", "0"}));
         QCOMPARE(dialog.chosen(), 0);
         t->setCurrentItem(t->topLevelItem(4));
         QCOMPARE(dialog.chosen(), 4);

@@ -36,7 +36,7 @@ using namespace cbx;
 namespace fs = std::filesystem;
 
 namespace {
-const std::string kTown = std::string(CBX_FIXTURES_DIR) + "/worlds/TOWN.ZZT";
+const std::string kHarbour = std::string(CBX_WORLDS_DIR) + "/HARBOUR.ZZT";
 
 // The object program the song's object runs on the board ZZT starts play on.
 std::string programAtStart(const Bytes &world, int &board) {
@@ -115,14 +115,14 @@ private slots:
     }
 
     void putThenPlayUsesTheUsersWorldAndLeavesItAlone() {
-        fs::copy_file(kTown, file("TOWN.ZZT"));
-        dialogs.files.push_back(file("TOWN.ZZT").string());
+        fs::copy_file(kHarbour, file("HARBOUR.ZZT"));
+        dialogs.files.push_back(file("HARBOUR.ZZT").string());
         app->game().choosePut = [](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
             return PutSpot{24, 54, 4, 0};
         };
         // The spot's element: the music program at 54,4 of board 24.
-        const auto town = zzt::readWorld(test::fileBytes(kTown));
-        for (const auto &wb : town->boards)
+        const auto harbour = zzt::readWorld(test::fileBytes(kHarbour));
+        for (const auto &wb : harbour->boards)
             if (wb.index == 24)
                 for (std::size_t i = 0; i < wb.board.elements.size(); ++i)
                     if (wb.board.elements[i].x == 54 && wb.board.elements[i].y == 4) {
@@ -137,14 +137,14 @@ private slots:
         const std::string &said = dialogs.messages.back().text;
         QVERIFY2(said.find("The song is on board 24") != std::string::npos, said.c_str());
         // The command line's sentences: the backup, and the cycle of that cycle-1 object.
-        QVERIFY2(said.find("\nThe world as it was is kept as " + file("TOWN.ZZT.bak").string() + ".") !=
+        QVERIFY2(said.find("\nThe world as it was is kept as " + file("HARBOUR.ZZT.bak").string() + ".") !=
                      std::string::npos,
                  said.c_str());
         QVERIFY2(said.find("\nThe object's cycle was 1; it is now 3, the cycle the song is timed for.") !=
                      std::string::npos,
                  said.c_str());
-        QCOMPARE(test::fileBytes(file("TOWN.ZZT.bak")), test::fileBytes(kTown));
-        const Bytes put = test::fileBytes(file("TOWN.ZZT"));
+        QCOMPARE(test::fileBytes(file("HARBOUR.ZZT.bak")), test::fileBytes(kHarbour));
+        const Bytes put = test::fileBytes(file("HARBOUR.ZZT"));
 
         // The song changes; Play puts the song of the moment into a copy of the user's world.
         test::change(app->editor(), [&](SongWriter &w) { w.assign({"@Music", "#PLAY qcdefg", "/i"}); });
@@ -158,8 +158,8 @@ private slots:
         const std::string program = programAtStart(test::fileBytes(file("seen/copy/TOWN.ZZT")), board);
         QCOMPARE(board, 24);
         QVERIFY2(program.find("#PLAY qcdefg\r") != std::string::npos, program.c_str());
-        QCOMPARE(test::fileBytes(file("TOWN.ZZT")), put); // the user's files are never written
-        QCOMPARE(test::fileBytes(file("TOWN.ZZT.bak")), test::fileBytes(kTown));
+        QCOMPARE(test::fileBytes(file("HARBOUR.ZZT")), put); // the user's files are never written
+        QCOMPARE(test::fileBytes(file("HARBOUR.ZZT.bak")), test::fileBytes(kHarbour));
     }
 
     // The put waits up to 10 s for another program's lock on the world: it runs as a job, so
@@ -168,11 +168,11 @@ private slots:
     void putRunsAsAJob() {
         test::GatedJobs jobs;
         open(&jobs);
-        fs::copy_file(kTown, file("TOWN.ZZT"));
-        const auto town = zzt::readWorld(test::fileBytes(kTown));
-        QVERIFY(town.ok());
+        fs::copy_file(kHarbour, file("HARBOUR.ZZT"));
+        const auto harbour = zzt::readWorld(test::fileBytes(kHarbour));
+        QVERIFY(harbour.ok());
         std::vector<std::pair<int, int>> free;
-        for (const auto &wb : town->boards)
+        for (const auto &wb : harbour->boards)
             if (wb.index == 1)
                 for (int y = 1; y <= zzt::kBoardHeight && free.size() < 2; ++y)
                     for (int x = 1; x <= zzt::kBoardWidth && free.size() < 2; ++x)
@@ -184,7 +184,7 @@ private slots:
         app->game().choosePut = [&free](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
             return PutSpot{1, free[0].first, free[0].second, -1};
         };
-        dialogs.files.push_back(file("TOWN.ZZT").string());
+        dialogs.files.push_back(file("HARBOUR.ZZT").string());
         trigger("mnuputworld");
         QVERIFY(jobs.busy());
         test::LoopTurns turns;
@@ -192,20 +192,20 @@ private slots:
         QTRY_VERIFY(jobs.real.progressDialog()); // after half a second
         QCOMPARE(jobs.real.progressDialog()->windowTitle(), QStringLiteral("Put into a world"));
         QVERIFY(dialogs.messages.empty());
-        QCOMPARE(test::fileBytes(file("TOWN.ZZT")), test::fileBytes(kTown));
+        QCOMPARE(test::fileBytes(file("HARBOUR.ZZT")), test::fileBytes(kHarbour));
         jobs.open();
         QTRY_VERIFY(!jobs.busy());
         QCOMPARE(dialogs.messages.size(), std::size_t{1});
         QVERIFY2(dialogs.messages.back().text.find("The song is on board 1 at " + at(0)) != std::string::npos,
                  dialogs.messages.back().text.c_str());
-        QVERIFY(test::fileBytes(file("TOWN.ZZT")) != test::fileBytes(kTown));
+        QVERIFY(test::fileBytes(file("HARBOUR.ZZT")) != test::fileBytes(kHarbour));
 
         // Another program holds the world's lock: the window runs while the put waits for it,
         // and the put goes in once it is let go.
-        auto held = lockFile(file("TOWN.ZZT"), 0);
+        auto held = lockFile(file("HARBOUR.ZZT"), 0);
         QVERIFY2(held.ok(), held.message().c_str());
-        const Bytes before = test::fileBytes(file("TOWN.ZZT"));
-        dialogs.files.push_back(file("TOWN.ZZT").string());
+        const Bytes before = test::fileBytes(file("HARBOUR.ZZT"));
+        dialogs.files.push_back(file("HARBOUR.ZZT").string());
         app->game().choosePut = [&free](const std::string &, const zzt::World &) -> std::optional<PutSpot> {
             return PutSpot{1, free[1].first, free[1].second, -1};
         };
@@ -214,7 +214,7 @@ private slots:
         turns.restart();
         QTRY_VERIFY(turns.count() >= 20);
         QVERIFY(jobs.busy());
-        QCOMPARE(test::fileBytes(file("TOWN.ZZT")), before);
+        QCOMPARE(test::fileBytes(file("HARBOUR.ZZT")), before);
         *held = FileLock();
         QTRY_VERIFY(!jobs.busy());
         QCOMPARE(dialogs.messages.size(), std::size_t{2});
@@ -250,20 +250,20 @@ private slots:
     }
 
     void putDialogChoosesATileOrAProgram() {
-        const auto town = zzt::readWorld(test::fileBytes(kTown));
-        QVERIFY(town.ok());
-        PutDialog dialog(kTown, *town);
-        QCOMPARE(dialog.boards()->count(), static_cast<int>(town->boards.size()));
-        QCOMPARE(dialog.boards()->itemText(1), QStringLiteral("1: ") + toQt(town->boards[1].board.name));
+        const auto harbour = zzt::readWorld(test::fileBytes(kHarbour));
+        QVERIFY(harbour.ok());
+        PutDialog dialog(kHarbour, *harbour);
+        QCOMPARE(dialog.boards()->count(), static_cast<int>(harbour->boards.size()));
+        QCOMPARE(dialog.boards()->itemText(1), QStringLiteral("1: ") + toQt(harbour->boards[1].board.name));
         QVERIFY(!dialog.spot());
         dialog.boards()->setCurrentIndex(1);
-        QCOMPARE(dialog.programs()->topLevelItemCount(), 1); // "Town of ZZT" at 30,15
+        QCOMPARE(dialog.programs()->topLevelItemCount(), 1); // "Harbour of Tunes" at 30,15
         dialog.tileMap()->choose(2, 2);                      // a breakable wall: not free
         QVERIFY(!dialog.spot());
         int fx = 0, fy = 0;
         for (int y = 1; y <= 25 && !fx; ++y)
             for (int x = 1; x <= 60 && !fx; ++x)
-                if (TileMap::isFree(town->boards[1].board, x, y)) fx = x, fy = y;
+                if (TileMap::isFree(harbour->boards[1].board, x, y)) fx = x, fy = y;
         QVERIFY(fx > 0);
         QTest::mouseClick(dialog.tileMap(), Qt::LeftButton, {}, QPoint((fx - 1) * 9 + 4, (fy - 1) * 12 + 6));
         auto spot = dialog.spot();
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(spot->y, 15);
         // By the keyboard: the arrows move from the chosen tile, choosing each free one.
         dialog.tileMap()->choose(fx, fy);
-        const zzt::Board &one = town->boards[1].board;
+        const zzt::Board &one = harbour->boards[1].board;
         struct Move {
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;

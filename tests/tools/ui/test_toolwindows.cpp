@@ -422,9 +422,9 @@ private slots:
         QCOMPARE(dialogs.fileRequests[0].filterPattern, std::string("*.zzt"));
         QVERIFY(!dialogs.fileRequests[0].save);
         QVERIFY(!test::find<QPushButton>(r, "Command2")->isEnabled());
-        dialogs.files.push_back(std::string("/worlds/TOWN.ZZT"));
+        dialogs.files.push_back(std::string("/worlds/HARBOUR.ZZT"));
         test::click(r, "Command1");
-        QCOMPARE(test::find<QLineEdit>(r, "Text1")->text(), QString("/worlds/TOWN.ZZT"));
+        QCOMPARE(test::find<QLineEdit>(r, "Text1")->text(), QString("/worlds/HARBOUR.ZZT"));
         QVERIFY(test::find<QPushButton>(r, "Command2")->isEnabled());
         QCOMPARE(test::find<QLabel>(r, "lblstat")->text(), QString("Please choose the name of the game & press GRAB!"));
 
@@ -498,7 +498,7 @@ private slots:
     }
 
     void ripperRefusesBadNames() {
-        QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("../../x"));
+        QWidget *r = grab(CBX_WORLDS_DIR "/HARBOUR.ZZT", QStringLiteral("../../x"));
         QVERIFY(shell.started.empty());
         QCOMPARE(dialogs.messages.size(), std::size_t(1));
         QCOMPARE(dialogs.messages[0].title, std::string("Cantobox - Music Ripper"));
@@ -511,15 +511,16 @@ private slots:
     void ripperThroughTheRealDumper() {
         QVERIFY(QFile::copy(QStringLiteral(CBX_APP_DIR "/zztff"), folder->filePath(QStringLiteral("zztff"))));
         open(&realShell_);
-        QWidget *r = grab(CBX_FIXTURES_DIR "/worlds/TOWN.ZZT", QStringLiteral("town"));
-        // TOWN's cycle-1 object comes through the dump with its cycle.
+        QWidget *r = grab(CBX_WORLDS_DIR "/HARBOUR.ZZT", QStringLiteral("harbour"));
+        // HARBOUR's cycle-1 object and its music scroll (cycle 1, as every scroll) come
+        // through the dump with their cycle.
         QCOMPARE(test::find<QLabel>(r, "lblstat")->text(),
-                 "Done. 21 songs added to " + folder->filePath(QStringLiteral("ripped/town")) + ". " +
-                     "1 of them starts with a #cycle line: its object runs at another cycle than 3.");
+                 "Done. 21 songs added to " + folder->filePath(QStringLiteral("ripped/harbour")) + ". " +
+                     "2 of them start with a #cycle line: their objects run at another cycle than 3.");
         QVERIFY(dialogs.messages.empty());
-        const QStringList songs = QDir(folder->filePath(QStringLiteral("ripped/town"))).entryList(QDir::Files);
+        const QStringList songs = QDir(folder->filePath(QStringLiteral("ripped/harbour"))).entryList(QDir::Files);
         QCOMPARE(songs.size(), 21);
-        QVERIFY(songs.contains("town1.cbx") && songs.contains("townL.cbx"));
+        QVERIFY(songs.contains("harbour1.cbx") && songs.contains("harbourL.cbx"));
         QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("ripper/temp.txt"))));
     }
 };
