@@ -154,7 +154,9 @@ template <class Take> bool eachDuration(long ticks, Take take) {
             }
         return picked;
     }();
-    std::array<const Duration *, 8> rest{};
+    // At most 5 pieces make any length up to kSpan + 48; 16 so that the sort's first
+    // run (16 elements) stays inside it, which GCC 12 cannot tell and warns about.
+    std::array<const Duration *, 16> rest{};
     std::size_t count = 0;
     for (int t = n; t > 0;) {
         const Duration &d = kDurations[static_cast<std::size_t>(pick[static_cast<std::size_t>(t)])];
