@@ -101,8 +101,8 @@ const char *const kFirstSongs[] = {
 };
 const char *const kSecondSongs[] = {
     // 27: four lines of 35 notes each come to 280 bytes: the fourth does not fit the queue
-    "@Echo\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n"
-    "#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#end",
+    ("@Echo\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n"
+     "#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#play tcdefgabcdefgabcdefgabcdefgabcdefgab\n#end"),
     // 28
     "@Foghorn\n#play w --c\n/i/i/i\n#play w --c\n#end",
     // 29
