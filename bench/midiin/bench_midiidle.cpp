@@ -11,19 +11,18 @@
 #include "platform/randomsource.h"
 #include "platform/soundplayer.h"
 #include "bench/bestof.h"
+#include "bench/midiin/idlecpu.h"
 #include "fakes.h"
 #include "jackserver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <jack/jack.h>
 
 #include <dlfcn.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,38 +33,15 @@ using namespace cbx;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-double cpuSeconds() {
-    double all = 0;
-    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
-        rusage u{};
-        ::getrusage(who, &u);
-        all += static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    }
-    return all;
-}
-
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double idleCpu(int seconds) {
-    const double before = cpuSeconds();
-    runFor(seconds * 1000);
-    return (cpuSeconds() - before) / seconds * 100.0;
-}
-
 // The wall time and CPU time (with children) of one call, in ms: the best of a few.
 template <class F> std::pair<double, double> costOf(F call) {
     std::vector<double> wall, cpu;
     for (int i = 0; i < 20; ++i) {
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = bench::cpuSeconds(true);
         const auto t0 = Clock::now();
         call();
         wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        cpu.push_back((cpuSeconds() - cpu0) * 1000.0);
+        cpu.push_back((bench::cpuSeconds(true) - cpu0) * 1000.0);
     }
     return {bench::percentile(wall, 0.5), bench::percentile(cpu, 0.5)};
 }
@@ -100,10 +76,10 @@ int main(int argc, char **argv) {
     std::printf("idle CPU of the composer and its children, %d s each (goal: MIDI input on no dearer than off "
                 "without a server):\n",
                 seconds);
-    std::printf("  MIDI input off:                   %.2f %%\n", idleCpu(seconds));
+    std::printf("  MIDI input off:                   %.2f %%\n", bench::idleCpu(seconds, true));
     program.startMidi();
-    runFor(500);
-    const double noServer = idleCpu(seconds);
+    bench::runFor(500);
+    const double noServer = bench::idleCpu(seconds, true);
     std::printf("  MIDI input on, no server:         %.2f %%  (%s)\n", noServer,
                 program.mainWindow().statusText().toLocal8Bit().constData());
     test::JackServer jackd;
@@ -113,7 +89,7 @@ int main(int argc, char **argv) {
     }
     QElapsedTimer taken;
     taken.start();
-    while (!program.midiKeyboard().running() && taken.elapsed() < 10000) runFor(10);
+    while (!program.midiKeyboard().running() && taken.elapsed() < 10000) bench::runFor(10);
     const qint64 takenMs = taken.elapsed();
     if (!program.midiKeyboard().running()) {
         std::printf("  MIDI input on, a server: not taken in 10 s (%s)\n",
@@ -121,6 +97,6 @@ int main(int argc, char **argv) {
         return 0;
     }
     std::printf("  MIDI input on, a server (taken after %lld ms): %.2f %%  (%s)\n", static_cast<long long>(takenMs),
-                idleCpu(seconds), program.mainWindow().statusText().toLocal8Bit().constData());
+                bench::idleCpu(seconds, true), program.mainWindow().statusText().toLocal8Bit().constData());
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "platform/randomsource.h"
 #include "platform/soundplayer.h"
 #include "bench/bestof.h"
+#include "bench/midiin/idlecpu.h"
 #include "bench/deafness.h"
 #include "fakes.h"
 #include "jackserver.h"
@@ -39,30 +40,10 @@ using namespace cbx;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-double cpuSeconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 double peakMb() {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
-
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// CPU used while the event loop idles for `seconds`.
-double idleCpu(double seconds) {
-    const double before = cpuSeconds();
-    runFor(static_cast<int>(seconds * 1000));
-    return (cpuSeconds() - before) / seconds * 100.0;
 }
 } // namespace
 
@@ -88,20 +69,20 @@ int main(int argc, char **argv) {
     program.endOnQuitSignals();
 
     std::printf("idle CPU of the composer, 5 s each:\n");
-    std::printf("  without MIDI input: %.2f %%\n", idleCpu(5));
+    std::printf("  without MIDI input: %.2f %%\n", bench::idleCpu(5, false));
     const midiin::MidiSystem jack = midiin::MidiSystem::Jack;
     QElapsedTimer started;
     started.start();
     program.startMidi(&jack);
     const qint64 startMs = started.elapsed();
-    while (!program.midiKeyboard().running() && started.elapsed() < 5000) runFor(10);
+    while (!program.midiKeyboard().running() && started.elapsed() < 5000) bench::runFor(10);
     if (!program.midiKeyboard().running()) {
         std::fprintf(stderr, "no MIDI input: %s\n", program.mainWindow().statusText().toLocal8Bit().constData());
         return 1;
     }
     std::printf("startMidi returned in %lld ms, the port was up after %lld ms\n", static_cast<long long>(startMs),
                 static_cast<long long>(started.elapsed()));
-    std::printf("  with MIDI input open (JACK): %.2f %%  [goal: no more than without]\n", idleCpu(5));
+    std::printf("  with MIDI input open (JACK): %.2f %%  [goal: no more than without]\n", bench::idleCpu(5, false));
 
     // The input's thread stands in: handed in at a known moment, written when the undo step is.
     std::vector<double> ms;
@@ -116,7 +97,7 @@ int main(int argc, char **argv) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         if (program.history().stack().count() != before)
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - handed).count());
-        runFor(40); // slower than NoteQueue's rate: none is left out
+        bench::runFor(40); // slower than NoteQueue's rate: none is left out
     }
     if (ms.empty()) {
         std::fprintf(stderr, "no note was written\n");
@@ -132,7 +113,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the port Cantobox:Cantobox is not there\n");
         return 1;
     }
-    runFor(500); // the connection counts from JACK's next cycle on
+    bench::runFor(500); // the connection counts from JACK's next cycle on
     std::printf("floods of note-ons into the port, %d s each (goal: the window never deaf for more than "
                 "100 ms; the recovery copy at most a second or two old; SIGTERM obeyed at once):\n",
                 floodSeconds);
@@ -156,10 +137,10 @@ int main(int argc, char **argv) {
             }
             done = true;
         });
-        while (!done) runFor(5);
+        while (!done) bench::runFor(5);
         sender.join();
         // The last messages of the flood are on their way: taken, with the window still hearing.
-        runFor(300);
+        bench::runFor(300);
         const qint64 deafMs = deaf.longestMs();
         const QFileInfo copy(QString::fromStdString(program.recovery().file().string()));
         const double copyAge =
@@ -184,10 +165,10 @@ int main(int argc, char **argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    runFor(1000);
+    bench::runFor(1000);
     quitClock.start();
     ::kill(::getpid(), SIGTERM);
-    while (quitMs < 0 && quitClock.elapsed() < 10000) runFor(5);
+    while (quitMs < 0 && quitClock.elapsed() < 10000) bench::runFor(5);
     stop = true;
     sender.join();
     std::printf("SIGTERM during a flood of 10,000 a second: obeyed after %lld ms\n", static_cast<long long>(quitMs));

@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 
 #include "common/fileio.h"
+#include "filetext.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,12 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 using namespace cbx;
 namespace fs = std::filesystem;
 
 namespace {
-std::string readAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void writeAll(const fs::path &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 } // namespace
 
@@ -61,7 +54,7 @@ TEST(Settings, EveryKindComesBackAsItWasSet) {
     EXPECT_EQ(s.texts(setting::midiChecked), ports);
     EXPECT_TRUE(s.texts(setting::midiUnchecked).empty());
     // One readable line a setting.
-    EXPECT_NE(readAll(file).find("\nroll/height = 345\n"), std::string::npos) << readAll(file);
+    EXPECT_NE(test::fileText(file).find("\nroll/height = 345\n"), std::string::npos) << test::fileText(file);
 }
 
 TEST(Settings, NumbersAreBroughtWithinTheirBoundsAndBadTextsRefused) {
@@ -127,12 +120,12 @@ TEST(Settings, TheStoreSaysWhichSettingsItCouldNotUseAndKeepsTheOtherLines) {
     EXPECT_EQ(s.whole(setting::rollHeight), 230);
     EXPECT_FALSE(s.flag(setting::rollShown)); // despite the Windows line ends
     ASSERT_TRUE(s.keep(setting::rollZoom, 8.0));
-    const std::string saved = readAll(file);
+    const std::string saved = test::fileText(file);
     EXPECT_NE(saved.find("later/setting = 3"), std::string::npos) << saved;
     EXPECT_NE(saved.find("# a note of mine"), std::string::npos) << saved;
     EXPECT_NE(saved.find("# a heading of mine"), std::string::npos) << saved;
     ASSERT_TRUE(SettingsStore(file).keep(setting::rollZoom, 9.0)); // our own heading once
-    EXPECT_EQ(readAll(file).find("# Cantobox"), readAll(file).rfind("# Cantobox"));
+    EXPECT_EQ(test::fileText(file).find("# Cantobox"), test::fileText(file).rfind("# Cantobox"));
     EXPECT_EQ(saved.find("tall"), std::string::npos) << saved; // its default from now on
     SettingsStore again(file);
     ASSERT_TRUE(again.load());

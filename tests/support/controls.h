@@ -4,6 +4,7 @@
 
 #include "common/bytes.h"
 #include "common/fileio.h"
+#include "filetext.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -112,18 +113,6 @@ inline void shoot(QWidget &w, const char *name) {
     w.show();
     QTest::qWait(50);
     w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
-// The bytes of a file the program wrote (or a fixture); empty when it cannot be read, which
-// the comparison after it shows.
-inline Bytes fileBytes(const std::filesystem::path &path) {
-    auto bytes = readFile(path, std::size_t{64} << 20);
-    return bytes ? *std::move(bytes) : Bytes{};
-}
-// The same as text.
-inline std::string fileText(const std::filesystem::path &path) {
-    const Bytes b = fileBytes(path);
-    return std::string(b.begin(), b.end());
 }
 
 } // namespace cbx::test

@@ -4,6 +4,7 @@
 #include "platform/ui/oldsettings.h"
 
 #include "common/ui/qtcodec.h"
+#include "filetext.h"
 #include "tempdir.h"
 
 #include <QCoreApplication>
@@ -11,19 +12,11 @@
 #include <QTest>
 
 #include <fstream>
-#include <sstream>
 
 using namespace cbx;
 namespace fs = std::filesystem;
 
 namespace {
-std::string readAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool namesIt(const std::vector<std::string> &problems, const char *name) {
     for (const std::string &p : problems)
         if (p.find(name) != std::string::npos && p.find("its default is used") != std::string::npos) return true;
@@ -54,7 +47,7 @@ private slots:
             ini.setValue(QStringLiteral("roll/shown"), QStringLiteral("sometimes"));
             ini.setValue(QStringLiteral("window/codeFrameExtra"), 99999);
         }
-        const std::string oldBytes = readAll(old);
+        const std::string oldBytes = test::fileText(old);
         SettingsStore s = openSettings(file);
         QVERIFY(fs::exists(file));
         QVERIFY(!s.flag(setting::quickEntry));
@@ -70,7 +63,7 @@ private slots:
         QCOMPARE(s.problems().size(), std::size_t(2));
         QVERIFY(namesIt(s.problems(), "roll/shown"));
         QVERIFY(namesIt(s.problems(), "window/codeFrameExtra"));
-        QCOMPARE(readAll(old), oldBytes);
+        QCOMPARE(test::fileText(old), oldBytes);
 
         // Once: the store is what counts from now on.
         QSettings(toQtPath(old), QSettings::IniFormat).setValue(QStringLiteral("composer/quickEntry"), true);
